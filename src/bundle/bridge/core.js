@@ -1,0 +1,81 @@
+// Host bridge, core modules: runs first in every page the shell loads.
+(function () {
+  'use strict';
+  if (window.__RAMU_HOST__) return;
+
+  // The shell's message channel answers each posted call with the command's JSON text or rejects with its error text.
+  function invoke(cmd, args) {
+    var handlers = window.webkit && window.webkit.messageHandlers;
+    var channel = handlers && handlers.ramuHost;
+    if (!channel) return Promise.reject('host channel missing');
+    return channel.postMessage(JSON.stringify({ cmd: cmd, args: args || {} })).then(
+      function (reply) { return reply === undefined || reply === null || reply === '' ? null : JSON.parse(reply); },
+      function (error) { throw error && error.message !== undefined ? error.message : String(error); }
+    );
+  }
+
+  function plugin(area, command, args) {
+    return invoke('plugin:' + area + '|' + command, args);
+  }
+
+  var listeners = {};
+  var nextListenerId = 1;
+
+  var event = {
+    listen: function (name, handler) {
+      var id = nextListenerId++;
+      (listeners[name] = listeners[name] || {})[id] = handler;
+      return plugin('event', 'listen', { event: name }).then(function () {
+        return function unlisten() { delete listeners[name][id]; };
+      });
+    },
+    emit: function (name, payload) { return plugin('event', 'emit', { event: name, payload: payload }); },
+    emitTo: function (target, name, payload) {
+      return plugin('event', 'emit_to', { target: target, event: name, payload: payload });
+    },
+    // Called by the host when it sends an event to this window.
+    _deliver: function (name, payload) {
+      var handlers = listeners[name] || {};
+      Object.keys(handlers).forEach(function (id) {
+        try { handlers[id]({ event: name, payload: payload }); } catch (e) { console.error(e); }
+      });
+    }
+  };
+
+  function currentWindow() {
+    var call = function (command) {
+      return function (args) { return plugin('window', command, args || {}); };
+    };
+    return {
+      label: window.__RAMU_WINDOW_LABEL__ || 'main',
+      close: call('close'),
+      minimize: call('minimize'),
+      toggleMaximize: call('toggle_maximize'),
+      startDragging: call('start_dragging'),
+      isFullscreen: call('is_fullscreen'),
+      setFullscreen: function (fullscreen) { return plugin('window', 'set_fullscreen', { value: !!fullscreen }); }
+    };
+  }
+
+  window.__RAMU_HOST__ = {
+    app: {
+      getName: function () { return plugin('app', 'name'); },
+      getVersion: function () { return plugin('app', 'version'); },
+      getIdentifier: function () { return plugin('app', 'identifier'); }
+    },
+    core: { invoke: invoke },
+    dpi: {},
+    event: event,
+    image: {},
+    menu: {},
+    mocks: {},
+    path: {
+      downloadDir: function () { return plugin('path', 'resolve_directory', { directory: 'Download' }); },
+      appCacheDir: function () { return plugin('path', 'resolve_directory', { directory: 'AppCache' }); }
+    },
+    tray: {},
+    webview: {},
+    webviewWindow: { getCurrentWebviewWindow: currentWindow },
+    window: { getCurrentWindow: currentWindow }
+  };
+})();

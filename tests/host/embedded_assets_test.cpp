@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bundle/asset_server.h"
+#include "bundle/asset_table.h"
+
+namespace {
+
+TEST(EmbeddedAssets, TheBuiltPageIsServedFromTheProgram) {
+  const bundle::AssetTable table = bundle::embedded_asset_table();
+  ASSERT_FALSE(table.entries.empty());
+  for (std::size_t i = 1; i < table.entries.size(); ++i) {
+    EXPECT_LT(table.entries[i - 1].key, table.entries[i].key) << "entries must be sorted for the lookup";
+  }
+  const auto response = bundle::serve_asset(table, "ramu3d://localhost/", "ramu3d://localhost", "ramu3d://localhost");
+  ASSERT_EQ(response.status, 200);
+  EXPECT_EQ(response.content_type, "text/html");
+  const std::string page(response.body.begin(), response.body.end());
+  EXPECT_EQ(page.rfind("<html>", 0), 0u);
+  const std::string statement = "window.RAMU3DtemplateJson = ";
+  const std::size_t first = page.find(statement);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(page.find(statement, first + 1), std::string::npos);
+}
+
+TEST(EmbeddedAssets, EntriesStayCompressedUntilAsked) {
+  const bundle::AssetTable table = bundle::embedded_asset_table();
+  for (const bundle::AssetEntry& entry : table.entries) {
+    const auto bytes = bundle::asset_get(table, entry.key);
+    ASSERT_TRUE(bytes.has_value()) << entry.key;
+    EXPECT_LT(entry.size, bytes->size()) << entry.key;
+  }
+}
+
+}  // namespace

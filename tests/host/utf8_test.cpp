@@ -1,0 +1,28 @@
+#include "util/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Utf8Case {
+  std::string input;
+  std::string expected;
+};
+
+TEST(Utf8Lossy, ReplacesEveryIllFormedSequence) {
+  const std::string r = "\xEF\xBF\xBD";
+  const Utf8Case cases[] = {
+      {"plain", "plain"},
+      {"gr\xC3\xBC\xC3\x9F", "gr\xC3\xBC\xC3\x9F"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"a\xFF" "b", "a" + r + "b"},
+      {"\xC0\xAF", r + r},                    // overlong "/"
+      {"\xED\xA0\x80", r + r + r},            // surrogate
+      {"\xE2\x82", r + r},                    // truncated
+      {"\xF4\x90\x80\x80", r + r + r + r},    // above U+10FFFF
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(util::utf8_lossy(c.input), c.expected);
+}
+
+}  // namespace

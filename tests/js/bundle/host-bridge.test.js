@@ -1,0 +1,77 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const vm = require('vm');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+
+const BRIDGE = ['core.js', 'dialog.js', 'fs.js', 'updater.js'].map((name) => `src/bundle/bridge/${name}`);
+const CORE_MODULES = ['app', 'core', 'dpi', 'event', 'image', 'menu', 'mocks', 'path', 'tray', 'webview', 'webviewWindow', 'window'];
+
+// A page with the shell's message channel, answering with `answer(message)`.
+function pageWithChannel(answer) {
+  const posted = [];
+  const context = createPageContext();
+  context.webkit = {
+    messageHandlers: {
+      ramuHost: {
+        postMessage: (text) => {
+          const message = JSON.parse(text);
+          posted.push(message);
+          return answer(message);
+        },
+      },
+    },
+  };
+  return { context, posted };
+}
+
+test('the page finds the bridge object with its core modules and the three plug-in modules', () => {
+  const context = loadScripts(createPageContext(), BRIDGE);
+  const host = context.__RAMU_HOST__;
+  assert.deepStrictEqual(Object.keys(host).slice(0, 12), CORE_MODULES);
+  for (const module of ['dialog', 'fs', 'updater']) assert.ok(host[module], module);
+});
+
+test('a plug-in script without the bridge object adds nothing and raises nothing', () => {
+  for (const script of BRIDGE.slice(1)) {
+    const context = loadScripts(createPageContext(), [script]);
+    assert.strictEqual(vm.runInContext('typeof window.__RAMU_HOST__', context), 'undefined');
+  }
+});
+
+test('invoke sends the command with its arguments and resolves with the parsed reply', async () => {
+  const { context, posted } = pageWithChannel(() => Promise.resolve('{"ok":true}'));
+  loadScripts(context, BRIDGE);
+  const result = await context.__RAMU_HOST__.core.invoke('torvane_probe', { a: 1 });
+  assert.deepStrictEqual({ ...result }, { ok: true });
+  assert.deepStrictEqual(posted, [{ cmd: 'torvane_probe', args: { a: 1 } }]);
+});
+
+test('a refused command rejects with its error text', async () => {
+  const { context } = pageWithChannel(() => Promise.reject(new Error('Command plugin:fs|exists not allowed by ACL')));
+  loadScripts(context, BRIDGE);
+  await assert.rejects(context.__RAMU_HOST__.fs.exists('/tmp'), (e) => e === 'Command plugin:fs|exists not allowed by ACL');
+});
+
+test('plug-in modules call their commands by key', async () => {
+  const { context, posted } = pageWithChannel(() => Promise.resolve('null'));
+  loadScripts(context, BRIDGE);
+  const host = context.__RAMU_HOST__;
+  await host.dialog.save({ defaultPath: 'a.nudo' });
+  await host.window.getCurrentWindow().toggleMaximize();
+  await host.fs.writeFile('/tmp/x', new Uint8Array([104, 105]));
+  assert.deepStrictEqual(posted.map((m) => m.cmd), ['plugin:dialog|save', 'plugin:window|toggle_maximize', 'plugin:fs|write_file']);
+  assert.strictEqual(posted[2].args.data, 'aGk=');
+});
+
+test('host events reach the listeners of their name', async () => {
+  const { context } = pageWithChannel(() => Promise.resolve('null'));
+  loadScripts(context, BRIDGE);
+  const seen = [];
+  const unlisten = await context.__RAMU_HOST__.event.listen('ramu:open-file', (e) => seen.push(e.payload.name));
+  context.__RAMU_HOST__.event._deliver('ramu:open-file', { name: 'a.nudo' });
+  context.__RAMU_HOST__.event._deliver('other', { name: 'b.nudo' });
+  unlisten();
+  context.__RAMU_HOST__.event._deliver('ramu:open-file', { name: 'c.nudo' });
+  assert.deepStrictEqual(seen, ['a.nudo']);
+});

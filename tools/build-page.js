@@ -1,0 +1,52 @@
+'use strict';
+// Assembles the single page "index.html" from app/page.json: every script and style inline.
+// Usage: node tools/build-page.js <repo root> <output folder>
+const fs = require('fs');
+const path = require('path');
+const { bundleCommonJs } = require('./lib/commonjs-bundle');
+
+const SOURCE_MAP_LINE = /\n?\/\/# sourceMappingURL=\S+\s*$/;
+const START_DOCUMENT_STATEMENT = 'window.RAMU3DtemplateJson = ';
+
+// Inline text must not close its element early.
+function escapeForTag(text, tag) {
+  return text.replace(new RegExp(`</${tag}`, 'gi'), `<\\/${tag}`);
+}
+
+function readSource(root, item) {
+  if (typeof item === 'string') return fs.readFileSync(path.join(root, item), 'utf8').replace(SOURCE_MAP_LINE, '\n');
+  if (item.bundle) return bundleCommonJs(path.join(root, item.bundle), item.globals);
+  if (item.startDocument) {
+    const document = JSON.parse(fs.readFileSync(path.join(root, item.startDocument), 'utf8'));
+    // "<" as an escape keeps document text from opening markup inside the script element.
+    return `${START_DOCUMENT_STATEMENT}${JSON.stringify(document).replace(/</g, '\\u003c')};`;
+  }
+  throw new Error(`unknown page source ${JSON.stringify(item)}`);
+}
+
+function buildPage(root) {
+  const manifest = JSON.parse(fs.readFileSync(path.join(root, 'app/page.json'), 'utf8'));
+  const styles = manifest.styles
+    .map((file) => `<style>\n${escapeForTag(readSource(root, file), 'style')}\n</style>`)
+    .join('\n');
+  const scripts = manifest.blocks
+    .map((block) => {
+      const text = block.files.map((item) => readSource(root, item)).join('\n');
+      return `<script id="${block.id}">\n${escapeForTag(text, 'script')}\n</script>`;
+    })
+    .join('\n');
+  const template = fs.readFileSync(path.join(root, manifest.template), 'utf8');
+  const page = template.replace('<!--@styles-->', () => styles).replace('<!--@scripts-->', () => scripts);
+  if (page.split(START_DOCUMENT_STATEMENT).length !== 2) throw new Error('the start document statement must occur exactly once');
+  return page;
+}
+
+function main() {
+  const [root, outDir] = process.argv.slice(2);
+  if (!root || !outDir) throw new Error('usage: build-page.js <repo root> <output folder>');
+  fs.mkdirSync(outDir, { recursive: true });
+  fs.writeFileSync(path.join(outDir, 'index.html'), buildPage(path.resolve(root)));
+}
+
+if (require.main === module) main();
+module.exports = { buildPage, escapeForTag };
