@@ -75,14 +75,16 @@
   // finite number is written in parentheses, so that the expressions receiving it stay well formed.
   function bakedText(file, raw) {
     if (typeof raw !== 'string' || raw.charAt(0) !== '=') return RAMU3D.parameter.valueText(RAMU3D.parameter.readNumber(raw), PLACES);
+    var body = raw.slice(1).trim();
     var solved;
     try {
       solved = RAMU3D.parameter(file, raw);
     } catch (e) {
-      solved = raw.slice(1).trim();
+      solved = body;
     }
     if (typeof solved === 'number' && isFinite(solved)) return RAMU3D.parameter.valueText(solved, PLACES);
-    return solved === '' ? '0' : '(' + solved + ')';
+    var text = typeof solved === 'string' ? solved : body;
+    return text === '' ? '0' : '(' + text + ')';
   }
 
   function deleteObject(file, id) {
