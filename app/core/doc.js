@@ -3,7 +3,8 @@
   'use strict';
 
   var utils = RAMU3D.utils;
-  var PLACES = 15;
+  // A baked value is rounded like a placeholder without its own decimal places.
+  var BAKED_PLACES = 15;
   // Types that carry settings, not a shape, and keep the colour of their default (none).
   var UNCOLOURED_TYPES = ['slicer', 'fdm', 'factory'];
 
@@ -74,7 +75,7 @@
   // What the deleted parameter's placeholders read from now on. An expression that does not solve to a
   // finite number is written in parentheses, so that the expressions receiving it stay well formed.
   function bakedText(file, raw) {
-    if (typeof raw !== 'string' || raw.charAt(0) !== '=') return RAMU3D.parameter.valueText(RAMU3D.parameter.readNumber(raw), PLACES);
+    if (typeof raw !== 'string' || raw.charAt(0) !== '=') return RAMU3D.parameter.valueText(RAMU3D.parameter.readNumber(raw), BAKED_PLACES);
     var body = raw.slice(1).trim();
     var solved;
     try {
@@ -82,7 +83,7 @@
     } catch (e) {
       solved = body;
     }
-    if (typeof solved === 'number' && isFinite(solved)) return RAMU3D.parameter.valueText(solved, PLACES);
+    if (typeof solved === 'number' && isFinite(solved)) return RAMU3D.parameter.valueText(solved, BAKED_PLACES);
     var text = typeof solved === 'string' ? solved : body;
     return text === '' ? '0' : '(' + text + ')';
   }

@@ -19,6 +19,22 @@ var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
     noObjects: 'Das Dokument hat keine Objektliste.',
   };
   var INVALID = {};
+  var SUM_OPERATORS = {
+    '+': function (a, b) {
+      return a + b;
+    },
+    '-': function (a, b) {
+      return a - b;
+    },
+  };
+  var PRODUCT_OPERATORS = {
+    '*': function (a, b) {
+      return a * b;
+    },
+    '/': function (a, b) {
+      return a / b;
+    },
+  };
 
   function isRecord(value) {
     return value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -119,23 +135,20 @@ var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
       }
       return value;
     }
-    function sum() {
-      var value = product();
-      while (tokens[pos] === '+' || tokens[pos] === '-') {
-        var op = tokens[pos++];
-        var right = product();
-        value = op === '+' ? value + right : value - right;
+    // Operands joined by operators of one level, evaluated from left to right.
+    function leftToRight(next, operators) {
+      var value = next();
+      while (Object.prototype.hasOwnProperty.call(operators, tokens[pos])) {
+        var apply = operators[tokens[pos++]];
+        value = apply(value, next());
       }
       return value;
     }
+    function sum() {
+      return leftToRight(product, SUM_OPERATORS);
+    }
     function product() {
-      var value = power();
-      while (tokens[pos] === '*' || tokens[pos] === '/') {
-        var op = tokens[pos++];
-        var right = power();
-        value = op === '*' ? value * right : value / right;
-      }
-      return value;
+      return leftToRight(power, PRODUCT_OPERATORS);
     }
     function power() {
       enter();
