@@ -23,6 +23,9 @@
   function ref(to, doc) {
     return field({ kind: 'ref', to: to, required: true, doc: doc });
   }
+  function record(shape, dflt, required) {
+    return field({ kind: 'object', shape: shape, default: dflt, required: required });
+  }
   function entry(label, category, summary, fields, example, constraints) {
     var type = { label: label, category: category, summary: summary, fields: fields };
     if (constraints) type.constraints = constraints;
@@ -86,46 +89,28 @@
     }, { type: 'stretch', name: 'Streckung', baseObjects: ['vid1789753600005'], scale: { x: 100, y: 100, z: 200 } }),
     mirror: entry('Spiegeln', 'modifier', 'Spiegelung der baseObjects an einer Achsen-Ebene.', {
       baseObjects: refs('3d'),
-      mirror: field({ kind: 'object', shape: { axis: 'x|y|z', offset: 'mm' }, default: { axis: 'x', offset: 0 } }),
+      mirror: record({ axis: 'x|y|z', offset: 'mm' }, { axis: 'x', offset: 0 }),
     }, { type: 'mirror', name: 'Spiegelung', baseObjects: ['vid1789753600006'], mirror: { axis: 'x', offset: 0 } }),
     rectangularGrid: entry('Rechteckgitter', 'modifier', 'Kopien der baseObjects im Zeilen/Spalten-Raster.', {
       baseObjects: refs('3d'),
-      grid: field({
-        kind: 'object',
-        shape: { rows: 'count', columns: 'count', x: 'mm (Spaltenabstand)', y: 'mm (Zeilenabstand)' },
-        default: { rows: 3, columns: 3, x: 10, y: 10 },
-      }),
+      grid: record({ rows: 'count', columns: 'count', x: 'mm (Spaltenabstand)', y: 'mm (Zeilenabstand)' },
+        { rows: 3, columns: 3, x: 10, y: 10 }),
     }, { type: 'rectangularGrid', name: 'Gitter', baseObjects: ['vid1789753600007'], grid: { rows: 4, columns: 4, x: 15, y: 15 } }),
     radialArray: entry('Drehenkopie', 'modifier',
       'Kopien der baseObjects kreisfoermig um Z (optional schraubenfoermig mit height).', {
         baseObjects: refs('3d'),
-        grid: field({
-          kind: 'object',
-          shape: { instanceCount: 'count', degree: 'deg', height: 'mm' },
-          default: { instanceCount: 8, degree: 360, height: 0 },
-        }),
+        grid: record({ instanceCount: 'count', degree: 'deg', height: 'mm' }, { instanceCount: 8, degree: 360, height: 0 }),
       }, { type: 'radialArray', name: 'Kranz', baseObjects: ['vid1789753600008'], grid: { instanceCount: 12, degree: 360, height: 0 } }),
     hexagonalGrid: entry('Sechseckgitter', 'modifier', 'Wabenfoermige Kopien der baseObjects.', {
       baseObjects: refs('3d'),
-      grid: field({
-        kind: 'object',
-        shape: { rows: 'count', columns: 'count', x: 'mm', y: 'mm' },
-        default: { rows: 3, columns: 3, x: 10, y: 10 },
-      }),
+      grid: record({ rows: 'count', columns: 'count', x: 'mm', y: 'mm' }, { rows: 3, columns: 3, x: 10, y: 10 }),
     }, { type: 'hexagonalGrid', name: 'Wabe', baseObjects: ['vid1789753600009'], grid: { rows: 5, columns: 5, x: 12, y: 12 } }),
 
     parameter: entry('Parameter', 'meta',
       "Steuerwert fuer Expressions: andere Felder referenzieren ihn per '= {{vid}}'. Erzeugt keine Geometrie.", {
-        value: field({
-          kind: 'object',
-          shape: { value: 'number', min: 'number (Slider-Min)', max: 'number (Slider-Max)' },
-          required: true,
-        }),
-        info: field({
-          kind: 'object',
-          shape: { icon: 'string', inputstyle: 'slider|input', isimportant: 'number' },
-          default: { icon: '', inputstyle: 'slider', isimportant: 0.5 },
-        }),
+        value: record({ value: 'number', min: 'number (Slider-Min)', max: 'number (Slider-Max)' }, undefined, true),
+        info: record({ icon: 'string', inputstyle: 'slider|input', isimportant: 'number' },
+          { icon: '', inputstyle: 'slider', isimportant: 0.5 }),
       }, {
         type: 'parameter',
         name: 'Breite',
@@ -237,11 +222,8 @@
     text: entry('Text', 'zweid',
       'Text als 2D-Konturen (auch extrudierbar ueber size.z), Font aus Attachment oder eingebautem Default.', {
         fontVid: field({ kind: 'ref', to: 'attachment:font/ttf|font/otf', doc: 'leer = eingebauter Standard-Font' }),
-        text: field({
-          kind: 'object',
-          shape: { content: 'string', fontSize: 'mm', lineHeight: 'Faktor', letterSpacing: 'mm', align: 'left|center|right' },
-          default: { content: 'Text', fontSize: 10, lineHeight: 1.2, letterSpacing: 0, align: 'left' },
-        }),
+        text: record({ content: 'string', fontSize: 'mm', lineHeight: 'Faktor', letterSpacing: 'mm', align: 'left|center|right' },
+          { content: 'Text', fontSize: 10, lineHeight: 1.2, letterSpacing: 0, align: 'left' }),
         size: {
           z: num('mm', 3, 0.001, 'Extrusionshoehe (3D); 2D-Nutzung ignoriert sie'),
           offset: num('mm', 0, null, 'Konturen erweitern(+) / verkleinern(-) (Fettdruck/Zusammenfallen)'),

@@ -18,7 +18,8 @@ class Server;
 namespace mcp_http {
 
 // Hands script text to the web view of window "main"; false when there is no such window or the text
-// cannot be handed over. It only queues the script and never waits for it to run.
+// cannot be handed over. Called on the server thread: it only queues the script for the user-interface
+// thread and never waits for it to run.
 using PageScriptRunner = std::function<bool(const std::string& script)>;
 
 // Requests handed to the page and waiting for its mcp_rpc_reply, by request id.
