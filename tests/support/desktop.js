@@ -60,4 +60,4 @@ function windowGeometry(id) {
   return Object.fromEntries(text.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
 }
 
-module.exports = { startApp, waitForWindow, windowGeometry };
+module.exports = { appPath, startApp, waitForWindow, windowGeometry };

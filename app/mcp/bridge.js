@@ -1,0 +1,182 @@
+// The page's half of the MCP endpoint: answers the JSON-RPC requests the host hands over, starts and stops
+// the endpoint, and keeps the user's on/off choice, port and token. Present only inside the desktop shell.
+(function (root) {
+  'use strict';
+  var host = root.__RAMU_HOST__;
+  if (!host || !host.core || typeof host.core.invoke !== 'function') return;
+  var invoke = host.core.invoke;
+
+  var KEY_ENABLED = 'nudo3d.mcp.enabled';
+  var KEY_PORT = 'nudo3d.mcp.port';
+  var KEY_TOKEN = 'nudo3d.mcp.token';
+  var DEFAULT_PROTOCOL = '2025-06-18';
+  var INSTRUCTIONS = [
+    'nudo3d-Konstruktions-Regeln (Kurzfassung, Details siehe Dokumentation):',
+    '1. Bevorzugt 2D + Platte: Bauteile aus 2D-Profileren (rectangle, circle, triangle2d,',
+    '   text, svg, merge2d) und dem plate-Objekt (outershell + innercuts) konstruieren.',
+    '   Die Platte ist das direkte Abbild einer CNC-Bearbeitung von Alu-Platten: Kontur',
+    '   (outershell), Durchgaenge/Senkloecher (innercuts, depth 0 = durchgehend), 45°-Fasen',
+    '   (faseTop*). 3D-Booleans nur, wenn es nicht als Platte geht.',
+    '2. 2D-Hilfsobjekte (Grundrisse, Schnitte) immer visible:false.',
+    '3. Booleans (subtract/union/intersect): nach dem Anlegen ALLE Eingabe-Objekte',
+    '   (Basis UND Werkzeuge) auf visible:false setzen - die App rendert sonst die',
+    '   sichtbaren Eingaben als Roh-Geometrie UEBER das Ergebnis. Unsichtbare Objekte',
+    '   nehmen trotzdem am Boolean teil; visible ist rein darstellerisch.',
+    '4. includepart: bindet eine .nudo-Attachment als Teil ein (attachmentVid); partvalues',
+    '   ueberschreibt deren Parameter, sodass dieselbe Sub-nudo mehrfach mit unterschiedlichen',
+    '   Werten nutzbar ist. Sinn: Gruppen/Trennung, Uebersichtlichkeit, Wiederverwendung.',
+    '   Grenze: Objekte INNERHALB von Attachments sind per MCP nicht adressierbar (base64) -',
+    '   die Sub-nudo als eigenes Dokument bearbeiten und dann einbinden.',
+    '5. vid-Konvention: vid + Zeitstempel in ms (vid + Date.now(), optional _<zufall),',
+    '   nie Wortnamen. Beim Anlegen weglassen - der Server vergibt.',
+  ].join('\n');
+
+  function readSetting(key) {
+    try {
+      return root.localStorage.getItem(key);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function messageOf(error) {
+    return error && error.message !== undefined ? error.message : String(error);
+  }
+
+  // A thrown tool is answered as a failed tool result, not as a JSON-RPC error.
+  function runTool(params) {
+    try {
+      var args = params.arguments === undefined || params.arguments === null ? {} : params.arguments;
+      return root.RAMU3D.mcpTools.callTool(params.name, args);
+    } catch (e) {
+      return { content: [{ type: 'text', text: JSON.stringify({ error: messageOf(e) }) }], isError: true };
+    }
+  }
+
+  function initializeResult(params) {
+    var asked = params && params.protocolVersion;
+    return {
+      protocolVersion: asked || DEFAULT_PROTOCOL,
+      capabilities: { tools: {} },
+      serverInfo: { name: 'nudo3d', version: '1.0.0' },
+      instructions: INSTRUCTIONS,
+    };
+  }
+
+  // The response text for one request body; empty when nothing is to be answered.
+  function payloadFor(text) {
+    var message;
+    try {
+      message = JSON.parse(text);
+    } catch (e) {
+      return JSON.stringify({ jsonrpc: '2.0', id: null, error: { code: -32700, message: 'Parse error: ' + e.message } });
+    }
+    // Plain values and batches carry no method and no id.
+    if (message === null || typeof message !== 'object' || Array.isArray(message)) return '';
+    var answer;
+    switch (message.method) {
+      case 'initialize':
+        answer = { result: initializeResult(message.params) };
+        break;
+      case 'notifications/initialized':
+      case 'notifications/cancelled':
+        return '';
+      case 'ping':
+        answer = { result: {} };
+        break;
+      case 'tools/list':
+        answer = { result: { tools: root.RAMU3D.mcpTools.definitions } };
+        break;
+      case 'tools/call':
+        answer = { result: runTool(message.params) };
+        break;
+      default:
+        answer = { error: { code: -32601, message: "unbekannte Methode '" + message.method + "'" } };
+    }
+    if (message.id === undefined || message.id === null) return '';
+    var response = { jsonrpc: '2.0', id: message.id };
+    if (answer.error) response.error = answer.error;
+    else response.result = answer.result;
+    return JSON.stringify(response);
+  }
+
+  function reply(id, payload) {
+    try {
+      invoke('mcp_rpc_reply', { id: id, payload: payload }).catch(function () {
+        // Refused replies (a request that timed out) need no report: the client already has its answer.
+      });
+    } catch (e) {
+      console.error('[MCP_app] rpc_reply:', e);
+    }
+  }
+
+  var mcp = {
+    _onMsg: function (id, text) {
+      var payload;
+      try {
+        payload = payloadFor(text);
+      } catch (e) {
+        payload = JSON.stringify({ jsonrpc: '2.0', id: null, error: { code: -32603, message: messageOf(e) } });
+      }
+      reply(id, payload);
+    },
+    start: function (port, token) {
+      return invoke('mcp_start', { port: port || 0, token: token }).then(function (started) {
+        try {
+          root.localStorage.setItem(KEY_PORT, String(started.port));
+          root.localStorage.setItem(KEY_TOKEN, started.token);
+          root.localStorage.setItem(KEY_ENABLED, '1');
+        } catch (e) {
+          // Without storage the endpoint runs all the same; only the next load forgets it.
+        }
+        return started;
+      });
+    },
+    stop: function () {
+      try {
+        root.localStorage.setItem(KEY_ENABLED, '0');
+      } catch (e) {
+        // Stopping matters more than remembering it.
+      }
+      return invoke('mcp_stop', {});
+    },
+    status: function () {
+      return invoke('mcp_status', {});
+    },
+    isEnabled: function () {
+      return readSetting(KEY_ENABLED) === '1';
+    },
+    savedPort: function () {
+      var digits = /^[0-9]+/.exec(readSetting(KEY_PORT) || '');
+      return digits ? parseInt(digits[0], 10) : 0;
+    },
+    savedToken: function () {
+      return readSetting(KEY_TOKEN) || '';
+    },
+    makeToken: function () {
+      var bytes = new Uint8Array(18);
+      root.crypto.getRandomValues(bytes);
+      return Array.prototype.map.call(bytes, function (byte) { return (byte < 16 ? '0' : '') + byte.toString(16); }).join('');
+    },
+  };
+  root.__nudoMcp = mcp;
+
+  // Restarts the endpoint the user left switched on; a taken saved port falls back to a free one.
+  function autostart() {
+    if (!mcp.isEnabled()) return;
+    var token = mcp.savedToken() || mcp.makeToken();
+    var port = mcp.savedPort();
+    var failed = function (error) { console.error('[MCP_app] Autostart fehlgeschlagen:', error); };
+    mcp.start(port, token).then(function (started) {
+      console.log('[MCP_app] aktiv: http://127.0.0.1:' + started.port + '/mcp/');
+    }, function (error) {
+      if (port === 0) return failed(error);
+      return mcp.start(0, token).then(function (started) {
+        console.warn('[MCP_app] gespeicherter Port belegt - Auto-Port:', started.port);
+      }, failed);
+    });
+  }
+
+  if (root.document.readyState === 'loading') root.document.addEventListener('DOMContentLoaded', autostart);
+  else autostart();
+})(window);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mcp_http {
+
+// The error texts the MCP commands give back to the page.
+inline constexpr const char* kTokenMissing = "mcp_start: token fehlt";
+inline constexpr const char* kNoFreePort = "mcp_start: kein freier Port gefunden";
+inline constexpr const char* kStateLock = "mcp: state lock";
+inline constexpr const char* kPendingLock = "mcp: pending lock";
+inline constexpr const char* kUnknownId = "mcp: unbekannte id";
+inline constexpr const char* kResponderGone = "mcp: responder weg";
+
+inline std::string port_not_bindable(std::uint16_t port, const std::string& reason) {
+  return "mcp_start: Port " + std::to_string(port) + " nicht bindbar: " + reason;
+}
+
+}  // namespace mcp_http

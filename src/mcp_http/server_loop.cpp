@@ -1,0 +1,130 @@
+#include "mcp_http/server_loop.h"
+
+#include <sys/socket.h>
+
+#include <optional>
+#include <utility>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "util/utf8.h"
+
+namespace mcp_http {
+namespace {
+
+constexpr const char* kPathPrefix = "/mcp/";
+
+// SO_REUSEADDR lets a restart bind the port at once while closed connections linger. The library's default,
+// SO_REUSEPORT, would also let another program of the same user bind the port and receive our requests.
+void loopback_socket_options(socket_t sock) {
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+std::string current_token(McpRuntime& runtime) {
+  PoisonGuard guard(runtime.lock);
+  return guard.poisoned() ? std::string() : runtime.token;
+}
+
+bool accepts(const std::string& token, const httplib::Request& request) {
+  const std::string path = request.target.substr(0, request.target.find('?'));
+  return !token.empty() && request.method == "POST" && constant_time_equals(path, kPathPrefix + token);
+}
+
+// Gives the request its id and parks the sender under it. With a broken pending lock the sender stays in
+// `kept`, so the page's reply cannot reach it and the request ends by time-out. Nothing when the runtime
+// lock is broken.
+std::optional<std::uint64_t> register_request(McpRuntime& runtime, ReplySender sender,
+                                              std::optional<ReplySender>& kept) {
+  PoisonGuard guard(runtime.lock);
+  if (guard.poisoned()) return std::nullopt;
+  const std::uint64_t id = runtime.next_id.fetch_add(1);
+  PoisonGuard pending(runtime.pending_replies.lock);
+  if (pending.poisoned()) {
+    kept.emplace(std::move(sender));
+  } else {
+    runtime.pending_replies.senders.insert_or_assign(id, std::move(sender));
+  }
+  return id;
+}
+
+void unregister_request(McpRuntime& runtime, std::uint64_t id) {
+  PoisonGuard guard(runtime.lock);
+  if (guard.poisoned()) return;
+  PoisonGuard pending(runtime.pending_replies.lock);
+  if (!pending.poisoned()) runtime.pending_replies.senders.erase(id);
+}
+
+void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Request& request,
+           httplib::Response& response, const httplib::ContentReader& read_body) {
+  if (!accepts(current_token(runtime), request)) {
+    response.status = 404;
+    return;
+  }
+  std::string body;
+  const bool read = read_body([&](const char* data, std::size_t length) {
+    body.append(data, length);
+    return true;
+  });
+  if (!read || util::utf8_lossy(body) != body) {
+    response.status = 400;
+    return;
+  }
+  auto [sender, receiver] = make_reply_channel();
+  std::optional<ReplySender> kept;
+  const auto id = register_request(runtime, std::move(sender), kept);
+  if (!id) {
+    response.status = 503;
+    return;
+  }
+  if (!page || !page(page_script(*id, body))) {
+    unregister_request(runtime, *id);
+    response.status = 503;
+    return;
+  }
+  const auto reply = receiver.wait_for(runtime.reply_timeout);
+  if (!reply) {
+    response.status = 504;
+  } else if (reply->empty()) {
+    response.status = 202;
+  } else {
+    response.status = 200;
+    response.set_content(*reply, "application/json");
+  }
+}
+
+}  // namespace
+
+std::string page_script(std::uint64_t id, const std::string& body) {
+  return "window.__nudoMcp&&window.__nudoMcp._onMsg(" + std::to_string(id) + "," + nlohmann::json(body).dump() +
+         ");0";
+}
+
+bool constant_time_equals(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
+std::shared_ptr<httplib::Server> make_server() {
+  auto server = std::make_shared<httplib::Server>();
+  server->new_task_queue = [] { return new httplib::ThreadPool(1); };
+  // With one worker, a kept-alive idle connection would hold back every other client.
+  server->set_keep_alive_max_count(1);
+  server->set_socket_options(loopback_socket_options);
+  return server;
+}
+
+void mcp_http_server_loop(std::shared_ptr<McpRuntime> runtime, PageScriptRunner page,
+                          std::shared_ptr<httplib::Server> server) {
+  McpRuntime& state = *runtime;
+  server->Post(".*", [&state, &page](const httplib::Request& request, httplib::Response& response,
+                                     const httplib::ContentReader& read_body) {
+    serve(state, page, request, response, read_body);
+  });
+  server->listen_after_bind();
+}
+
+}  // namespace mcp_http

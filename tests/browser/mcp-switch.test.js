@@ -1,0 +1,100 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { launchBrowser, serveFolder } = require('../support/browser');
+const { REPO } = require('../support/page-scripts');
+
+const SCRIPTS = ['app/core/namespace.js', 'app/mcp/catalogue.js', 'app/mcp/tools.js', 'app/mcp/bridge.js', 'app/mcp/switch.js'];
+
+// A stand-in for the shell's bridge object: an endpoint that starts on port 4321 unless window.refuseStart
+// holds an error text.
+const HOST = `
+window.hostCalls = [];
+window.__RAMU_HOST__ = { core: { invoke: function (cmd, args) {
+  hostCalls.push(cmd);
+  if (cmd === 'mcp_status') return Promise.resolve({ running: !!window.running, port: 4321, token: '' });
+  if (cmd === 'mcp_stop') { window.running = false; return Promise.resolve(null); }
+  if (cmd === 'mcp_start') {
+    if (window.refuseStart) return Promise.reject(window.refuseStart);
+    window.running = true;
+    return Promise.resolve({ port: 4321, token: args.token });
+  }
+  return Promise.resolve(null);
+} } };`;
+
+// The options menu as the interface builds it, now or after a delay.
+function pageHtml({ localeRow = true, menuDelayMs = 0, stored = {}, refuseStart = '' } = {}) {
+  const rows = '<div class="opt-menu-row" id="opt-url-row"></div>'
+    + (localeRow ? '<div class="opt-menu-row" id="opt-locale-url-row"></div>' : '')
+    + '<div class="opt-menu-row" id="opt-last-row"></div>';
+  const scripts = SCRIPTS.map((file) => `<script>${fs.readFileSync(path.join(REPO, file), 'utf8')}</script>`).join('\n');
+  return `<!doctype html><html><body><div id="app"></div>
+<script>localStorage.clear(); Object.entries(${JSON.stringify(stored)}).forEach(([k, v]) => localStorage.setItem(k, v));</script>
+<script>${HOST} window.refuseStart = ${JSON.stringify(refuseStart)};</script>
+${scripts}
+<script>setTimeout(function () { document.getElementById('app').innerHTML = '<div id="opt-dropdown">${rows}</div>'; }, ${menuDelayMs});</script>
+</body></html>`;
+}
+
+const rowIds = (page) => page.$$eval('#opt-dropdown > div', (rows) => rows.map((row) => row.id));
+const buttonText = (page) => page.textContent('#opt-mcp-btn');
+
+test('the MCP switch rows sit before the locale row, start and stop the endpoint and copy its address', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-mcp-switch-'));
+  fs.writeFileSync(path.join(folder, 'index.html'), pageHtml());
+  fs.writeFileSync(path.join(folder, 'late.html'), pageHtml({ localeRow: false, menuDelayMs: 300, stored: { 'nudo3d.mcp.enabled': '1' }, refuseStart: 'belegt' }));
+  const server = await serveFolder(folder);
+  const browser = await launchBrowser();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+
+  await page.goto(`${server.url}/index.html`);
+  await page.waitForSelector('#opt-mcp-row');
+  assert.deepStrictEqual(await rowIds(page), ['opt-url-row', 'opt-mcp-row', 'opt-mcp-info', 'opt-locale-url-row', 'opt-last-row']);
+  assert.strictEqual(await page.textContent('#opt-mcp-row .opt-menu-label'), 'MCP (KI-Anbindung):');
+  await page.waitForFunction(() => hostCalls.includes('mcp_status'));
+  assert.strictEqual(await buttonText(page), 'Aus');
+
+  await page.click('#opt-mcp-btn');
+  await page.waitForSelector('#opt-mcp-url');
+  assert.strictEqual(await buttonText(page), 'An');
+  const url = await page.inputValue('#opt-mcp-url');
+  assert.match(url, /^http:\/\/127\.0\.0\.1:4321\/mcp\/[0-9a-f]{36}$/);
+  assert.strictEqual(await page.getAttribute('#opt-mcp-info', 'data-url'), url);
+  assert.match(await page.textContent('#opt-mcp-info'), /^Status: an \u00b7 Endpunkt:kopieren$/);
+
+  await page.click('#opt-mcp-info button');
+  await page.waitForFunction(() => document.querySelector('#opt-mcp-info button').textContent === 'kopiert');
+  assert.strictEqual(await page.evaluate(() => navigator.clipboard.readText()), url);
+  await page.waitForFunction(() => document.querySelector('#opt-mcp-info button').textContent === 'kopieren');
+
+  await page.click('#opt-mcp-btn');
+  await page.waitForFunction(() => document.getElementById('opt-mcp-btn').textContent === 'Aus');
+  assert.strictEqual(await page.innerHTML('#opt-mcp-info'), '');
+
+  await page.evaluate(() => { window.refuseStart = 'mcp_start: Port 4321 nicht bindbar: <b>belegt</b> & "weg"'; });
+  await page.click('#opt-mcp-btn');
+  await page.waitForFunction(() => document.getElementById('opt-mcp-info').textContent !== '');
+  assert.strictEqual(await page.textContent('#opt-mcp-info'), 'MCP-Start fehlgeschlagen: mcp_start: Port 4321 nicht bindbar: <b>belegt</b> & "weg"');
+  assert.strictEqual(await page.$('#opt-mcp-info b'), null);
+  assert.strictEqual(await buttonText(page), 'Aus');
+
+  // A menu built later and without the locale row gets the rows at its end; the stored flag shows "An"
+  // although the start at load failed.
+  await page.goto(`${server.url}/late.html`);
+  await page.waitForSelector('#opt-mcp-row');
+  assert.deepStrictEqual(await rowIds(page), ['opt-url-row', 'opt-last-row', 'opt-mcp-row', 'opt-mcp-info']);
+  await page.waitForFunction(() => document.getElementById('opt-mcp-btn').textContent === 'An');
+  assert.strictEqual(await page.evaluate(() => !!window.running), false);
+  assert.deepStrictEqual(errors, []);
+});

@@ -1,0 +1,201 @@
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "mcp_http/messages.h"
+#include "mcp_http/server_loop.h"
+#include "mcp_test_support.h"
+
+namespace {
+
+using mcp_http::McpRuntime;
+using mcp_test::kToken;
+using Mode = mcp_test::StandInPage::Mode;
+
+const std::string kPath = std::string("/mcp/") + kToken;
+
+// The endpoint on a free port with a stand-in page in the given mode.
+struct Endpoint {
+  explicit Endpoint(Mode mode, std::chrono::milliseconds reply_timeout = std::chrono::hours(1))
+      : runtime(make_runtime(reply_timeout)), page(runtime, mode) {
+    port = mcp_test::started_port(mcp_http::mcp_start(runtime, page.runner(), 0, kToken));
+  }
+  ~Endpoint() { mcp_http::stop_mcp_server(*runtime); }
+
+  static std::shared_ptr<McpRuntime> make_runtime(std::chrono::milliseconds reply_timeout) {
+    auto runtime = std::make_shared<McpRuntime>();
+    runtime->reply_timeout = reply_timeout;
+    return runtime;
+  }
+  httplib::Result post(const std::string& target, const std::string& body) {
+    return mcp_test::client_for(port)->Post(target, body, "application/json");
+  }
+
+  std::shared_ptr<McpRuntime> runtime;
+  mcp_test::StandInPage page;
+  std::uint16_t port = 0;
+};
+
+std::string echo_of(std::uint64_t id, const std::string& body) {
+  return nlohmann::ordered_json({{"id", id}, {"body", body}}).dump();
+}
+
+struct HttpCase {
+  const char* what;
+  Mode mode;
+  std::string method;
+  std::string target;
+  std::string body;
+  int status;
+  std::string response_body;  // "echo": the stand-in's answer for request 1 with this body
+};
+
+TEST(McpEndpoint, AnswersEachRequestByMethodPathTokenBodyAndPage) {
+  const std::string odd = "{\"q\":\"\\\"a\\\\b\\nc\",\"t\":\"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\t\x01\"}";
+  const HttpCase cases[] = {
+      {"token path", Mode::Echo, "POST", kPath, R"({"jsonrpc":"2.0","id":1,"method":"ping"})", 200, "echo"},
+      {"query is ignored", Mode::Echo, "POST", kPath + "?session=1", "{}", 200, "echo"},
+      {"body reaches the page unchanged", Mode::Echo, "POST", kPath, odd, 200, "echo"},
+      {"empty body is handed over", Mode::Echo, "POST", kPath, "", 200, "echo"},
+      {"empty answer", Mode::Empty, "POST", kPath, R"({"method":"notifications/initialized"})", 202, ""},
+      {"trailing slash", Mode::Echo, "POST", kPath + "/", "{}", 404, ""},
+      {"letter case of the path", Mode::Echo, "POST", std::string("/MCP/") + kToken, "{}", 404, ""},
+      {"letter case of the token", Mode::Echo, "POST", "/mcp/0123456789ABCDEF0123456789abcdef0123", "{}", 404, ""},
+      {"wrong token", Mode::Echo, "POST", "/mcp/0123456789abcdef0123456789abcdef0124", "{}", 404, ""},
+      {"no token", Mode::Echo, "POST", "/mcp/", "{}", 404, ""},
+      {"GET", Mode::Echo, "GET", kPath, "", 404, ""},
+      {"HEAD", Mode::Echo, "HEAD", kPath, "", 404, ""},
+      {"OPTIONS preflight", Mode::Echo, "OPTIONS", kPath, "", 404, ""},
+      {"body not UTF-8", Mode::Echo, "POST", kPath, "{\"a\":\"\xC0\xAF\"}", 400, ""},
+      {"no window main", Mode::Refuse, "POST", kPath, "{}", 503, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Endpoint endpoint(c.mode);
+    auto client = mcp_test::client_for(endpoint.port);
+    httplib::Result response = c.method == "POST"    ? client->Post(c.target, c.body, "application/json")
+                               : c.method == "GET"   ? client->Get(c.target)
+                               : c.method == "HEAD"  ? client->Head(c.target)
+                                                     : client->Options(c.target);
+    ASSERT_TRUE(response) << httplib::to_string(response.error());
+    EXPECT_EQ(response->status, c.status);
+    const std::string expected = c.response_body == "echo" ? echo_of(1, c.body) : c.response_body;
+    EXPECT_EQ(response->body, expected);
+    EXPECT_EQ(response->get_header_value("Content-Type"), c.status == 200 ? "application/json" : "");
+    EXPECT_FALSE(response->has_header("Access-Control-Allow-Origin"));
+    const bool reached_page = c.status == 200 || c.status == 202;
+    EXPECT_EQ(endpoint.runtime->next_id.load(), c.status == 503 || reached_page ? 2u : 1u);
+  }
+}
+
+TEST(McpEndpoint, PageScriptEscapesOnlyWhatJsonRequires) {
+  EXPECT_EQ(mcp_http::page_script(7, "a\"b\\c\nd\x01\xC3\xA4"),
+            "window.__nudoMcp&&window.__nudoMcp._onMsg(7,\"a\\\"b\\\\c\\nd\\u0001\xC3\xA4\");0");
+}
+
+TEST(McpEndpoint, TokenComparisonNeedsEqualLengthAndBytes) {
+  EXPECT_TRUE(mcp_http::constant_time_equals("/mcp/abc", "/mcp/abc"));
+  EXPECT_FALSE(mcp_http::constant_time_equals("/mcp/abd", "/mcp/abc"));
+  EXPECT_FALSE(mcp_http::constant_time_equals("/mcp/ab", "/mcp/abc"));
+  EXPECT_FALSE(mcp_http::constant_time_equals("", "/mcp/abc"));
+}
+
+TEST(McpEndpoint, RequestIdsCountFromOneAcrossRefusalsStopsAndStarts) {
+  auto runtime = std::make_shared<McpRuntime>();
+  mcp_test::StandInPage refusing(runtime, Mode::Refuse);
+  mcp_test::StandInPage echoing(runtime, Mode::Echo);
+
+  auto port = mcp_test::started_port(mcp_http::mcp_start(runtime, refusing.runner(), 0, kToken));
+  EXPECT_EQ(mcp_test::client_for(port)->Post(kPath, "{}", "application/json")->status, 503);
+  port = mcp_test::started_port(mcp_http::mcp_start(runtime, echoing.runner(), 0, kToken));
+  EXPECT_EQ(mcp_test::client_for(port)->Post(kPath, "a", "application/json")->body, echo_of(2, "a"));
+  mcp_http::mcp_stop(*runtime);
+  port = mcp_test::started_port(mcp_http::mcp_start(runtime, echoing.runner(), 0, kToken));
+  EXPECT_EQ(mcp_test::client_for(port)->Post(kPath, "b", "application/json")->body, echo_of(3, "b"));
+  mcp_http::mcp_stop(*runtime);
+}
+
+TEST(McpEndpoint, AnswerFromAnotherThreadCompletesTheRequestAndASecondAnswerIsRefused) {
+  Endpoint endpoint(Mode::Silent);
+  auto response = std::async(std::launch::async, [&] { return endpoint.post(kPath, "{}"); });
+  const auto call = endpoint.page.wait_for_calls(1).at(0);
+
+  const auto first = mcp_http::mcp_rpc_reply(*endpoint.runtime, call.id, "{\"r\":\"\xC3\xBC\"}");
+  EXPECT_FALSE(first.error);
+  EXPECT_TRUE(first.value.is_null());
+  const auto result = response.get();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->body, "{\"r\":\"\xC3\xBC\"}");
+  const auto second = mcp_http::mcp_rpc_reply(*endpoint.runtime, call.id, "{}");
+  ASSERT_TRUE(second.error);
+  EXPECT_EQ(*second.error, mcp_http::kUnknownId);
+}
+
+TEST(McpEndpoint, NoAnswerInTimeGives504AndALateAnswerIsRefused) {
+  Endpoint endpoint(Mode::Silent, std::chrono::milliseconds(50));
+  const auto result = endpoint.post(kPath, "{}");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 504);
+  EXPECT_EQ(result->body, "");
+
+  const auto late = mcp_http::mcp_rpc_reply(*endpoint.runtime, 1, "{}");
+  ASSERT_TRUE(late.error);
+  EXPECT_EQ(*late.error, mcp_http::kResponderGone);
+  const auto again = mcp_http::mcp_rpc_reply(*endpoint.runtime, 1, "{}");
+  ASSERT_TRUE(again.error);
+  EXPECT_EQ(*again.error, mcp_http::kUnknownId);
+}
+
+// The reply wait is an hour and the client gives up after 30 s: only an answer at once passes.
+TEST(McpEndpoint, StopAnswersAWaitingRequestWith504AtOnce) {
+  Endpoint endpoint(Mode::Silent);
+  auto response = std::async(std::launch::async, [&] { return endpoint.post(kPath, "{}"); });
+  endpoint.page.wait_for_calls(1);
+
+  mcp_http::mcp_stop(*endpoint.runtime);
+  const auto result = response.get();
+  ASSERT_TRUE(result) << httplib::to_string(result.error());
+  EXPECT_EQ(result->status, 504);
+  const auto late = mcp_http::mcp_rpc_reply(*endpoint.runtime, 1, "{}");
+  ASSERT_TRUE(late.error);
+  EXPECT_EQ(*late.error, mcp_http::kUnknownId);
+}
+
+TEST(McpEndpoint, RestartOnTheSamePortAnswersTheWaitingRequestAndServesAtOnce) {
+  Endpoint endpoint(Mode::Silent);
+  auto waiting = std::async(std::launch::async, [&] { return endpoint.post(kPath, "{}"); });
+  endpoint.page.wait_for_calls(1);
+
+  mcp_test::StandInPage echoing(endpoint.runtime, Mode::Echo);
+  const auto restarted = mcp_http::mcp_start(endpoint.runtime, echoing.runner(), endpoint.port, kToken);
+  EXPECT_EQ(mcp_test::started_port(restarted), endpoint.port);
+  const auto first = waiting.get();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 504);
+  const auto second = endpoint.post(kPath, "x");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->body, echo_of(2, "x"));
+}
+
+TEST(McpEndpoint, ConcurrentClientsAreHandedToThePageOneAtATime) {
+  Endpoint endpoint(Mode::Silent);
+  std::atomic<bool> done{false};
+  std::thread responder([&] {
+    for (std::size_t answered = 0; answered < 3; ++answered) {
+      const auto calls = endpoint.page.wait_for_calls(answered + 1);
+      // Give a second request the chance to overtake before answering this one.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_EQ(endpoint.page.wait_for_calls(0).size(), answered + 1);
+      mcp_http::mcp_rpc_reply(*endpoint.runtime, calls.back().id, "{}");
+    }
+    done = true;
+  });
+  std::vector<std::future<httplib::Result>> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(std::async(std::launch::async, [&] { return endpoint.post(kPath, "{}"); }));
+  for (auto& client : clients) EXPECT_EQ(client.get()->status, 200);
+  responder.join();
+  EXPECT_TRUE(done);
+}
+
+}  // namespace

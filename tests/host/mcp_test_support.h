@@ -1,0 +1,93 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "mcp_http/commands.h"
+
+namespace mcp_test {
+
+inline constexpr const char* kToken = "0123456789abcdef0123456789abcdef0123";
+
+// One call of the page's bridge as the host handed it over.
+struct PageCall {
+  std::uint64_t id;
+  std::string body;
+};
+
+// Reads the id and the body back out of the script text the host evaluates in window "main".
+inline PageCall decode_page_script(const std::string& script) {
+  const std::string prefix = "window.__nudoMcp&&window.__nudoMcp._onMsg(";
+  const std::string suffix = ");0";
+  EXPECT_EQ(script.rfind(prefix, 0), 0u) << script;
+  EXPECT_GE(script.size(), prefix.size() + suffix.size());
+  EXPECT_EQ(script.substr(script.size() - suffix.size()), suffix);
+  const std::size_t comma = script.find(',', prefix.size());
+  const std::string literal = script.substr(comma + 1, script.size() - suffix.size() - comma - 1);
+  return {std::stoull(script.substr(prefix.size(), comma - prefix.size())),
+          nlohmann::json::parse(literal).get<std::string>()};
+}
+
+// Stands in for the page: answers each request the way its mode says, from the server thread itself
+// (the request is registered before it is handed over, so an immediate answer must arrive).
+class StandInPage {
+ public:
+  enum class Mode { Echo, Empty, Silent, Refuse };
+
+  StandInPage(std::shared_ptr<mcp_http::McpRuntime> runtime, Mode mode) : runtime_(std::move(runtime)), mode_(mode) {}
+
+  mcp_http::PageScriptRunner runner() {
+    return [this](const std::string& script) {
+      if (mode_ == Mode::Refuse) return false;
+      const PageCall call = decode_page_script(script);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(call);
+      }
+      arrived_.notify_all();
+      if (mode_ == Mode::Echo) {
+        const nlohmann::ordered_json answer = {{"id", call.id}, {"body", call.body}};
+        mcp_http::mcp_rpc_reply(*runtime_, call.id, answer.dump());
+      } else if (mode_ == Mode::Empty) {
+        mcp_http::mcp_rpc_reply(*runtime_, call.id, "");
+      }
+      return true;
+    };
+  }
+
+  // Waits until at least n requests have reached the page and returns them.
+  std::vector<PageCall> wait_for_calls(std::size_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return calls_.size() >= n; });
+    return calls_;
+  }
+
+ private:
+  std::shared_ptr<mcp_http::McpRuntime> runtime_;
+  Mode mode_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<PageCall> calls_;
+};
+
+inline std::uint16_t started_port(const mcp_http::CommandResult& result) {
+  EXPECT_FALSE(result.error) << *result.error;
+  return result.error ? 0 : result.value.at("port").get<std::uint16_t>();
+}
+
+inline std::unique_ptr<httplib::Client> client_for(std::uint16_t port) {
+  auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+  client->set_read_timeout(30, 0);  // far below a stalled wait, far above a prompt answer
+  return client;
+}
+
+}  // namespace mcp_test

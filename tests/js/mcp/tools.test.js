@@ -1,0 +1,248 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const vm = require('vm');
+const { createMcpPage, callTool, fixtureDocument } = require('../../support/mcp-page');
+
+const plain = (value) => JSON.parse(JSON.stringify(value));
+// Whether anything reached the prototype of plain objects, in node's realm or the page's.
+// Also through an object's own prototype, which a merged "__proto__" member would replace.
+const polluted = (page, object) => ({}).polluted !== undefined
+  || vm.runInContext('({}).polluted !== undefined || ({}).x !== undefined', page.context)
+  || object.polluted !== undefined || (object.size || {}).polluted !== undefined;
+const objectOf = (file, vid) => plain(file.objects.find((object) => object && object.vid === vid));
+
+test('without an open document only the catalogue tools and render answer', () => {
+  const page = createMcpPage({ file: null });
+  for (const name of ['nudo_get_file', 'nudo_add_object', 'nudo_remove_object', 'nudo_no_such_tool']) {
+    const { result, text } = callTool(page, name, { object: { type: 'cube' }, vid: 'vidA' });
+    assert.strictEqual(text, '{"error":"kein Dokument geoeffnet"}', name);
+    assert.strictEqual(result.isError, true);
+  }
+  assert.strictEqual(callTool(page, 'nudo_list_types').data.types.length, 37);
+  assert.strictEqual(callTool(page, 'nudo_render').text, '{"error":"3D-Ansicht nicht verfuegbar"}');
+});
+
+test('a success is indented JSON without an isError key and keeps non-ASCII characters', () => {
+  const page = createMcpPage();
+  page.file.name = 'Grüße';
+  const { result, text } = callTool(page, 'nudo_get_file');
+  assert.deepStrictEqual(Object.keys(result), ['content']);
+  assert.strictEqual(text, JSON.stringify({ file: page.file }, null, 2));
+  assert.ok(text.includes('"name": "Grüße"'));
+});
+
+test('the type tools answer the list, a schema, or the valid type names', () => {
+  const page = createMcpPage();
+  assert.strictEqual(callTool(page, 'nudo_list_types').data.types[36].type, 'cncLathe');
+  assert.strictEqual(callTool(page, 'nudo_type_schema', { type: 'plate' }).data.fields.size.depth.min, 0.1);
+  const unknown = callTool(page, 'nudo_type_schema', { type: 'thread' });
+  assert.strictEqual(unknown.result.isError, true);
+  assert.strictEqual(unknown.data.error, "unbekannter Typ 'thread'");
+  assert.strictEqual(unknown.data.gueltigeTypen.length, 37);
+  assert.ok(!unknown.text.includes('\n'));
+});
+
+test('the tools work on the outermost document while an included part is open', () => {
+  const outer = fixtureDocument();
+  const page = createMcpPage({ file: { objects: [] } });
+  page.RAMU3D.docnav = { getRootFile: () => outer };
+  assert.strictEqual(callTool(page, 'nudo_get_file').data.file.name, 'Probe');
+  page.RAMU3D.docnav = { getRootFile: () => { throw new Error('stack'); } };
+  assert.deepStrictEqual(callTool(page, 'nudo_get_file').data.file.objects, []);
+});
+
+const ADD_ROWS = [
+  {
+    what: 'a bare cube gets a fresh vid, its label as name and visible true, nothing else',
+    object: { type: 'cube' },
+    expected: { type: 'cube', vid: 'vid1800000000000_abc', name: 'Wuerfel', visible: true },
+  },
+  {
+    what: 'given fields, an own vid and visible false are kept',
+    object: { type: 'rectangle', vid: 'vidOwn', visible: false, name: '', size: { x: 5 } },
+    expected: { type: 'rectangle', vid: 'vidOwn', visible: false, name: 'Rechteck', size: { x: 5 } },
+  },
+  {
+    what: 'keys that could reach a prototype are not copied',
+    object: JSON.parse('{"type":"cube","vid":"vidQ","__proto__":{"polluted":1},"size":{"constructor":{"prototype":{"polluted":1}},"x":1}}'),
+    expected: { type: 'cube', vid: 'vidQ', size: { x: 1 }, name: 'Wuerfel', visible: true },
+  },
+];
+
+test('add appends a copy of the object, regenerates the view and answers the document and vid', () => {
+  for (const row of ADD_ROWS) {
+    const page = createMcpPage();
+    const { result, data } = callTool(page, 'nudo_add_object', { object: row.object });
+    assert.strictEqual(result.isError, undefined, row.what);
+    const added = page.file.objects[page.file.objects.length - 1];
+    assert.deepStrictEqual(plain(added), row.expected, row.what);
+    assert.notStrictEqual(added, row.object);
+    assert.strictEqual(data.vid, row.expected.vid);
+    assert.strictEqual(data.file.objects.length, 10);
+    assert.ok(page.file.lastmodify > 1);
+    assert.deepStrictEqual(page.generated, [page.file]);
+    assert.strictEqual(polluted(page, added), false);
+  }
+});
+
+test('add makes a vid of the usual form when the core cannot', () => {
+  const page = createMcpPage();
+  page.RAMU3D.utils = { generateVid: () => { throw new Error('no'); } };
+  const { data } = callTool(page, 'nudo_add_object', { object: { type: 'sphere' } });
+  assert.match(data.vid, /^vid\d{13}_[0-9a-z]{1,9}$/);
+});
+
+const ADD_REFUSALS = [
+  { args: {}, error: 'object.type fehlt' },
+  { args: { object: { type: 7 } }, error: 'object.type fehlt' },
+  { args: { object: { type: 'thread' } }, error: "unbekannter Typ 'thread'" },
+  { args: { object: { type: 'Cube' } }, error: "unbekannter Typ 'Cube'" },
+  { args: { object: { type: 'cube', vid: 'vidA' } }, error: "vid 'vidA' bereits vergeben" },
+];
+
+test('add refuses without a known type or with a vid in use and changes nothing', () => {
+  for (const row of ADD_REFUSALS) {
+    const page = createMcpPage();
+    const { result, text } = callTool(page, 'nudo_add_object', row.args);
+    assert.strictEqual(result.isError, true);
+    assert.strictEqual(text, JSON.stringify({ error: row.error }));
+    assert.deepStrictEqual(plain(page.file), fixtureDocument());
+    assert.strictEqual(page.generated.length, 0);
+  }
+});
+
+const UPDATE_ROWS = [
+  { what: 'records merge at depth', vid: 'vidA', patch: { size: { x: 30 } }, expected: { vid: 'vidA', type: 'cube', name: 'A', size: { x: 30, y: 20, z: 10 } } },
+  { what: 'lists replace', vid: 'vidU', patch: { baseObjects: ['a'] }, expected: { vid: 'vidU', type: 'union', name: 'U', baseObjects: ['a'] } },
+  { what: 'null is stored and new members are added', vid: 'vidA', patch: { name: null, color: { color: '#ff0000' }, vid: 'vidA' },
+    expected: { vid: 'vidA', type: 'cube', name: null, size: { x: 20, y: 20, z: 10 }, color: { color: '#ff0000' } } },
+  { what: 'prototype keys are never merged', vid: 'vidA',
+    patch: JSON.parse('{"__proto__":{"polluted":1},"size":{"__proto__":{"polluted":1},"constructor":{"prototype":{"polluted":1}},"z":3},"prototype":{"x":1}}'),
+    expected: { vid: 'vidA', type: 'cube', name: 'A', size: { x: 20, y: 20, z: 3 } } },
+];
+
+test('update merges the patch into the object and regenerates the view', () => {
+  for (const row of UPDATE_ROWS) {
+    const page = createMcpPage();
+    const { result, data } = callTool(page, 'nudo_update_object', { vid: row.vid, patch: row.patch });
+    assert.strictEqual(result.isError, undefined, row.what);
+    assert.deepStrictEqual(objectOf(page.file, row.vid), row.expected, row.what);
+    assert.deepStrictEqual(objectOf(data.file, row.vid), row.expected, row.what);
+    assert.strictEqual(polluted(page, page.file.objects.find((object) => object.vid === row.vid)), false);
+    assert.strictEqual(page.generated.length, 1);
+  }
+});
+
+const UPDATE_REFUSALS = [
+  { args: { vid: 'vidNone', patch: {} }, error: "vid 'vidNone' nicht gefunden" },
+  { args: { vid: 'vidA', patch: { vid: 5 } }, error: 'vid kann nicht geaendert werden' },
+  { args: { vid: 'vidA', patch: { vid: null } }, error: 'vid kann nicht geaendert werden' },
+];
+
+test('update refuses an unknown vid and any change of the vid', () => {
+  for (const row of UPDATE_REFUSALS) {
+    const page = createMcpPage();
+    const { text } = callTool(page, 'nudo_update_object', row.args);
+    assert.strictEqual(text, JSON.stringify({ error: row.error }));
+    assert.deepStrictEqual(plain(page.file), fixtureDocument());
+  }
+});
+
+test('remove of a referenced object without cascade lists the references and changes nothing', () => {
+  const page = createMcpPage();
+  const { result, text } = callTool(page, 'nudo_remove_object', { vid: 'vidA', cascade: 0 });
+  assert.strictEqual(result.isError, true);
+  assert.strictEqual(text, JSON.stringify({
+    error: 'Objekt wird noch referenziert',
+    referenziertVon: [{ vid: 'vidU', refs: ['vidA'] }],
+    inExpressionsVon: ['vidX'],
+    hinweis: 'cascade=true entfernt das Objekt und bereinigt direkte Referenzen',
+  }, null, 2));
+  assert.deepStrictEqual(plain(page.file), fixtureDocument());
+});
+
+const REMOVE_ROWS = [
+  {
+    what: 'cascade cleans a list and warns about expressions, which stay',
+    vid: 'vidA', cascade: true,
+    extra: { bereinigt: ['vidU.baseObjects[]'], warnung: 'Expressions mit {{vidA}} zeigen ins Leere - bitte manuell anpassen' },
+    check: (file) => {
+      assert.deepStrictEqual(objectOf(file, 'vidU').baseObjects, ['vidB']);
+      assert.strictEqual(objectOf(file, 'vidX').size.x, '= {{vidA|2}}+1');
+    },
+  },
+  {
+    what: 'innercut records naming the object go, a plain id text stays, one path',
+    vid: 'vidC', cascade: 'ja',
+    extra: { bereinigt: ['vidPl.innercuts[]'] },
+    check: (file) => assert.deepStrictEqual(objectOf(file, 'vidPl').innercuts, ['vidC']),
+  },
+  {
+    what: 'a single reference becomes the empty text',
+    vid: 'vidR', cascade: true,
+    extra: { bereinigt: ['vidPl.outershell'] },
+    check: (file) => assert.strictEqual(objectOf(file, 'vidPl').outershell, ''),
+  },
+  {
+    what: 'an object named only in fields the tool does not look at goes without an error',
+    vid: 'vidPl',
+    extra: {},
+    check: (file) => assert.deepStrictEqual(objectOf(file, 'vidF').plates, ['vidPl']),
+  },
+];
+
+test('remove takes the object out, cleans direct references and reports the cleaned paths', () => {
+  for (const row of REMOVE_ROWS) {
+    const page = createMcpPage();
+    const { result, data } = callTool(page, 'nudo_remove_object', { vid: row.vid, cascade: row.cascade });
+    assert.strictEqual(result.isError, undefined, row.what);
+    assert.deepStrictEqual(Object.keys(data), ['file', ...Object.keys(row.extra)], row.what);
+    for (const [key, value] of Object.entries(row.extra)) assert.deepStrictEqual(data[key], value, row.what);
+    assert.strictEqual(page.file.objects.some((object) => object.vid === row.vid), false);
+    assert.strictEqual(page.file.objects.length, 8);
+    row.check(page.file);
+    assert.strictEqual(page.generated.length, 1);
+  }
+});
+
+test('remove of an unknown vid is refused', () => {
+  const page = createMcpPage();
+  assert.strictEqual(callTool(page, 'nudo_remove_object', { vid: 'vidNone' }).text, '{"error":"vid \'vidNone\' nicht gefunden"}');
+});
+
+function viewWith(renderer, { scene = {}, camera = {} } = {}) {
+  return { getRenderer: () => renderer, getScene: () => scene, getCamera: () => camera };
+}
+
+const RENDER_ROWS = [
+  { what: 'no renderer yet', view: viewWith(undefined), error: '3D-Ansicht nicht initialisiert' },
+  { what: 'no camera yet', view: viewWith({}, { camera: null }), error: '3D-Ansicht nicht initialisiert' },
+  { what: 'rendering throws', view: viewWith({ render: () => { throw new Error('context lost'); } }), error: 'Render fehlgeschlagen: context lost' },
+];
+
+test('render answers the canvas as PNG data and a note, or why it cannot', () => {
+  const rendered = [];
+  const renderer = {
+    render: (scene, camera) => rendered.push([scene, camera]),
+    domElement: { toDataURL: (type) => `data:${type};base64,iVBORw0KGgo=` },
+  };
+  const page = createMcpPage({ file: null });
+  page.RAMU3D.threem = viewWith(renderer);
+  const { result } = callTool(page, 'nudo_render');
+  assert.strictEqual(JSON.stringify(result), JSON.stringify({
+    content: [
+      { type: 'image', data: 'iVBORw0KGgo=', mimeType: 'image/png' },
+      { type: 'text', text: '{"ok":true,"hinweis":"Screenshot der 3D-Ansicht"}' },
+    ],
+  }));
+  assert.strictEqual(rendered.length, 1);
+  for (const row of RENDER_ROWS) {
+    page.RAMU3D.threem = row.view;
+    assert.strictEqual(callTool(page, 'nudo_render').text, JSON.stringify({ error: row.error }), row.what);
+  }
+});
+
+test('an unknown tool name with a document open is named in the error', () => {
+  assert.strictEqual(callTool(createMcpPage(), 'nudo_<b>').text, '{"error":"unbekanntes Tool \'nudo_<b>\'"}');
+});
