@@ -14,7 +14,7 @@ namespace shell {
 namespace {
 
 constexpr int kStartFailure = 101;
-// Test hook: names a script file that runs at the end of every page, with the page's console on standard output.
+// Test hook: names a script file that runs at the end of every page, so the desktop tests can drive the page.
 constexpr const char* kTestPageScriptVariable = "RAMU_TEST_PAGE_SCRIPT";
 
 Running* g_running = nullptr;

@@ -120,9 +120,6 @@ Status create_window(const bundle::WindowConfig& config) {
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web, "user-content-manager", content, nullptr));
   g_object_unref(content);
-  if (!app.test_page_script.empty()) {
-    webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
-  }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), label_copy(config.label), free_label,
                         GConnectFlags(0));
