@@ -1,3 +1,4 @@
+#include <exception>
 #include <iostream>
 #include <memory>
 
@@ -94,7 +95,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   const Reply reply = reply_to(webkit_reply, message);
   if (!jsc_value_is_string(message)) return TRUE;
   char* text = jsc_value_to_string(message);
-  receive(*static_cast<const std::string*>(data), text, reply);
+  // Whatever a command throws is its answer: nothing a page sends may end the program.
+  try {
+    receive(*static_cast<const std::string*>(data), text, reply);
+  } catch (const std::exception& e) {
+    reply.reject(e.what());
+  }
   g_free(text);
   return TRUE;
 }

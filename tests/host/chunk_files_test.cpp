@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "temp_folder.h"
 #include "util/base64.h"
 
 namespace {
@@ -14,26 +14,15 @@ namespace fs = std::filesystem;
 
 class ChunkFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("chunk-files-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  void put(const std::string& name, const std::string& content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
-  }
-  std::string get(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string path(const std::string& name) const { return folder_.path(name); }
+  void put(const std::string& name, const std::string& content) const { folder_.put(name, content); }
+  std::string get(const std::string& name) const { return folder_.get(name); }
   static std::string b64(const std::string& bytes) {
     return util::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   }
   static std::string answer(const shell::CommandResult& r) { return r.ok ? r.value.dump() : "!" + r.error; }
 
-  fs::path dir_;
+  TempFolder folder_{"chunk-files"};
 };
 
 struct ReadCase {
@@ -79,7 +68,7 @@ struct FailureCase {
 
 TEST_F(ChunkFiles, EveryFailureHasItsText) {
   put("file", "content");
-  fs::create_directories(dir_ / "folder");
+  fs::create_directories(folder_.dir() / "folder");
   const std::string enoent = "No such file or directory (os error 2)";
   const FailureCase cases[] = {
       {"read missing", files::read_file_chunk_b64(path("missing"), 0, 10),

@@ -2,38 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "fake_app.h"
 #include "files/second_start.h"
 #include "lib/page_load_hook.h"
 #include "lib/setup.h"
+#include "temp_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A fresh application with an empty opened-file state, and a folder of documents.
 class OpenedFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("opened-files-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    app_->states.manage(files::OpenFileState{});
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { app_->states.manage(files::OpenFileState{}); }
 
   std::string document(const std::string& name, const std::string& text = R"({"objects":[]})") const {
-    std::ofstream((dir_ / name).string(), std::ios::binary) << text;
-    return (dir_ / name).string();
+    return folder_.put(name, text);
   }
   static std::string event(const std::string& label, const std::string& name, const std::string& text) {
     return "emit " + label + " ramu:open-file " + shell::Json{{"name", name}, {"text", text}}.dump();
   }
   files::OpenFileState state() { return *files::lock_open_file_state(app_); }
 
-  fs::path dir_;
+  TempFolder folder_{"opened-files"};
   std::shared_ptr<FakeWindows> windows_ = std::make_shared<FakeWindows>();
   shell::AppHandle app_ = fake_app(windows_);
 };
@@ -102,14 +92,14 @@ TEST_F(OpenedFiles, AFailedWindowUsesUpItsNumberAndDropsItsFile) {
 
 TEST_F(OpenedFiles, UnreadableFilesAreReportedAndLeaveTheStateAlone) {
   files::handle_opened_file(app_, document("bad.nudo", "\xFF\xFE"));
-  files::handle_opened_file(app_, (dir_ / "missing.nudo").string());
+  files::handle_opened_file(app_, folder_.path("missing.nudo"));
   files::handle_opened_file(app_, document("other.json"));
   files::handle_opened_file(app_, document(".nudo"));
   EXPECT_EQ(windows_->messages,
             std::vector<std::string>(
-                {"NUDO3D maker: \"" + (dir_ / "bad.nudo").string() +
+                {"NUDO3D maker: \"" + folder_.path("bad.nudo") +
                      "\" konnte nicht geoeffnet werden: stream did not contain valid UTF-8",
-                 "NUDO3D maker: \"" + (dir_ / "missing.nudo").string() +
+                 "NUDO3D maker: \"" + folder_.path("missing.nudo") +
                      "\" konnte nicht geoeffnet werden: No such file or directory (os error 2)"}));
   EXPECT_FALSE(state().main_claimed);
   files::handle_opened_file(app_, document("good.nudo"));
@@ -149,13 +139,13 @@ TEST_F(OpenedFiles, WithoutMainTheSetupHookStillRoutesToMain) {
 
 TEST_F(OpenedFiles, ASecondStartOpensItsFileRelativeToItsOwnFolder) {
   document("teil.nudo", "T");
-  files::on_second_instance(app_, {"/usr/bin/ramu3d", "notes.txt", "teil.nudo", "x.nudo"}, dir_.string());
+  files::on_second_instance(app_, {"/usr/bin/ramu3d", "notes.txt", "teil.nudo", "x.nudo"}, folder_.dir().string());
   EXPECT_EQ(files::take_opened_file(app_, "main"), shell::Json({{"name", "teil.nudo"}, {"text", "T"}}));
   EXPECT_TRUE(windows_->log.empty());
 }
 
 TEST_F(OpenedFiles, ASecondStartWithoutFileBringsMainToTheFront) {
-  files::on_second_instance(app_, {"/usr/bin/ramu3d", "a.nudo.bak", ".nudo"}, dir_.string());
+  files::on_second_instance(app_, {"/usr/bin/ramu3d", "a.nudo.bak", ".nudo"}, folder_.dir().string());
   EXPECT_EQ(windows_->log, std::vector<std::string>({"unminimize main", "show main", "focus main"}));
   windows_->log.clear();
   windows_->failures = {{"unminimize", "x"}, {"show", "y"}};
