@@ -69,9 +69,7 @@ Plugin resources_group() {
   Plugin group{"resources", {}, {}, {}};
   group.commands["close"] = run_now([](const Invocation& c) {
     const std::uint64_t rid = arg_u64(c, "rid");
-    auto table = c.app->states.find<ResourceTable>();
-    if (!table) return failure(format(kResourceNotFound, std::to_string(rid)));
-    Locked<ResourceTable> resources(table);
+    Locked<ResourceTable> resources(arg_state<ResourceTable>(c, "resources"));
     return resources->entries.erase(rid) ? success() : failure(format(kResourceNotFound, std::to_string(rid)));
   });
   return group;

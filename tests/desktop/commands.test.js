@@ -27,6 +27,7 @@ test('every group of commands answers the page through the host bridge', async (
   const scratch = fs.mkdtempSync(path.join(require('os').tmpdir(), 'ramu-commands-'));
   t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
   const saved = path.join(scratch, 'saved.txt');
+  const opened = path.join(scratch, 'opened.txt');
   const calls = [
     // the program's own commands
     ['set_app_fullscreen', { enable: false }],
@@ -49,6 +50,13 @@ test('every group of commands answers the page through the host bridge', async (
     ['plugin:fs|read_file', { path: saved }],
     ['plugin:fs|write_file', { path: 'relative.txt', data: 'AA==' }],
     ['plugin:fs|remove', { path: saved }],
+    ['plugin:fs|open', { path: opened, options: { write: true, create: true } }],
+    ['plugin:fs|write', { rid: 1, data: 'aGk=' }],
+    ['plugin:fs|seek', { rid: 1, offset: -1, whence: 2 }],
+    ['plugin:resources|close', { rid: 1 }],
+    ['plugin:fs|write', { rid: 1, data: 'aGk=' }],
+    ['plugin:fs|read_file', { path: opened }],
+    ['plugin:path|resolve_directory', { directory: 'AppCache' }],
     ['plugin:fs|exists', { path: saved }],
     ['plugin:dialog|message', { message: 'hi' }],
     ['plugin:updater|check', {}],
@@ -78,6 +86,13 @@ test('every group of commands answers the page through the host bridge', async (
     { ok: Buffer.from('Grüße').toString('base64') },
     { error: 'path must be absolute or given with a base directory: relative.txt' },
     { ok: null },
+    { ok: 1 },
+    { ok: 2 },
+    { ok: 1 },
+    { ok: null },
+    { error: 'resource 1 not found' },
+    { ok: 'aGk=' },
+    { ok: path.join(app.home, 'cache', 'com.halvrik.nudo3d.zedov') },
     { error: 'Command plugin:fs|exists not allowed by ACL' },
     { error: 'Command plugin:dialog|message not allowed by ACL' },
     { error: 'Command plugin:updater|check not allowed by ACL' },
