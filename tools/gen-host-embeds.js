@@ -1,5 +1,6 @@
 'use strict';
-// Writes the host's compiled-in texts and pixels: the four host-bridge scripts and the 32x32 window icon.
+// Writes the host's compiled-in texts and pixels: the four host-bridge scripts, the page script injected on every
+// page load and the 32x32 window icon.
 // Usage: node tools/gen-host-embeds.js <repo root> <output .cpp>
 const fs = require('fs');
 const path = require('path');
@@ -17,6 +18,7 @@ function main() {
   const [root, out] = process.argv.slice(2);
   if (!root || !out) throw new Error('usage: gen-host-embeds.js <repo root> <output .cpp>');
   const scripts = BRIDGE_SCRIPTS.map((name) => fs.readFileSync(path.join(root, 'src/bundle/bridge', name), 'utf8'));
+  const pageScript = fs.readFileSync(path.join(root, 'src/lib/page_script.js'), 'utf8');
   const icon = decodePng(fs.readFileSync(path.join(root, 'icons/32x32.png')));
   if (icon.width !== 32 || icon.height !== 32) throw new Error('icons/32x32.png must be 32 x 32 pixels');
   const bytes = [];
@@ -32,6 +34,8 @@ namespace bundle {
 const char* const kHostBridgeScripts[kHostBridgeScriptCount] = {
 ${scripts.map((s) => `    ${rawString(s)},`).join('\n')}
 };
+
+const char* const kInjectedPageScript = ${rawString(pageScript)};
 
 const unsigned char kWindowIconRgba[kWindowIconBytes] = {
 ${bytes.join('\n')}

@@ -106,6 +106,7 @@ AppContext build_app_context(AssetTable assets) {
   }
   context.package = {std::string(kProductName), *version, "", "", std::string(kPackageName)};
 
+  context.grant = build_access_grant();
   context.assets = std::make_unique<const AssetTable>(std::move(assets));
   context.host_bridge_scripts.assign(kHostBridgeScripts, kHostBridgeScripts + kHostBridgeScriptCount);
   return context;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bundle/access_grant.h"
 #include "bundle/asset_table.h"
 
 namespace bundle {
@@ -91,6 +92,7 @@ struct AppContext {
   PackageInfo package;
   WindowIcon default_window_icon;
   std::unique_ptr<const AssetTable> assets;
+  AccessGrant grant;
   std::vector<std::string_view> host_bridge_scripts;  // core, dialog, fs, updater
 };
 

@@ -9,6 +9,9 @@ namespace bundle {
 constexpr std::size_t kHostBridgeScriptCount = 4;
 extern const char* const kHostBridgeScripts[kHostBridgeScriptCount];
 
+// Evaluated in every page at every load (src/lib/page_script.js).
+extern const char* const kInjectedPageScript;
+
 constexpr int kWindowIconSize = 32;
 constexpr std::size_t kWindowIconBytes = kWindowIconSize * kWindowIconSize * 4;
 extern const unsigned char kWindowIconRgba[kWindowIconBytes];  // red, green, blue, alpha

@@ -1,11 +1,23 @@
 #include "lib/run.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <optional>
 
 #include "bundle/app_context.h"
-#include "shell/shell.h"
+#include "files/opened_file.h"
+#include "files/second_start.h"
+#include "lib/command_dispatch.h"
+#include "lib/exit.h"
+#include "lib/page_load_hook.h"
+#include "lib/setup.h"
+#include "mcp/runtime.h"
+#include "ramu_android/ramu_android.h"
+#include "shell/builder.h"
+#include "shell/dialog_plugin.h"
+#include "shell/fs_plugin.h"
+#include "shell/updater_plugin.h"
 #include "util/stack_thread.h"
 
 namespace host {
@@ -17,6 +29,21 @@ constexpr int kStartFailure = 101;
 }  // namespace
 
 int run(int argc, char** argv) {
+  // A write to a pipe whose reader is gone must fail as an error, not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  shell::Builder builder;
+  builder.plugins.push_back(shell::single_instance_plugin(files::on_second_instance));
+  builder.plugins.push_back(shell::dialog_plugin());
+  builder.plugins.push_back(shell::fs_plugin());
+  builder.plugins.push_back(ramu_android::ramu_android_init());
+  builder.plugins.push_back(shell::updater_plugin());
+  builder.manage(files::OpenFileState{}).manage(mcp::McpRuntime{});
+  builder.hooks.setup = setup_app;
+  builder.hooks.page_load = page_load_hook;
+  builder.hooks.invoke = command_dispatch;
+  builder.hooks.run_event = on_run_event;
+
   std::optional<bundle::AppContext> context;
   std::string failure;
   const auto thread_error = util::run_on_stack_thread(kContextThreadStack, "ctx-generation", [&] {
@@ -34,7 +61,7 @@ int run(int argc, char** argv) {
     std::cerr << failure << "\nthe generated application context failed during its creation\n";
     return kStartFailure;
   }
-  return shell::run_application(*context, argc, argv);
+  return shell::run_application(std::move(builder), *context, argc, argv);
 }
 
 }  // namespace host

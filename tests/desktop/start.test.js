@@ -1,15 +1,34 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { startApp, waitForWindow, windowGeometry } = require('../support/desktop');
+const { startApp, waitForWindow, windowGeometry, hasFrame, pressKeys } = require('../support/desktop');
 
-test('the program opens its main window at 1440 x 900 and keeps running', async (t) => {
-  const app = startApp();
+test('the program opens window "main" at 1440 x 900 without a system frame and keeps running', async (t) => {
+  const app = await startApp();
   t.after(() => app.stop());
   const [id] = await waitForWindow('NUDO3D maker');
   const geometry = windowGeometry(id);
   assert.strictEqual(geometry.WIDTH, 1440);
   assert.strictEqual(geometry.HEIGHT, 900);
+  assert.strictEqual(hasFrame(id), false);
   const early = await Promise.race([app.exited, new Promise((r) => setTimeout(() => r(null), 1500))]);
   assert.strictEqual(early, null, `the program ended early: ${app.stderr()}`);
+});
+
+test('F5 and Ctrl+R reach the page but do not reload it', async (t) => {
+  const app = await startApp([], {
+    pageScript: `
+      window.__report('loaded', Date.now());
+      window.addEventListener('keydown', function (e) { window.__report('key', e.key + ' ' + e.defaultPrevented); });
+    `,
+  });
+  t.after(() => app.stop());
+  const [id] = await waitForWindow('NUDO3D maker');
+  await app.waitForReport('loaded');
+  pressKeys(id, ['F5', 'ctrl+r', 'shift+F5', 'q']);
+  // "q" is typed last: once the page has seen it, it has handled every key before it.
+  const keys = await app.waitForReports('key', (values) => values.includes('q false'));
+  assert.deepStrictEqual(keys.filter((k) => !['Control', 'Shift'].includes(k.split(' ')[0])),
+    ['F5 true', 'r true', 'F5 true', 'q false']);
+  assert.strictEqual(app.reports().filter((r) => r.tag === 'loaded').length, 1);
 });

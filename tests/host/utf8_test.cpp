@@ -22,7 +22,10 @@ TEST(Utf8Lossy, ReplacesEveryIllFormedSequence) {
       {"\xF4\x90\x80\x80", r + r + r + r},    // above U+10FFFF
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
-  for (const auto& c : cases) EXPECT_EQ(util::utf8_lossy(c.input), c.expected);
+  for (const auto& c : cases) {
+    EXPECT_EQ(util::utf8_lossy(c.input), c.expected);
+    EXPECT_EQ(util::is_utf8(c.input), c.input == c.expected) << c.input;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 'use strict';
-// Starts the real program on the test display, each run with a D-Bus session bus of its own.
+// Starts the real program on the test display, each run with a D-Bus session bus and a home folder of its own.
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -12,29 +12,108 @@ function appPath() {
   return app;
 }
 
-// Runs the program with a fresh home folder, so stored pages and settings start empty.
-function startApp(args = []) {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-home-'));
-  const child = spawn('dbus-run-session', ['--', appPath(), ...args], {
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') },
-    stdio: ['ignore', 'pipe', 'pipe'],
-    detached: true,
+async function until(what, check, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = check();
+    if (value !== undefined) return value;
+    if (Date.now() > deadline) throw new Error(`${what}: not within ${timeoutMs} ms`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// A private session bus; the single-instance hand-over of a second start goes through it.
+function startBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const address = new Promise((resolve, reject) => {
+    let text = '';
+    daemon.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.split('\n')[0].trim());
+    });
+    daemon.on('exit', () => reject(new Error('dbus-daemon ended')));
   });
-  let stderr = '';
-  child.stderr.on('data', (chunk) => (stderr += chunk));
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return { daemon, address };
+}
+
+// What the page script gets first: window.__report(tag, value) appends {tag, value, window} to the report file,
+// one line per call, in call order.
+function reportPrelude(reportFile) {
+  return `(function () {
+  var chain = Promise.resolve();
+  window.__report = function (tag, value) {
+    var host = window.__RAMU_HOST__;
+    var line = JSON.stringify({ tag: tag, value: value, window: host.window.getCurrentWindow().label }) + '\\n';
+    chain = chain.then(function () {
+      return host.fs.writeFile(${JSON.stringify(reportFile)}, new TextEncoder().encode(line), { append: true });
+    });
+  };
+})();
+`;
+}
+
+// Runs the program with a fresh home folder, so stored pages and settings start empty. pageScript (text) runs at
+// the end of every page the program loads and reports with window.__report.
+async function startApp(args = [], { pageScript = '', cwd, env = {} } = {}) {
+  const program = appPath();
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-home-'));
+  const reportFile = path.join(home, 'report.jsonl');
+  const scriptFile = path.join(home, 'page-script.js');
+  fs.writeFileSync(scriptFile, reportPrelude(reportFile) + pageScript);
+  const bus = startBus();
+  const environment = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    DBUS_SESSION_BUS_ADDRESS: await bus.address,
+    RAMU_TEST_PAGE_SCRIPT: scriptFile,
+    ...env,
+  };
+  const launch = (launchArgs, options) => {
+    const child = spawn(program, launchArgs, { env: environment, stdio: ['ignore', 'ignore', 'pipe'], detached: true, ...options });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal, stderr: () => stderr })));
+    return { child, exited, stderr: () => stderr };
+  };
+  const first = launch(args, { cwd });
+
+  const reports = () => {
+    if (!fs.existsSync(reportFile)) return [];
+    return fs.readFileSync(reportFile, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  };
   return {
-    child,
     home,
-    exited,
-    stderr: () => stderr,
+    exited: first.exited,
+    stderr: first.stderr,
+    reports,
+    // The value of the first report with this tag (and from this window, when given).
+    waitForReport(tag, { window, timeoutMs = 20000 } = {}) {
+      return until(`report "${tag}"`, () => {
+        const found = reports().find((r) => r.tag === tag && (!window || r.window === window));
+        return found ? found.value : undefined;
+      }, timeoutMs);
+    },
+    // The values of every report with this tag, once done(values) holds.
+    waitForReports(tag, done, timeoutMs = 20000) {
+      return until(`reports "${tag}"`, () => {
+        const values = reports().filter((r) => r.tag === tag).map((r) => r.value);
+        return done(values) ? values : undefined;
+      }, timeoutMs);
+    },
+    // Starts the program once more on the same bus and home; resolves when that start has ended.
+    startAgain(againArgs = [], options = {}) {
+      return launch(againArgs, options).exited;
+    },
     async stop() {
       try {
-        process.kill(-child.pid, 'SIGTERM');
+        process.kill(-first.child.pid, 'SIGTERM');
       } catch {
         // already gone
       }
-      await exited;
+      await first.exited;
+      bus.daemon.kill('SIGTERM');
       fs.rmSync(home, { recursive: true, force: true });
     },
   };
@@ -42,17 +121,14 @@ function startApp(args = []) {
 
 // The X window ids whose title is exactly `title`, waiting up to timeoutMs for one to appear.
 async function waitForWindow(title, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
+  return until(`window "${title}"`, () => {
     try {
       const ids = execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' }).trim().split('\n');
-      if (ids[0]) return ids;
+      return ids[0] ? ids : undefined;
     } catch {
-      // none yet
+      return undefined;
     }
-    if (Date.now() > deadline) throw new Error(`no window "${title}" within ${timeoutMs} ms`);
-    await new Promise((r) => setTimeout(r, 200));
-  }
+  }, timeoutMs);
 }
 
 function windowGeometry(id) {
@@ -60,4 +136,18 @@ function windowGeometry(id) {
   return Object.fromEntries(text.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
 }
 
-module.exports = { appPath, startApp, waitForWindow, windowGeometry };
+// Whether the window asked for a system frame (the Motif hints' decoration flags).
+function hasFrame(id) {
+  const text = execFileSync('xprop', ['-id', id, '_MOTIF_WM_HINTS'], { encoding: 'utf8' });
+  const values = (text.split('=')[1] || '').split(',').map((v) => Number(v.trim()));
+  const decorationsGiven = values.length >= 3 && (values[0] & 2) !== 0;
+  return !decorationsGiven || values[2] !== 0;
+}
+
+// Types keys into a window with the X test extension, as a user would.
+function pressKeys(id, keys) {
+  execFileSync('xdotool', ['windowfocus', '--sync', id]);
+  for (const key of keys) execFileSync('xdotool', ['key', key]);
+}
+
+module.exports = { appPath, startApp, waitForWindow, windowGeometry, hasFrame, pressKeys };

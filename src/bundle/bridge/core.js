@@ -3,12 +3,19 @@
   'use strict';
   if (window.__RAMU_HOST__) return;
 
+  // The shell names this page's window and the key of this run, which every call must carry; the key is kept out
+  // of the page's reach from here on.
+  var init = window.__RAMU_HOST_INIT__ || {};
+  delete window.__RAMU_HOST_INIT__;
+  var invokeKey = init.invokeKey;
+  var windowLabel = init.label || 'main';
+
   // The shell's message channel answers each posted call with the command's JSON text or rejects with its error text.
   function invoke(cmd, args) {
     var handlers = window.webkit && window.webkit.messageHandlers;
     var channel = handlers && handlers.ramuHost;
     if (!channel) return Promise.reject('host channel missing');
-    return channel.postMessage(JSON.stringify({ cmd: cmd, args: args || {} })).then(
+    return channel.postMessage(JSON.stringify({ cmd: cmd, args: args || {}, key: invokeKey })).then(
       function (reply) { return reply === undefined || reply === null || reply === '' ? null : JSON.parse(reply); },
       function (error) { throw error && error.message !== undefined ? error.message : String(error); }
     );
@@ -47,7 +54,7 @@
       return function (args) { return plugin('window', command, args || {}); };
     };
     return {
-      label: window.__RAMU_WINDOW_LABEL__ || 'main',
+      label: windowLabel,
       close: call('close'),
       minimize: call('minimize'),
       toggleMaximize: call('toggle_maximize'),

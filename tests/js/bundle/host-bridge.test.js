@@ -75,3 +75,16 @@ test('host events reach the listeners of their name', async () => {
   context.__RAMU_HOST__.event._deliver('ramu:open-file', { name: 'c.nudo' });
   assert.deepStrictEqual(seen, ['a.nudo']);
 });
+
+test('every call carries the key the shell gave this page, which the page itself cannot read', async () => {
+  const { context, posted } = pageWithChannel(() => Promise.resolve('null'));
+  context.__RAMU_HOST_INIT__ = { label: 'doc-3', invokeKey: 'k-123' };
+  loadScripts(context, BRIDGE);
+  const host = context.__RAMU_HOST__;
+  await host.core.invoke('ramu_take_opened_file');
+  await host.window.getCurrentWindow().isFullscreen();
+  assert.deepStrictEqual(posted.map((m) => m.key), ['k-123', 'k-123']);
+  assert.strictEqual(host.window.getCurrentWindow().label, 'doc-3');
+  assert.strictEqual(vm.runInContext('typeof window.__RAMU_HOST_INIT__', context), 'undefined');
+  assert.doesNotMatch(JSON.stringify(host), /k-123/);
+});

@@ -1,0 +1,80 @@
+#include "lib/command_dispatch.h"
+
+#include <cstring>
+
+#include "files/chunk_files.h"
+#include "lib/window_commands.h"
+#include "ramu_android/ramu_android.h"
+#include "shell/args.h"
+
+namespace host {
+namespace {
+
+using shell::arg_bool;
+using shell::arg_state;
+using shell::arg_text;
+using shell::arg_u64;
+using shell::Invocation;
+using ramu_android::RamuAndroid;
+
+// Synchronous commands only touch memory, a window or a state's lock; every file command runs as a task.
+enum class Kind { Sync, Async };
+
+struct Command {
+  const char* name;
+  Kind kind;
+  shell::CommandResult (*run)(const Invocation&);  // decodes its arguments in declared order, then runs the body
+};
+
+const Command kCommands[] = {
+    {"set_app_fullscreen", Kind::Sync,
+     [](const Invocation& c) {
+       const bool enable = arg_bool(c, "enable");
+       return set_app_fullscreen(c.app, c.window, enable);
+     }},
+    {"android_app_to_background", Kind::Sync,
+     [](const Invocation& c) { return android_app_to_background(*arg_state<RamuAndroid>(c, "state")); }},
+    {"android_toggle_split_screen", Kind::Sync,
+     [](const Invocation& c) { return android_toggle_split_screen(*arg_state<RamuAndroid>(c, "state")); }},
+    {"ramu_take_opened_file", Kind::Sync, [](const Invocation& c) { return ramu_take_opened_file(c.app, c.window); }},
+    {"ramu_read_file_chunk", Kind::Async,
+     [](const Invocation& c) {
+       const std::string path = arg_text(c, "path");
+       const std::uint64_t offset = arg_u64(c, "offset");
+       const std::uint64_t len = arg_u64(c, "len");
+       return files::read_file_chunk_b64(path, offset, len);
+     }},
+    {"ramu_export_write_chunk", Kind::Async,
+     [](const Invocation& c) {
+       const std::string path = arg_text(c, "path");
+       const std::uint64_t offset = arg_u64(c, "offset");
+       const std::string data = arg_text(c, "dataB64");
+       return files::write_chunk_b64(path, offset, data);
+     }},
+    {"ramu_export_remove", Kind::Async, [](const Invocation& c) { return files::remove_temp_file(arg_text(c, "path")); }},
+    {"android_copy_file_to_uri", Kind::Async,
+     [](const Invocation& c) {
+       const std::string src = arg_text(c, "src");
+       const std::string dest = arg_text(c, "dest");
+       return ramu_android::android_copy_file_to_uri(c.app, src, dest);
+     }},
+    {"ramu_android_take_opened_file", Kind::Async,
+     [](const Invocation& c) { return ramu_android::ramu_android_take_opened_file(c.app); }},
+};
+
+}  // namespace
+
+bool command_dispatch(Invocation& call) {
+  for (const Command& command : kCommands) {
+    if (call.command != command.name) continue;
+    if (command.kind == Kind::Sync) {
+      shell::settle_now(call, command.run);
+    } else {
+      shell::settle_in_task(std::move(call), command.run);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace host

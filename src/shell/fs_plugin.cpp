@@ -1,0 +1,157 @@
+#include "shell/fs_plugin.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <variant>
+
+#include "shell/access.h"
+#include "shell/args.h"
+#include "shell/base_dirs.h"
+#include "shell/resources.h"
+#include "util/base64.h"
+#include "util/fd_io.h"
+#include "util/os_error.h"
+
+namespace shell {
+namespace {
+
+bool leaves_base(const std::string& relative) {
+  for (const auto& segment : std::filesystem::path(relative)) {
+    if (segment == "..") return true;
+  }
+  return false;
+}
+
+// The absolute path the call names: absolute as given, or relative below a base directory (never above it);
+// refused when the admitted scopes do not cover it.
+std::string target_path(const Invocation& call) {
+  std::string path = arg_text(call, "path");
+  const nlohmann::json& options = arg_options(call);
+  const auto base = options.find("baseDir");
+  if (base != options.end() && base->is_number_integer()) {
+    const auto folder = base_directory(*call.app->config, base->get<long long>());
+    if (!folder) throw ArgumentError(format(kUnknownDirectory, base->dump()));
+    if (!path.empty() && path.front() == '/') throw ArgumentError(format(kRelativePath, path));
+    if (leaves_base(path)) throw ArgumentError(format(kForbiddenPath, path));
+    path = *folder + "/" + path;
+  } else if (path.empty() || path.front() != '/') {
+    throw ArgumentError(format(kRelativePath, path));
+  }
+  if (!path_in_scopes(call.scopes, path)) throw ArgumentError(format(kForbiddenPath, path));
+  return path;
+}
+
+std::vector<unsigned char> data_of(const Invocation& call) {
+  auto decoded = util::base64_decode(arg_text(call, "data"));
+  if (auto* reason = std::get_if<std::string>(&decoded)) throw ArgumentError("invalid data: " + *reason);
+  return std::get<std::vector<unsigned char>>(std::move(decoded));
+}
+
+CommandResult file_error(const char* operation, const std::string& path, int code) {
+  return failure(format(kFileError, operation, path, util::os_error_text(code)));
+}
+
+CommandResult read_file(const Invocation& call) {
+  const std::string path = target_path(call);
+  const auto content = util::read_whole_file(path);
+  if (const int* code = std::get_if<int>(&content)) return file_error("read", path, *code);
+  const std::string& bytes = std::get<std::string>(content);
+  return success(util::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+CommandResult write_file(const Invocation& call) {
+  const std::string path = target_path(call);
+  const std::vector<unsigned char> data = data_of(call);
+  const nlohmann::json& options = arg_options(call);
+  int flags = O_WRONLY | O_CLOEXEC | (option_bool(options, "append", false) ? O_APPEND : O_TRUNC);
+  if (option_bool(options, "create", true)) flags |= O_CREAT;
+  const util::UniqueFd fd(::open(path.c_str(), flags, 0666));
+  if (!fd.valid()) return file_error("open", path, errno);
+  if (auto error = util::write_all(fd.get(), data.data(), data.size())) {
+    return failure(format(kFileError, "write", path, *error));
+  }
+  return success();
+}
+
+CommandResult remove_path(const Invocation& call) {
+  const std::string path = target_path(call);
+  std::error_code error;
+  if (option_bool(arg_options(call), "recursive", false)) {
+    std::filesystem::remove_all(path, error);
+  } else if (!std::filesystem::remove(path, error) && !error) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  return error ? file_error("remove", path, error.value()) : success();
+}
+
+CommandResult open_file(const Invocation& call) {
+  const std::string path = target_path(call);
+  const nlohmann::json& options = arg_options(call);
+  const bool append = option_bool(options, "append", false);
+  const bool write = option_bool(options, "write", false) || append;
+  const bool read = option_bool(options, "read", !write);
+  int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+  if (append) flags |= O_APPEND;
+  if (option_bool(options, "truncate", false)) flags |= O_TRUNC;
+  if (option_bool(options, "create", false)) flags |= O_CREAT;
+  if (option_bool(options, "createNew", false)) flags |= O_CREAT | O_EXCL;
+  auto fd = std::make_shared<util::UniqueFd>(::open(path.c_str(), flags, 0666));
+  if (!fd->valid()) return file_error("open", path, errno);
+  Locked<ResourceTable> resources(arg_state<ResourceTable>(call, "resources"));
+  const std::uint64_t rid = resources->next_id++;
+  resources->entries[rid] = std::move(fd);
+  return success(rid);
+}
+
+std::shared_ptr<util::UniqueFd> open_resource(const Invocation& call, std::uint64_t rid) {
+  Locked<ResourceTable> resources(arg_state<ResourceTable>(call, "resources"));
+  const auto it = resources->entries.find(rid);
+  if (it == resources->entries.end()) throw ArgumentError(format(kResourceNotFound, std::to_string(rid)));
+  return std::static_pointer_cast<util::UniqueFd>(it->second);
+}
+
+CommandResult write_resource(const Invocation& call) {
+  const std::uint64_t rid = arg_u64(call, "rid");
+  const std::vector<unsigned char> data = data_of(call);
+  const auto fd = open_resource(call, rid);
+  if (auto error = util::write_all(fd->get(), data.data(), data.size())) {
+    return failure(format(kFileError, "write", "resource " + std::to_string(rid), *error));
+  }
+  return success(data.size());
+}
+
+CommandResult seek_resource(const Invocation& call) {
+  const std::uint64_t rid = arg_u64(call, "rid");
+  const std::int64_t offset = arg_i64(call, "offset");
+  const std::uint64_t whence = arg_u64(call, "whence");
+  if (whence > 2) throw ArgumentError(format(kOutOfRange, "whence", call.command, std::to_string(whence), "0..2"));
+  const auto fd = open_resource(call, rid);
+  const int origins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  const off_t position = ::lseek(fd->get(), static_cast<off_t>(offset), origins[whence]);
+  if (position < 0) return file_error("seek", "resource " + std::to_string(rid), errno);
+  return success(static_cast<std::uint64_t>(position));
+}
+
+}  // namespace
+
+Plugin fs_plugin() {
+  Plugin plugin{"fs", {}, {}, {}};
+  plugin.setup = [](const AppHandle& app, const Json&) -> Status {
+    app->states.manage(ResourceTable{});
+    return std::nullopt;
+  };
+  plugin.commands["read_file"] = run_in_task(read_file);
+  plugin.commands["write_file"] = run_in_task(write_file);
+  plugin.commands["remove"] = run_in_task(remove_path);
+  plugin.commands["open"] = run_in_task(open_file);
+  plugin.commands["write"] = run_in_task(write_resource);
+  plugin.commands["seek"] = run_in_task(seek_resource);
+  return plugin;
+}
+
+}  // namespace shell

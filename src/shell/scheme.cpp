@@ -1,0 +1,52 @@
+#include "shell/scheme.h"
+
+#include <string>
+
+#include "bundle/asset_server.h"
+
+namespace shell {
+namespace {
+
+void serve_request(WebKitURISchemeRequest* request, gpointer user_data) {
+  const auto* assets = static_cast<const bundle::AssetTable*>(user_data);
+  const bundle::AssetResponse answer =
+      bundle::serve_asset(*assets, webkit_uri_scheme_request_get_uri(request), kAppOrigin, kAppOrigin);
+
+  GBytes* body = g_bytes_new(answer.body.data(), answer.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  webkit_uri_scheme_response_set_status(response, answer.status, answer.status == 200 ? "OK" : "Internal Server Error");
+  // The type goes into the headers: set_http_headers drops the one of set_content_type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_set_content_type(headers, answer.content_type.c_str(), nullptr);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", answer.allow_origin.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(body);
+}
+
+}  // namespace
+
+WebKitWebContext* make_web_context(const bundle::AppContext& context) {
+  const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + context.config.identifier;
+  const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + context.config.identifier;
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_register_uri_scheme(web, kAppScheme, serve_request,
+                                         const_cast<bundle::AssetTable*>(context.assets.get()), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+  return web;
+}
+
+bool is_local_page(const char* uri) {
+  const std::string prefix = std::string(kAppOrigin) + "/";
+  return uri && std::string(uri).rfind(prefix, 0) == 0;
+}
+
+}  // namespace shell

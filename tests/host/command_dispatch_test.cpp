@@ -1,0 +1,171 @@
+#include "lib/command_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fake_app.h"
+#include "files/opened_file.h"
+#include "lib/exit.h"
+#include "mcp/runtime.h"
+#include "ramu_android/ramu_android.h"
+
+namespace {
+
+struct Answer {
+  bool handled;
+  std::string text;  // the JSON text of a resolved call, or "!" and the error text
+};
+
+class Dispatcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_->states.manage(files::OpenFileState{});
+    ASSERT_FALSE(ramu_android::ramu_android_init().setup(app_, nullptr));
+  }
+
+  Answer call(const std::string& name, const char* args, const std::string& window = "main") {
+    const auto settled = std::make_shared<Settled>();
+    shell::Invocation invocation_ = invocation(app_, name, nlohmann::json::parse(args), settled, window);
+    if (!host::command_dispatch(invocation_)) return {false, ""};
+    const auto [ok, text] = settled->wait();
+    return {true, ok ? text : "!" + text};
+  }
+
+  std::shared_ptr<FakeWindows> windows_ = std::make_shared<FakeWindows>();
+  shell::AppHandle app_ = fake_app(windows_);
+};
+
+struct DispatchCase {
+  const char* name;
+  const char* args;
+  std::string expected;
+};
+
+TEST_F(Dispatcher, DecodesArgumentsBeforeRunningAndAnswersEveryCommand) {
+  const DispatchCase cases[] = {
+      {"set_app_fullscreen", R"({"enable":true})", "null"},
+      {"set_app_fullscreen", R"({})", "!command set_app_fullscreen missing required key enable"},
+      {"set_app_fullscreen", R"({"enable":null})",
+       "!invalid type for key enable of command set_app_fullscreen: expected a boolean, found null"},
+      {"set_app_fullscreen", R"({"enable":"true"})",
+       "!invalid type for key enable of command set_app_fullscreen: expected a boolean, found string \"true\""},
+      {"android_app_to_background", R"({})", "null"},
+      {"android_app_to_background", R"({"state":1,"extra":true})", "null"},
+      {"android_toggle_split_screen", R"({})", "false"},
+      {"ramu_take_opened_file", R"({"app":"x","window":"doc-9"})", "null"},
+      {"ramu_android_take_opened_file", R"({"x":1})", "null"},
+      {"android_copy_file_to_uri", R"({"src":"/nonexistent","dest":"content://x"})",
+       "!RamuAndroidPlugin nicht registriert"},
+      {"android_copy_file_to_uri", R"({"src":"/nonexistent"})",
+       "!command android_copy_file_to_uri missing required key dest"},
+      {"ramu_export_remove", R"({})", "!command ramu_export_remove missing required key path"},
+      {"ramu_read_file_chunk", R"({"path":"/x","offset":1.5,"len":1})",
+       "!invalid type for key offset of command ramu_read_file_chunk: expected u64, found number 1.5"},
+      {"ramu_read_file_chunk", R"({"path":"/x","offset":-1,"len":1})",
+       "!invalid value for key offset of command ramu_read_file_chunk: -1 is out of range for u64"},
+      {"ramu_read_file_chunk", R"({"path":5,"offset":"a"})",
+       "!invalid type for key path of command ramu_read_file_chunk: expected a string, found number 5"},
+      {"ramu_export_write_chunk", R"({"path":"/nonexistent-folder/f","offset":0,"dataB64":""})", "!leerer Chunk"},
+      {"ramu_export_write_chunk", R"({"path":"/tmp/x","offset":0,"data":"aGk="})",
+       "!command ramu_export_write_chunk missing required key dataB64"},
+  };
+  for (const DispatchCase& c : cases) {
+    const Answer answer = call(c.name, c.args);
+    EXPECT_TRUE(answer.handled) << c.name;
+    EXPECT_EQ(answer.text, c.expected) << c.name << " " << c.args;
+  }
+  EXPECT_EQ(windows_->log, std::vector<std::string>({"set_fullscreen main true"}));
+}
+
+TEST_F(Dispatcher, LeavesNamesOutsideItsTableToTheShell) {
+  for (const char* name : {"Set_app_fullscreen", "set_app_fullscreeN", "set_app_fullscree", "mcp_start",
+                           "torvane_probe", "plugin:fs|read_file", ""}) {
+    EXPECT_FALSE(call(name, "{}").handled) << name;
+  }
+}
+
+struct FullscreenCase {
+  bool in_fullscreen;
+  bool enable;
+  std::vector<std::string> requests;
+};
+
+TEST_F(Dispatcher, LeavingFullscreenAsksTwiceOnlyWhenTheWindowIsInIt) {
+  const FullscreenCase cases[] = {
+      {false, true, {"set_fullscreen main true"}},
+      {true, true, {"set_fullscreen main true"}},
+      {true, false, {"set_fullscreen main false", "set_fullscreen main false"}},
+      {false, false, {"set_fullscreen main false"}},
+  };
+  for (const FullscreenCase& c : cases) {
+    windows_->log.clear();
+    windows_->fullscreen["main"] = c.in_fullscreen;
+    EXPECT_EQ(call("set_app_fullscreen", c.enable ? R"({"enable":true})" : R"({"enable":false})").text, "null");
+    EXPECT_EQ(windows_->log, c.requests) << c.in_fullscreen << c.enable;
+  }
+}
+
+TEST_F(Dispatcher, AFailedFullscreenRequestIsTheAnswerAndEndsTheSwitch) {
+  windows_->fullscreen["main"] = true;
+  windows_->failures["set_fullscreen"] = "window main not found";
+  EXPECT_EQ(call("set_app_fullscreen", R"({"enable":false})").text, "!window main not found");
+  EXPECT_EQ(windows_->log, std::vector<std::string>({"set_fullscreen main false"}));
+
+  windows_->log.clear();
+  windows_->failures = {{"is_fullscreen", "query failed"}};
+  EXPECT_EQ(call("set_app_fullscreen", R"({"enable":false})").text, "null");
+  EXPECT_EQ(windows_->log, std::vector<std::string>({"set_fullscreen main false"}));
+}
+
+TEST_F(Dispatcher, EachWindowTakesOnlyItsOwnFile) {
+  {
+    auto state = files::lock_open_file_state(app_);
+    state->pending["main"] = {"m.nudo", "M"};
+    state->pending["doc-0"] = {"d.nudo", "D"};
+  }
+  EXPECT_EQ(call("ramu_take_opened_file", "{}", "doc-0").text, R"({"name":"d.nudo","text":"D"})");
+  EXPECT_EQ(call("ramu_take_opened_file", "{}", "doc-0").text, "null");
+  EXPECT_EQ(call("ramu_take_opened_file", "{}", "main").text, R"({"name":"m.nudo","text":"M"})");
+}
+
+TEST_F(Dispatcher, ChunkedWritingReadingAndRemovingRoundTrip) {
+  const std::string path = (std::filesystem::temp_directory_path() / "dispatch-chunks.bin").string();
+  const nlohmann::json p = path;
+  EXPECT_EQ(call("ramu_export_write_chunk", (R"({"path":)" + p.dump() + R"(,"offset":0,"dataB64":"AAEC"})").c_str()).text,
+            "3");
+  EXPECT_EQ(call("ramu_export_write_chunk", (R"({"path":)" + p.dump() + R"(,"offset":3,"dataB64":"/w=="})").c_str()).text,
+            "4");
+  EXPECT_EQ(call("ramu_read_file_chunk", (R"({"path":)" + p.dump() + R"(,"offset":0,"len":10})").c_str()).text,
+            "\"AAEC/w==\"");
+  EXPECT_EQ(call("ramu_export_remove", (R"({"path":)" + p.dump() + "}").c_str()).text, "null");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(RamuAndroid, ASecondSetupKeepsTheFirstState) {
+  const auto app = fake_app(std::make_shared<FakeWindows>());
+  const shell::Plugin plugin = ramu_android::ramu_android_init();
+  EXPECT_EQ(plugin.name, "ramuandroid");
+  EXPECT_TRUE(plugin.commands.empty());
+  ASSERT_FALSE(plugin.setup(app, nullptr));
+  const auto first = app->states.find<ramu_android::RamuAndroid>();
+  ASSERT_FALSE(plugin.setup(app, nullptr));
+  EXPECT_EQ(app->states.find<ramu_android::RamuAndroid>(), first);
+  EXPECT_FALSE(ramu_android::ramu_android_handle(app));
+}
+
+TEST(ExitHandling, AnExitRequestForgetsTheEndpointsTokenAndPort) {
+  const auto app = fake_app(std::make_shared<FakeWindows>());
+  app->states.manage(mcp::McpRuntime{"secret", 8123, 7});
+  host::on_run_event(app, shell::RunEvent::Ready);
+  EXPECT_EQ(shell::Locked<mcp::McpRuntime>(app->states.find<mcp::McpRuntime>())->port, 8123);
+  for (int i = 0; i < 2; ++i) {
+    host::on_run_event(app, shell::RunEvent::ExitRequested);
+    shell::Locked<mcp::McpRuntime> runtime(app->states.find<mcp::McpRuntime>());
+    EXPECT_EQ(runtime->token, "");
+    EXPECT_EQ(runtime->port, 0);
+    EXPECT_EQ(runtime->next_id, 7u);
+  }
+}
+
+}  // namespace
