@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files/chunk_files.h"
+#include "lib/mcp_commands.h"
 #include "lib/window_commands.h"
 #include "ramu_android/ramu_android.h"
 #include "shell/args.h"
@@ -13,6 +14,7 @@ namespace {
 using shell::arg_bool;
 using shell::arg_state;
 using shell::arg_text;
+using shell::arg_u16;
 using shell::arg_u64;
 using shell::Invocation;
 using ramu_android::RamuAndroid;
@@ -60,6 +62,21 @@ const Command kCommands[] = {
      }},
     {"ramu_android_take_opened_file", Kind::Async,
      [](const Invocation& c) { return ramu_android::ramu_android_take_opened_file(c.app); }},
+    {"mcp_start", Kind::Sync,
+     [](const Invocation& c) {
+       const std::uint16_t port = arg_u16(c, "port");
+       const std::string token = arg_text(c, "token");
+       return to_command_result(mcp_http::mcp_start(mcp_runtime(c.app), main_window_script_runner(c.app), port, token));
+     }},
+    {"mcp_stop", Kind::Sync, [](const Invocation& c) { return to_command_result(mcp_http::mcp_stop(*mcp_runtime(c.app))); }},
+    {"mcp_status", Kind::Sync,
+     [](const Invocation& c) { return to_command_result(mcp_http::mcp_status(*mcp_runtime(c.app))); }},
+    {"mcp_rpc_reply", Kind::Sync,
+     [](const Invocation& c) {
+       const std::uint64_t id = arg_u64(c, "id");
+       const std::string payload = arg_text(c, "payload");
+       return to_command_result(mcp_http::mcp_rpc_reply(*mcp_runtime(c.app), id, payload));
+     }},
 };
 
 }  // namespace

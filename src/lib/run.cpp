@@ -12,7 +12,7 @@
 #include "lib/exit.h"
 #include "lib/page_load_hook.h"
 #include "lib/setup.h"
-#include "mcp/runtime.h"
+#include "lib/mcp_commands.h"
 #include "ramu_android/ramu_android.h"
 #include "shell/builder.h"
 #include "shell/dialog_plugin.h"
@@ -38,7 +38,7 @@ int run(int argc, char** argv) {
   builder.plugins.push_back(shell::fs_plugin());
   builder.plugins.push_back(ramu_android::ramu_android_init());
   builder.plugins.push_back(shell::updater_plugin());
-  builder.manage(files::OpenFileState{}).manage(mcp::McpRuntime{});
+  builder.manage(files::OpenFileState{}).manage(std::make_shared<mcp_http::McpRuntime>());
   builder.hooks.setup = setup_app;
   builder.hooks.page_load = page_load_hook;
   builder.hooks.invoke = command_dispatch;

@@ -42,6 +42,8 @@ struct Application {
   std::vector<std::string> args;  // the first start's command line, program path first
   StateRegistry states;
   WindowOps windows;
+  // Queues work for the main thread; may be called from any thread.
+  std::function<void(std::function<void()> work)> run_on_main;
   // A message box with one OK button; it does not wait for the user.
   std::function<void(const std::string& title, const std::string& text)> message_box;
 };

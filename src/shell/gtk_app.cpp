@@ -101,6 +101,16 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
 
 void on_shutdown(GApplication*, gpointer) { notify(RunEvent::Exit); }
 
+void run_on_main_loop(std::function<void()> work) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(work)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 }  // namespace
 
 Running& running() { return *g_running; }
@@ -121,6 +131,7 @@ int run_application(Builder builder, const bundle::AppContext& context, int argc
   app.builder.app->config = &context.config;
   app.builder.app->windows = gtk_window_ops();
   app.builder.app->message_box = show_message_box;
+  app.builder.app->run_on_main = run_on_main_loop;
   g_running = &app;
 
   // Without the single-instance plug-in every start runs on its own.

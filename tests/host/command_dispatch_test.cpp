@@ -7,7 +7,7 @@
 #include "fake_app.h"
 #include "files/opened_file.h"
 #include "lib/exit.h"
-#include "mcp/runtime.h"
+#include "lib/mcp_commands.h"
 #include "ramu_android/ramu_android.h"
 
 namespace {
@@ -22,6 +22,7 @@ class Dispatcher : public ::testing::Test {
   void SetUp() override {
     app_->states.manage(files::OpenFileState{});
     ASSERT_FALSE(ramu_android::ramu_android_init().setup(app_, nullptr));
+    app_->states.manage(std::make_shared<mcp_http::McpRuntime>());
   }
 
   Answer call(const std::string& name, const char* args, const std::string& window = "main") {
@@ -69,6 +70,15 @@ TEST_F(Dispatcher, DecodesArgumentsBeforeRunningAndAnswersEveryCommand) {
       {"ramu_export_write_chunk", R"({"path":"/nonexistent-folder/f","offset":0,"dataB64":""})", "!leerer Chunk"},
       {"ramu_export_write_chunk", R"({"path":"/tmp/x","offset":0,"data":"aGk="})",
        "!command ramu_export_write_chunk missing required key dataB64"},
+      {"mcp_status", R"({})", R"({"running":false,"port":0,"token":""})"},
+      {"mcp_start", R"({"port":0,"token":""})", "!mcp_start: token fehlt"},
+      {"mcp_start", R"({"port":70000,"token":"t"})",
+       "!invalid value for key port of command mcp_start: 70000 is out of range for u16"},
+      {"mcp_start", R"({"port":0})", "!command mcp_start missing required key token"},
+      {"mcp_stop", R"({})", "null"},
+      {"mcp_rpc_reply", R"({"id":5,"payload":""})", "!mcp: unbekannte id"},
+      {"mcp_rpc_reply", R"({"id":"5","payload":""})",
+       "!invalid type for key id of command mcp_rpc_reply: expected u64, found string \"5\""},
   };
   for (const DispatchCase& c : cases) {
     const Answer answer = call(c.name, c.args);
@@ -79,7 +89,7 @@ TEST_F(Dispatcher, DecodesArgumentsBeforeRunningAndAnswersEveryCommand) {
 }
 
 TEST_F(Dispatcher, LeavesNamesOutsideItsTableToTheShell) {
-  for (const char* name : {"Set_app_fullscreen", "set_app_fullscreeN", "set_app_fullscree", "mcp_start",
+  for (const char* name : {"Set_app_fullscreen", "set_app_fullscreeN", "set_app_fullscree", "mcp_Start",
                            "torvane_probe", "plugin:fs|read_file", ""}) {
     EXPECT_FALSE(call(name, "{}").handled) << name;
   }
@@ -154,17 +164,19 @@ TEST(RamuAndroid, ASecondSetupKeepsTheFirstState) {
   EXPECT_FALSE(ramu_android::ramu_android_handle(app));
 }
 
-TEST(ExitHandling, AnExitRequestForgetsTheEndpointsTokenAndPort) {
+TEST(ExitHandling, AnExitRequestStopsARunningEndpoint) {
   const auto app = fake_app(std::make_shared<FakeWindows>());
-  app->states.manage(mcp::McpRuntime{"secret", 8123, 7});
+  app->states.manage(std::make_shared<mcp_http::McpRuntime>());
+  const auto runtime = host::mcp_runtime(app);
+  const auto started = mcp_http::mcp_start(runtime, [](const std::string&) { return false; }, 0, "secret");
+  ASSERT_FALSE(started.error) << *started.error;
   host::on_run_event(app, shell::RunEvent::Ready);
-  EXPECT_EQ(shell::Locked<mcp::McpRuntime>(app->states.find<mcp::McpRuntime>())->port, 8123);
+  EXPECT_EQ(mcp_http::mcp_status(*runtime).value["running"], true);
   for (int i = 0; i < 2; ++i) {
     host::on_run_event(app, shell::RunEvent::ExitRequested);
-    shell::Locked<mcp::McpRuntime> runtime(app->states.find<mcp::McpRuntime>());
-    EXPECT_EQ(runtime->token, "");
-    EXPECT_EQ(runtime->port, 0);
-    EXPECT_EQ(runtime->next_id, 7u);
+    const auto status = mcp_http::mcp_status(*runtime).value;
+    EXPECT_EQ(status["running"], false);
+    EXPECT_EQ(status["port"], 0);
   }
 }
 
