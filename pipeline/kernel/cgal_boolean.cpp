@@ -96,7 +96,7 @@ Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured) {
 
 }  // namespace
 
-Solid exactBoolean(const Solid& a, const Solid& b, BooleanOp op) {
+std::optional<Solid> exactBoolean(const Solid& a, const Solid& b, BooleanOp op) {
   Mesh ma = toExact(a), mb = toExact(b);
   auto result = std::make_shared<ExactMesh>();
   ColourVisitor visitor;
@@ -116,7 +116,7 @@ Solid exactBoolean(const Solid& a, const Solid& b, BooleanOp op) {
       ok = PMP::corefine_and_compute_intersection(ma, mb, result->mesh, np);
       break;
   }
-  if (!ok) throw std::runtime_error("boolean operation has no manifold result");
+  if (!ok) return std::nullopt;
   return fromExact(std::move(result), a.hasColors() || b.hasColors());
 }
 

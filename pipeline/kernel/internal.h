@@ -2,6 +2,7 @@
 // Shared by the kernel's own .cpp files only.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kernel.h"
@@ -23,8 +24,9 @@ std::vector<Rgb> faceColorsOf(const Solid& s);
 
 enum class BooleanOp { Union, Difference, Intersection };
 
-// Both operands non-empty; the result carries the operands' face colours.
-Solid exactBoolean(const Solid& a, const Solid& b, BooleanOp op);
+// Both operands non-empty; the result carries the operands' face colours. Nothing when the result would
+// not be a manifold mesh (solids that touch along an edge or at a corner only).
+std::optional<Solid> exactBoolean(const Solid& a, const Solid& b, BooleanOp op);
 
 // Triangles covering the profile, as indices into its points taken ring after ring.
 std::vector<Triangle> triangulate(const Profile& profile);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 
@@ -30,6 +31,11 @@ Solid concatenate(const Solid& a, const Solid& b) {
     out.face_colors.insert(out.face_colors.end(), more.begin(), more.end());
   }
   return makeSolid(std::move(out));
+}
+
+Solid required(std::optional<Solid> result) {
+  if (!result) throw std::runtime_error("boolean operation has no manifold result");
+  return std::move(*result);
 }
 
 }  // namespace
@@ -98,17 +104,20 @@ Solid Solid::unite(const Solid& other) const {
   if (other.isEmpty()) return *this;
   if (isEmpty()) return other;
   if (separated(bounds(), other.bounds())) return concatenate(*this, other);
-  return exactBoolean(*this, other, BooleanOp::Union);
+  if (auto joined = exactBoolean(*this, other, BooleanOp::Union)) return std::move(*joined);
+  // Solids that touch along an edge have no manifold union: keep this one and what the other adds to it
+  // side by side, each closed on its own.
+  return concatenate(*this, other.difference(*this));
 }
 
 Solid Solid::difference(const Solid& other) const {
   if (isEmpty() || other.isEmpty() || separated(bounds(), other.bounds())) return *this;
-  return exactBoolean(*this, other, BooleanOp::Difference);
+  return required(exactBoolean(*this, other, BooleanOp::Difference));
 }
 
 Solid Solid::intersection(const Solid& other) const {
   if (isEmpty() || other.isEmpty() || separated(bounds(), other.bounds())) return Solid();
-  return exactBoolean(*this, other, BooleanOp::Intersection);
+  return required(exactBoolean(*this, other, BooleanOp::Intersection));
 }
 
 Solid Solid::unionAll(std::vector<Solid> parts) {
