@@ -5,6 +5,8 @@
 #include "files/chunk_files.h"
 #include "lib/mcp_commands.h"
 #include "lib/window_commands.h"
+#include "occt/occt.h"
+#include "torvane/torvane.h"
 #include "ramu_android/ramu_android.h"
 #include "shell/args.h"
 
@@ -18,6 +20,11 @@ using shell::arg_u16;
 using shell::arg_u64;
 using shell::Invocation;
 using ramu_android::RamuAndroid;
+
+// A tool's standard output goes to the page as one JSON string.
+shell::CommandResult tool_result(const tools::ToolRun& run) {
+  return run.output ? shell::success(*run.output) : shell::failure(run.error);
+}
 
 // Synchronous commands only touch memory, a window or a state's lock; every file command runs as a task.
 enum class Kind { Sync, Async };
@@ -62,6 +69,22 @@ const Command kCommands[] = {
      }},
     {"ramu_android_take_opened_file", Kind::Async,
      [](const Invocation& c) { return ramu_android::ramu_android_take_opened_file(c.app); }},
+    {"occt_probe", Kind::Async,
+     [](const Invocation&) { return tool_result(occt::occt_probe(tools::app_tool_location())); }},
+    {"occt_run", Kind::Async,
+     [](const Invocation& c) {
+       const std::string op = arg_text(c, "op");
+       const std::string payload = arg_text(c, "payloadJson");
+       return tool_result(occt::occt_run(tools::app_tool_location(), op, payload));
+     }},
+    {"torvane_probe", Kind::Async,
+     [](const Invocation&) { return tool_result(torvane::torvane_probe(tools::app_tool_location())); }},
+    {"torvane_run", Kind::Async,
+     [](const Invocation& c) {
+       const std::string op = arg_text(c, "op");
+       const std::string payload = arg_text(c, "payloadJson");
+       return tool_result(torvane::torvane_run(tools::app_tool_location(), op, payload));
+     }},
     {"mcp_start", Kind::Sync,
      [](const Invocation& c) {
        const std::uint16_t port = arg_u16(c, "port");

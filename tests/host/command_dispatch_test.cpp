@@ -70,6 +70,9 @@ TEST_F(Dispatcher, DecodesArgumentsBeforeRunningAndAnswersEveryCommand) {
       {"ramu_export_write_chunk", R"({"path":"/nonexistent-folder/f","offset":0,"dataB64":""})", "!leerer Chunk"},
       {"ramu_export_write_chunk", R"({"path":"/tmp/x","offset":0,"data":"aGk="})",
        "!command ramu_export_write_chunk missing required key dataB64"},
+      {"torvane_run", R"({"op":"probe"})", "!command torvane_run missing required key payloadJson"},
+      {"occt_run", R"({"op":1,"payloadJson":"{}"})",
+       "!invalid type for key op of command occt_run: expected a string, found number 1"},
       {"mcp_status", R"({})", R"({"running":false,"port":0,"token":""})"},
       {"mcp_start", R"({"port":0,"token":""})", "!mcp_start: token fehlt"},
       {"mcp_start", R"({"port":70000,"token":"t"})",
@@ -90,7 +93,7 @@ TEST_F(Dispatcher, DecodesArgumentsBeforeRunningAndAnswersEveryCommand) {
 
 TEST_F(Dispatcher, LeavesNamesOutsideItsTableToTheShell) {
   for (const char* name : {"Set_app_fullscreen", "set_app_fullscreeN", "set_app_fullscree", "mcp_Start",
-                           "torvane_probe", "plugin:fs|read_file", ""}) {
+                           "torvane_Probe", "plugin:fs|read_file", ""}) {
     EXPECT_FALSE(call(name, "{}").handled) << name;
   }
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pipeline {
+
+// RFC 4648, standard alphabet, with padding.
+std::string base64Encode(const std::uint8_t* bytes, std::size_t count);
+
+// The values as little-endian 32-bit words, Base64-encoded.
+std::string base64OfFloats(const std::vector<float>& values);
+std::string base64OfUint32(const std::vector<std::uint32_t>& values);
+
+}  // namespace pipeline

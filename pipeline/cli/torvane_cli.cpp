@@ -1,0 +1,34 @@
+// torvane-cli OPERATION: reads the JSON payload from standard input and writes the JSON reply to standard
+// output. Every diagnostic goes to standard error, with a non-zero exit code.
+#include <exception>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "protocol.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "torvane-cli: expected one operation (probe, build, build_xml, multi_xml, cross_section)\n";
+    return 2;
+  }
+  // The argument is an operation name, never an option.
+  const std::string operation = argv[1];
+  if (!pipeline::isKnownOperation(operation)) {
+    std::cerr << "torvane-cli: unknown operation: " << operation << "\n";
+    return 2;
+  }
+  const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  const pipeline::json payload = pipeline::json::parse(input, nullptr, false);
+  if (payload.is_discarded() || !payload.is_object()) {
+    std::cerr << "torvane-cli: the payload is not a JSON object\n";
+    return 1;
+  }
+  try {
+    std::cout << pipeline::answer(operation, payload).dump() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "torvane-cli: " << operation << " failed: " << e.what() << "\n";
+    return 1;
+  }
+  return std::cout.flush() ? 0 : 1;
+}

@@ -1,0 +1,123 @@
+// 3D booleans by corefinement in exact numbers. The only unit that includes the corefinement code:
+// it takes about a minute and over 1 GB to compile.
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Surface_mesh.h>
+
+#include "kernel/internal.h"
+
+namespace kernel {
+
+namespace PMP = CGAL::Polygon_mesh_processing;
+using K = CGAL::Exact_predicates_exact_constructions_kernel;
+using Mesh = CGAL::Surface_mesh<K::Point_3>;
+using Face = Mesh::Face_index;
+using ColourMap = Mesh::Property_map<Face, Rgb>;
+
+struct ExactMesh {
+  Mesh mesh;
+};
+
+namespace {
+
+constexpr const char* kColourProperty = "f:rgb";
+
+ColourMap colours(Mesh& m) { return m.add_property_map<Face, Rgb>(kColourProperty, Rgb{}).first; }
+
+// Faces of the exact mesh come in the order of the solid's triangles (see fromExact); the colours are
+// taken from the solid, which may have been recoloured since.
+Mesh toExact(const Solid& s) {
+  const std::vector<Rgb> face_colours = faceColorsOf(s);
+  if (s.data()->exact) {
+    Mesh m = s.data()->exact->mesh;
+    ColourMap map = colours(m);
+    std::size_t i = 0;
+    for (const Face f : m.faces()) map[f] = face_colours[i++];
+    return m;
+  }
+  Mesh m;
+  std::vector<Mesh::Vertex_index> handles;
+  handles.reserve(s.vertices().size());
+  for (const Vec3& p : s.vertices()) handles.push_back(m.add_vertex(K::Point_3(p.x, p.y, p.z)));
+  ColourMap map = colours(m);
+  for (std::size_t i = 0; i < s.triangles().size(); ++i) {
+    const Triangle& t = s.triangles()[i];
+    const Face f = m.add_face(handles[t[0]], handles[t[1]], handles[t[2]]);
+    if (f == Mesh::null_face()) throw std::runtime_error("solid is not a valid closed mesh");
+    map[f] = face_colours[i];
+  }
+  return m;
+}
+
+// Carries each face's colour to the faces it is split into and copied as.
+struct ColourVisitor : PMP::Corefinement::Default_visitor<Mesh> {
+  struct State {
+    std::map<const Mesh*, ColourMap> maps;
+    Rgb pending;
+  };
+  std::shared_ptr<State> state = std::make_shared<State>();
+
+  void track(Mesh& m) { state->maps.emplace(&m, colours(m)); }
+  void before_subface_creations(Face f, Mesh& m) { state->pending = state->maps.at(&m)[f]; }
+  void after_subface_created(Face f, Mesh& m) { state->maps.at(&m)[f] = state->pending; }
+  void after_face_copy(Face from, const Mesh& src, Face to, Mesh& dst) {
+    state->maps.at(&dst)[to] = state->maps.at(&src)[from];
+  }
+};
+
+Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured) {
+  const Mesh& m = exact->mesh;
+  SolidData out;
+  std::vector<std::uint32_t> index(m.number_of_vertices() + m.number_of_removed_vertices());
+  for (const auto v : m.vertices()) {
+    const K::Point_3& p = m.point(v);
+    index[v.idx()] = static_cast<std::uint32_t>(out.vertices.size());
+    out.vertices.push_back({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+  }
+  const auto map = m.property_map<Face, Rgb>(kColourProperty).first;
+  for (const Face f : m.faces()) {
+    Triangle t{};
+    int k = 0;
+    for (const auto v : CGAL::vertices_around_face(m.halfedge(f), m)) {
+      if (k < 3) t[k] = index[v.idx()];
+      ++k;
+    }
+    if (k != 3) throw std::runtime_error("boolean result is not a triangle mesh");
+    out.triangles.push_back(t);
+    if (coloured) out.face_colors.push_back(map[f]);
+  }
+  out.exact = std::move(exact);
+  return makeSolid(std::move(out));
+}
+
+}  // namespace
+
+std::optional<Solid> exactBoolean(const Solid& a, const Solid& b, BooleanOp op) {
+  Mesh ma = toExact(a), mb = toExact(b);
+  auto result = std::make_shared<ExactMesh>();
+  ColourVisitor visitor;
+  visitor.track(ma);
+  visitor.track(mb);
+  visitor.track(result->mesh);
+  const auto np = PMP::parameters::visitor(visitor);
+  bool ok = false;
+  switch (op) {
+    case BooleanOp::Union:
+      ok = PMP::corefine_and_compute_union(ma, mb, result->mesh, np);
+      break;
+    case BooleanOp::Difference:
+      ok = PMP::corefine_and_compute_difference(ma, mb, result->mesh, np);
+      break;
+    case BooleanOp::Intersection:
+      ok = PMP::corefine_and_compute_intersection(ma, mb, result->mesh, np);
+      break;
+  }
+  if (!ok) return std::nullopt;
+  return fromExact(std::move(result), a.hasColors() || b.hasColors());
+}
+
+}  // namespace kernel

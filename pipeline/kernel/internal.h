@@ -1,0 +1,39 @@
+#pragma once
+// Shared by the kernel's own .cpp files only.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kernel.h"
+
+namespace kernel {
+
+struct ExactMesh;
+
+struct SolidData {
+  std::vector<Vec3> vertices;
+  std::vector<Triangle> triangles;
+  std::vector<Rgb> face_colors;  // one per triangle, or none
+  // A boolean's result in exact numbers, kept so that chained booleans do not round in between.
+  std::shared_ptr<const ExactMesh> exact;
+};
+
+// One colour per triangle; an uncoloured solid reads as black, the way missing properties read as zero.
+std::vector<Rgb> faceColorsOf(const Solid& s);
+
+enum class BooleanOp { Union, Difference, Intersection };
+
+// Both operands non-empty; the result carries the operands' face colours. Nothing when the result would
+// not be a manifold mesh (solids that touch along an edge or at a corner only).
+std::optional<Solid> exactBoolean(const Solid& a, const Solid& b, BooleanOp op);
+
+// Triangles covering the profile, as indices into its points taken ring after ring.
+std::vector<Triangle> triangulate(const Profile& profile);
+
+inline Solid makeSolid(SolidData data) {
+  if (data.triangles.empty()) return Solid();
+  return Solid(std::make_shared<const SolidData>(std::move(data)));
+}
+
+}  // namespace kernel

@@ -1,0 +1,11 @@
+#include "torvane/torvane.h"
+
+namespace torvane {
+
+tools::ToolRun torvane_probe(const tools::ToolApp& app) { return tools::run_resource_tool(app, kToolPath, "probe", "{}"); }
+
+tools::ToolRun torvane_run(const tools::ToolApp& app, const std::string& op, const std::string& payloadJson) {
+  return tools::run_resource_tool(app, kToolPath, op, payloadJson);
+}
+
+}  // namespace torvane

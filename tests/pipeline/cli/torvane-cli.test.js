@@ -1,0 +1,120 @@
+'use strict';
+// The shipped geometry tool end to end: one operation argument, the payload on standard input, the JSON
+// reply alone on standard output.
+const test = require('node:test');
+const assert = require('node:assert');
+const { spawnSync } = require('node:child_process');
+
+const TOOL = process.env.TORVANE_CLI;
+
+function run(args, input) {
+  const r = spawnSync(TOOL, args, { input, encoding: 'utf8', maxBuffer: 1 << 28 });
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+function call(op, payload) {
+  const r = run([op], JSON.stringify(payload));
+  assert.strictEqual(r.status, 0, r.stderr);
+  assert.strictEqual(r.stderr, '');
+  return JSON.parse(r.stdout);
+}
+
+// The reply's Base64 arrays as the page reads them (little-endian words).
+function decodeMesh(reply) {
+  const floats = Buffer.from(reply.vp, 'base64');
+  const ints = Buffer.from(reply.tv, 'base64');
+  const vp = Array.from({ length: floats.length / 4 }, (_, i) => floats.readFloatLE(i * 4));
+  const tv = Array.from({ length: ints.length / 4 }, (_, i) => ints.readUInt32LE(i * 4));
+  return { vp, tv, stride: reply.numProp };
+}
+
+function measure({ vp, tv, stride }) {
+  const p = (i) => [vp[i * stride], vp[i * stride + 1], vp[i * stride + 2]];
+  const min = [Infinity, Infinity, Infinity];
+  const max = [-Infinity, -Infinity, -Infinity];
+  let sixV = 0;
+  const edges = new Map();
+  for (let t = 0; t < tv.length; t += 3) {
+    const [a, b, c] = [p(tv[t]), p(tv[t + 1]), p(tv[t + 2])];
+    sixV += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
+    for (const q of [a, b, c]) for (let k = 0; k < 3; k++) { min[k] = Math.min(min[k], q[k]); max[k] = Math.max(max[k], q[k]); }
+    for (const [u, v] of [[a, b], [b, c], [c, a]]) {
+      const key = `${u}|${v}`;
+      edges.set(key, (edges.get(key) || 0) + 1);
+    }
+  }
+  const closed = [...edges].every(([key, n]) => edges.get(key.split('|').reverse().join('|')) === n);
+  return { min, max, volume: sixV / 6, closed };
+}
+
+const doc = {
+  fileformat: 'nudo3d',
+  objects: [
+    { vid: 'p', type: 'parameter', value: { value: 20 } },
+    { vid: 'a', type: 'cube', size: { x: '= {{p}}', y: 10, z: 10 }, color: { color: '#ff0000' } },
+    { vid: 'b', type: 'cylinder', size: { diameter: 4, height: 10, segments: 8 }, move: { x: 5, y: 5 } },
+    { vid: 'cut', type: 'subtract', baseObjects: ['a'], subtractObjects: ['b'] },
+    { vid: 'ball', type: 'sphere', size: { diameter: 10 }, visible: false },
+  ],
+};
+const jsonStr = JSON.stringify(doc);
+const octagon = 8 / 2 * 2 * 2 * Math.sin(2 * Math.PI / 8);
+
+test('build answers each object with a closed mesh of the right size', () => {
+  const rows = [
+    { vid: 'a', numTri: 12, min: [0, 0, 0], max: [20, 10, 10], volume: 2000 },
+    { vid: 'cut', min: [0, 0, 0], max: [20, 10, 10], volume: 2000 - octagon * 10 },
+    { vid: '_all_', min: [0, 0, 0], max: [20, 10, 10], volume: 2000 },
+  ];
+  for (const row of rows) {
+    const reply = call('build', { jsonStr, vid: row.vid, segments: 96, wantColors: false });
+    assert.strictEqual(reply.numProp, 3);
+    assert.strictEqual(reply.flipWinding, false);
+    if (row.numTri) assert.strictEqual(reply.numTri, row.numTri);
+    const m = measure(decodeMesh(reply));
+    assert.ok(m.closed, row.vid);
+    assert.deepStrictEqual(m.min, row.min, row.vid);
+    assert.deepStrictEqual(m.max, row.max, row.vid);
+    assert.ok(Math.abs(m.volume - row.volume) < 1e-3, `${row.vid}: ${m.volume}`);
+  }
+});
+
+test('build follows the segment count and the colour switch', () => {
+  const sphereDoc = JSON.stringify({ objects: [{ vid: 's', type: 'sphere' }] });
+  assert.strictEqual(call('build', { jsonStr: sphereDoc, vid: 's', segments: 96 }).numTri, 2 * 96 * 47);
+  assert.strictEqual(call('build', { jsonStr: sphereDoc, vid: 's', segments: 192 }).numTri, 2 * 192 * 95);
+  const coloured = call('build', { jsonStr, vid: 'a', segments: 96, wantColors: true });
+  assert.strictEqual(coloured.numProp, 6);
+  const { vp } = decodeMesh(coloured);
+  assert.deepStrictEqual(vp.slice(3, 6), [1, 0, 0]);
+});
+
+test('operations without geometry answer empty results', () => {
+  const rows = [
+    { op: 'build', payload: { jsonStr, vid: 'missing', segments: 96 }, reply: { empty: true } },
+    { op: 'build', payload: { jsonStr, vid: 'p', segments: 96 }, reply: { empty: true } },
+    { op: 'build', payload: { jsonStr: '{not json', vid: 'a', segments: 96 }, reply: { empty: true } },
+    { op: 'cross_section', payload: { jsonStr, vid: 'a', segments: 96 }, reply: { empty: true } },
+    { op: 'build_xml', payload: { jsonStr, vid: 'a', segments: 192, name: 'model' }, reply: { xml: '' } },
+    { op: 'multi_xml', payload: { partsJson: jsonStr, parts: [['a', 'A', '#ff0000']] }, reply: { xml: '' } },
+    { op: 'probe', payload: {}, reply: { ok: true } },
+  ];
+  for (const row of rows) assert.deepStrictEqual(call(row.op, row.payload), row.reply, row.op);
+});
+
+test('refused calls write nothing on standard output', () => {
+  const rows = [
+    { args: ['--help'], input: '{}', status: 2, message: /unknown operation: --help/ },
+    { args: ['render'], input: '{}', status: 2, message: /unknown operation: render/ },
+    { args: [], input: '{}', status: 2, message: /expected one operation/ },
+    { args: ['build', 'extra'], input: '{}', status: 2, message: /expected one operation/ },
+    { args: ['build'], input: 'not json', status: 1, message: /not a JSON object/ },
+    { args: ['build'], input: '[1]', status: 1, message: /not a JSON object/ },
+  ];
+  for (const row of rows) {
+    const r = run(row.args, row.input);
+    assert.strictEqual(r.status, row.status, row.args.join(' '));
+    assert.strictEqual(r.stdout, '');
+    assert.match(r.stderr, row.message);
+  }
+});

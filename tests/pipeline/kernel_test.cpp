@@ -1,0 +1,155 @@
+#include <cmath>
+#include <functional>
+#include <set>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "kernel.h"
+#include "mesh_checks.h"
+
+namespace {
+
+using kernel::Affine;
+using kernel::Solid;
+using mesh_checks::Expected;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Area of a regular n-gon of circumradius r.
+double ngonArea(int n, double r) { return n / 2.0 * r * r * std::sin(2 * kPi / n); }
+
+Solid box(kernel::Vec3 min, kernel::Vec3 size) { return Solid::cube(size).translated(min); }
+
+struct ShapeCase {
+  const char* name;
+  std::function<Solid()> make;
+  Expected expected;
+};
+
+TEST(Kernel, ShapesAreClosedWithTheirBoundsAndVolume) {
+  const ShapeCase cases[] = {
+      {"cube", [] { return Solid::cube({1, 2, 3}); }, {{0, 0, 0}, {1, 2, 3}, 6, 1e-12}},
+      {"centred cube", [] { return Solid::cube({2, 2, 2}, true); }, {{-1, -1, -1}, {1, 1, 1}, 8, 1e-12}},
+      {"hexagonal prism", [] { return Solid::cylinder(2, 1, 1, 6); },
+       {{-1, -std::sin(kPi / 3), 0}, {1, std::sin(kPi / 3), 2}, ngonArea(6, 1) * 2, 1e-9}},
+      {"cone", [] { return Solid::cylinder(3, 2, 0, 4); }, {{-2, -2, 0}, {2, 2, 3}, ngonArea(4, 2), 1e-9}},
+      {"upside-down cone", [] { return Solid::cylinder(3, 0, 2, 4); }, {{-2, -2, 0}, {2, 2, 3}, ngonArea(4, 2), 1e-9}},
+      {"sphere", [] { return Solid::sphere(5, 64); }, {{-5, -5, -5}, {5, 5, 5}, 4.0 / 3 * kPi * 125, 0.01}},
+      {"extruded L outline",
+       [] { return Solid::extrude(kernel::Profile::polygon({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}), 1); },
+       {{0, 0, 0}, {2, 2, 1}, 3, 1e-12}},
+      {"extruded square with a hole",
+       [] {
+         kernel::Profile p = kernel::Profile::polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+         p.rings.push_back({{1, 1}, {1, 3}, {3, 3}, {3, 1}});
+         return Solid::extrude(p, 2);
+       },
+       {{0, 0, 0}, {4, 4, 2}, 24, 1e-12}},
+      {"revolved square ring", [] { return Solid::revolve(kernel::Profile::polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}}), 4); },
+       {{-2, -2, 0}, {2, 2, 1}, ngonArea(4, 2) - ngonArea(4, 1), 1e-9}},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    mesh_checks::expectShape(c.make(), c.expected);
+  }
+}
+
+TEST(Kernel, DefaultSegmentsFollowTheCircumference) {
+  EXPECT_EQ(kernel::defaultSegments(0.1), 8);
+  EXPECT_EQ(kernel::defaultSegments(3), 20);  // 18.85 mm around: 19, rounded up to 20
+  EXPECT_EQ(kernel::defaultSegments(100), 36);
+  EXPECT_EQ(Solid::cylinder(1, 3, 3, 0).numTri(), 4u * 20 - 4);
+}
+
+TEST(Kernel, MirroringKeepsTheSolidOutwardOriented) {
+  const Solid s = box({1, 2, 3}, {1, 2, 3});
+  for (const Affine& t : {Affine::mirror({1, 0, 0}), Affine::scaling({-1, 1, 1}), Affine::scaling({1, -2, 1})}) {
+    const Solid m = s.transformed(t);
+    EXPECT_GT(m.volume(), 0);
+    EXPECT_TRUE(mesh_checks::isClosed(m));
+  }
+  EXPECT_NEAR(s.transformed(Affine::mirror({0, 1, 0})).bounds().min.y, -4, 1e-12);
+}
+
+TEST(Kernel, RotationTurnsAboutZThenYThenX) {
+  const Solid s = Solid::cube({10, 20, 30}).transformed(Affine::rotationXYZ(90, 0, 90));
+  mesh_checks::expectShape(s, {{-20, -30, 0}, {0, 0, 10}, 6000, 1e-9});
+}
+
+struct BooleanCase {
+  const char* name;
+  std::function<Solid()> make;
+  Expected expected;
+};
+
+TEST(Kernel, BooleansOfTouchingAndCoplanarSolidsStayClosed) {
+  const Solid unit = Solid::cube({10, 10, 10});
+  const BooleanCase cases[] = {
+      {"union of overlapping cubes", [&] { return unit.unite(box({5, 5, 5}, {10, 10, 10})); },
+       {{0, 0, 0}, {15, 15, 15}, 2000 - 125, 1e-9}},
+      {"union of cubes sharing a face", [&] { return unit.unite(box({10, 0, 0}, {10, 10, 10})); },
+       {{0, 0, 0}, {20, 10, 10}, 2000, 1e-9}},
+      {"union of cubes sharing part of a face", [&] { return unit.unite(box({10, 5, 5}, {10, 10, 10})); },
+       {{0, 0, 0}, {20, 15, 15}, 2000, 1e-9}},
+      {"union of cubes sharing only an edge", [&] { return unit.unite(box({10, 10, 0}, {10, 10, 10})); },
+       {{0, 0, 0}, {20, 20, 10}, 2000, 1e-9}},
+      {"union of cubes sharing only a corner", [&] { return unit.unite(box({10, 10, 10}, {10, 10, 10})); },
+       {{0, 0, 0}, {20, 20, 20}, 2000, 1e-9}},
+      {"union of a cube with itself", [&] { return unit.unite(unit); }, {{0, 0, 0}, {10, 10, 10}, 1000, 1e-9}},
+      {"flush cut from the top", [&] { return unit.difference(box({2, 2, 5}, {6, 6, 5})); },
+       {{0, 0, 0}, {10, 10, 10}, 1000 - 180, 1e-9}},
+      {"through hole", [&] { return unit.difference(Solid::cylinder(10, 2, 2, 8).translated({5, 5, 0})); },
+       {{0, 0, 0}, {10, 10, 10}, 1000 - ngonArea(8, 2) * 10, 1e-9}},
+      {"intersection with a coplanar face", [&] { return unit.intersection(box({5, 0, 0}, {10, 10, 10})); },
+       {{5, 0, 0}, {10, 10, 10}, 500, 1e-9}},
+      {"chained cuts keep exact numbers in between",
+       [&] {
+         Solid s = unit;
+         for (int i = 0; i < 4; ++i) s = s.difference(Solid::cylinder(10, 1, 1, 7).translated({2.0 + 2 * i, 3.3, 0}));
+         return s;
+       },
+       {{0, 0, 0}, {10, 10, 10}, 1000 - 4 * ngonArea(7, 1) * 10, 1e-9}},
+  };
+  for (const BooleanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    mesh_checks::expectShape(c.make(), c.expected);
+  }
+}
+
+TEST(Kernel, BooleansWithAnEmptyOrDistantOperand) {
+  const Solid unit = Solid::cube({1, 1, 1});
+  const Solid far = unit.translated({5, 0, 0});
+  EXPECT_EQ(unit.unite(Solid()).numTri(), 12u);
+  EXPECT_EQ(Solid().unite(unit).numTri(), 12u);
+  EXPECT_TRUE(Solid().difference(unit).isEmpty());
+  EXPECT_EQ(unit.difference(far).volume(), 1);
+  EXPECT_TRUE(unit.intersection(far).isEmpty());
+  EXPECT_NEAR(Solid::unionAll({unit, Solid(), far, unit.translated({0.5, 0, 0})}).volume(), 2.5, 1e-12);
+  EXPECT_TRUE(Solid::unionAll({}).isEmpty());
+}
+
+TEST(Kernel, BooleansCarryTheOperandsColours) {
+  const kernel::Rgb red{1, 0, 0}, blue{0, 0, 1};
+  const Solid a = Solid::cube({10, 10, 10}).withColor(red);
+  const Solid b = Solid::sphere(4, 16).translated({10, 5, 5}).withColor(blue);
+  for (const Solid& s : {a.unite(b), a.difference(b), Solid::unionAll({a, b.translated({20, 0, 0})})}) {
+    const kernel::MeshGL mesh = s.mesh();
+    ASSERT_EQ(mesh.numProp, 6u);
+    std::set<std::tuple<float, float, float>> colours;
+    for (std::size_t i = 0; i < mesh.vertProperties.size(); i += 6) {
+      colours.insert({mesh.vertProperties[i + 3], mesh.vertProperties[i + 4], mesh.vertProperties[i + 5]});
+    }
+    EXPECT_EQ(colours, (std::set<std::tuple<float, float, float>>{{1, 0, 0}, {0, 0, 1}}));
+  }
+  EXPECT_EQ(a.unite(b).withColor(red).mesh().vertProperties[5], 0.0f);
+}
+
+TEST(Kernel, MeshOfAnUncolouredSolidHasThreePropertiesPerVertex) {
+  const kernel::MeshGL mesh = Solid::cube({1, 1, 1}).mesh();
+  EXPECT_EQ(mesh.numProp, 3u);
+  EXPECT_EQ(mesh.vertProperties.size(), 24u);
+  EXPECT_EQ(mesh.numTri(), 12u);
+}
+
+}  // namespace
