@@ -9,9 +9,7 @@
     return Array.isArray(list) ? list : [];
   }
 
-  function unite(solids) {
-    return solids.reduce(function (result, solid) { return result.union(solid); }, new CSG());
-  }
+  var unite = RAMU3D.csgOps.unite;
 
   function sources(object, job, key) {
     return ids(object[key]).map(function (vid) { return job.source(vid); });
@@ -25,9 +23,11 @@
 
   // Every source built once and each of its copies added to the result.
   function pattern(object, job, offsets) {
-    return sources(object, job, 'baseObjects').reduce(function (result, solid) {
-      return offsets.reduce(function (acc, move) { return acc.union(move(solid)); }, result);
-    }, new CSG());
+    var copies = [];
+    sources(object, job, 'baseObjects').forEach(function (solid) {
+      offsets.forEach(function (move) { copies.push(move(solid)); });
+    });
+    return unite(copies);
   }
 
   function hexagonalOffsets(rows, columns, pitchX, pitchY) {

@@ -67,13 +67,18 @@
     return solid.transform(matrix);
   }
 
+  // One union of many solids, paired as a balanced tree: the library retessellates only once at the end,
+  // which keeps a union of a hundred pieces from growing quadratically.
+  // The list is built here because the library takes a list only when it is an Array of its own realm.
+  function unite(solids) {
+    var rest = [];
+    for (var i = 1; i < solids.length; i++) rest.push(solids[i]);
+    return solids.length ? solids[0].union(rest) : new CSG();
+  }
+
   function buildAll(file, resolution) {
-    var result = new CSG();
-    (file.objects || []).forEach(function (object) {
-      if (object.visible === false || object.type === 'parameter') return;
-      result = result.union(RAMU3D.csgOps(file, object.vid, resolution));
-    });
-    return result;
+    var shown = (file.objects || []).filter(function (object) { return object.visible !== false && object.type !== 'parameter'; });
+    return unite(shown.map(function (object) { return RAMU3D.csgOps(file, object.vid, resolution); }));
   }
 
   function guarded(id, build) {
@@ -123,6 +128,7 @@
 
   RAMU3D.csgOps.cases = {};
   RAMU3D.csgOps.findObject = findObject;
+  RAMU3D.csgOps.unite = unite;
   RAMU3D.csgOps.parseColor = parseColor;
 
   RAMU3D.csgFromCAG = function (shape) {
