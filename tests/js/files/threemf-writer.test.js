@@ -121,3 +121,11 @@ test('an empty solid is refused', async () => {
   context.empty = run('new CSG()');
   await assert.rejects(run('RAMU3D["3mf"].exportCSG(empty, {})'), /No triangles to export/);
 });
+
+test('a whole document exports under its name, built at the given resolution', async () => {
+  context.doc = { name: 'Platte', objects: [{ vid: 'a', type: 'cube', size: { x: 1, y: 1, z: 1 } }, { vid: 'b', type: 'cube', visible: false }] };
+  const blob = await run('RAMU3D["3mf"].exportFromFile(doc)');
+  const model = await (await JSZip.loadAsync(await blob.arrayBuffer())).file('3D/3dmodel.model').async('string');
+  assert.ok(model.includes('<object id="1" name="Platte" type="model">'));
+  assert.strictEqual(attributes(model, 'triangle').length, 12);
+});
