@@ -24,6 +24,11 @@ function readSource(root, item) {
   throw new Error(`unknown page source ${JSON.stringify(item)}`);
 }
 
+// The text of one script block: its files joined, as the page inlines it (before tag escaping).
+function blockText(root, block) {
+  return block.files.map((item) => readSource(root, item)).join('\n');
+}
+
 function buildPage(root) {
   const manifest = JSON.parse(fs.readFileSync(path.join(root, 'app/page.json'), 'utf8'));
   const styles = manifest.styles
@@ -31,8 +36,7 @@ function buildPage(root) {
     .join('\n');
   const scripts = manifest.blocks
     .map((block) => {
-      const text = block.files.map((item) => readSource(root, item)).join('\n');
-      return `<script id="${block.id}">\n${escapeForTag(text, 'script')}\n</script>`;
+      return `<script id="${block.id}">\n${escapeForTag(blockText(root, block), 'script')}\n</script>`;
     })
     .join('\n');
   const template = fs.readFileSync(path.join(root, manifest.template), 'utf8');
@@ -49,4 +53,4 @@ function main() {
 }
 
 if (require.main === module) main();
-module.exports = { buildPage, escapeForTag };
+module.exports = { buildPage, blockText, escapeForTag };

@@ -1,0 +1,80 @@
+// View request queue: per object at most one view generation in flight and one newest request waiting,
+// with a stall guard that releases an object whose generation never reports its end.
+(function (root) {
+  'use strict';
+  var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
+  RAMU3D.async = RAMU3D.async || {};
+  RAMU3D.csg = RAMU3D.csg || {};
+
+  var VIEW_RESOLUTION = 32;
+
+  var queue = {
+    inFlight: new Set(),
+    pending: new Map(),
+    stall: new Map(),
+    STALL_MS: 15000,
+  };
+
+  function stopStall(vid) {
+    clearTimeout(queue.stall.get(vid));
+    queue.stall.delete(vid);
+  }
+
+  queue.dispatch = function (file, vid, resolution) {
+    queue.inFlight.add(vid);
+    stopStall(vid);
+    queue.stall.set(vid, setTimeout(function () {
+      console.warn('[RAMU3D.async] Stall-Guard fuer ' + vid + ' - Generierung gilt als abgeschlossen.');
+      queue.notifyDone(vid);
+    }, queue.STALL_MS));
+    try {
+      RAMU3D.async.generate(file, vid, 'threem', resolution || VIEW_RESOLUTION);
+    } catch (error) {
+      console.error('[RAMU3D.async] requestView dispatch error:', error);
+      queue.notifyDone(vid);
+    }
+  };
+
+  queue.notifyDone = function (vid) {
+    if (!queue.inFlight.has(vid) && !queue.pending.has(vid)) return;
+    stopStall(vid);
+    queue.inFlight.delete(vid);
+    var next = queue.pending.get(vid);
+    if (next) {
+      queue.pending.delete(vid);
+      queue.dispatch(next.file, vid, next.resolution);
+    }
+  };
+
+  queue.forget = function (vid) {
+    queue.pending.delete(vid);
+  };
+
+  queue.clear = function () {
+    queue.pending.clear();
+    queue.stall.forEach(function (timer) { clearTimeout(timer); });
+    queue.stall.clear();
+    queue.inFlight.clear();
+  };
+
+  RAMU3D.async.viewQueue = queue;
+
+  RAMU3D.async.requestView = function (file, vid, resolution) {
+    if (queue.inFlight.has(vid) || queue.pending.has(vid)) {
+      queue.pending.set(vid, { file: file, resolution: resolution || VIEW_RESOLUTION });
+      return;
+    }
+    queue.dispatch(file, vid, resolution);
+  };
+
+  RAMU3D.csg.generateAll = function (file) {
+    if (RAMU3D.threem) RAMU3D.threem.clear();
+    else queue.clear();
+    (file.objects || []).forEach(function (object) {
+      var visible = !('visible' in object) || Boolean(object.visible);
+      if (visible && object.type !== 'parameter') RAMU3D.async.requestView(file, object.vid, VIEW_RESOLUTION);
+    });
+    if (RAMU3D.threem && typeof RAMU3D.threem.scheduleAutoFit === 'function') RAMU3D.threem.scheduleAutoFit();
+    if (RAMU3D.editor2d && typeof RAMU3D.editor2d.refresh === 'function') RAMU3D.editor2d.refresh(file);
+  };
+})(typeof window !== 'undefined' ? window : self);

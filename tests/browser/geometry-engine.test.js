@@ -1,0 +1,160 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { launchBrowser, serveFolder, pageDir } = require('../support/browser');
+
+// Before the page's scripts: record every geometry worker made and every message sent to one.
+function recordWorkers() {
+  const RealWorker = window.Worker;
+  window.__workers = [];
+  window.__sent = [];
+  window.Worker = function (url) {
+    const worker = new RealWorker(url);
+    const post = worker.postMessage.bind(worker);
+    worker.postMessage = (message, transfer) => {
+      window.__sent.push({ vid: message.vid, op: message.op, resolution: message.resolution });
+      post(message, transfer);
+    };
+    window.__workers.push(worker);
+    return worker;
+  };
+}
+
+// After load: a recording 3D view, the open document, and the document model's solver where the page
+// does not carry it yet (the documents here hold no expressions).
+function installView(file) {
+  const R = window.RAMU3D;
+  if (typeof R.parameter !== 'function') {
+    R.parameter = (doc, value) => JSON.parse(JSON.stringify(value === undefined ? doc : value));
+    R.parameter.solveAllObjects = (doc) => JSON.parse(JSON.stringify(doc));
+  }
+  R.utils = R.utils || {};
+  if (typeof R.utils.resolveDropdowns !== 'function') R.utils.resolveDropdowns = (value) => value;
+  window.__shown = [];
+  window.__errors = [];
+  R.threem = {
+    addCSGObject: (id, record, opacity) => window.__shown.push({ id, opacity, triangles: record.colorMesh.geometry.index.count / 3 }),
+    setErrorState: (id, message) => window.__errors.push({ id, message }),
+    clear: () => R.async.viewQueue.clear(),
+  };
+  R.tabs = { tab1: { file } };
+}
+
+const cube = (vid, x = 0) => ({ vid, type: 'cube', size: { x: 2, y: 2, z: 2 }, move: { x, y: 0, z: 0 }, color: { color: '#5ffa05ff' } });
+
+let browser;
+let server;
+test.before(async () => {
+  server = await serveFolder(pageDir());
+  browser = await launchBrowser();
+});
+test.after(async () => {
+  await browser.close();
+  await server.close();
+});
+
+async function openPage(file, { beforeScripts } = {}) {
+  const page = await browser.context.newPage();
+  const logs = [];
+  page.on('console', (message) => logs.push(`${message.type()} ${message.text()}`));
+  page.on('pageerror', (error) => logs.push(`pageerror ${error.message}`));
+  await page.addInitScript(recordWorkers);
+  if (beforeScripts) await page.addInitScript(beforeScripts);
+  await page.goto(`${server.url}/index.html`);
+  await page.evaluate(installView, file);
+  return { page, logs };
+}
+
+test('the real worker builds a document and hands each object to the view', async () => {
+  const file = {
+    name: 'Teil',
+    objects: [
+      cube('a'),
+      { vid: 's', type: 'sphere', size: { diameter: 3 }, color: { color: '#3814ebff' } },
+      { vid: 'u', type: 'union', baseObjects: ['a', 's'], move: { x: 10 }, color: { color: '#17d7e800' } },
+      { vid: 'h', type: 'cube', visible: false },
+    ],
+  };
+  const { page, logs } = await openPage(file);
+  await page.evaluate((doc) => window.RAMU3D.csg.generateAll(doc), file);
+  await page.waitForFunction(() => window.__shown.length === 3);
+  const state = await page.evaluate(() => ({ shown: window.__shown, workers: window.__workers.length, inFlight: window.RAMU3D.async.viewQueue.inFlight.size }));
+  assert.deepStrictEqual(state.shown.map((s) => [s.id, s.opacity]).sort(), [['a', 1], ['s', 1], ['u', 1]]);
+  assert.ok(state.shown.every((s) => s.triangles >= 12));
+  assert.strictEqual(state.workers, 1);
+  assert.strictEqual(state.inFlight, 0);
+  // The test server has no favicon; every other error or warning would be the engine's.
+  assert.deepStrictEqual(logs.filter((line) => /^(error|warning|pageerror)/.test(line) && !line.includes('Failed to load resource')), []);
+  await page.close();
+});
+
+test('the worker is replaced after 10 results', async () => {
+  const file = { name: 'Reihe', objects: Array.from({ length: 11 }, (_, i) => cube(`c${i}`, 3 * i)) };
+  const { page, logs } = await openPage(file);
+  await page.evaluate((doc) => doc.objects.forEach((o) => window.RAMU3D.async.requestView(doc, o.vid, 16)), file);
+  await page.waitForFunction(() => window.__shown.length === 11);
+  assert.strictEqual(await page.evaluate(() => window.__workers.length), 2);
+  const recycles = logs.filter((line) => line.includes('CSG Worker recycelt'));
+  assert.deepStrictEqual(recycles, ['info [RAMU3D.async] CSG Worker recycelt (periodic) - Speicher freigegeben.']);
+  await page.close();
+});
+
+test('a failing object is retried at once and then in waves at 32, 24 and 16', async () => {
+  const file = { name: 'Schleife', objects: [{ vid: 'loop', type: 'union', baseObjects: ['loop'] }] };
+  const { page, logs } = await openPage(file);
+  await page.evaluate((doc) => window.RAMU3D.async.requestView(doc, 'loop', 32), file);
+  await page.waitForFunction(() => window.__errors.length === 1, null, { timeout: 20000 });
+  await page.waitForTimeout(300);
+  const state = await page.evaluate(() => ({ sent: window.__sent, errors: window.__errors }));
+  assert.deepStrictEqual(state.sent.map((m) => m.resolution), [32, 32, 32, 24, 16]);
+  assert.deepStrictEqual(state.errors, [{ id: 'loop', message: 'Zirkelbezug: loop -> loop' }]);
+  assert.strictEqual(logs.filter((line) => line.startsWith('error CSG Worker Error (loop):')).length, 1);
+  assert.strictEqual(logs.filter((line) => line.includes('Fertigstellungs-Welle fuer 1 Objekt(e) eingeplant.')).length, 3);
+  assert.ok(logs.includes('info [RAMU3D.async] CSG Worker recycelt (error-retry) - Speicher freigegeben.'));
+  await page.close();
+});
+
+test('without a required script block every request is built in the page', async () => {
+  const file = { name: 'Ohne', objects: [cube('a')] };
+  const { page, logs } = await openPage(file);
+  await page.evaluate(() => document.getElementById('parameter').removeAttribute('id'));
+  await page.evaluate((doc) => window.RAMU3D.async.requestView(doc, 'a', 32), file);
+  await page.waitForFunction(() => window.__shown.length === 1);
+  assert.strictEqual(await page.evaluate(() => window.__workers.length), 0);
+  assert.ok(logs.includes('warning CSG Script tags not found - using sync fallback'));
+  await page.close();
+});
+
+test('batch callbacks are answered when the worker crashes under them', async (t) => {
+  const file = { name: 'Absturz', objects: [cube('a'), cube('b', 5)] };
+  const { page, logs } = await openPage(file);
+  await t.test('STL buffers: the waiting id gets an error, the next one is built on a new worker', async () => {
+    const slots = await page.evaluate(
+      (doc) =>
+        new Promise((resolve) => {
+          window.RAMU3D.async.generateStlBuffers(doc, ['a', 'b'], 16, null, (list) =>
+            resolve(list.map((slot) => ({ vid: slot.vid, bytes: slot.stlBuffer ? slot.stlBuffer.length : null, error: slot.error }))),
+          );
+          window.__workers[0].dispatchEvent(new ErrorEvent('error', { message: 'Absturz' }));
+        }),
+      file,
+    );
+    assert.deepStrictEqual(slots, [
+      { vid: 'a', bytes: null, error: 'CSG Worker ersetzt (crash)' },
+      { vid: 'b', bytes: 84 + 50 * 12, error: null },
+    ]);
+    assert.ok(logs.includes('error [RAMU3D.async] CSG Worker-Crash: Absturz'));
+  });
+  await t.test('outlines: the callback gets an empty list', async () => {
+    const count = await page.evaluate(
+      (doc) =>
+        new Promise((resolve) => {
+          window.RAMU3D.async.generateCAGs(doc, ['a'], 32, (list) => resolve(list.length));
+          window.__workers[window.__workers.length - 1].dispatchEvent(new ErrorEvent('error', { message: 'Absturz' }));
+        }),
+      file,
+    );
+    assert.strictEqual(count, 0);
+  });
+  await page.close();
+});

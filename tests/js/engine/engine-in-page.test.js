@@ -1,0 +1,158 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const vm = require('vm');
+const { createEngineContext } = require('../../support/engine-context');
+
+// The engine without workers (node offers none): every request is served in the page.
+function setUp() {
+  const logs = [];
+  const context = createEngineContext({
+    blocks: ['three', 'jszip', 'geometry-engine', 'threemf-writer'],
+    globals: { Blob, console: { ...console, warn: (...a) => logs.push(['warn', a.map(String).join(' ')]), error: (...a) => logs.push(['error', a.map(String).join(' ')]), info: () => {} } },
+  });
+  const R = context.RAMU3D;
+  const shown = [];
+  const errors = [];
+  const downloads = [];
+  const done = [];
+  R.threem = {
+    addCSGObject: (id, record, opacity) => shown.push({ id, opacity, triangles: record.colorMesh.geometry.index.count / 3, previewColor: record.colorMesh.userData.previewColor }),
+    setErrorState: (id, message) => errors.push({ id, message: String(message) }),
+  };
+  R.offerDownload = (blob, name) => downloads.push({ name, type: blob.type, size: blob.size });
+  const notifyDone = R.async.viewQueue.notifyDone;
+  R.async.viewQueue.notifyDone = (vid) => {
+    done.push(vid);
+    notifyDone(vid);
+  };
+  const file = {
+    name: 'Teil',
+    objects: [
+      { vid: 'red', type: 'cube', name: 'a/b', size: { x: 1, y: 1, z: 1 }, color: { color: '#f00' } },
+      { vid: 'keep', type: 'union', baseObjects: ['red'], color: { color: '#ff000000' } },
+      { vid: 'bare', type: 'union', baseObjects: ['plain'], color: { color: '#ff000000' } },
+      { vid: 'plain', type: 'cube', size: { x: 1, y: 1, z: 1 }, visible: false },
+      { vid: 'loop', type: 'union', baseObjects: ['loop'] },
+    ],
+  };
+  R.tabs = { tab1: { file } };
+  return { context, R, file, shown, errors, downloads, done, logs };
+}
+
+test('view requests are built in the page and shown with the object opacity', async (t) => {
+  const rows = [
+    { name: 'an opaque object', vid: 'red', shown: { id: 'red', opacity: 1 } },
+    { name: 'alpha 00 over coloured sources shows opaque', vid: 'keep', shown: { id: 'keep', opacity: 1 } },
+    { name: 'alpha 00 over sources without colour stays transparent', vid: 'bare', shown: { id: 'bare', opacity: 0 } },
+    { name: 'the whole document is the preview mesh', vid: '_all_', shown: { id: '_preview_', opacity: 1, previewColor: '#3498db' } },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      const { R, file, shown, done, logs } = setUp();
+      if (row.vid === '_all_') file.objects.pop();
+      R.async.generate(file, row.vid, 'threem', 8);
+      assert.strictEqual(shown.length, 1);
+      const { triangles, ...seen } = shown[0];
+      assert.ok(triangles >= 12);
+      assert.deepStrictEqual(seen, { previewColor: undefined, ...row.shown });
+      assert.deepStrictEqual(done, [row.vid]);
+      assert.deepStrictEqual(logs, [['error', 'Web Workers are not supported']]);
+    });
+  }
+});
+
+test('requests that end early still tell the view queue', async (t) => {
+  const rows = [
+    { name: 'a hidden object', vid: 'plain' },
+    { name: 'an id that is not in the open document', vid: 'gone' },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      const { R, file, shown, done } = setUp();
+      R.async.viewQueue.inFlight.add(row.vid);
+      R.async.generate(file, row.vid, 'threem', 32);
+      assert.deepStrictEqual(shown, []);
+      assert.deepStrictEqual(done, [row.vid]);
+      assert.strictEqual(R.async.viewQueue.inFlight.has(row.vid), false);
+    });
+  }
+});
+
+test('a failing build in the page is reported once', () => {
+  const { R, file, shown, errors, done, logs } = setUp();
+  R.async.generate(file, 'loop', 'threem', 32);
+  assert.deepStrictEqual(shown, []);
+  assert.deepStrictEqual(errors, [{ id: 'loop', message: 'Zirkelbezug: loop -> loop' }]);
+  assert.deepStrictEqual(done, ['loop']);
+  assert.deepStrictEqual(logs[1], ['error', 'CSG Error (sync): Error: Zirkelbezug: loop -> loop']);
+});
+
+// Waits until check() holds (3MF packages are zipped asynchronously), at most a few seconds.
+async function until(check) {
+  const deadline = Date.now() + 5000;
+  while (!check() && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 10));
+}
+
+test('downloads are named by aim, object and document', async (t) => {
+  const rows = [
+    { name: '"stl" of an object named a/b', vid: 'red', aim: 'stl', file: 'a_b.stl' },
+    { name: '"stl" of the whole document', vid: '_all_', aim: 'stl', file: 'Teil.stl' },
+    { name: '"stl" of the whole unnamed document', vid: '_all_', aim: 'stl', docName: '', file: 'model.stl' },
+    { name: '"3mf" of one object is named after the document', vid: 'red', aim: '3mf', file: 'Teil.3mf', type: 'application/zip' },
+    { name: '"download!preview" names the file preview', vid: '_all_', aim: 'download!preview', file: 'preview.stl' },
+    { name: '"download" without a name gives model', vid: '_all_', aim: 'download', file: 'model.stl' },
+    { name: 'an aim without "download" does nothing', vid: '_all_', aim: 'svg', file: null },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, async () => {
+      const { R, file, downloads } = setUp();
+      file.objects.pop();
+      if (row.docName !== undefined) file.name = row.docName;
+      R.async.generate(file, row.vid, row.aim, 8);
+      if (row.file) await until(() => downloads.length > 0);
+      else await new Promise((resolve) => setTimeout(resolve, 50));
+      assert.deepStrictEqual(downloads.map((d) => d.name), row.file ? [row.file] : []);
+      if (row.type) assert.strictEqual(downloads[0].type, row.type);
+      if (row.aim !== '3mf' && row.file) assert.strictEqual((downloads[0].size - 84) % 50, 0);
+    });
+  }
+  await t.test('an empty 3MF export is logged, no file', async () => {
+    const { R, downloads, logs } = setUp();
+    R.async.generate({ name: 'leer', objects: [] }, '_all_', '3mf', 8);
+    await until(() => logs.some((line) => String(line[1]).startsWith('3MF Download Error')));
+    assert.deepStrictEqual(downloads, []);
+    assert.deepStrictEqual(logs.pop(), ['error', '3MF Download Error: Error: No triangles to export']);
+  });
+});
+
+test('STL buffers: one slot per id, in order, with progress', async (t) => {
+  await t.test('an empty list calls done at once and never progress', () => {
+    const { R, file } = setUp();
+    const seen = [];
+    R.async.generateStlBuffers(file, [], 8, () => seen.push('progress'), (list) => seen.push(list.length));
+    assert.deepStrictEqual(seen, [0]);
+  });
+  await t.test('three ids give three progress calls and one done', () => {
+    const { R, file } = setUp();
+    const progress = [];
+    const results = [];
+    R.async.generateStlBuffers(file, ['red', 'loop', 'plain'], 8, (vid, n, total) => progress.push([vid, n, total]), (list) => results.push(list));
+    assert.deepStrictEqual(progress, [['red', 1, 3], ['loop', 2, 3], ['plain', 3, 3]]);
+    assert.strictEqual(results.length, 1);
+    assert.deepStrictEqual(results[0].map((r) => [r.vid, r.stlBuffer ? r.stlBuffer.length : null, r.error]), [
+      ['red', 84 + 50 * 12, null],
+      ['loop', null, 'Zirkelbezug: loop -> loop'],
+      ['plain', 84 + 50 * 12, null],
+    ]);
+  });
+});
+
+test('outlines in the page', () => {
+  const { R, file } = setUp();
+  const lists = [];
+  R.async.generateCAGs(file, [], 32, (list) => lists.push(list));
+  R.async.generateCAGs(file, ['red', 'loop'], 32, (list) => lists.push(list));
+  assert.strictEqual(lists[0].length, 0);
+  assert.deepStrictEqual(lists[1].map((entry) => [entry.vid, entry.cag === null]), [['red', false], ['loop', true]]);
+});

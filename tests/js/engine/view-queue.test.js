@@ -1,0 +1,114 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+
+// The queue in a page context of its own, with a recording engine and the test's mocked timers.
+function setUp(t) {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const logs = [];
+  const context = createPageContext({
+    setTimeout: globalThis.setTimeout,
+    clearTimeout: globalThis.clearTimeout,
+    console: { ...console, warn: (...a) => logs.push(a.map(String).join(' ')), error: (...a) => logs.push(a.map(String).join(' ')) },
+  });
+  loadScripts(context, ['app/core/namespace.js', 'app/core/view-queue.js']);
+  const calls = [];
+  context.RAMU3D.async.generate = (file, vid, aim, resolution) => calls.push({ file: file.name, vid, aim, resolution });
+  return { context, queue: context.RAMU3D.async.viewQueue, async: context.RAMU3D.async, calls, logs };
+}
+
+const doc = (name) => ({ name, objects: [] });
+
+test('a burst of requests runs the first and keeps only the newest waiting', (t) => {
+  const { async, queue, calls } = setUp(t);
+  async.requestView(doc('A'), 'x', 32);
+  async.requestView(doc('B'), 'x', 32);
+  async.requestView(doc('C'), 'x');
+  assert.deepStrictEqual(calls, [{ file: 'A', vid: 'x', aim: 'threem', resolution: 32 }]);
+  queue.notifyDone('x');
+  assert.deepStrictEqual(calls.map((c) => c.file), ['A', 'C']);
+  queue.notifyDone('x');
+  assert.strictEqual(calls.length, 2);
+  assert.strictEqual(queue.inFlight.size, 0);
+});
+
+test('a missing or zero resolution counts as 32', (t) => {
+  const { async, queue, calls } = setUp(t);
+  async.requestView(doc('A'), 'x', 0);
+  async.requestView(doc('B'), 'x');
+  assert.strictEqual(queue.pending.get('x').resolution, 32);
+  async.requestView(doc('C'), 'y');
+  assert.deepStrictEqual(calls.map((c) => c.resolution), [32, 32]);
+});
+
+test('the stall guard releases an object after 15000 ms and dispatches its waiting request', (t) => {
+  const { async, calls, logs } = setUp(t);
+  async.requestView(doc('A'), 'x');
+  async.requestView(doc('B'), 'x');
+  t.mock.timers.tick(14999);
+  assert.strictEqual(calls.length, 1);
+  t.mock.timers.tick(1);
+  assert.deepStrictEqual(logs, ['[RAMU3D.async] Stall-Guard fuer x - Generierung gilt als abgeschlossen.']);
+  assert.deepStrictEqual(calls.map((c) => c.file), ['A', 'B']);
+});
+
+test('notifyDone, forget and clear', async (t) => {
+  await t.test('notifyDone for an idle id changes nothing', (t2) => {
+    const { queue } = setUp(t2);
+    queue.notifyDone('nothing');
+    assert.strictEqual(queue.inFlight.size + queue.pending.size + queue.stall.size, 0);
+  });
+  await t.test('forget drops the waiting request but the object stays in flight', (t2) => {
+    const { async, queue, calls } = setUp(t2);
+    async.requestView(doc('A'), 'x');
+    async.requestView(doc('B'), 'x');
+    queue.forget('x');
+    async.requestView(doc('C'), 'x');
+    queue.notifyDone('x');
+    assert.deepStrictEqual(calls.map((c) => c.file), ['A', 'C']);
+  });
+  await t.test('after clear a new request is dispatched at once', (t2) => {
+    const { async, queue, calls } = setUp(t2);
+    async.requestView(doc('A'), 'x');
+    async.requestView(doc('B'), 'x');
+    queue.clear();
+    assert.strictEqual(queue.stall.size, 0);
+    async.requestView(doc('C'), 'x');
+    assert.deepStrictEqual(calls.map((c) => c.file), ['A', 'C']);
+  });
+});
+
+test('an engine call that raises is logged and finishes the object at once', (t) => {
+  const { context, async, queue, logs } = setUp(t);
+  context.RAMU3D.async.generate = () => {
+    throw new Error('kein Dokument');
+  };
+  async.requestView(doc('A'), 'x');
+  assert.strictEqual(queue.inFlight.size, 0);
+  assert.strictEqual(queue.stall.size, 0);
+  assert.deepStrictEqual(logs, ['[RAMU3D.async] requestView dispatch error: Error: kein Dokument']);
+});
+
+test('generateAll empties the view and requests every visible object that is not a parameter', (t) => {
+  const { context, calls } = setUp(t);
+  const events = [];
+  context.RAMU3D.threem = {
+    clear: () => events.push('clear'),
+    scheduleAutoFit: () => events.push('fit'),
+  };
+  context.RAMU3D.editor2d = { refresh: (file) => events.push(`refresh ${file.name}`) };
+  const file = {
+    name: 'D',
+    objects: [
+      { vid: 'a', type: 'cube' },
+      { vid: 'b', type: 'cube', visible: false },
+      { vid: 'c', type: 'parameter' },
+      { vid: 'd', type: 'sphere', visible: true },
+      { vid: 'e', type: 'sphere', visible: 0 },
+    ],
+  };
+  context.RAMU3D.csg.generateAll(file);
+  assert.deepStrictEqual(calls.map((c) => c.vid), ['a', 'd']);
+  assert.deepStrictEqual(events, ['clear', 'fit', 'refresh D']);
+});
