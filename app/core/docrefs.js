@@ -1,0 +1,108 @@
+// The one list of object keys that hold ids, and which document operations follow each of them.
+(function () {
+  'use strict';
+
+  // Operations that follow references: delete clean-up, merge import, the panel's dependents,
+  // the engine router's colour sources and the MCP remove tool.
+  var ALL = ['delete', 'merge', 'dependents', 'colours', 'mcpRemove'];
+  var NO_MCP = ['delete', 'merge', 'dependents', 'colours'];
+  var CAM = ['delete', 'merge', 'dependents'];
+  var ATTACHMENT = ['merge', 'mcpRemove'];
+
+  function field(key, shape, target, follows) {
+    return { key: key, shape: shape, target: target, follows: follows };
+  }
+
+  // shape: "list" of ids, "single" id, or "innercuts" (records {vid, depth}, or plain ids in older documents).
+  // target: "object", "attachment", or "nested" (ids of the included document).
+  var FIELDS = [
+    field('baseObjects', 'list', 'object', ALL),
+    field('subtractObjects', 'list', 'object', ALL),
+    field('intersectObjects', 'list', 'object', ALL),
+    field('union', 'list', 'object', ALL),
+    field('subtract', 'list', 'object', ALL),
+    field('intersect', 'list', 'object', ALL),
+    field('outcut', 'list', 'object', ALL),
+    field('bottom', 'list', 'object', ALL),
+    field('top', 'list', 'object', ALL),
+    field('plates', 'list', 'object', NO_MCP),
+    field('drehteile', 'list', 'object', NO_MCP),
+    field('outershell', 'single', 'object', ALL),
+    field('innercuts', 'innercuts', 'object', ALL),
+    field('drillbit', 'single', 'object', CAM),
+    field('drillbitInner', 'single', 'object', CAM),
+    field('drillbitChamfer', 'single', 'object', CAM),
+    field('drillbitThread', 'single', 'object', CAM),
+    field('toolbit', 'single', 'object', CAM),
+    field('slicer', 'single', 'object', CAM),
+    field('attachmentVid', 'single', 'attachment', ['merge', 'colours', 'mcpRemove']),
+    field('attachmentVids', 'list', 'attachment', ATTACHMENT),
+    field('fontVid', 'single', 'attachment', ATTACHMENT),
+    field('svgVid', 'single', 'attachment', ATTACHMENT),
+    field('imageVid', 'single', 'attachment', ATTACHMENT),
+    field('partvalueVids', 'list', 'nested', []),
+  ];
+
+  // Plain id entries of innercuts are an older form that the MCP remove tool does not follow.
+  var PLAIN_INNERCUTS = NO_MCP;
+
+  function innercutId(entry) {
+    if (typeof entry === 'string') return entry;
+    return entry !== null && typeof entry === 'object' ? entry.vid : undefined;
+  }
+
+  function followedFields(operation, target) {
+    return FIELDS.filter(function (f) {
+      return f.follows.indexOf(operation) !== -1 && f.target === (target || 'object');
+    });
+  }
+
+  function innercutFollowed(entry, operation) {
+    return typeof entry !== 'string' || PLAIN_INNERCUTS.indexOf(operation) !== -1;
+  }
+
+  function isId(value) {
+    return typeof value === 'string' && value !== '';
+  }
+
+  // Ids the object refers to through the keys the operation follows, in key order, each once.
+  function referencedIds(object, operation, target) {
+    var ids = [];
+    function add(id) {
+      if (isId(id) && ids.indexOf(id) === -1) ids.push(id);
+    }
+    followedFields(operation, target).forEach(function (f) {
+      var value = object[f.key];
+      if (f.shape === 'single') add(value);
+      else if (Array.isArray(value) && f.shape === 'list') value.forEach(add);
+      else if (Array.isArray(value)) {
+        value.forEach(function (entry) {
+          if (innercutFollowed(entry, operation)) add(innercutId(entry));
+        });
+      }
+    });
+    return ids;
+  }
+
+  // Drops an object id from every key the operation follows: out of lists and innercuts, single keys emptied.
+  function removeId(object, id, operation) {
+    followedFields(operation, 'object').forEach(function (f) {
+      var value = object[f.key];
+      if (f.shape === 'single') {
+        if (value === id) object[f.key] = '';
+      } else if (Array.isArray(value)) {
+        object[f.key] = value.filter(function (entry) {
+          var entryId = f.shape === 'list' ? entry : innercutId(entry);
+          return entryId !== id || (f.shape === 'innercuts' && !innercutFollowed(entry, operation));
+        });
+      }
+    });
+  }
+
+  RAMU3D.docrefs = {
+    fields: FIELDS,
+    innercutId: innercutId,
+    referencedIds: referencedIds,
+    removeId: removeId,
+  };
+})();
