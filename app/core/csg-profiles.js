@@ -120,7 +120,7 @@
     if (offset) result = RAMU3D._offsetCAG(result, offset, job.resolution);
     var sx = fields.nonZero(job, s, 'scalex', 100) / 100;
     var sy = fields.nonZero(job, s, 'scaley', 100) / 100;
-    if (sx !== 1 || sy !== 1) result = result.scale([sx, sy]);
+    if (sx !== 1 || sy !== 1) result = result.scale([sx, sy, 1]);
     var axis = choice(job, s.mirror);
     if (axis === 'x' || axis === 'y') result = mirrored(result, axis);
     var copies = choice(job, s.copies);
