@@ -89,8 +89,12 @@
     return { cells: cells, columns: columns, rows: rows, read: read };
   }
 
-  function polygon(points) {
-    return new CSG.Polygon(points.map(function (p) { return new CSG.Vertex(new CSG.Vector3D(p[0], p[1], p[2])); }));
+  function vertex(x, y, z) {
+    return new CSG.Vertex(CSG.Vector3D.Create(x, y, z));
+  }
+
+  function polygon(vertices) {
+    return new CSG.Polygon(vertices);
   }
 
   engrave.heightmapToCSG = function (attachment, object, file, numberRule) {
@@ -101,25 +105,33 @@
     var up = engrave._upsample2(sample.cells, sample.columns, sample.rows, 2 * (sample.columns - 1) + 1, 2 * (sample.rows - 1) + 1);
     var cols = up.w, rows = up.h;
     var dx = X / (cols - 1), dy = Y / (rows - 1);
-    // Point (i, j) from the bottom row up, so that the picture's top row lies at y = Y.
-    var at = function (i, j) { return [i * dx, j * dy, up.hs[(rows - 1 - j) * cols + i] * R]; };
+    // The solid stands on z = 0: the plinth from 0 to B, the surface from B up. Point (i, j) counts from the
+    // bottom row up, so that the picture's top row lies at y = Y. Each point is one shared vertex.
+    var surface = [];
+    var floor = [];
+    for (var j = 0; j < rows; j++) {
+      for (var i = 0; i < cols; i++) {
+        surface.push(vertex(i * dx, j * dy, B + up.hs[(rows - 1 - j) * cols + i] * R));
+        floor.push(vertex(i * dx, j * dy, 0));
+      }
+    }
+    var at = function (i2, j2) { return surface[j2 * cols + i2]; };
+    var under = function (i2, j2) { return floor[j2 * cols + i2]; };
     var polygons = [];
-    for (var j = 0; j + 1 < rows; j++) {
-      for (var i = 0; i + 1 < cols; i++) {
+    for (j = 0; j + 1 < rows; j++) {
+      for (i = 0; i + 1 < cols; i++) {
         polygons.push(polygon([at(i, j), at(i + 1, j), at(i + 1, j + 1)]), polygon([at(i, j), at(i + 1, j + 1), at(i, j + 1)]));
       }
     }
-    polygons.push(polygon([[0, 0, -B], [0, Y, -B], [X, Y, -B], [X, 0, -B]]));
-    var floor = function (p) { return [p[0], p[1], -B]; };
+    var top = rows - 1, right = cols - 1;
+    polygons.push(polygon([under(0, 0), under(0, top), under(right, top), under(right, 0)]));
     for (i = 0; i + 1 < cols; i++) {
-      var f0 = at(i, 0), f1 = at(i + 1, 0), b0 = at(i, rows - 1), b1 = at(i + 1, rows - 1);
-      polygons.push(polygon([floor(f0), floor(f1), f1, f0]), polygon([floor(b1), floor(b0), b0, b1]));
+      polygons.push(polygon([under(i, 0), under(i + 1, 0), at(i + 1, 0), at(i, 0)]), polygon([under(i + 1, top), under(i, top), at(i, top), at(i + 1, top)]));
     }
     for (j = 0; j + 1 < rows; j++) {
-      var l0 = at(0, j), l1 = at(0, j + 1), r0 = at(cols - 1, j), r1 = at(cols - 1, j + 1);
-      polygons.push(polygon([floor(l1), floor(l0), l0, l1]), polygon([floor(r0), floor(r1), r1, r0]));
+      polygons.push(polygon([under(0, j + 1), under(0, j), at(0, j), at(0, j + 1)]), polygon([under(right, j), under(right, j + 1), at(right, j + 1), at(right, j)]));
     }
-    return CSG.fromPolygons(polygons).translate([0, 0, B]);
+    return CSG.fromPolygons(polygons);
   };
 
   engrave.heightmapToCylinderCSG = function (attachment, object, file, numberRule) {
@@ -135,17 +147,22 @@
     var up = engrave._upsample2(sample.cells, sample.columns, sample.rows, 2 * sample.columns, 2 * (sample.rows - 1) + 1);
     var cols = up.w, rows = up.h;
     var step = (2 * Math.PI) / cols, dz = length / (rows - 1);
-    var at = function (c, m) {
-      var radius = core / 2 + ((outer - core) / 2) * up.hs[(rows - 1 - m) * cols + c];
-      return [radius * Math.cos(c * step), radius * Math.sin(c * step), m * dz];
-    };
+    var points = [];
+    for (var m0 = 0; m0 < rows; m0++) {
+      for (var c0 = 0; c0 < cols; c0++) {
+        var radius = core / 2 + ((outer - core) / 2) * up.hs[(rows - 1 - m0) * cols + c0];
+        points.push(vertex(radius * Math.cos(c0 * step), radius * Math.sin(c0 * step), m0 * dz));
+      }
+    }
+    var at = function (c1, m1) { return points[m1 * cols + c1]; };
+    var bottom = vertex(0, 0, 0), top = vertex(0, 0, length);
     var polygons = [];
     for (var c = 0; c < cols; c++) {
       var n = (c + 1) % cols;
       for (var m = 0; m + 1 < rows; m++) {
         polygons.push(polygon([at(c, m), at(n, m), at(n, m + 1)]), polygon([at(c, m), at(n, m + 1), at(c, m + 1)]));
       }
-      polygons.push(polygon([[0, 0, 0], at(n, 0), at(c, 0)]), polygon([[0, 0, length], at(c, rows - 1), at(n, rows - 1)]));
+      polygons.push(polygon([bottom, at(n, 0), at(c, 0)]), polygon([top, at(c, rows - 1), at(n, rows - 1)]));
     }
     return CSG.fromPolygons(polygons);
   };
