@@ -127,3 +127,12 @@ test('overrides are aligned with the important parameters', async (t) => {
     });
   }
 });
+
+test('an included document that includes a copy of itself under the same key is an error, not an endless recursion', () => {
+  run('RAMU3D.csgOps._partCache.clear(); RAMU3D.csgOps._includeCache.clear();');
+  const copy = () => ({ lastmodify: 9, objects: [{ vid: 'again', type: 'includepart', attachmentVid: 'self' }, { vid: 'c', type: 'cube' }], attachments: [] });
+  const inner = copy();
+  inner.attachments.push({ vid: 'self', filetype: 'ramu', content: copy() });
+  const file = { objects: [{ vid: 'part', type: 'includepart', attachmentVid: 'self' }], attachments: [{ vid: 'self', filetype: 'ramu', content: inner }] };
+  assert.throws(() => solid(file, 'part'), /Zirkelbezug/);
+});
