@@ -60,4 +60,4 @@ function builtInFontBase64(path) {
   return subsetFont(fs.readFileSync(path), codePointsOf(BUILT_IN_RANGES)).toString('base64');
 }
 
-module.exports = { subsetFont, builtInFontBase64, codePointsOf, BUILT_IN_RANGES };
+module.exports = { builtInFontBase64 };
