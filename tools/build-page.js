@@ -4,6 +4,7 @@
 const fs = require('fs');
 const path = require('path');
 const { bundleCommonJs } = require('./lib/commonjs-bundle');
+const { builtInFontBase64 } = require('./subset-font');
 
 const SOURCE_MAP_LINE = /\n?\/\/# sourceMappingURL=\S+\s*$/;
 const START_DOCUMENT_STATEMENT = 'window.RAMU3DtemplateJson = ';
@@ -20,6 +21,10 @@ function readSource(root, item) {
     const document = JSON.parse(fs.readFileSync(path.join(root, item.startDocument), 'utf8'));
     // "<" as an escape keeps document text from opening markup inside the script element.
     return `${START_DOCUMENT_STATEMENT}${JSON.stringify(document).replace(/</g, '\\u003c')};`;
+  }
+  if (item.builtInFont) {
+    const base64 = builtInFontBase64(path.join(root, item.builtInFont));
+    return `(typeof window !== 'undefined' ? window : self).RAMU3D.engrave.defaultFontBase64 = '${base64}';`;
   }
   throw new Error(`unknown page source ${JSON.stringify(item)}`);
 }

@@ -9,7 +9,8 @@
   var DECIMAL_PREFIX = /^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?/;
   var SLAB_THICKNESS = 0.001;
 
-  // Ids on the chain being built right now; a source that is already on it closes a reference cycle.
+  // Objects on the chain being built right now, as {file, vid}; a source that is already on it closes a
+  // reference cycle. Included documents have ids of their own, so the document is part of the key.
   var chain = [];
 
   // The number rule by which every case reads a numeric field.
@@ -81,9 +82,10 @@
     return unite(shown.map(function (object) { return RAMU3D.csgOps(file, object.vid, resolution); }));
   }
 
-  function guarded(id, build) {
-    if (chain.indexOf(id) !== -1) throw new Error('Zirkelbezug: ' + chain.concat(id).join(' -> '));
-    chain.push(id);
+  function guarded(file, id, build) {
+    var onChain = chain.some(function (link) { return link.file === file && link.vid === id; });
+    if (onChain) throw new Error('Zirkelbezug: ' + chain.map(function (link) { return link.vid; }).concat(id).join(' -> '));
+    chain.push({ file: file, vid: id });
     try {
       return build();
     } finally {
@@ -105,7 +107,7 @@
 
   RAMU3D.csgOps = function (file, vid, resolution, mode, visited) {
     if (resolution === undefined) resolution = DEFAULT_RESOLUTION;
-    return guarded(vid, function () {
+    return guarded(file, vid, function () {
       if (vid === '_all_') return buildAll(file, resolution);
       var object = findObject(file, vid);
       if (!object) {

@@ -158,6 +158,34 @@ var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
     });
   }
 
+  // Lines an included part's overrides up with the included document's important parameters: by id where
+  // ids are stored, else by position. An override whose parameter is no longer important is dropped.
+  function syncPartvalues(object, included) {
+    var ids = getImportantParams(included).map(function (param) {
+      return param.vid;
+    });
+    var stored = Array.isArray(object.partvalues) ? object.partvalues : [];
+    var storedIds = Array.isArray(object.partvalueVids) ? object.partvalueVids : null;
+    var byId = new Map();
+    if (storedIds) {
+      stored.forEach(function (value, i) {
+        var id = storedIds[i];
+        if (id === undefined || id === null || id === '' || byId.has(id)) return;
+        byId.set(id, value === undefined ? null : value);
+      });
+    } else {
+      for (var i = 0; i < Math.min(ids.length, stored.length); i++) byId.set(ids[i], stored[i] === undefined ? null : stored[i]);
+    }
+    var values = ids.map(function (id) {
+      return byId.has(id) ? byId.get(id) : null;
+    });
+    var changed = !storedIds || storedIds.length !== ids.length || stored.length !== values.length || values.some(function (value, k) {
+      var old = stored[k] === undefined ? null : stored[k];
+      return old !== value || storedIds[k] !== ids[k];
+    });
+    return { values: values, vids: ids, changed: changed };
+  }
+
   RAMU3D.utils = RAMU3D.utils || {};
   var utils = RAMU3D.utils;
   utils.isRecord = isRecord;
@@ -176,4 +204,5 @@ var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
   utils.resolveDropdownValue = resolveDropdownValue;
   utils.resolveDropdowns = resolveDropdowns;
   utils.getImportantParams = getImportantParams;
+  utils.syncPartvalues = syncPartvalues;
 })();

@@ -1,0 +1,124 @@
+// Text outlines: the font (an attached one, else the built-in one), lines laid out with advance widths,
+// kerning and letter spacing, and every glyph outline flattened into rings. The result lies in a frame whose
+// y axis grows downward from the first line's ascender line.
+(function (root) {
+  'use strict';
+  var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
+  var engrave = (RAMU3D.engrave = RAMU3D.engrave || {});
+
+  var DEFAULTS = { content: 'Text', fontSize: 10, lineHeight: 1.2, letterSpacing: 0, align: 'left' };
+  var ASCENDER_SHARE = 0.8;
+
+  engrave._parseFont = function (base64) {
+    try {
+      return root.opentype.parse(engrave._base64ToArrayBuffer(base64));
+    } catch (error) {
+      return null;
+    }
+  };
+
+  engrave._fontPathToRings = function (commands) {
+    var rings = [];
+    var ring = null;
+    var current = null;
+    function keep() {
+      if (ring && ring.length >= 3) rings.push(ring);
+    }
+    commands.forEach(function (command) {
+      var end = [command.x, command.y];
+      if (command.type === 'M') {
+        keep();
+        ring = [end];
+        current = end;
+        return;
+      }
+      if (command.type === 'Z') {
+        keep();
+        ring = null;
+        return;
+      }
+      if (!ring) return;
+      if (command.type === 'L') ring.push(end);
+      else if (command.type === 'Q') ring.push.apply(ring, engrave._flattenQuad(current, [command.x1, command.y1], end));
+      else if (command.type === 'C') ring.push.apply(ring, engrave._flattenCubic(current, [command.x1, command.y1], [command.x2, command.y2], end));
+      else return;
+      current = end;
+    });
+    keep();
+    return rings;
+  };
+
+  function chooseFont(object, file) {
+    var attachments = file && Array.isArray(file.attachments) ? file.attachments : [];
+    var attachment = attachments.find(function (a) {
+      return a && a.vid === object.fontVid && typeof a.filetype === 'string' && a.filetype.indexOf('font/') === 0;
+    });
+    var font = null;
+    if (attachment && attachment.content) {
+      font = engrave._parseFont(attachment.content);
+      if (!font) console.error('engrave: Font-Parse-Fehler, nutze Standard-Font');
+    }
+    return font || engrave._parseFont(engrave.defaultFontBase64);
+  }
+
+  function settings(object, file, numberRule) {
+    var text = object.text || {};
+    var read = function (key) {
+      var value = numberRule(text[key], file);
+      return value && isFinite(value) ? value : DEFAULTS[key];
+    };
+    return {
+      content: text.content === undefined || text.content === null ? DEFAULTS.content : String(text.content),
+      fontSize: read('fontSize'),
+      lineHeight: read('lineHeight'),
+      letterSpacing: read('letterSpacing'),
+      align: text.align,
+    };
+  }
+
+  function layoutLine(font, line, scale, spacing) {
+    var glyphs = font.stringToGlyphs(line);
+    var items = [];
+    var pen = 0;
+    glyphs.forEach(function (glyph, i) {
+      items.push({ glyph: glyph, x: pen });
+      pen += (glyph.advanceWidth || 0) * scale;
+      if (i + 1 < glyphs.length) pen += font.getKerningValue(glyph, glyphs[i + 1]) * scale;
+      pen += spacing;
+    });
+    if (glyphs.length) pen -= spacing;
+    return { items: items, width: Math.max(pen, 0) };
+  }
+
+  function lineShift(align, blockWidth, lineWidth) {
+    if (align === 'center') return (blockWidth - lineWidth) / 2;
+    if (align === 'right') return blockWidth - lineWidth;
+    return 0;
+  }
+
+  engrave.textToCAG = function (object, file, numberRule) {
+    if (!root.opentype) {
+      console.error('engrave: opentype.js nicht geladen');
+      return new CAG();
+    }
+    var font = chooseFont(object, file);
+    if (!font) {
+      console.error('[engrave] text: NO font available for vid=' + object.vid);
+      return new CAG();
+    }
+    var s = settings(object, file, numberRule);
+    var scale = s.fontSize / font.unitsPerEm;
+    var top = (font.ascender || ASCENDER_SHARE * font.unitsPerEm) * scale;
+    var lines = s.content.split('\n').map(function (line) { return layoutLine(font, line, scale, s.letterSpacing); });
+    var blockWidth = lines.reduce(function (widest, line) { return Math.max(widest, line.width); }, 0);
+    var rings = [];
+    lines.forEach(function (line, n) {
+      var dx = lineShift(s.align, blockWidth, line.width);
+      var baseline = top + n * s.fontSize * s.lineHeight;
+      line.items.forEach(function (item) {
+        rings.push.apply(rings, engrave._fontPathToRings(item.glyph.getPath(item.x + dx, baseline, s.fontSize).commands));
+      });
+    });
+    return engrave._ringsToCAG(rings);
+  };
+})(typeof window !== 'undefined' ? window : self);

@@ -1,0 +1,108 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { createBuilder, outlineCounts, shapeBounds, bounds, assertBounds, assertClose } = require('../../support/family-builder');
+
+const { run, build, solid, RAMU3D } = createBuilder();
+const engrave = RAMU3D.engrave;
+const plain = (value) => JSON.parse(JSON.stringify(value));
+
+function svgFile(markup, size = {}, encoding = 'utf8') {
+  return {
+    objects: [{ vid: 's', type: 'svg', svgVid: 'a', size: { z: 2, ...size } }],
+    attachments: [{ vid: 'a', filetype: 'image/svg+xml', filename: 'a.svg', content: Buffer.from(markup, encoding).toString('base64') }],
+  };
+}
+
+const outlineOf = (file) => build(file, 's', 32, '2d');
+
+// Two half-circle arcs of radius 10 about the origin, moved to the middle of the viewBox and scaled by 2.5.
+const ARC_CIRCLE = '<svg viewBox="0 0 100 50"><g transform="translate(50 25) scale(2.5)"><path d="M -10 0 A 10 10 0 1 1 10 0 A 10 10 0 1 1 -10 0 Z"/></g></svg>';
+
+const boxes = [
+  { name: 'a path of arcs under a transform fits its box', markup: ARC_CIRCLE, size: { x: 200, y: 100 }, min: [50, 0], max: [150, 100] },
+  { name: 'keepRatio maps the wider viewBox onto the width', markup: '<svg viewBox="0 0 200 100"><rect width="200" height="100"/></svg>', size: { x: 100, y: 100 }, min: [0, 0], max: [100, 50] },
+  { name: 'without keepRatio the viewBox fills the size', markup: '<svg viewBox="0 0 200 100"><rect width="200" height="100"/></svg>', size: { x: 100, y: 100, keepRatio: false }, min: [0, 0], max: [100, 100] },
+  { name: 'width and height in mm make the viewBox', markup: '<svg width="50mm" height="20mm"><rect x="10" width="40" height="20"/></svg>', size: { x: 50, y: 20 }, min: [10, 0], max: [50, 20] },
+  { name: 'a viewBox of three numbers is ignored', markup: '<svg viewBox="0 0 10" width="20" height="20"><rect width="10" height="10"/></svg>', size: { x: 20, y: 20 }, min: [0, 10], max: [10, 20] },
+  { name: 'the y axis is turned upward', markup: '<svg viewBox="0 0 10 10"><polygon points="0,0 4,0 0,4"/></svg>', size: { x: 10, y: 10 }, min: [0, 6], max: [4, 10] },
+  { name: 'matrix(0 1 -1 0 0 0) turns by 90 degrees', markup: '<svg viewBox="-10 -10 20 20"><rect transform="matrix(0,1,-1,0,0,0)" x="0" y="0" width="4" height="2"/></svg>', size: { x: 20, y: 20 }, min: [8, 6], max: [10, 10] },
+  { name: 'rotate(90 10 10) turns about (10, 10)', markup: '<svg viewBox="0 0 20 20"><rect transform="rotate(90 10 10)" x="10" y="10" width="4" height="2"/></svg>', size: { x: 20, y: 20 }, min: [8, 6], max: [10, 10] },
+  { name: 'scale with one argument scales both axes', markup: '<svg viewBox="0 0 20 20"><rect transform="scale(2)" width="4" height="2"/></svg>', size: { x: 20, y: 20 }, min: [0, 16], max: [8, 20] },
+];
+
+test('drawings are mapped onto the object size', async (t) => {
+  for (const row of boxes) {
+    await t.test(row.name, () => {
+      assertBounds(assert, shapeBounds(outlineOf(svgFile(row.markup, row.size))), { min: row.min, max: row.max }, 1e-9);
+    });
+  }
+});
+
+const fills = [
+  { name: 'concentric circles, larger first, give a ring', markup: '<svg viewBox="0 0 40 40"><circle cx="20" cy="20" r="15"/><circle cx="20" cy="20" r="5"/></svg>', counts: { outlines: 1, holes: [1] } },
+  { name: 'concentric circles, smaller first, give a ring', markup: '<svg viewBox="0 0 40 40"><circle cx="20" cy="20" r="5"/><circle cx="20" cy="20" r="15"/></svg>', counts: { outlines: 1, holes: [1] } },
+  { name: 'a path without Z contributes nothing', markup: '<svg viewBox="0 0 40 40"><path d="M0 0 L10 0 L10 10"/></svg>', counts: { outlines: 0, holes: [] } },
+  { name: 'fill none still counts as filled, also in definitions', markup: '<svg viewBox="0 0 40 40"><defs><rect fill="none" width="4" height="4"/></defs></svg>', counts: { outlines: 1, holes: [0] } },
+  { name: 'comments, CDATA and prefixed elements are skipped', markup: '<?xml version="1.0"?><!-- <rect width="9" height="9"/> --><svg viewBox="0 0 40 40"><![CDATA[<rect width="9" height="9"/>]]><x:rect width="9" height="9"/><RECT __proto__="x" width="4" height="4"/></svg>', counts: { outlines: 1, holes: [0] } },
+  { name: 'an element without the drawing gives nothing', markup: '<html><rect width="4" height="4"/></html>', counts: { outlines: 0, holes: [] } },
+];
+
+test('what a drawing fills', async (t) => {
+  for (const row of fills) {
+    await t.test(row.name, () => {
+      const outline = outlineOf(svgFile(row.markup, { x: 40, y: 40 }));
+      // Without an outline the 2D mode, too, answers with the empty solid.
+      const counts = outline.sides ? outlineCounts(RAMU3D, outline) : { outlines: 0, holes: [] };
+      assert.deepStrictEqual(counts, row.counts);
+    });
+  }
+});
+
+const paths = [
+  { name: 'a drawing command after Z starts at the closed start point', d: 'M0 0 L10 0 L10 10 Z L0 10 L-10 10 Z', expected: [[[0, 0], [10, 0], [10, 10]], [[0, 0], [0, 10], [-10, 10]]] },
+  { name: 'numbers after Z end the reading', d: 'M0 0 L10 0 L10 10 Z 5 5 L 3 3', expected: [[[0, 0], [10, 0], [10, 10]]] },
+  { name: 'a line before any moveto gives nothing', d: 'L10 0 L10 10 Z', expected: [] },
+  { name: 'signs and points separate numbers', d: 'm1.5.5 10-5h-1v2z', expected: [[[1.5, 0.5], [11.5, -4.5], [10.5, -4.5], [10.5, -2.5]]] },
+];
+
+test('path data', async (t) => {
+  for (const row of paths) {
+    await t.test(row.name, () => {
+      const subpaths = plain(engrave._parsePathD(row.d)).filter((sub) => sub.closed).map((sub) => sub.points);
+      assert.deepStrictEqual(subpaths, row.expected);
+    });
+  }
+});
+
+test('rounded rectangles clamp their radii to half the sides', () => {
+  const ring = plain(engrave._rectRing(0, 0, 20, 100, 30, 0));
+  assert.strictEqual(ring.length, 26);
+  const xs = ring.map((p) => p[0]);
+  assertClose(assert, Math.max(...xs), 20, 1e-9, 'right side');
+  assert.deepStrictEqual(ring[0], [10, 0]);
+  assertClose(assert, ring[7][1], 10, 1e-9, 'the corner radius along y is 10 as well');
+});
+
+test('a circle of a huge radius in user units keeps a bounded number of points', () => {
+  assert.strictEqual(engrave._ellipseRing(0, 0, 1e12, 1e12).length, 192);
+  assert.strictEqual(engrave._ellipseRing(0, 0, 100, 50).length, 150);
+  assert.strictEqual(engrave._ellipseRing(0, 0, 2, 2).length, 16);
+  const outline = outlineOf(svgFile('<svg viewBox="-1e12 -1e12 2e12 2e12"><circle r="1e12"/></svg>', { x: 10, y: 10 }));
+  assert.ok(outline.sides.length <= 192);
+});
+
+test('Latin-1 content reads as its characters', () => {
+  const markup = '<svg viewBox="0 0 10 10"><g id="Grüße"><rect width="5" height="5"/></g></svg>';
+  const root = engrave._parseXml(Buffer.from(markup, 'latin1').toString('latin1'));
+  assert.strictEqual(root.children[0].children[0].attrs.id, 'Grüße');
+  assert.strictEqual(outlineCounts(RAMU3D, outlineOf(svgFile(markup, { x: 10, y: 10 }, 'latin1'))).outlines, 1);
+});
+
+test('an svg object is extruded without mirroring; without its attachment it is empty', () => {
+  const file = svgFile('<svg viewBox="0 0 10 10"><polygon points="0,0 4,0 0,4"/></svg>', { x: 10, y: 10, z: 2 });
+  assertBounds(assert, bounds(solid(file, 's')), { min: [0, 6, 0], max: [4, 10, 2] }, 1e-9);
+  file.attachments[0].filetype = 'image/png';
+  assert.strictEqual(solid(file, 's').polygons.length, 0);
+  assert.strictEqual(run('RAMU3D.engrave.svgToCAG(o, f, r).sides.length', { o: { svgVid: 'x' }, f: {}, r: () => 0 }), 0);
+});
