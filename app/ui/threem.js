@@ -331,8 +331,10 @@
         if (button) button.textContent = 'Stop';
       }
     },
+    // Only steps 0..10: any other text would make the speed, and with it the camera position, NaN.
     setCameraRotationSpeed: function (step) {
-      var speed = 0.00025 * parseInt(step, 10);
+      var speed = RAMU3D.viewCamera.speedForStep(step);
+      if (speed === null) return;
       motion.setSpeed(speed);
       hashSet('rotationspeed', step);
     },

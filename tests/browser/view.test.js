@@ -276,9 +276,19 @@ test('the 3D view', async (t) => {
       RAMU3D.threem.setCameraRotationSpeed('3');
       RAMU3D.threem.toggleCameraAutoRotate();
       out.push(location.hash);
+      // A speed that is no step is refused instead of turning the camera position into NaN.
+      RAMU3D.threem.startCameraAutoRotate();
+      RAMU3D.threem.setCameraRotationSpeed('abc');
+      out.push(location.hash);
       return out;
     });
-    assert.deepStrictEqual(hashes, ['#preview=&edges=0', '#preview=&edges=0&grid=0&lights=spherical&rotationspeed=3&autorotate=0']);
+    assert.deepStrictEqual(hashes, [
+      '#preview=&edges=0',
+      '#preview=&edges=0&grid=0&lights=spherical&rotationspeed=3&autorotate=0',
+      '#preview=&edges=0&grid=0&lights=spherical&rotationspeed=3&autorotate=0',
+    ]);
+    await page.waitForTimeout(100);
+    assert.ok(await page.evaluate(() => RAMU3D.threem.getCamera().position.toArray().every(Number.isFinite)));
     await page.close();
   });
 

@@ -63,7 +63,7 @@ function windowGeometry(id) {
 // How many pixels of the window's top strip have the colour of the page's menu-bar backdrop (--icon-bg,
 // rgb 107, 205, 239): only the started page draws it.
 function pageBackdropPixels(id) {
-  const histogram = execFileSync('import', ['-window', id, '-crop', '1440x24+0+0', '-format', '%c', 'histogram:info:-'], { encoding: 'utf8' });
+  const histogram = execFileSync('import', ['-window', id, '-crop', '1440x24+0+0', '-format', '%c', 'histogram:info:-'], { encoding: 'utf8', timeout: 10000 });
   const row = histogram.split('\n').find((line) => /srgb\(107,205,239\)|#6BCDEF\b/i.test(line));
   return row ? Number(row.trim().split(':')[0]) : 0;
 }

@@ -12,7 +12,7 @@
 
   function hexToColor(text) {
     var hex = String(text).replace('#', '').slice(0, 6);
-    return parseInt(hex, 16);
+    return /^[0-9a-fA-F]{6}$/.test(hex) ? parseInt(hex, 16) : RAMU3D.viewMaterials.defaultColor;
   }
 
   function create(view, materials, motion) {
