@@ -14,19 +14,19 @@ const SAMPLE_DOC = {
 };
 
 // Hands the view meshes built from three.js geometry, as the engines do: document z up, mesh in document units.
-function feedMeshes(specs) {
+function feedMeshes(items) {
   const made = {};
-  for (const spec of specs) {
+  for (const item of items) {
     let geometry;
-    if (spec.kind === 'box') {
-      geometry = new THREE.BoxGeometry(spec.size[0], spec.size[1], spec.size[2]);
+    if (item.kind === 'box') {
+      geometry = new THREE.BoxGeometry(item.size[0], item.size[1], item.size[2]);
     } else {
-      geometry = new THREE.CylinderGeometry(spec.radius, spec.radius, spec.height, 32);
+      geometry = new THREE.CylinderGeometry(item.radius, item.radius, item.height, 32);
       geometry.rotateX(Math.PI / 2);
     }
-    geometry.translate(spec.at[0], spec.at[1], spec.at[2]);
-    let material = new THREE.MeshPhongMaterial({ color: spec.color, opacity: spec.opacity === undefined ? 1 : spec.opacity });
-    if (spec.alphas) {
+    geometry.translate(item.at[0], item.at[1], item.at[2]);
+    let material = new THREE.MeshPhongMaterial({ color: item.color, opacity: item.opacity === undefined ? 1 : item.opacity });
+    if (item.alphas) {
       // Built-in engine form: vertex colours and one material per alpha group.
       geometry = geometry.toNonIndexed();
       const count = geometry.getAttribute('position').count;
@@ -34,10 +34,10 @@ function feedMeshes(specs) {
       geometry.clearGroups();
       geometry.addGroup(0, count / 2, 0);
       geometry.addGroup(count / 2, count - count / 2, 1);
-      material = spec.alphas.map((a) => new THREE.MeshPhongMaterial({ opacity: a, transparent: a < 1 }));
+      material = item.alphas.map((a) => new THREE.MeshPhongMaterial({ opacity: a, transparent: a < 1 }));
     }
-    RAMU3D.threem.addCSGObject(spec.vid, { colorMesh: new THREE.Mesh(geometry, material), wireframe: null }, spec.opacity);
-    made[spec.vid] = !!RAMU3D.threem.getObject(spec.vid);
+    RAMU3D.threem.addCSGObject(item.vid, { colorMesh: new THREE.Mesh(geometry, material), wireframe: null }, item.opacity);
+    made[item.vid] = !!RAMU3D.threem.getObject(item.vid);
   }
   return made;
 }
