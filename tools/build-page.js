@@ -8,20 +8,31 @@ const { builtInFontBase64 } = require('./subset-font');
 
 const SOURCE_MAP_LINE = /\n?\/\/# sourceMappingURL=\S+\s*$/;
 const START_DOCUMENT_STATEMENT = 'window.RAMU3DtemplateJson = ';
+const ICON_MARK = '<!--@icon-->';
 
 // Inline text must not close its element early.
 function escapeForTag(text, tag) {
   return text.replace(new RegExp(`</${tag}`, 'gi'), `<\\/${tag}`);
 }
 
+// A page global assigned from a JSON file; "<" as an escape keeps its text from opening markup in the script.
+function jsonStatement(root, statement, file) {
+  const value = JSON.parse(fs.readFileSync(path.join(root, file), 'utf8'));
+  return `${statement}${JSON.stringify(value).replace(/</g, '\\u003c')};`;
+}
+
+// The page icon as a data address, so the page needs no file of its own for it.
+function iconLink(root, file) {
+  if (!file) return '';
+  const data = fs.readFileSync(path.join(root, file)).toString('base64');
+  return `<link rel="icon" type="image/png" href="data:image/png;base64,${data}">`;
+}
+
 function readSource(root, item) {
   if (typeof item === 'string') return fs.readFileSync(path.join(root, item), 'utf8').replace(SOURCE_MAP_LINE, '\n');
   if (item.bundle) return bundleCommonJs(path.join(root, item.bundle), item.globals);
-  if (item.startDocument) {
-    const document = JSON.parse(fs.readFileSync(path.join(root, item.startDocument), 'utf8'));
-    // "<" as an escape keeps document text from opening markup inside the script element.
-    return `${START_DOCUMENT_STATEMENT}${JSON.stringify(document).replace(/</g, '\\u003c')};`;
-  }
+  if (item.startDocument) return jsonStatement(root, START_DOCUMENT_STATEMENT, item.startDocument);
+  if (item.json) return jsonStatement(root, `window.${item.global} = `, item.json);
   if (item.builtInFont) {
     const base64 = builtInFontBase64(path.join(root, item.builtInFont));
     return `(typeof window !== 'undefined' ? window : self).RAMU3D.engrave.defaultFontBase64 = '${base64}';`;
@@ -45,7 +56,10 @@ function buildPage(root) {
     })
     .join('\n');
   const template = fs.readFileSync(path.join(root, manifest.template), 'utf8');
-  const page = template.replace('<!--@styles-->', () => styles).replace('<!--@scripts-->', () => scripts);
+  const page = template
+    .replace(ICON_MARK, () => iconLink(root, manifest.icon))
+    .replace('<!--@styles-->', () => styles)
+    .replace('<!--@scripts-->', () => scripts);
   if (page.split(START_DOCUMENT_STATEMENT).length !== 2) throw new Error('the start document statement must occur exactly once');
   return page;
 }

@@ -1,5 +1,5 @@
 'use strict';
-// Draws the application icon (a light cube on a blue tile) and writes the icon set into icons/.
+// Draws the application icon (a light cube on a blue tile) and writes the icon set into icons/ (64 px: the page icon).
 // Run by hand when the design changes; the files are kept in the repository.
 const fs = require('fs');
 const path = require('path');
@@ -91,8 +91,9 @@ function icns(entries) {
 
 function main() {
   const dir = path.join(__dirname, '..', 'icons');
-  const png = Object.fromEntries([32, 128, 256].map((size) => [size, render(size)]));
+  const png = Object.fromEntries([32, 64, 128, 256].map((size) => [size, render(size)]));
   fs.writeFileSync(path.join(dir, '32x32.png'), png[32]);
+  fs.writeFileSync(path.join(dir, '64x64.png'), png[64]);
   fs.writeFileSync(path.join(dir, '128x128.png'), png[128]);
   fs.writeFileSync(path.join(dir, '128x128@2x.png'), png[256]);
   fs.writeFileSync(path.join(dir, 'icon.ico'), ico([32, 128, 256].map((size) => ({ size, png: png[size] }))));

@@ -3,8 +3,12 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { launchBrowser, serveFolder, pageDir } = require('../support/browser');
 
-// Before the page's scripts: record every geometry worker made and every message sent to one.
+// Before the page's scripts: an empty start document, so that the page builds nothing of its own, and a record
+// of every geometry worker made and every message sent to one.
 function recordWorkers() {
+  document.addEventListener('DOMContentLoaded', () => {
+    window.RAMU3DtemplateJson = { vid: 'empty', fileformat: 'nudo3d', name: 'Leer', visible: true, objects: [], attachments: [] };
+  });
   const RealWorker = window.Worker;
   window.__workers = [];
   window.__sent = [];
@@ -83,8 +87,10 @@ test('the real worker builds a document and hands each object to the view', asyn
   assert.ok(state.shown.every((s) => s.triangles >= 12));
   assert.strictEqual(state.workers, 1);
   assert.strictEqual(state.inFlight, 0);
-  // The test server has no favicon; every other error or warning would be the engine's.
-  assert.deepStrictEqual(logs.filter((line) => /^(error|warning|pageerror)/.test(line) && !line.includes('Failed to load resource')), []);
+  // The test server has no favicon and SwiftShader reports slow pixel reads of the 3D view; every other error
+  // or warning would be the engine's.
+  const foreign = (line) => line.includes('Failed to load resource') || line.includes('GL Driver Message');
+  assert.deepStrictEqual(logs.filter((line) => /^(error|warning|pageerror)/.test(line) && !foreign(line)), []);
   await page.close();
 });
 

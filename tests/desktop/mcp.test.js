@@ -12,7 +12,7 @@ const SWITCH_ON = `(function switchOn() {
     function (error) { window.__report('mcp-error', String(error)); });
 })();`;
 
-test('an MCP client edits the open document of the running program and gets a picture of its view', { todo: 'needs the front-end start sequence that opens the document' }, async (t) => {
+test('an MCP client edits the open document of the running program and gets a picture of its view', async (t) => {
   const app = await startApp([], { pageScript: SWITCH_ON });
   t.after(() => app.stop());
   await waitForWindow('NUDO3D maker');

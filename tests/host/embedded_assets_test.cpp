@@ -17,7 +17,7 @@ TEST(EmbeddedAssets, TheBuiltPageIsServedFromTheProgram) {
   ASSERT_EQ(response.status, 200);
   EXPECT_EQ(response.content_type, "text/html");
   const std::string page(response.body.begin(), response.body.end());
-  EXPECT_EQ(page.rfind("<html>", 0), 0u);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html>", 0), 0u);
   const std::string statement = "window.RAMU3DtemplateJson = ";
   const std::size_t first = page.find(statement);
   ASSERT_NE(first, std::string::npos);

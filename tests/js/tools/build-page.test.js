@@ -14,7 +14,7 @@ test('the page holds the worker blocks in the order the worker joins them', () =
   const ids = [...page.matchAll(/<script id="([^"]+)">/g)].map((m) => m[1]);
   assert.deepStrictEqual(ids.filter((id) => WORKER_BLOCKS.includes(id)), WORKER_BLOCKS);
   assert.strictEqual(ids[ids.length - 1], 'boot');
-  assert.ok(page.startsWith('<html>'));
+  assert.ok(page.startsWith('<!DOCTYPE html>\n<html>'));
 });
 
 test('the start document statement occurs exactly once and parses', () => {

@@ -1,0 +1,27 @@
+// The app registry with its one app record, made when the page loads, before the start sequence runs.
+(function () {
+  'use strict';
+  var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
+
+  function fn(owner, name) {
+    return owner && typeof owner[name] === 'function' ? owner[name] : undefined;
+  }
+
+  // The panel and document-access functions as they exist now; the editor reactions belong to the change routing.
+  RAMU3D.apps = RAMU3D.apps || {};
+  RAMU3D.apps.RAMU3D = {
+    appname: 'NUDO3D',
+    filebase: { objects: [] },
+    appinfo: { appname: 'NUDO3D', appnameURL: '#', makername: 'HALVRIK', makernameURL: '#' },
+    prozessconnect: {
+      panel: {
+        addobject: fn(RAMU3D.panel, 'addobject'),
+        deleteobject: fn(RAMU3D.panel, 'deleteobject'),
+        updateobject: fn(RAMU3D.panel, 'updateobject'),
+      },
+      editor: {},
+      tabfile: { updateobject: fn(RAMU3D.tabfile, 'updateobject') },
+      replaceparameters: { paneltoeditor: true, editortopanel: false, parameter: 'RAMU3D.parameter' },
+    },
+  };
+})();

@@ -1,0 +1,92 @@
+// The start sequence: locale, start document, tab and context record, interface, 3D view and the first views.
+(function () {
+  'use strict';
+  var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
+
+  var ENGINE_ADDONS = ['CSG_torvane', 'VER_aviradazuruv', 'CSG_cadcore', 'CSG_opencascadejs'];
+  var FRAGMENT_APPLIERS = [
+    ['threem', 'applyRotationSpeedFromHash'], ['threem', 'applyRenderModeFromHash'], ['threem', 'applyEdgesFromHash'],
+    ['threem', 'applyLightRotationFromHash'], ['ui', 'applyObjectOrderFromHash'], ['threem', 'applyGridFromHash'],
+    ['threem', 'applyCameraAutoRotateFromHash'], ['ui', 'applyPageColorSetterFromHash'], ['ui', 'applyAutoCenterActiveFromHash'],
+  ];
+
+  function call(owner, name) {
+    if (owner && typeof owner[name] === 'function') return owner[name].apply(owner, Array.prototype.slice.call(arguments, 2));
+    return undefined;
+  }
+
+  function preview() {
+    return RAMU3D.panel && RAMU3D.panel.preview;
+  }
+
+  function engineAddons() {
+    var addons = window.RAMU3Daddons || {};
+    return ENGINE_ADDONS.filter(function (name) { return addons[name]; }).map(function (name) { return addons[name]; });
+  }
+
+  // An engine add-on regenerates the tab once its start ends, but only a tab that exists by then. When every
+  // registered add-on has already ended its start ("ready" or "failed"), it found no tab and generated nothing,
+  // so the first views are requested here; while one is still loading it does them itself. Either way once.
+  function firstViewsAreOurs() {
+    return engineAddons().every(function (addon) { return addon.status && addon.status !== 'loading'; });
+  }
+
+  function requestFirstViews(doc) {
+    var async = RAMU3D.async;
+    if (!async || typeof async.requestView !== 'function') return;
+    (doc.objects || []).forEach(function (object) {
+      if (object && object.visible !== false) async.requestView(doc, object.vid, 32);
+    });
+    call(RAMU3D.threem, 'scheduleAutoFit');
+  }
+
+  function start(container, loaded) {
+    if (!loaded) return;
+    var doc = JSON.parse(JSON.stringify(loaded));
+    var ctx = { tabid: 'tab1', app: 'RAMU3D', tabs: 'RAMU3D.tabs', apps: 'RAMU3D.apps', tabnode: container };
+    RAMU3D.currentCtx = ctx;
+    container.setAttribute('data-ramu3d-tab', ctx.tabid);
+    container.setAttribute('data-ramu3d-app', ctx.app);
+    container.setAttribute('data-ramu3d-tabs', ctx.tabs);
+    container.setAttribute('data-ramu3d-apps', ctx.apps);
+    RAMU3D.tabs = RAMU3D.tabs || {};
+    RAMU3D.tabs.tab1 = { file: doc };
+
+    call(RAMU3D.ui, 'init', container, RAMU3D.apps && RAMU3D.apps.RAMU3D, doc, 'editor');
+    var view = container.querySelector('#three-container');
+    if (view) {
+      call(RAMU3D.threem, 'initialize', view);
+      call(RAMU3D.editor2d, 'initialize', view);
+    }
+    call(RAMU3D.ui, 'initTheme');
+    call(RAMU3D.panel, 'init', ctx);
+    call(RAMU3D.menu, 'init', ctx);
+
+    var pv = preview();
+    if (pv && pv.autoOpenFromUrl) {
+      container.querySelectorAll('#menubar button').forEach(function (button) { button.style.display = 'none'; });
+      call(pv, 'toggle');
+      pv.autoOpenFromUrl = false;
+    }
+    if (!(pv && pv.isActive) && firstViewsAreOurs()) requestFirstViews(doc);
+
+    call(RAMU3D.editor2d, 'refresh', doc);
+    call(RAMU3D.pagecolorsetter, 'init');
+    FRAGMENT_APPLIERS.forEach(function (entry) { call(RAMU3D[entry[0]], entry[1]); });
+  }
+
+  RAMU3D.init = function (containerId) {
+    var container = document.getElementById(containerId);
+    if (!container) {
+      console.error('Container not found:', containerId);
+      return;
+    }
+    var pv = preview();
+    if (pv && window.location.hash.indexOf('preview') >= 0) pv.autoOpenFromUrl = true;
+    RAMU3D.locale.load(function () {
+      RAMU3D.template.load(function (loaded) {
+        start(container, loaded);
+      });
+    });
+  };
+})();

@@ -1,0 +1,357 @@
+// The 3D view: scene, camera, renderer, orbit controls, floor, lights and the render loop, and the API the page uses.
+(function () {
+  'use strict';
+  var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
+
+  // Shared with the engine add-on, which changes it in place.
+  if (!window.RAMU3DEdgeConfig) window.RAMU3DEdgeConfig = { lineCreaseDeg: 40, webDefaultLineCreaseDeg: 40 };
+
+  var LIGHT_MODES = ['off', 'circular', 'spherical'];
+  var RING_RADIUS = 50;
+  var DEG = Math.PI / 180;
+
+  function hashGet(key) {
+    return RAMU3D.hash ? RAMU3D.hash.get(key) : null;
+  }
+
+  function hashSet(key, value) {
+    if (RAMU3D.hash) RAMU3D.hash.set(key, value);
+  }
+
+  function setSelectValue(id, value) {
+    var select = document.getElementById(id);
+    if (select) select.value = value;
+  }
+
+  var view = {
+    container: undefined,
+    scene: undefined,
+    camera: undefined,
+    renderer: undefined,
+    controls: undefined,
+    objects: new Map(),
+    selectedVid: null,
+    theme: 'light',
+    renderMode: 'matcapauto',
+    edgesOn: true,
+    gridOn: true,
+    // Picking and the on-view move tool plug in here (a module RAMU3D.viewPicking, when the page has one).
+    isDragging: function () { return false; },
+    updateMoveUi: function () {},
+  };
+  var lights = { mode: 'circular', speed: 0.005, phase: 0, ring: [], hemisphere: null };
+  var floor = { grid: null, outline: null, plate: null };
+  var paused = false;
+  var darkBackground = null;
+  var picking = null;
+
+  var motion = RAMU3D.viewCamera.createMotion(view);
+  var materials = RAMU3D.viewMaterials.create(view);
+  var meshes = RAMU3D.viewMeshes.create(view, materials, motion);
+  view.applyDepth = meshes.applyDepth;
+
+  function darkGradient() {
+    if (darkBackground) return darkBackground;
+    var canvas = document.createElement('canvas');
+    canvas.width = 2;
+    canvas.height = 256;
+    var ctx = canvas.getContext('2d');
+    var gradient = ctx.createLinearGradient(0, 0, 0, 256);
+    gradient.addColorStop(0, '#1c1c20');
+    gradient.addColorStop(1, '#0a0a0c');
+    ctx.fillStyle = gradient;
+    ctx.fillRect(0, 0, 2, 256);
+    darkBackground = new THREE.CanvasTexture(canvas);
+    return darkBackground;
+  }
+
+  function buildFloor() {
+    var theme = RAMU3D.viewTheme.name(view.theme);
+    var opacity = theme === 'dark' ? 0.9 : 0.3;
+    var lineColor = RAMU3D.viewTheme.gridColor(theme);
+    floor.grid = new THREE.GridHelper(180, 18, lineColor, lineColor);
+    floor.outline = new THREE.GridHelper(300, 1, RAMU3D.viewTheme.outlineColor(theme), RAMU3D.viewTheme.outlineColor(theme));
+    [floor.grid, floor.outline].forEach(function (grid) {
+      grid.material.transparent = true;
+      grid.material.opacity = opacity;
+      grid.material.depthWrite = false;
+      grid.position.y = -0.01;
+      view.scene.add(grid);
+    });
+    floor.plate = new THREE.Mesh(
+      new THREE.PlaneGeometry(250, 250),
+      new THREE.MeshStandardMaterial({
+        color: 0xe0e0e0, metalness: 0.4, roughness: 0.4, opacity: 0.4,
+        side: THREE.DoubleSide, transparent: true, depthWrite: false,
+      })
+    );
+    floor.plate.rotation.x = -90 * DEG;
+    floor.plate.position.y = -0.02;
+    view.scene.add(floor.plate);
+  }
+
+  function addDirectional(color, intensity, x, y, z) {
+    var light = new THREE.DirectionalLight(color, intensity);
+    light.position.set(x, y, z);
+    light.target.position.set(0, 0, 0);
+    view.scene.add(light);
+    view.scene.add(light.target);
+    return light;
+  }
+
+  function buildLights() {
+    view.scene.add(new THREE.AmbientLight(0xffffff, 0.8));
+    lights.hemisphere = new THREE.HemisphereLight(0xffffbb, 0x080820, 0.8);
+    lights.hemisphere.position.set(0, 200, 0);
+    view.scene.add(lights.hemisphere);
+    addDirectional(0xffeedd, 0.5, 51, 52, 53);
+    addDirectional(0xddddff, 0.5, -8, 55, 10);
+    lights.ring = [];
+    [55, 0].forEach(function (height) {
+      for (var k = 0; k < 5; k++) {
+        var angle = k * 60 * DEG;
+        var light = addDirectional(0xffeedd, 0.4, Math.cos(angle) * RING_RADIUS, height, Math.sin(angle) * RING_RADIUS);
+        light.userData.baseAngle = angle;
+        light.userData.baseHeight = height;
+        lights.ring.push(light);
+      }
+    });
+  }
+
+  function stepLights() {
+    if (lights.mode === 'off' || !lights.ring.length) return;
+    lights.phase += lights.speed;
+    lights.ring.forEach(function (light, i) {
+      var a = light.userData.baseAngle + lights.phase;
+      var h = light.userData.baseHeight;
+      if (lights.mode === 'spherical') h += 15 * Math.sin(2 * lights.phase + i);
+      light.position.set(Math.cos(a) * RING_RADIUS, h, Math.sin(a) * RING_RADIUS);
+    });
+  }
+
+  function loop() {
+    requestAnimationFrame(loop);
+    if (paused) return;
+    view.controls.update();
+    motion.step();
+    stepLights();
+    motion.stepRotation();
+    view.renderer.render(view.scene, view.camera);
+  }
+
+  function initialize(container) {
+    view.container = container;
+    view.scene = new THREE.Scene();
+    view.scene.background = new THREE.Color(0xffffff);
+    var width = container.clientWidth;
+    var height = container.clientHeight;
+    view.camera = new THREE.PerspectiveCamera(75, width / height, 2, 20000);
+    view.camera.position.set(-60, 100, -50);
+    view.camera.lookAt(0, 0, 0);
+
+    var renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true, powerPreference: 'high-performance' });
+    renderer.setSize(width, height);
+    renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
+    renderer.toneMapping = THREE.NoToneMapping;
+    renderer.toneMappingExposure = 0.5;
+    container.appendChild(renderer.domElement);
+    view.renderer = renderer;
+
+    materials.loadEmbedded();
+
+    var controls = new THREE.OrbitControls(view.camera, renderer.domElement);
+    controls.enableDamping = true;
+    controls.dampingFactor = 0.05;
+    controls.zoomSpeed = 2;
+    controls.screenSpacePanning = false;
+    controls.minDistance = 5;
+    controls.maxDistance = 5000;
+    controls.addEventListener('start', motion.userGesture);
+    view.controls = controls;
+
+    renderer.domElement.addEventListener('click', motion.stopRotation);
+
+    buildFloor();
+    buildLights();
+
+    if (RAMU3D.viewPicking && typeof RAMU3D.viewPicking.create === 'function') {
+      picking = RAMU3D.viewPicking.create(view, motion);
+      view.isDragging = picking.isDragging;
+      view.updateMoveUi = picking.updateMoveUi;
+    }
+
+    window.addEventListener('resize', handleResize);
+    requestAnimationFrame(loop);
+  }
+
+  function handleResize() {
+    var container = view.container;
+    if (!container || !container.clientWidth || !container.clientHeight) return;
+    view.camera.aspect = container.clientWidth / container.clientHeight;
+    view.camera.updateProjectionMatrix();
+    view.renderer.setSize(container.clientWidth, container.clientHeight);
+  }
+
+  function setThemeColors(theme) {
+    view.theme = RAMU3D.viewTheme.name(theme);
+    var t = RAMU3D.viewTheme.themes[view.theme];
+    if (view.scene) view.scene.background = view.theme === 'dark' ? darkGradient() : new THREE.Color(t.background);
+    if (floor.grid) {
+      floor.grid.material.color.setHex(RAMU3D.viewTheme.gridColor(view.theme));
+      floor.grid.material.opacity = t.gridOpacity;
+      floor.outline.material.color.setHex(RAMU3D.viewTheme.outlineColor(view.theme));
+      floor.outline.material.opacity = t.outlineOpacity;
+      floor.outline.material.transparent = true;
+      floor.plate.material.color.setHex(t.plate);
+      floor.plate.material.opacity = 0.15;
+      floor.plate.material.metalness = 0.1;
+      floor.plate.material.roughness = 0.9;
+    }
+    if (lights.hemisphere) {
+      lights.hemisphere.color.setHex(0xffffff);
+      lights.hemisphere.groundColor.setHex(t.hemisphereGround);
+    }
+    view.objects.forEach(function (mesh) { materials.mapVertexColors(mesh); });
+    RAMU3D.viewEdgeLines.resetColors(view.objects, view.theme);
+    materials.rebuildAll();
+  }
+
+  function setGridVisible(flag) {
+    view.gridOn = !!flag;
+    [floor.grid, floor.outline, floor.plate].forEach(function (part) {
+      if (part) part.visible = view.gridOn;
+    });
+    hashSet('grid', view.gridOn ? '1' : '0');
+  }
+
+  function storeRenderMode(mode) {
+    view.renderMode = mode;
+    materials.rebuildAll();
+    meshes.applyEdgeVisibility();
+  }
+
+  function storeEdges(flag) {
+    view.edgesOn = !!flag;
+    meshes.applyEdgeVisibility();
+  }
+
+  function setCameraAutoRotate(flag) {
+    var button = document.getElementById('opt-camera-rotate-btn');
+    if (button) button.textContent = flag ? 'Stop' : 'Start';
+    hashSet('autorotate', flag ? '1' : '0');
+  }
+
+  RAMU3D.threem = {
+    removeObject: meshes.removeObject,
+    markDead: meshes.markDead,
+    updateObject: meshes.updateObject,
+    getObject: meshes.getObject,
+    setObjectVisibility: meshes.setObjectVisibility,
+    initialize: initialize,
+    getContainer: function () { return view.container; },
+    pause: function () { paused = true; },
+    resume: function () { paused = false; },
+    clear: meshes.clear,
+    setThemeColors: setThemeColors,
+    handleResize: handleResize,
+    getScene: function () { return view.scene; },
+    getCamera: function () { return view.camera; },
+    getRenderer: function () { return view.renderer; },
+    getObjectMap: function () { return view.objects; },
+    addCSGObject: meshes.addCSGObject,
+    selectObject: function (vid) {
+      view.selectedVid = vid || null;
+      if (picking) picking.selectObject(vid);
+    },
+    setDepthOrder: meshes.setDepthOrder,
+    setObjectPriority: meshes.setObjectPriority,
+    scheduleAutoFit: motion.scheduleAutoFit,
+    updateMoveUi: function () { view.updateMoveUi(); },
+    isMoveArmed: function () { return picking ? picking.isMoveArmed() : false; },
+    getMoveAxis: function () { return picking ? picking.getMoveAxis() : null; },
+    setMoveArmed: function (flag) { if (picking) picking.setMoveArmed(flag); },
+    setMoveUi2DMode: function (flag) { if (picking) picking.setMoveUi2DMode(flag); },
+    setErrorState: meshes.setErrorState,
+    getMatcapTexture: materials.getMatcapTexture,
+    isMatcapReady: materials.isMatcapReady,
+    setLightRotation: function (mode, speed) {
+      lights.mode = mode || 'circular';
+      lights.speed = speed || 0.005;
+      hashSet('lights', lights.mode);
+    },
+    getLightRotation: function () {
+      return { mode: lights.mode, speed: lights.speed };
+    },
+    applyLightRotationFromHash: function () {
+      var mode = hashGet('lights');
+      if (LIGHT_MODES.indexOf(mode) < 0) return;
+      lights.mode = mode;
+      setSelectValue('opt-light-rotation', mode);
+    },
+    setRenderMode: function (mode) {
+      storeRenderMode(mode);
+      hashSet('rendermode', mode);
+    },
+    applyRenderModeFromHash: function () {
+      var mode = hashGet('rendermode');
+      if (RAMU3D.viewMaterials.modes.indexOf(mode) < 0) return;
+      setSelectValue('opt-render-mode', mode);
+      storeRenderMode(mode);
+    },
+    getRenderMode: function () { return view.renderMode; },
+    setEdgesVisible: function (flag) {
+      storeEdges(flag);
+      hashSet('edges', view.edgesOn ? '1' : '0');
+    },
+    getEdgesVisible: function () { return view.edgesOn; },
+    applyEdgesFromHash: function () {
+      var value = hashGet('edges');
+      if (value === '1' || value === '0') storeEdges(value === '1');
+    },
+    startCameraAutoRotate: motion.startRotation,
+    stopCameraAutoRotate: motion.stopRotation,
+    toggleCameraAutoRotate: function () {
+      if (motion.isRotating()) {
+        motion.stopRotation();
+        setCameraAutoRotate(false);
+      } else {
+        motion.startRotation();
+        setCameraAutoRotate(true);
+      }
+    },
+    setCameraAutoRotate: setCameraAutoRotate,
+    applyCameraAutoRotateFromHash: function () {
+      var value = hashGet('autorotate');
+      var on = value !== '0';
+      if (on) motion.startRotation();
+      else motion.stopRotation();
+      if (value === '1' || value === '0') setCameraAutoRotate(on);
+      else {
+        var button = document.getElementById('opt-camera-rotate-btn');
+        if (button) button.textContent = 'Stop';
+      }
+    },
+    // Only steps 0..10: any other text would make the speed, and with it the camera position, NaN.
+    setCameraRotationSpeed: function (step) {
+      var speed = RAMU3D.viewCamera.speedForStep(step);
+      if (speed === null) return;
+      motion.setSpeed(speed);
+      hashSet('rotationspeed', step);
+    },
+    applyRotationSpeedFromHash: function () {
+      var value = hashGet('rotationspeed');
+      var speed = RAMU3D.viewCamera.speedForStep(value);
+      if (speed === null) return;
+      motion.setSpeed(speed);
+      setSelectValue('opt-camera-rotate-speed', String(parseInt(value, 10)));
+    },
+    setGridVisible: setGridVisible,
+    applyGridFromHash: function () {
+      var value = hashGet('grid');
+      if (value === '0' || value === '1') setGridVisible(value === '1');
+    },
+    showGrid: function () { setGridVisible(true); },
+    hideGrid: function () { setGridVisible(false); },
+    toggleGrid: function () { setGridVisible(!view.gridOn); },
+  };
+})();

@@ -1,0 +1,176 @@
+// Camera framing and motion of the 3D view: focus and fit animations, scheduled fit, automatic rotation.
+(function () {
+  'use strict';
+  var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
+
+  var FOCUS_MS = 500;
+  var FIT_MS = 1500;
+  var DEBOUNCE_MS = 400;
+  var DEADLINE_MS = 8000;
+  var DEFAULT_SPEED = 0.000625;
+  var SPEED_STEP = 0.00025;
+
+  // Fast start, soft stop.
+  function ease(t) {
+    return 1 - Math.pow(1 - t, 3);
+  }
+
+  // Distance at which a sphere of the radius fills the view (90 %), never below minDistance.
+  function fitDistance(radius, fovDeg, aspect, minDistance) {
+    var v = (fovDeg * Math.PI) / 180;
+    var h = 2 * Math.atan(Math.tan(v / 2) * aspect);
+    var distance = 0.9 * Math.max(radius / Math.sin(v / 2), radius / Math.sin(h / 2));
+    return Math.max(distance, minDistance);
+  }
+
+  // A rotation-speed step "0".."10" as radians per frame, or null when outside.
+  function speedForStep(step) {
+    var text = String(step === null || step === undefined ? '' : step).trim();
+    if (!/^\d+$/.test(text)) return null;
+    var n = parseInt(text, 10);
+    return n >= 0 && n <= 10 ? SPEED_STEP * n : null;
+  }
+
+  function createMotion(view) {
+    var focus = null;
+    var fit = null;
+    var pending = false;
+    var debounceTimer = null;
+    var deadlineTimer = null;
+    var rotating = false;
+    var speed = DEFAULT_SPEED;
+
+    function cancelTimers() {
+      clearTimeout(debounceTimer);
+      clearTimeout(deadlineTimer);
+      debounceTimer = deadlineTimer = null;
+    }
+
+    function cancelFit() {
+      pending = false;
+      cancelTimers();
+    }
+
+    function fire() {
+      cancelFit();
+      startFit();
+    }
+
+    function sceneBox() {
+      var box = new THREE.Box3();
+      view.objects.forEach(function (mesh, vid) {
+        if (vid === '_preview_' || !mesh.visible) return;
+        mesh.updateMatrixWorld(true);
+        var b = new THREE.Box3().setFromObject(mesh);
+        if (!b.isEmpty()) box.union(b);
+      });
+      return box;
+    }
+
+    function startFit() {
+      var box = sceneBox();
+      if (box.isEmpty() || !view.controls) return;
+      var camera = view.camera;
+      var controls = view.controls;
+      var center = box.getCenter(new THREE.Vector3());
+      var radius = Math.max(box.getSize(new THREE.Vector3()).length() / 2, 1);
+      var distance = fitDistance(radius, camera.fov, camera.aspect, controls.minDistance);
+      if (distance > controls.maxDistance) controls.maxDistance = 1.05 * distance;
+      var direction = camera.position.clone().sub(controls.target);
+      if (direction.lengthSq() < 1e-6) direction.set(-0.5, 0.8, -0.5);
+      direction.normalize();
+      focus = null;
+      fit = {
+        fromPosition: camera.position.clone(),
+        toPosition: center.clone().add(direction.multiplyScalar(distance)),
+        fromTarget: controls.target.clone(),
+        toTarget: center,
+        start: performance.now(),
+      };
+    }
+
+    function progress(animation, duration) {
+      return Math.min((performance.now() - animation.start) / duration, 1);
+    }
+
+    function stepFocus() {
+      if (!focus) return;
+      var t = progress(focus, FOCUS_MS);
+      view.controls.target.lerpVectors(focus.from, focus.to, ease(t));
+      if (t >= 1) focus = null;
+    }
+
+    function stepFit() {
+      if (!fit) return;
+      var t = progress(fit, FIT_MS);
+      var k = ease(t);
+      view.camera.position.lerpVectors(fit.fromPosition, fit.toPosition, k);
+      view.controls.target.lerpVectors(fit.fromTarget, fit.toTarget, k);
+      if (t >= 1) fit = null;
+    }
+
+    function stepRotation() {
+      if (!rotating || !view.controls) return;
+      var target = view.controls.target;
+      var offset = view.camera.position.clone().sub(target);
+      offset.applyAxisAngle(new THREE.Vector3(0, 1, 0), speed);
+      view.camera.position.copy(target).add(offset);
+      view.camera.lookAt(target);
+    }
+
+    function setRotating(on) {
+      rotating = on;
+      if (view.controls) view.controls.enabled = !on;
+    }
+
+    return {
+      focusAt: function (point) {
+        if (!view.controls) return;
+        focus = { from: view.controls.target.clone(), to: point.clone(), start: performance.now() };
+      },
+      scheduleAutoFit: function () {
+        if (!view.controls) return;
+        pending = true;
+        cancelTimers();
+        deadlineTimer = setTimeout(fire, DEADLINE_MS);
+        debounceTimer = setTimeout(fire, DEBOUNCE_MS);
+      },
+      meshArrived: function () {
+        if (!pending) return;
+        clearTimeout(debounceTimer);
+        debounceTimer = setTimeout(fire, DEBOUNCE_MS);
+      },
+      cancelFit: cancelFit,
+      // The user took the camera: no pending fit, no running fit animation.
+      userGesture: function () {
+        cancelFit();
+        fit = null;
+      },
+      isFitPending: function () {
+        return pending;
+      },
+      step: function () {
+        stepFocus();
+        stepFit();
+      },
+      stepRotation: stepRotation,
+      startRotation: function () {
+        setRotating(true);
+      },
+      stopRotation: function () {
+        setRotating(false);
+      },
+      isRotating: function () {
+        return rotating;
+      },
+      setSpeed: function (value) {
+        speed = value;
+      },
+      getSpeed: function () {
+        return speed;
+      },
+    };
+  }
+
+  RAMU3D.viewCamera = { ease: ease, fitDistance: fitDistance, speedForStep: speedForStep, createMotion: createMotion };
+})();

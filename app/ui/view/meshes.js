@@ -1,0 +1,242 @@
+// Object meshes of the 3D view: accepting, refusing, replacing, recolouring and removing them, and their depth order.
+(function () {
+  'use strict';
+  var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
+
+  var PREVIEW = '_preview_';
+  var DEG = Math.PI / 180;
+
+  function materialList(material) {
+    return Array.isArray(material) ? material : material ? [material] : [];
+  }
+
+  function hexToColor(text) {
+    var hex = String(text).replace('#', '').slice(0, 6);
+    return /^[0-9a-fA-F]{6}$/.test(hex) ? parseInt(hex, 16) : RAMU3D.viewMaterials.defaultColor;
+  }
+
+  function create(view, materials, motion) {
+    var dead = new Set();
+    var depthList = [];
+    var priority = null;
+    var groups = new Map();
+    var groupsDirty = true;
+
+    function openDocument() {
+      var tabs = RAMU3D.tabs;
+      var tabid = (RAMU3D.currentCtx && RAMU3D.currentCtx.tabid) || 'tab1';
+      return tabs && tabs[tabid] && tabs[tabid].file;
+    }
+
+    function inOpenDocument(vid) {
+      var doc = openDocument();
+      return !!(doc && Array.isArray(doc.objects) && doc.objects.some(function (o) { return o && o.vid === vid; }));
+    }
+
+    function dispose(mesh) {
+      view.scene.remove(mesh);
+      RAMU3D.viewEdgeLines.dispose(mesh);
+      if (mesh.geometry) mesh.geometry.dispose();
+      materials.disposeMaterials(mesh.material);
+    }
+
+    function recomputeGroups() {
+      var ordered = depthList.filter(function (vid) { return view.objects.has(vid); });
+      view.objects.forEach(function (_, vid) {
+        if (ordered.indexOf(vid) < 0) ordered.push(vid);
+      });
+      ordered = ordered.filter(function (vid) { return vid !== PREVIEW; });
+      var boxes = new Map();
+      ordered.forEach(function (vid) {
+        var mesh = view.objects.get(vid);
+        mesh.updateMatrixWorld(true);
+        boxes.set(vid, new THREE.Box3().setFromObject(mesh));
+      });
+      groups = RAMU3D.viewDepth.groups(ordered, boxes);
+      groupsDirty = false;
+    }
+
+    function applyDepth(vid) {
+      if (vid === PREVIEW || !view.objects.has(vid)) return;
+      if (groupsDirty) recomputeGroups();
+      var mesh = view.objects.get(vid);
+      var group = groups.get(vid) || [vid];
+      var isPriority = vid === priority;
+      var units = RAMU3D.viewDepth.units(group.length, group.indexOf(vid), isPriority);
+      mesh.renderOrder = isPriority ? 1 : 0;
+      materialList(mesh.material).forEach(function (m) {
+        if (m.polygonOffsetUnits !== units) m.needsUpdate = true;
+        m.polygonOffset = true;
+        m.polygonOffsetFactor = 1;
+        m.polygonOffsetUnits = units;
+      });
+    }
+
+    function applyDepthAll() {
+      view.objects.forEach(function (_, vid) { applyDepth(vid); });
+    }
+
+    function changed() {
+      groupsDirty = true;
+      applyDepthAll();
+    }
+
+    function edgesShown() {
+      return view.edgesOn && view.renderMode !== 'wireframe';
+    }
+
+    function addCSGObject(vid, pair, opacity) {
+      if (view.isDragging(vid) || dead.has(vid)) return;
+      if (vid !== PREVIEW && !inOpenDocument(vid)) return;
+      var old = view.objects.get(vid);
+      if (old) dispose(old);
+      var mesh = pair && pair.colorMesh;
+      if (!mesh) return;
+      mesh.userData.uid = vid;
+
+      RAMU3D.viewEdgeLines.attach(mesh, view.theme, edgesShown());
+
+      var alpha = opacity === undefined || opacity === null ? 1 : opacity;
+      var colorAttr = mesh.geometry.getAttribute('color');
+      var source = materialList(mesh.material);
+      var baseColor = RAMU3D.viewMaterials.defaultColor;
+      if (colorAttr) {
+        if (colorAttr.count > 0) {
+          baseColor = new THREE.Color(colorAttr.getX(0), colorAttr.getY(0), colorAttr.getZ(0)).getHex();
+        }
+      } else if (source[0]) {
+        if (source[0].color) baseColor = source[0].color.getHex();
+        if (source[0].opacity !== undefined) alpha = source[0].opacity;
+      }
+      mesh.userData.originalColor = baseColor;
+      mesh.userData.originalOpacity = alpha;
+      var next;
+      if (colorAttr && source.length > 1) {
+        mesh.userData.originalGroupOpacities = source.map(function (m) { return m.opacity; });
+        next = source.map(function (m) { return materials.make(baseColor, m.opacity, true); });
+      } else {
+        next = materials.make(baseColor, alpha, !!colorAttr);
+      }
+      materials.disposeMaterials(mesh.material);
+      mesh.material = next;
+
+      view.scene.add(mesh);
+      mesh.rotation.set(-90 * DEG, 0, -90 * DEG, 'XYZ');
+      view.objects.set(vid, mesh);
+
+      materials.mapVertexColors(mesh);
+      RAMU3D.viewEdgeLines.setVisible([mesh], edgesShown());
+      changed();
+      motion.meshArrived();
+
+      if (mesh.userData.previewColor) {
+        var mapped = RAMU3D.viewTheme.mapColor(hexToColor(mesh.userData.previewColor), view.theme);
+        materialList(mesh.material).forEach(function (m) {
+          m.color.setHex(mapped);
+          m.vertexColors = false;
+          m.needsUpdate = true;
+        });
+      }
+    }
+
+    function removeObject(vid) {
+      var mesh = view.objects.get(vid);
+      if (!mesh) return;
+      dispose(mesh);
+      view.objects.delete(vid);
+      if (priority === vid) priority = null;
+      changed();
+    }
+
+    function clear() {
+      view.objects.forEach(dispose);
+      view.objects.clear();
+      view.selectedVid = null;
+      priority = null;
+      depthList = [];
+      groups = new Map();
+      groupsDirty = true;
+      dead.clear();
+      if (RAMU3D.async && RAMU3D.async.viewQueue && typeof RAMU3D.async.viewQueue.clear === 'function') {
+        RAMU3D.async.viewQueue.clear();
+      }
+      motion.cancelFit();
+      view.updateMoveUi();
+    }
+
+    function updateObject(vid, change) {
+      var mesh = view.objects.get(vid);
+      if (!mesh || !change) return;
+      groupsDirty = true;
+      var transform = change.transform || {};
+      ['x', 'y', 'z'].forEach(function (axis) {
+        if (transform.translate && transform.translate[axis] !== undefined) mesh.position[axis] = transform.translate[axis];
+        if (transform.rotate && transform.rotate[axis] !== undefined) mesh.rotation[axis] = transform.rotate[axis] * DEG;
+      });
+      var color = change.color;
+      if (color) {
+        if (color.r !== undefined && color.g !== undefined && color.b !== undefined) {
+          mesh.userData.originalColor = color.r * 65536 + color.g * 256 + color.b;
+        }
+        if (color.a !== undefined) mesh.userData.originalOpacity = color.a;
+        var attr = mesh.geometry.getAttribute('color');
+        var list = materialList(mesh.material);
+        if (attr) {
+          var rgb = [color.r || 0, color.g || 0, color.b || 0];
+          for (var i = 0; i < attr.array.length; i++) attr.array[i] = rgb[i % 3] / 255;
+          delete mesh.userData.originalVertexColors;
+          materials.mapVertexColors(mesh);
+          list.forEach(function (m) { m.color.setHex(0xffffff); });
+        } else {
+          var t = RAMU3D.viewTheme.themes[RAMU3D.viewTheme.name(view.theme)];
+          list.forEach(function (m) {
+            ['r', 'g', 'b'].forEach(function (c, k) {
+              if (color[c] !== undefined) m.color[c] = (color[c] * t.factor + t.offsets[k]) / 255;
+            });
+          });
+        }
+        if (color.a !== undefined) {
+          list.forEach(function (m) {
+            m.opacity = color.a;
+            m.transparent = color.a < 1;
+          });
+        }
+      }
+      if (change.isVisible !== undefined) mesh.visible = !!change.isVisible;
+    }
+
+    return {
+      addCSGObject: addCSGObject,
+      removeObject: removeObject,
+      clear: clear,
+      updateObject: updateObject,
+      applyDepth: applyDepth,
+      markDead: function (vid) {
+        if (vid) dead.add(vid);
+      },
+      getObject: function (vid) {
+        return view.objects.get(vid);
+      },
+      setObjectVisibility: function (vid, visible) {
+        var mesh = view.objects.get(vid);
+        if (mesh) mesh.visible = visible;
+      },
+      setDepthOrder: function (vids) {
+        depthList = Array.isArray(vids) ? vids.slice() : [];
+        changed();
+      },
+      setObjectPriority: function (vid) {
+        priority = vid || null;
+        applyDepthAll();
+      },
+      setErrorState: function (vid, error) {
+        console.error('Error for object ' + vid + ':', error);
+      },
+      applyEdgeVisibility: function () {
+        RAMU3D.viewEdgeLines.setVisible(view.objects, edgesShown());
+      },
+    };
+  }
+
+  RAMU3D.viewMeshes = { create: create };
+})();

@@ -1,0 +1,108 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+
+const { RAMU3D } = loadScripts(createPageContext(), ['app/ui/view/theme.js', 'app/ui/view/depth.js', 'app/ui/view/camera.js']);
+
+const rgb = (c) => [(c >> 16) & 255, (c >> 8) & 255, c & 255];
+
+test('object colours are pulled toward the theme grey, halves rounded up', () => {
+  const rows = [
+    { color: 0x000000, theme: 'gray', expected: [101, 103, 105] },
+    { color: 0xffffff, theme: 'gray', expected: [228, 230, 232] },
+    { color: 0xff0000, theme: 'light', expected: [242, 51, 52] },
+    { color: 0x000000, theme: 'dark', expected: [42, 43, 45] },
+    { color: 0x808080, theme: 'blue', expected: [146, 147, 148] },
+  ];
+  for (const { color, theme, expected } of rows) assert.deepStrictEqual(rgb(RAMU3D.viewTheme.mapColor(color, theme)), expected, `${color} ${theme}`);
+});
+
+test('vertex colours map from the kept copy without rounding', () => {
+  const source = new Float32Array([0, 0, 0, 1, 1, 1]);
+  const mapped = RAMU3D.viewTheme.mapVertexColors(source, new Float32Array(6), 'light');
+  const expected = [0.19706, 0.20098, 0.2049, 0.94706, 0.95098, 0.9549];
+  expected.forEach((v, i) => assert.ok(Math.abs(mapped[i] - v) < 1e-6, `channel ${i}`));
+  assert.deepStrictEqual(Array.from(source), [0, 0, 0, 1, 1, 1]);
+});
+
+test('grid and edge colours follow the theme, the dark theme the accent colour', () => {
+  const rows = [
+    { theme: 'light', accent: 0x0071e3, grid: 0x2d5f00 },
+    { theme: 'gray', accent: 0x0071e3, grid: 0xbcbcc0 },
+    { theme: 'dark', accent: 0x123456, grid: 0x123456 },
+    { theme: 'nonsense', accent: 0x123456, grid: 0x2d5f00 },
+  ];
+  for (const { theme, accent, grid } of rows) {
+    assert.strictEqual(RAMU3D.viewTheme.gridColor(theme, accent), grid, theme);
+    const edge = RAMU3D.viewTheme.edgeColor(theme, accent);
+    assert.ok(Math.abs(edge.r - (((grid >> 16) & 255) / 255) * 0.8) < 1e-9, theme);
+  }
+  assert.strictEqual(RAMU3D.viewTheme.parseAccent(' #ff8000cc'), 0xff8000);
+  assert.strictEqual(RAMU3D.viewTheme.parseAccent('not a colour'), 0x0071e3);
+});
+
+// Boxes as three.js-like records.
+function box(x0, y0, z0, x1, y1, z1) {
+  return { min: { x: x0, y: y0, z: z0 }, max: { x: x1, y: y1, z: z1 } };
+}
+
+test('overlapping objects share a depth group, touching ones do not', () => {
+  const rows = [
+    { name: 'touching cubes', boxes: [box(0, 0, 0, 10, 10, 10), box(10, 0, 0, 20, 10, 10)], sizes: [1, 1] },
+    { name: 'overlapping cubes', boxes: [box(0, 0, 0, 10, 10, 10), box(5, 0, 0, 15, 10, 10)], sizes: [2, 2] },
+    { name: 'chain through a middle box', boxes: [box(0, 0, 0, 10, 10, 10), box(8, 0, 0, 18, 10, 10), box(16, 0, 0, 26, 10, 10)], sizes: [3, 3, 3] },
+    { name: 'empty box', boxes: [box(0, 0, 0, 10, 10, 10), box(1, 1, 1, 0, 0, 0)], sizes: [1, 1] },
+  ];
+  for (const { name, boxes, sizes } of rows) {
+    const vids = boxes.map((_, i) => `v${i}`);
+    const groups = RAMU3D.viewDepth.groups(vids, new Map(vids.map((v, i) => [v, boxes[i]])));
+    assert.deepStrictEqual(vids.map((v) => groups.get(v).length), sizes, name);
+    vids.forEach((v) => assert.ok(groups.get(v).every((m) => vids.includes(m)), name));
+  }
+  const overlapping = RAMU3D.viewDepth.groups(['a', 'b'], new Map([['a', box(0, 0, 0, 10, 10, 10)], ['b', box(5, 0, 0, 15, 10, 10)]]));
+  assert.deepStrictEqual(Array.from(overlapping.get('b')), ['a', 'b']);
+});
+
+test('polygon-offset units push earlier objects back and the priority object forward', () => {
+  const rows = [
+    { n: 1, k: 0, priority: false, units: 128 },
+    { n: 2, k: 0, priority: false, units: 128 },
+    { n: 2, k: 1, priority: false, units: 120 },
+    { n: 2, k: 0, priority: true, units: 104 },
+    { n: 17, k: 15, priority: false, units: 8 },
+    { n: 17, k: 16, priority: false, units: 8 },
+    { n: 200, k: 3, priority: true, units: 8 },
+  ];
+  for (const { n, k, priority, units } of rows) assert.strictEqual(RAMU3D.viewDepth.units(n, k, priority), units, `${n}/${k}/${priority}`);
+});
+
+test('the fit distance frames the bounding sphere with the wider of both view angles', () => {
+  const rows = [
+    { radius: 1, fov: 75, aspect: 1.5, min: 5, expected: 5 },
+    { radius: 100, fov: 75, aspect: 1, expected: (0.9 * 100) / Math.sin((37.5 * Math.PI) / 180) },
+    { radius: 100, fov: 75, aspect: 0.5, expected: (0.9 * 100) / Math.sin(Math.atan(Math.tan((37.5 * Math.PI) / 180) * 0.5)) },
+    { radius: 5000, fov: 75, aspect: 2, expected: (0.9 * 5000) / Math.sin((37.5 * Math.PI) / 180) },
+  ];
+  for (const { radius, fov, aspect, min, expected } of rows) {
+    assert.ok(Math.abs(RAMU3D.viewCamera.fitDistance(radius, fov, aspect, min || 0) - expected) < 1e-6, `${radius} ${aspect}`);
+  }
+});
+
+test('animations ease out and rotation speeds come in steps of 0 to 10', () => {
+  assert.deepStrictEqual([0, 0.5, 1].map(RAMU3D.viewCamera.ease), [0, 0.875, 1]);
+  const rows = [
+    { step: '0', speed: 0 },
+    { step: '6', speed: 0.0015 },
+    { step: '10', speed: 0.0025 },
+    { step: '11', speed: null },
+    { step: 'abc', speed: null },
+    { step: null, speed: null },
+    { step: '-1', speed: null },
+  ];
+  for (const { step, speed } of rows) {
+    const got = RAMU3D.viewCamera.speedForStep(step);
+    if (speed === null) assert.strictEqual(got, null, String(step));
+    else assert.ok(Math.abs(got - speed) < 1e-12, String(step));
+  }
+});

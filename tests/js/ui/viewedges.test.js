@@ -1,0 +1,91 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+
+const context = loadScripts(createPageContext(), ['node_modules/three/build/three.min.js', 'app/ui/viewedges.js']);
+const { THREE, RAMUEdge } = context;
+
+function buffers(geometry) {
+  return { positions: geometry.getAttribute('position').array, index: geometry.index ? geometry.index.array : null };
+}
+
+// A box without its top face (three.js box group 2 is +y).
+function openBox() {
+  const box = new THREE.BoxGeometry(10, 10, 10);
+  const top = box.groups[2];
+  const index = Array.from(box.index.array);
+  index.splice(top.start, top.count);
+  box.setIndex(index);
+  return box;
+}
+
+test('feature lines follow creases above the crease angle only', () => {
+  const rows = [
+    { name: 'cube', geometry: () => new THREE.BoxGeometry(10, 20, 30), lines: 12 },
+    { name: '32-segment cylinder', geometry: () => new THREE.CylinderGeometry(5, 5, 20, 32), lines: 64 },
+    { name: '6-segment prism', geometry: () => new THREE.CylinderGeometry(5, 5, 20, 6), lines: 18 },
+    { name: 'open box', geometry: openBox, lines: 8 },
+    { name: 'single triangle', geometry: () => new THREE.BufferGeometry().setAttribute('position', new THREE.Float32BufferAttribute([0, 0, 0, 1, 0, 0, 0, 1, 0], 3)), lines: 0 },
+    { name: 'cube as a triangle soup', geometry: () => new THREE.BoxGeometry(10, 10, 10).toNonIndexed(), lines: 12 },
+  ];
+  for (const { name, geometry, lines } of rows) {
+    const { positions, index } = buffers(geometry());
+    const result = RAMUEdge.featureEdgeLines(positions, index, 40);
+    assert.strictEqual(result.pairs.length / 2, lines, name);
+    for (let i = 0; i < result.pairs.length; i += 2) assert.ok(result.pairs[i] < result.pairs[i + 1], `${name}: smaller group first`);
+  }
+});
+
+test('a cube keeps its face normals and a cylinder side shades smoothly', () => {
+  const cube = buffers(new THREE.BoxGeometry(10, 10, 10));
+  const smooth = RAMUEdge.expandAndSmooth(cube.positions, null, cube.index, 30);
+  assert.strictEqual(smooth.index, null);
+  assert.strictEqual(smooth.positions.length, cube.index.length * 3);
+  for (let t = 0; t < cube.index.length / 3; t++) {
+    const n0 = Array.from(smooth.normals.slice(t * 9, t * 9 + 3));
+    for (let k = 1; k < 3; k++) assert.deepStrictEqual(Array.from(smooth.normals.slice(t * 9 + k * 3, t * 9 + k * 3 + 3)), n0);
+    assert.ok(Math.abs(Math.hypot(...n0) - 1) < 1e-6);
+  }
+
+  const cylinder = new THREE.CylinderGeometry(5, 5, 20, 32, 1, true).toNonIndexed();
+  const side = RAMUEdge.expandAndSmooth(cylinder.getAttribute('position').array, null, null, 30);
+  // On a smooth side every corner normal is horizontal and leans to its own corner's direction from the axis,
+  // closer than the flat face normal (off by half a segment, 5.6 degrees) would be.
+  for (let c = 0; c < side.normals.length / 3; c++) {
+    const [x, y, z] = side.normals.slice(c * 3, c * 3 + 3);
+    const radial = x * (side.positions[c * 3] / 5) + z * (side.positions[c * 3 + 2] / 5);
+    assert.ok(Math.abs(y) < 1e-6);
+    assert.ok(radial > Math.cos((5 * Math.PI) / 180), `corner ${c}: ${radial}`);
+  }
+});
+
+test('a soup keeps its own lists and a degenerate triangle counts for nothing', () => {
+  const positions = new Float32Array([0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0]);
+  const colors = new Float32Array(18).fill(0.5);
+  const result = RAMUEdge.expandAndSmooth(positions, colors, null, 30);
+  assert.strictEqual(result.positions, positions);
+  assert.strictEqual(result.colors, colors);
+  assert.deepStrictEqual(Array.from(result.normals.slice(0, 3)), [0, 0, 1]);
+  assert.deepStrictEqual(Array.from(result.normals.slice(9)), [0, 0, 1, 0, 0, 1, 0, 0, 1]);
+  assert.strictEqual(RAMUEdge.featureEdgeLines(positions, null, 40).pairs.length, 0);
+});
+
+test('corners weld within a millionth of the mesh size, not beyond', () => {
+  const rows = [
+    { gap: 1e-9, groups: 5 },
+    { gap: 1e-3, groups: 6 },
+  ];
+  for (const { gap, groups } of rows) {
+    // Two triangles of a 100 mm mesh whose first corners lie the gap apart.
+    const positions = new Float64Array([0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, gap, 50, 50, 50, 100, 100, 100]);
+    assert.strictEqual(RAMUEdge.featureEdgeLines(positions, null, 40).points.length / 3, groups, `gap ${gap}`);
+  }
+});
+
+test('empty input gives empty results', () => {
+  const lines = RAMUEdge.featureEdgeLines(new Float32Array(0), null, 40);
+  assert.strictEqual(lines.points.length + lines.pairs.length, 0);
+  const smooth = RAMUEdge.expandAndSmooth(new Float32Array(0), null, null, 30);
+  assert.strictEqual(smooth.normals.length, 0);
+});

@@ -1,0 +1,48 @@
+'use strict';
+// Opens the built page in Chromium for view tests: fresh profile (empty local storage), optional start document,
+// engine add-on record and a recorder of the view requests the start sequence makes.
+const fs = require('fs');
+const path = require('path');
+const { launchBrowser, serveFolder, pageDir } = require('./browser');
+
+// Runs in the page before its own scripts; the listener comes before the boot script's, so it runs first.
+// The meshes of a test document are handed to the view by the test, so its view requests are only recorded.
+function prepare({ doc, engineStatus, recordViews }) {
+  if (engineStatus) window.RAMU3Daddons = { VER_aviradazuruv: { status: engineStatus } };
+  document.addEventListener('DOMContentLoaded', () => {
+    if (doc) window.RAMU3DtemplateJson = doc;
+    if (!recordViews && !doc) return;
+    window.__viewRequests = [];
+    const async = (RAMU3D.async = RAMU3D.async || {});
+    async.requestView = (file, vid, resolution) => window.__viewRequests.push([vid, resolution]);
+  });
+}
+
+async function startSession() {
+  const server = await serveFolder(pageDir());
+  const browser = await launchBrowser();
+  return {
+    async open(fragment = '', options = {}) {
+      const page = await browser.context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.addInitScript(prepare, options);
+      await page.goto(`${server.url}/index.html${fragment}`);
+      await page.waitForFunction(() => window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1);
+      return { page, errors };
+    },
+    async close() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}
+
+// Test pictures are kept beside the build for a person to look at.
+function artifactPath(name) {
+  const dir = path.resolve(pageDir(), '..', 'test-artifacts');
+  fs.mkdirSync(dir, { recursive: true });
+  return path.join(dir, name);
+}
+
+module.exports = { startSession, artifactPath };
