@@ -7,7 +7,7 @@
     return owner && typeof owner[name] === 'function' ? owner[name] : undefined;
   }
 
-  // The panel and document-access functions as they exist now; the editor reactions belong to the change routing.
+  // The panel, view and document-access functions the list calls back through.
   RAMU3D.apps = RAMU3D.apps || {};
   RAMU3D.apps.RAMU3D = {
     appname: 'NUDO3D',
@@ -19,7 +19,12 @@
         deleteobject: fn(RAMU3D.panel, 'deleteobject'),
         updateobject: fn(RAMU3D.panel, 'updateobject'),
       },
-      editor: {},
+      editor: {
+        addobject: fn(RAMU3D.panel && RAMU3D.panel.editor, 'addobject'),
+        deleteobject: fn(RAMU3D.panel && RAMU3D.panel.editor, 'deleteobject'),
+        updateobject: fn(RAMU3D.panel && RAMU3D.panel.editor, 'updateobject'),
+        selectobject: fn(RAMU3D.panel && RAMU3D.panel.editor, 'selectobject'),
+      },
       tabfile: { updateobject: fn(RAMU3D.tabfile, 'updateobject') },
       replaceparameters: { paneltoeditor: true, editortopanel: false, parameter: 'RAMU3D.parameter' },
     },

@@ -116,6 +116,24 @@
     brand.textContent = (doc && doc.name) || '';
   };
 
+  // The document's name in the bar becomes editable in place, with the caret after its last character.
+  ui.toggleRename = function () {
+    var brand = document.getElementById('appBrand');
+    if (!brand) return;
+    if (brand.isContentEditable) {
+      brand.setAttribute('contenteditable', 'false');
+      return;
+    }
+    brand.setAttribute('contenteditable', 'true');
+    brand.focus();
+    var range = document.createRange();
+    range.selectNodeContents(brand);
+    range.collapse(false);
+    var selection = window.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+  };
+
   var pendingLink = null;
 
   ui.panelLinkClick = function (event) {

@@ -1,0 +1,162 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { startSession } = require('../support/view-page');
+
+const CUBE = {
+  vid: 'vidCube', type: 'cube', name: 'Block 1', visible: true, color: { color: '#ff0000' },
+  move: { x: 0, y: 0, z: 0 }, rotate: { x: 0, y: 0, z: 0 }, size: { x: 10, y: 10, z: 10 },
+};
+const DOC = { vid: 'vidDoc', fileformat: 'nudo3d', name: 'Flows', visible: true, attachments: [], objects: [CUBE] };
+const HOSTILE = '<img src=x onerror=alert(1)>';
+const HOSTILE_DOC = {
+  vid: 'vidDoc', fileformat: 'nudo3d', name: HOSTILE, visible: true, attachments: [],
+  objects: [
+    { ...CUBE, vid: "v'); alert(2); ('", name: HOSTILE, note: '"><img src=x onerror=alert(3)>', color: { color: '#00ff00' } },
+    { vid: 'vidSel', type: 'merge2d', name: 'x', size: { copies: '|*none|"><img src=x onerror=alert(4)>' } },
+  ],
+};
+
+// The mesh's extent along the document's x axis, which the view draws along its z axis.
+function meshExtent(vid) {
+  const mesh = RAMU3D.threem.getObject(vid);
+  if (!mesh) return null;
+  const box = new THREE.Box3().setFromObject(mesh);
+  return Math.round(box.max.z - box.min.z);
+}
+
+async function openItem(page, vid) {
+  const item = page.locator(`#elementList .item[data-vid="${vid}"]`);
+  await item.locator('.head .title').click();
+  return item;
+}
+
+test('the object panel', async (t) => {
+  const session = await startSession();
+  t.after(() => session.close());
+
+  await t.test('a cube added from the add menu gets its item and mesh; typing and stepping its size rebuild it', async () => {
+    const { page, errors } = await session.open('');
+    const before = await page.locator('#elementList .item').count();
+    await page.click('#menubar .menubar-end button');
+    assert.ok(await page.isVisible('.addmenu-submenu[data-category="3d-basis"]'));
+    await page.click('.addmenu-submenu[data-category="3d-basis"] li[data-type="cube"]');
+    const vid = await page.getAttribute('#elementList .item.active', 'data-vid');
+    assert.strictEqual(await page.isVisible('#addmenu'), false);
+    assert.strictEqual(await page.locator('#elementList .item').count(), before + 1);
+    assert.strictEqual(await page.locator('#elementList .item').first().getAttribute('data-vid'), vid);
+    const stored = (key) => page.evaluate(([v, k]) => RAMU3D.tabs.tab1.file.objects.find((o) => o.vid === v).size[k], [vid, key]);
+    await page.waitForFunction(meshExtent, vid);
+
+    const item = page.locator('#elementList .item.active');
+    await item.locator('input[data-key="size.x"]').fill('45');
+    assert.strictEqual(await stored('x'), 45);
+    await page.waitForFunction(([fn, v]) => new Function(`return (${fn})`)()(v) === 45, [meshExtent.toString(), vid]);
+
+    const sizeY = item.locator('input[data-key="size.y"]');
+    await sizeY.fill('0.1');
+    const plus = item.locator('input[data-key="size.y"] + .obj-input-buttons span').first();
+    await plus.dispatchEvent('mousedown');
+    await plus.dispatchEvent('mouseup');
+    const minusTen = item.locator('.obj-input-buttons-left:has(+ input[data-key="size.y"]) span').nth(1);
+    await minusTen.dispatchEvent('mousedown');
+    await minusTen.dispatchEvent('mouseup');
+    assert.strictEqual(await stored('y'), -8.9);
+    await sizeY.fill('0.1');
+    await page.evaluate(() => RAMU3D.ui.incrementInput(document.querySelector('#elementList .item.active input[data-key="size.y"]'), 0.2));
+    assert.strictEqual(await stored('y'), 0.3);
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('a colour changes by slider and by a typed code, only once the code is complete', async () => {
+    const { page, errors } = await session.open('', { doc: DOC });
+    const item = await openItem(page, 'vidCube');
+    await item.locator('.icon-row .i-btn[data-sub="color"]').click();
+    const stored = () => page.evaluate(() => RAMU3D.tabs.tab1.file.objects[0].color.color);
+    await item.locator('.colorinput #light').fill('25');
+    assert.strictEqual(await stored(), '#800000');
+    assert.strictEqual(await item.locator('.head .color-icon').evaluate((e) => e.style.background), 'rgb(128, 0, 0)');
+    const hex = item.locator('.colorinput #hex');
+    await page.evaluate(() => {
+      const editor = RAMU3D.apps.RAMU3D.prozessconnect.editor;
+      const original = editor.updateobject;
+      window.__routed = [];
+      editor.updateobject = (change) => { window.__routed.push(change.value); return original(change); };
+    });
+    await hex.fill('');
+    await hex.pressSequentially('#12ab');
+    assert.strictEqual(await stored(), '#800000');
+    await hex.pressSequentially('ef');
+    assert.strictEqual(await stored(), '#12abef');
+    assert.deepStrictEqual(await page.evaluate(() => window.__routed), ['#12abef']);
+    await hex.fill('#1');
+    await hex.blur();
+    assert.strictEqual(await stored(), '#12abef');
+    assert.strictEqual(await hex.inputValue(), '#12abef');
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('a delete needs two clicks and leaves what was built on the object', async () => {
+    const withUnion = { ...DOC, objects: [CUBE, { vid: 'vidU', type: 'union', name: 'U', visible: true, baseObjects: ['vidCube'] }] };
+    const { page, errors } = await session.open('', { doc: withUnion });
+    const item = await openItem(page, 'vidCube');
+    await item.locator('.icon-row .x-btn').click();
+    const remove = item.locator('.x-action-buttons button[data-aktiv]');
+    await remove.click();
+    assert.strictEqual(await remove.getAttribute('data-aktiv'), 'true');
+    assert.strictEqual(await page.evaluate(() => RAMU3D.tabs.tab1.file.objects.length), 2);
+    await remove.click();
+    assert.strictEqual(await page.locator('#elementList .item[data-vid="vidCube"]').count(), 0);
+    assert.deepStrictEqual(await page.evaluate(() => RAMU3D.tabs.tab1.file.objects.map((o) => [o.vid, o.baseObjects])), [['vidU', []]]);
+    assert.strictEqual(await page.evaluate(() => !!RAMU3D.threem.getObject('vidCube')), false);
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('a saved document opens again through the menu', async () => {
+    const { page, errors } = await session.open('', { doc: DOC });
+    const item = await openItem(page, 'vidCube');
+    await item.locator('input[data-key="size.z"]').fill('33');
+    await page.click('#menubar .menubar-start button');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#mainmenu li:nth-child(6)')]);
+    assert.strictEqual(download.suggestedFilename(), 'Flows.nudo');
+    const saved = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-save-')), 'Flows.nudo');
+    await download.saveAs(saved);
+    const text = fs.readFileSync(saved, 'utf8');
+    assert.strictEqual(JSON.parse(text).objects[0].size.z, 33);
+    assert.match(text, /^\{\n {2}"vid"/);
+
+    await page.click('#menubar .menubar-start button');
+    await page.click('#mainmenu li:nth-child(3)');
+    assert.strictEqual(await page.locator('#elementList .item').count(), 0);
+    await page.click('#menubar .menubar-start button');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#mainmenu li:nth-child(4)')]);
+    await chooser.setFiles(saved);
+    await page.waitForSelector('#elementList .item[data-vid="vidCube"]');
+    assert.strictEqual(await page.inputValue('#elementList input[data-key="size.z"]'), '33');
+    assert.strictEqual(await page.textContent('#appBrand'), 'Flows');
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('document text holding markup shows as text and runs nothing', async () => {
+    const { page, errors } = await session.open('', { doc: HOSTILE_DOC });
+    const dialogs = [];
+    page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.dismiss(); });
+    assert.strictEqual(await page.locator('#elementList img').count(), 0);
+    const item = page.locator('#elementList .item').last();
+    assert.strictEqual(await item.locator('.head .title').textContent(), HOSTILE);
+    await item.locator('.head .title').click();
+    await item.locator('.edit-icon').first().click();
+    await item.locator('input[data-key="name"]').fill(`${HOSTILE}!`);
+    await item.locator('.icon-row .x-btn').click();
+    await item.locator('.x-action-buttons button').first().click();
+    await page.locator('#elementList .item').first().locator('.head .visibility-icon').click();
+    await page.waitForTimeout(300);
+    assert.strictEqual(await page.locator('#elementList img').count(), 0);
+    assert.strictEqual(await page.locator('#elementList .item .title').first().textContent(), `${HOSTILE}! 3`);
+    assert.deepStrictEqual(dialogs, []);
+    assert.deepStrictEqual(errors, []);
+  });
+});
