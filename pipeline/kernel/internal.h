@@ -41,6 +41,10 @@ enum class Fill { Positive, NonZero, AtLeastTwo };
 // keeps, as normalised rings without collinear points. Computed in exact numbers.
 Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill);
 
+// The exact copy of a boolean's result moved by v, so that a moved result still feeds the next boolean
+// without rounding.
+std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const ExactMesh>& exact, Vec3 v);
+
 // Triangles covering the profile, as indices into its points taken ring after ring.
 std::vector<Triangle> triangulate(const Profile& profile);
 

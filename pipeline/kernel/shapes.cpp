@@ -175,6 +175,75 @@ Solid Solid::loft(const std::vector<Ring>& bottom, const std::vector<Ring>& top,
   return fromMesh(std::move(v), std::move(t));
 }
 
+Solid Solid::offsetLoft(const Profile& profile, double delta, double height, int segments) {
+  if (profile.isEmpty() || delta == 0 || height <= 0) return Solid();
+  const double side = delta > 0 ? 1 : -1, r = std::abs(delta);
+  const int n = segments >= 3 ? segments : defaultSegments(r);
+  // Each bottom point is repeated once per top point of its corner, so the walls pair point with point.
+  Profile lower, upper;
+  std::vector<std::size_t> owner;  // the original point of every bottom point
+  std::size_t original = 0;
+  for (const auto& ring : profile.rings) {
+    const std::size_t count = ring.size();
+    std::vector<Vec2> normal(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Vec2 a = ring[i], b = ring[(i + 1) % count];
+      const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+      if (length == 0) return Solid();
+      normal[i] = {side * dy / length, -side * dx / length};
+    }
+    Ring bottom, top;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Vec2 v = ring[i], before = normal[(i + count - 1) % count], after = normal[i];
+      const double cross = before.x * after.y - before.y * after.x, dot = before.x * after.x + before.y * after.y;
+      if (cross * side > 0) {
+        const double angle = std::atan2(cross, dot);
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(angle) / (2 * kPi) * n)));
+        for (int k = 0; k <= steps; ++k) {
+          const double a = angle * k / steps, c = std::cos(a), s = std::sin(a);
+          bottom.push_back(v);
+          owner.push_back(original);
+          top.push_back({v.x + r * (c * before.x - s * before.y), v.y + r * (s * before.x + c * before.y)});
+        }
+      } else {
+        if (1 + dot < 1e-9) return Solid();  // a spike: its offset edges never meet
+        bottom.push_back(v);
+        owner.push_back(original);
+        top.push_back({v.x + r * (before.x + after.x) / (1 + dot), v.y + r * (before.y + after.y) / (1 + dot)});
+      }
+      ++original;
+    }
+    lower.rings.push_back(std::move(bottom));
+    upper.rings.push_back(std::move(top));
+  }
+  // The walls are right only while the offset outline keeps the shape of the original.
+  const double expected = profile.offset(delta, Join::Round, 2, n).area();
+  if (std::abs(upper.area() - expected) > 1e-6 * std::max(1.0, std::abs(expected))) return Solid();
+  const std::size_t count = pointCount(lower);
+  std::vector<Vec3> v;
+  v.reserve(2 * count);
+  for (const auto& ring : lower.rings)
+    for (const Vec2& p : ring) v.push_back({p.x, p.y, 0});
+  for (const auto& ring : upper.rings)
+    for (const Vec2& p : ring) v.push_back({p.x, p.y, height});
+  // Copies of one bottom point are one vertex: the first copy's.
+  std::vector<std::uint32_t> first_copy, bottom_vertex;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (j == 0 || owner[j] != owner[j - 1]) first_copy.push_back(index(j));
+    bottom_vertex.push_back(first_copy.back());
+  }
+  std::vector<Triangle> t;
+  for (const Triangle& cap : triangulate(profile)) {
+    t.push_back({first_copy[cap[0]], first_copy[cap[2]], first_copy[cap[1]]});
+  }
+  for (const Triangle& cap : triangulate(upper)) {
+    t.push_back({index(cap[0] + count), index(cap[1] + count), index(cap[2] + count)});
+  }
+  addWalls(lower, [&](std::size_t i) { return bottom_vertex[i]; }, [&](std::size_t i) { return index(i + count); }, t);
+  MeshStatus status{};
+  return fromImportedMesh(std::move(v), std::move(t), status);
+}
+
 Solid Solid::revolve(const Profile& profile, int segments) {
   if (profile.isEmpty()) return Solid();
   double left = 0, reach = 0, low = 0, high = 0;

@@ -93,6 +93,8 @@ Solid Solid::transformed(const Affine& t) const {
     for (Triangle& tri : out.triangles) std::swap(tri[1], tri[2]);
   }
   out.face_colors = data_->face_colors;
+  const Affine identity;
+  if (t.linear == identity.linear) out.exact = translatedExact(data_->exact, t.offset);
   return makeSolid(std::move(out));
 }
 
