@@ -119,12 +119,14 @@ Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill) {
   Profile out;
   while (!boundary.empty()) {
     std::vector<Point> ring;
-    Halfedge h = boundary.begin()->second;
+    const Halfedge first = boundary.begin()->second;
+    Halfedge h = first;
     while (boundary.erase(key(h)) == 1) {
       ring.push_back(h->source()->point());
-      // Turn round the end vertex, staying inside, to the next boundary halfedge.
+      // Turn round the end vertex, staying inside, to the next boundary halfedge; back at the start, the
+      // ring is closed (where regions touch at a corner, the walk must not run on into the other one).
       Halfedge g = h->next();
-      while (boundary.count(key(g)) == 0 && g != h->twin()) g = g->twin()->next();
+      while (g != first && boundary.count(key(g)) == 0 && g != h->twin()) g = g->twin()->next();
       h = g;
     }
     ring = withoutCollinear(std::move(ring));
