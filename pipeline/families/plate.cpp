@@ -22,20 +22,20 @@ struct PlateParams {
   std::vector<PlateCut> cuts;
 };
 
-// 45-degree bevels: an outline at one height to the outline grown or shrunk by |delta| |delta| further on.
-// Cut away (or joined to a pocket) they chamfer an edge. Empty when the chamfer is too wide for the outline.
+// Straight walls that end in a 45-degree bevel to the outline grown or shrunk by |delta|: as a pocket they
+// chamfer its mouth, as a plate its top edge. One mesh each, so no boolean joins the bevel on.
 struct Bevel {
   int segments;
 
-  // o at z0 below, its offset at z0 + |delta| above.
-  Solid up(const Profile& o, double delta, double z0) const {
-    return Solid::offsetLoft(o, delta, std::abs(delta), segments).translated({0, 0, z0});
+  // From z = 0 up to z = length, the bevel in its top |delta|; without a bevel, straight walls.
+  Solid up(const Profile& o, double delta, double length) const {
+    const double bevel = std::min(std::abs(delta), length);
+    const Solid s = bevel > 0 ? Solid::offsetLoft(o, delta > 0 ? bevel : -bevel, bevel, segments, length - bevel) : Solid();
+    return s.isEmpty() ? Solid::extrude(o, length) : s;
   }
-  // o at z_top above, its offset at z_top - |delta| below.
-  Solid down(const Profile& o, double delta, double z_top) const {
-    return Solid::offsetLoft(o, delta, std::abs(delta), segments)
-        .transformed(kernel::Affine::scaling({1, 1, -1}))
-        .translated({0, 0, z_top});
+  // The same turned upside down: from z = 0 (the bevelled end) up to z = length.
+  Solid down(const Profile& o, double delta, double length) const {
+    return up(o, delta, length).transformed(kernel::Affine::scaling({1, 1, -1})).translated({0, 0, length});
   }
 };
 
@@ -44,20 +44,14 @@ Solid plate(const PlateParams& p, int segments) {
   const Bevel bevel{segments};
   const double t = p.thickness;
   const Profile outline = p.offset != 0 ? p.outline.offset(p.offset, Join::Round, 2, segments) : p.outline;
-  Solid solid = Solid::extrude(outline, t);
+  const Solid solid = bevel.up(outline, -std::clamp(p.topOuterChamfer, 0.0, t), t);
   if (solid.isEmpty()) return solid;
-  const double c = std::min(t, p.topOuterChamfer);
-  const Solid top = c > 0 ? bevel.up(outline, -c, t - c) : Solid();
-  if (!top.isEmpty()) solid = c < t ? Solid::extrude(outline, t - c).unite(top) : top;
   // The pockets are joined first and cut once: one boolean instead of one per pocket.
   std::vector<Solid> pockets;
   for (const PlateCut& cut : p.cuts) {
     if (cut.profile.isEmpty()) continue;
     const double d = cut.depth <= 0 ? t : std::min(cut.depth, t);
-    Solid pocket = Solid::extrude(cut.profile, d).translated({0, 0, t - d});
-    const double cc = std::min(d, p.topInnerChamfer);
-    if (cc > 0) pocket = pocket.unite(bevel.up(cut.profile, cc, t - cc));
-    pockets.push_back(pocket);
+    pockets.push_back(bevel.up(cut.profile, std::clamp(p.topInnerChamfer, 0.0, d), d).translated({0, 0, t - d}));
   }
   return solid.difference(Solid::unionAll(pockets));
 }
@@ -120,18 +114,16 @@ Solid onPlate(const PlateContext& pc, const json& base_object) {
   const double zmin = box.min.z, h = std::max(box.max.z - box.min.z, 0.0001);
   const Bevel bevel{pc.segments};
   const double c = std::min(h, pc.outerChamfer());
-  const Solid kept = c > 0 && !outline.isEmpty() ? bevel.down(outline, -c, zmin + c) : Solid();
-  if (!kept.isEmpty()) {
-    const Solid band = Solid::extrude(outline.offset(1, Join::Round, 2, pc.segments), c).translated({0, 0, zmin});
-    solid = solid.difference(band.difference(kept));
+  if (c > 0 && !outline.isEmpty()) {
+    // What the bevelled underside leaves of the band below the outline's edge.
+    const Solid kept = bevel.down(outline, -c, c);
+    const Solid band = Solid::extrude(outline.offset(1, Join::Round, 2, pc.segments), c);
+    solid = solid.difference(band.difference(kept).translated({0, 0, zmin}));
   }
   std::vector<Solid> pockets;
   for (const PlateCut& cut : pc.profileCuts()) {
     const double d = cut.depth <= 0 ? h : std::min(cut.depth, h);
-    Solid pocket = Solid::extrude(cut.profile, d);
-    const double cc = std::min(d, pc.innerChamfer());
-    if (cc > 0) pocket = pocket.unite(bevel.down(cut.profile, cc, cc));
-    pockets.push_back(pocket.translated({0, 0, zmin}));
+    pockets.push_back(bevel.down(cut.profile, std::clamp(pc.innerChamfer(), 0.0, d), d).translated({0, 0, zmin}));
   }
   solid = solid.difference(Solid::unionAll(pockets));
   return pc.withThreadedHoles(solid, h, zmin, false);
@@ -147,10 +139,7 @@ Solid onLathe(const PlateContext& pc, const json& lathe_object) {
   std::vector<Solid> pockets;
   for (const PlateCut& cut : pc.profileCuts()) {
     const double d = cut.depth <= 0 ? H : std::min(cut.depth, H);
-    Solid pocket = Solid::extrude(cut.profile, d + 0.01).translated({0, 0, zmax - d});
-    const double cc = std::min(d, pc.innerChamfer());
-    if (cc > 0) pocket = pocket.unite(bevel.up(cut.profile, cc, zmax - cc));
-    pockets.push_back(pocket);
+    pockets.push_back(bevel.up(cut.profile, std::clamp(pc.innerChamfer(), 0.0, d), d).translated({0, 0, zmax - d}));
   }
   solid = solid.difference(Solid::unionAll(pockets));
   return pc.withThreadedHoles(solid, H, zmax, true);

@@ -175,8 +175,9 @@ Solid Solid::loft(const std::vector<Ring>& bottom, const std::vector<Ring>& top,
   return fromMesh(std::move(v), std::move(t));
 }
 
-Solid Solid::offsetLoft(const Profile& profile, double delta, double height, int segments) {
+Solid Solid::offsetLoft(const Profile& profile, double delta, double height, int segments, double straight) {
   if (profile.isEmpty() || delta == 0 || height <= 0) return Solid();
+  straight = std::max(straight, 0.0);
   const double side = delta > 0 ? 1 : -1, r = std::abs(delta);
   const int n = segments >= 3 ? segments : defaultSegments(r);
   // Each bottom point is repeated once per top point of its corner, so the walls pair point with point.
@@ -223,19 +224,25 @@ Solid Solid::offsetLoft(const Profile& profile, double delta, double height, int
   std::vector<Vec3> v;
   v.reserve(2 * count);
   for (const auto& ring : lower.rings)
-    for (const Vec2& p : ring) v.push_back({p.x, p.y, 0});
+    for (const Vec2& p : ring) v.push_back({p.x, p.y, straight});
   for (const auto& ring : upper.rings)
-    for (const Vec2& p : ring) v.push_back({p.x, p.y, height});
+    for (const Vec2& p : ring) v.push_back({p.x, p.y, straight + height});
   // Copies of one bottom point are one vertex: the first copy's.
   std::vector<std::uint32_t> first_copy, bottom_vertex;
   for (std::size_t j = 0; j < count; ++j) {
     if (j == 0 || owner[j] != owner[j - 1]) first_copy.push_back(index(j));
     bottom_vertex.push_back(first_copy.back());
   }
-  std::vector<Triangle> t;
-  for (const Triangle& cap : triangulate(profile)) {
-    t.push_back({first_copy[cap[0]], first_copy[cap[2]], first_copy[cap[1]]});
+  // The straight part: the profile's own points at z = 0, walled up to the bevel's foot.
+  const std::size_t foot = v.size();
+  if (straight > 0) {
+    for (const auto& ring : profile.rings)
+      for (const Vec2& p : ring) v.push_back({p.x, p.y, 0});
   }
+  const auto bottom = [&](std::size_t o) { return straight > 0 ? index(foot + o) : first_copy[o]; };
+  std::vector<Triangle> t;
+  for (const Triangle& cap : triangulate(profile)) t.push_back({bottom(cap[0]), bottom(cap[2]), bottom(cap[1])});
+  if (straight > 0) addWalls(profile, bottom, [&](std::size_t o) { return first_copy[o]; }, t);
   for (const Triangle& cap : triangulate(upper)) {
     t.push_back({index(cap[0] + count), index(cap[1] + count), index(cap[2] + count)});
   }

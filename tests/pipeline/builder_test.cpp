@@ -12,11 +12,9 @@ namespace {
 using documents::buildTarget;
 using documents::object;
 using mesh_checks::Expected;
+using mesh_checks::kPi;
+using mesh_checks::ngonArea;
 using pipeline::json;
-
-constexpr double kPi = 3.14159265358979323846;
-
-double ngonArea(int n, double r) { return n / 2.0 * r * r * std::sin(2 * kPi / n); }
 
 struct BuildCase {
   const char* name;

@@ -11,14 +11,12 @@ namespace {
 using kernel::Join;
 using kernel::Profile;
 using kernel::Solid;
-
-constexpr double kPi = 3.14159265358979323846;
+using mesh_checks::kPi;
+using mesh_checks::ngonArea;
 
 Profile square(double x0, double y0, double size) {
   return Profile::polygon({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}});
 }
-
-double ngonArea(int n, double r) { return n / 2.0 * r * r * std::sin(2 * kPi / n); }
 
 struct RegionCase {
   const char* name;
