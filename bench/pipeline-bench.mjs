@@ -24,7 +24,7 @@ const ring = (n, r, cx = 0, cy = 0) =>
 const star = (n, r1, r2) => Array.from({ length: 2 * n }, (_, i) =>
   [(i % 2 ? r1 : r2) * Math.cos(Math.PI * i / n), (i % 2 ? r1 : r2) * Math.sin(Math.PI * i / n)]);
 
-// Binary STL of a sphere mesh (~20k triangles), as an attachment would carry it.
+// Binary STL of a sphere mesh (5,000 triangles), as an attachment would carry it.
 function sphereStl(wasm) {
   const mesh = wasm.Manifold.sphere(20, 100).getMesh();
   const count = mesh.triVerts.length / 3;
@@ -134,7 +134,7 @@ const familyCases = (wasm, stl) => [
     manifold: ({ CrossSection }) => new CrossSection(letters).extrude(3),
   },
   {
-    name: 'STL import of a ~20k-triangle sphere',
+    name: 'STL import of a 5,000-triangle sphere',
     segments: 96,
     attachments: [{ vid: 'stl', filetype: 'model/stl', content: stl.bytes.toString('base64') }],
     objects: [{ vid: 'target', type: 'polygons', attachmentVids: ['stl'] }],
