@@ -32,6 +32,25 @@ std::string base64Encode(const std::uint8_t* bytes, std::size_t count) {
   return out;
 }
 
+std::vector<std::uint8_t> base64DecodeLenient(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() / 4 * 3);
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    const char* at = std::strchr(kAlphabet, c);
+    if (c == '\0' || at == nullptr) continue;
+    group = (group << 6) | static_cast<std::uint32_t>(at - kAlphabet);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>(group >> bits));
+    }
+  }
+  return out;
+}
+
 std::string base64OfFloats(const std::vector<float>& values) {
   std::vector<std::uint32_t> words(values.size());
   if (!values.empty()) std::memcpy(words.data(), values.data(), values.size() * sizeof(float));

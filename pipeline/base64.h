@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pipeline {
 
 // RFC 4648, standard alphabet, with padding.
 std::string base64Encode(const std::uint8_t* bytes, std::size_t count);
+
+// Standard alphabet; other characters (line breaks) are skipped and the first "=" ends the data.
+std::vector<std::uint8_t> base64DecodeLenient(std::string_view text);
 
 // The values as little-endian 32-bit words, Base64-encoded.
 std::string base64OfFloats(const std::vector<float>& values);

@@ -47,14 +47,38 @@ struct Affine {
 // circumference, between 8 and 36, rounded up to a multiple of 4 so quarter arcs meet the axes.
 int defaultSegments(double radius);
 
+// How a grown or shrunk outline fills the gap that opens at a corner.
+enum class Join { Square, Round, Miter, Bevel };
+
+using Ring = std::vector<Vec2>;
+
 // A region of the plane: closed rings, outer boundaries counter-clockwise, holes clockwise.
 struct Profile {
-  std::vector<std::vector<Vec2>> rings;
+  std::vector<Ring> rings;
 
   static Profile circle(double radius, int segments, Vec2 centre = {});
   static Profile polygon(std::vector<Vec2> points);
+  // Contours of any orientation that may overlap or cross: the region they wind round (non-zero rule).
+  static Profile fromContours(const std::vector<Ring>& contours);
+  static Profile unionAll(const std::vector<Profile>& parts);
+
+  Profile unite(const Profile& other) const;
+  Profile difference(const Profile& other) const;
+  Profile intersection(const Profile& other) const;
+  // Grows (delta > 0) or shrinks the region by |delta|; a segment count below 3 leaves round corners to
+  // the kernel's rule for the radius.
+  Profile offset(double delta, Join join, double miter_limit, int segments) const;
+  Profile translated(Vec2 v) const;
+  // A factor pair of opposite signs mirrors: rings are turned round to keep their orientation.
+  Profile scaled(Vec2 factors) const;
+  Profile rotated(double degrees) const;
+
   bool isEmpty() const { return rings.empty(); }
+  double area() const;
 };
+
+// Signed area of one ring: positive when counter-clockwise.
+double signedArea(const Ring& ring);
 
 // The mesh of a solid as the page reads it: numProp floats per vertex (x, y, z, and r, g, b when coloured).
 struct MeshGL {
@@ -65,6 +89,15 @@ struct MeshGL {
 };
 
 struct SolidData;
+class Solid;
+
+// Why an imported mesh cannot be a solid; the numbers are the ones the tool's log lines print.
+enum class MeshStatus {
+  NoError = 0,
+  NonFiniteVertex = 1,
+  NotManifold = 2,
+  VertexOutOfBounds = 3,
+};
 
 // A closed, consistently outward-oriented triangle mesh, optionally coloured. Immutable: every operation
 // returns a new value; copies share their data.
@@ -76,11 +109,23 @@ class Solid {
   // Frustum along +z from 0 to height; a top radius of 0 gives a cone.
   static Solid cylinder(double height, double radius_bottom, double radius_top, int segments);
   static Solid sphere(double radius, int segments);
-  static Solid extrude(const Profile& profile, double height);
-  // Turns the profile's (x, y) about its y axis, which becomes z; rings must lie at x > 0.
+  // Straight up by height in `divisions` layers, the profile turning counter-clockwise by twist_degrees
+  // from the bottom to the top.
+  static Solid extrude(const Profile& profile, double height, int divisions = 1, double twist_degrees = 0);
+  // Turns the profile's (x, y) about its y axis, which becomes z; the part at negative x is dropped.
   static Solid revolve(const Profile& profile, int segments);
+  // Walls from each bottom ring (at z = 0) to the top ring of the same index placed by top_placement,
+  // point i to point i; each end closed by a triangulation of all its rings (holes left open).
+  static Solid loft(const std::vector<Ring>& bottom, const std::vector<Ring>& top, const Affine& top_placement);
+  // The profile straight up from z = 0 to `straight`, then on to the profile grown (delta > 0) or shrunk
+  // by |delta| at `straight` + height: every edge runs to its offset copy and every corner the offset rounds
+  // becomes a cone, so those walls bevel at atan(height / |delta|). One mesh, no boolean. Empty when the
+  // offset would change the outline's shape (delta too large).
+  static Solid offsetLoft(const Profile& profile, double delta, double height, int segments, double straight = 0);
   // A closed mesh given by its corners and outward-wound triangles.
   static Solid fromMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangles);
+  // A mesh from outside: checked to be closed and manifold, collapsed triangles dropped, turned outwards.
+  static Solid fromImportedMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangles, MeshStatus& status);
   // The union of all, joined as a balanced tree so no intermediate result grows needlessly.
   static Solid unionAll(std::vector<Solid> parts);
 
@@ -92,6 +137,10 @@ class Solid {
   Solid transformed(const Affine& t) const;
   Solid translated(Vec3 v) const { return transformed(Affine::translation(v)); }
   Solid withColor(Rgb colour) const;
+  // The same surface with every edge split until none is longer than max_edge.
+  Solid refined(double max_edge) const;
+  // The region where the plane at height z cuts the solid.
+  Profile slice(double z) const;
 
   bool isEmpty() const;
   bool hasColors() const;
@@ -103,6 +152,8 @@ class Solid {
 
   const std::vector<Vec3>& vertices() const;
   const std::vector<Triangle>& triangles() const;
+  // One colour per triangle; empty when the solid has none.
+  const std::vector<Rgb>& faceColors() const;
 
   explicit Solid(std::shared_ptr<const SolidData> data) : data_(std::move(data)) {}
   const SolidData* data() const { return data_.get(); }

@@ -20,27 +20,97 @@ const std::map<std::string, FamilyBuilder>& families() {
       {"stretch", buildModifier},     {"mirror", buildModifier},         {"rectangularGrid", buildModifier},
       {"grid", buildModifier},        {"radialArray", buildModifier},    {"array", buildModifier},
       {"hexagonalGrid", buildModifier},
+      {"rectangle", buildFlat},       {"circle", buildFlat},             {"triangle2d", buildFlat},
+      {"merge2d", buildFlat},         {"slice", buildFlat},              {"text", buildFlat},
+      {"svg", buildFlat},             {"plate", buildPlate},             {"lathe", buildSweep},
+      {"loft", buildSweep},           {"extrudetwist", buildSweep},      {"thread", buildThread},
+      {"polygons", buildImport},      {"includepart", buildImport},      {"bumpmesh", buildRelief},
+      {"bumpmeshCylinder", buildRelief},
   };
   return table;
 }
 
-// Placed in the plane by their own rule, not by rotate and move.
-bool isFlatType(const std::string& type) {
-  return type == "rectangle" || type == "circle" || type == "triangle2d" || type == "merge2d" || type == "slice";
+// Runs work with vid marked as in progress.
+template <class Work>
+auto whileInProgress(std::vector<std::string>& in_progress, const std::string& vid, Work work) {
+  in_progress.push_back(vid);
+  try {
+    auto result = work();
+    in_progress.pop_back();
+    return result;
+  } catch (...) {
+    in_progress.pop_back();
+    throw;
+  }
 }
 
 }  // namespace
 
-kernel::Solid RamuPipeline::build(const std::string& document_text, const std::string& vid) {
-  solid_cache_.clear();
+std::optional<json> parseDocument(const std::string& document_text) {
   json document = json::parse(document_text, nullptr, false);
-  if (document.is_discarded()) return kernel::Solid();
+  if (document.is_discarded()) return std::nullopt;
   resolveDocumentExpressions(document);
   resolveDropdownTexts(document);
-  return buildObject(document, vid);
+  return document;
 }
 
-kernel::Solid RamuPipeline::buildWholeDocument(const json& document) {
+kernel::Solid RamuPipeline::build(const std::string& document_text, const std::string& vid) {
+  solid_cache_.clear();
+  profile_cache_.clear();
+  const std::optional<json> document = parseDocument(document_text);
+  return document ? buildObject(*document, vid) : kernel::Solid();
+}
+
+kernel::Profile RamuPipeline::resolve2DCrossSection(const std::string& document_text, const std::string& vid) {
+  solid_cache_.clear();
+  profile_cache_.clear();
+  const std::optional<json> document = parseDocument(document_text);
+  return document ? resolve2D(*document, vid) : kernel::Profile();
+}
+
+void RamuPipeline::startSharedBuild() {
+  want_colors_ = true;
+  solid_cache_.clear();
+  profile_cache_.clear();
+}
+
+bool RamuPipeline::inProgress(const std::string& vid) const {
+  return std::find(in_progress_.begin(), in_progress_.end(), vid) != in_progress_.end();
+}
+
+kernel::Profile RamuPipeline::resolve2D(const json& document, const std::string& vid) {
+  if (const auto cached = profile_cache_.find(vid); cached != profile_cache_.end()) return cached->second;
+  if (inProgress(vid)) return kernel::Profile();
+  const json* object = findObjectByVid(document, vid);
+  if (!object) return profile_cache_[vid] = kernel::Profile();
+  BuildContext context{*this, document};
+  const std::string type = read::text(*object, "type", "");
+  return profile_cache_[vid] = whileInProgress(in_progress_, vid, [&] { return flatProfile(context, type, *object); });
+}
+
+kernel::Solid RamuPipeline::buildIncludedDocument(const json& document) {
+  std::map<std::string, kernel::Solid> solids;
+  std::map<std::string, kernel::Profile> profiles;
+  std::vector<std::string> in_progress;
+  solid_cache_.swap(solids);
+  profile_cache_.swap(profiles);
+  in_progress_.swap(in_progress);
+  const auto restore = [&] {
+    solid_cache_.swap(solids);
+    profile_cache_.swap(profiles);
+    in_progress_.swap(in_progress);
+  };
+  try {
+    kernel::Solid solid = buildWholeDocument(document, false);
+    restore();
+    return solid;
+  } catch (...) {
+    restore();
+    throw;
+  }
+}
+
+kernel::Solid RamuPipeline::buildWholeDocument(const json& document, bool skip_failures) {
   std::vector<kernel::Solid> parts;
   const json& objects = read::member(document, "objects");
   if (!objects.is_array()) return kernel::Solid();
@@ -50,17 +120,18 @@ kernel::Solid RamuPipeline::buildWholeDocument(const json& document) {
     try {
       parts.push_back(buildObject(document, vid));
     } catch (const std::exception&) {
-      // One object that fails to build leaves the rest of the document standing.
+      // In the whole document, one object that fails to build leaves the rest standing.
+      if (!skip_failures) throw;
     }
   }
   return kernel::Solid::unionAll(std::move(parts));
 }
 
 kernel::Solid RamuPipeline::buildObject(const json& document, const std::string& vid) {
-  if (vid == "_all_") return buildWholeDocument(document);
+  if (vid == "_all_") return buildWholeDocument(document, true);
   if (const auto cached = solid_cache_.find(vid); cached != solid_cache_.end()) return cached->second;
   // An object that reaches itself through its references gets nothing for the repeated reference.
-  if (std::find(in_progress_.begin(), in_progress_.end(), vid) != in_progress_.end()) return kernel::Solid();
+  if (inProgress(vid)) return kernel::Solid();
   const json* object = findObjectByVid(document, vid);
   if (!object) return solid_cache_[vid] = kernel::Solid();
 
@@ -68,16 +139,9 @@ kernel::Solid RamuPipeline::buildObject(const json& document, const std::string&
   kernel::Solid solid;
   if (const auto family = families().find(type); family != families().end()) {
     BuildContext context{*this, document};
-    in_progress_.push_back(vid);
-    try {
-      solid = family->second(context, type, *object);
-    } catch (...) {
-      in_progress_.pop_back();
-      throw;
-    }
-    in_progress_.pop_back();
+    solid = whileInProgress(in_progress_, vid, [&] { return family->second(context, type, *object); });
   }
-  if (!isFlatType(type)) solid = apply3DTransforms(solid, *object);
+  if (!isPlacedInThePlane(type)) solid = apply3DTransforms(solid, *object);
   if (want_colors_) solid = applyColorProps(solid, *object);
   return solid_cache_[vid] = solid;
 }

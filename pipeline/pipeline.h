@@ -3,6 +3,7 @@
 // a document into a solid.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ using json = nlohmann::json;
 class RamuPipeline {
  public:
   void setDefaultCircularSegments(int count) { default_segments_ = count; }
+  void set2DPlateThickness(double thickness) { plate_thickness_ = thickness; }
   void setWantColors(bool on) { want_colors_ = on; }
   int defaultCircularSegments() const { return default_segments_; }
+  double plateThickness2D() const { return plate_thickness_; }
 
   // Parses and resolves the document text, then builds vid ("_all_": every visible object). Text that is
   // not JSON gives an empty solid; failures after parsing are thrown.
@@ -28,14 +31,35 @@ class RamuPipeline {
   // per build, later references get the cached copy. A missing object gives an empty solid.
   kernel::Solid buildObject(const json& document, const std::string& vid);
 
+  // The placed profile of one 2D object of the document text; anything else gives an empty profile. Both
+  // caches start empty, so a contour never shows solids of an earlier document.
+  kernel::Profile resolve2DCrossSection(const std::string& document_text, const std::string& vid);
+
+  // The placed profile of one 2D object of a resolved document, resolved once per build.
+  kernel::Profile resolve2D(const json& document, const std::string& vid);
+
+  // Every visible object of an included document, built with caches of its own (its vids may repeat the
+  // including document's); the caller's caches are back afterwards. A failing object fails the whole.
+  kernel::Solid buildIncludedDocument(const json& document);
+
+  // For the 3MF writer: switches colours on and starts one shared cache for several builds.
+  void startSharedBuild();
+
  private:
-  kernel::Solid buildWholeDocument(const json& document);
+  kernel::Solid buildWholeDocument(const json& document, bool skip_failures);
+  bool inProgress(const std::string& vid) const;
 
   int default_segments_ = 64;
+  double plate_thickness_ = 0.001;
   bool want_colors_ = false;
   std::map<std::string, kernel::Solid> solid_cache_;
+  std::map<std::string, kernel::Profile> profile_cache_;
+  // Objects being built or resolved: a reference back to one of them is a cycle and gets nothing.
   std::vector<std::string> in_progress_;
 };
+
+// Parses and resolves a document text (expressions, then dropdown texts); null when it is not JSON.
+std::optional<json> parseDocument(const std::string& document_text);
 
 // The first object whose vid equals vid; objects with an empty vid never match.
 const json* findObjectByVid(const json& document, const std::string& vid);

@@ -1,7 +1,9 @@
 #pragma once
 // The builders of the object families, each given the object and the pipeline that builds references.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +25,56 @@ kernel::Solid buildPrimitive(BuildContext& context, const std::string& type, con
 // "union", "subtract", "intersect", "stretch", "mirror", "rectangularGrid"/"grid", "radialArray"/"array",
 // "hexagonalGrid".
 kernel::Solid buildModifier(BuildContext& context, const std::string& type, const json& object);
+
+// "rectangle", "circle", "triangle2d", "merge2d", "slice" (thin plates lifted by document order), "text", "svg".
+kernel::Solid buildFlat(BuildContext& context, const std::string& type, const json& object);
+// "plate".
+kernel::Solid buildPlate(BuildContext& context, const std::string& type, const json& object);
+// "lathe", "loft", "extrudetwist".
+kernel::Solid buildSweep(BuildContext& context, const std::string& type, const json& object);
+// "thread".
+kernel::Solid buildThread(BuildContext& context, const std::string& type, const json& object);
+// "polygons" (attached STL files), "includepart" (an embedded document).
+kernel::Solid buildImport(BuildContext& context, const std::string& type, const json& object);
+// "bumpmesh", "bumpmeshCylinder".
+kernel::Solid buildRelief(BuildContext& context, const std::string& type, const json& object);
+
+// The types laid in the plane by their own 2D placement instead of the 3D one.
+bool isPlacedInThePlane(const std::string& type);
+
+// The placed profile of a 2D, text or SVG object; other types give an empty profile.
+kernel::Profile flatProfile(BuildContext& context, const std::string& type, const json& object);
+
+// Profile operations, also offered to the page by the module's bindings.
+kernel::Profile ramuRectangle(double x, double y, double corner_radius, int segments);
+kernel::Profile ramuCircle(double diameter, int segments);
+kernel::Profile ramuTriangle2D(double x, double y, double width);
+// Contours of at least 3 points, filled by the non-zero rule; shorter ones are left out.
+kernel::Profile ramuTextToCrossSection(const std::vector<kernel::Ring>& contours);
+kernel::Profile ramuSvgToCrossSection(const std::vector<kernel::Ring>& contours, double scale);
+
+// Sweeps of profiles.
+kernel::Solid ramuLathe(const std::vector<kernel::Profile>& outer, const std::vector<kernel::Profile>& inner,
+                        int segments);
+// Bottom outline at z = 0 to the top outline shifted by (dx, dy) and tilted about x at height.
+kernel::Solid ramuLoft(const kernel::Profile& bottom, const kernel::Profile& top, double height, double dx, double dy,
+                       double tilt_degrees, int count);
+kernel::Solid ramuExtrudeTwist(const kernel::Profile& profile, double height, double twist_degrees, int slices,
+                               int segments);
+
+// A right-hand ISO metric thread along +z from 0 to length.
+kernel::Solid ramuMetricScrew(double diameter, double length, double pitch, int segments);
+// The solid a plate subtracts for a threaded hole of the thread object: length d from z0, downwards or up.
+kernel::Solid threadTool(const json& thread, double d, double z0, double chamfer, bool downwards, int segments);
+
+// A binary or text STL file; its log line goes to standard error.
+kernel::Solid ramuStlBufferToManifold(const std::vector<std::uint8_t>& bytes, int segments);
+
+// Reliefs from a grid of grey values (row after row, the first row the top of the image).
+kernel::Solid ramuBumpMeshToManifold(const std::vector<int>& grey, int width, int height, double size_x,
+                                     double size_y, double base, double relief_height, int segments);
+kernel::Solid ramuBumpMeshToCylinderManifold(const std::vector<int>& grey, int width, int height, double diameter,
+                                             double cylinder_height, double core_diameter, int segments);
 
 // The primitive operations, also offered to the page by the module's bindings. A segment count below 3
 // leaves the count to the kernel's rule for the radius.

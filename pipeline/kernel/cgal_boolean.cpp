@@ -96,6 +96,14 @@ Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured) {
 
 }  // namespace
 
+std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const ExactMesh>& exact, Vec3 v) {
+  if (!exact) return nullptr;
+  auto moved = std::make_shared<ExactMesh>(*exact);
+  const K::Vector_3 shift(v.x, v.y, v.z);
+  for (const auto vertex : moved->mesh.vertices()) moved->mesh.point(vertex) = moved->mesh.point(vertex) + shift;
+  return moved;
+}
+
 std::optional<Solid> exactBoolean(const Solid& a, const Solid& b, BooleanOp op) {
   Mesh ma = toExact(a), mb = toExact(b);
   auto result = std::make_shared<ExactMesh>();

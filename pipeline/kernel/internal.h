@@ -28,6 +28,23 @@ enum class BooleanOp { Union, Difference, Intersection };
 // not be a manifold mesh (solids that touch along an edge or at a corner only).
 std::optional<Solid> exactBoolean(const Solid& a, const Solid& b, BooleanOp op);
 
+// A ring taken in its own order, counted weight times (-1 runs it backwards).
+struct WeightedRing {
+  const Ring* ring;
+  int weight;
+};
+
+// Which winding numbers are inside: above 0, other than 0, at least 2.
+enum class Fill { Positive, NonZero, AtLeastTwo };
+
+// The region of the points whose winding number (the weights of the rings around them, summed) the rule
+// keeps, as normalised rings without collinear points. Computed in exact numbers.
+Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill);
+
+// The exact copy of a boolean's result moved by v, so that a moved result still feeds the next boolean
+// without rounding.
+std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const ExactMesh>& exact, Vec3 v);
+
 // Triangles covering the profile, as indices into its points taken ring after ring.
 std::vector<Triangle> triangulate(const Profile& profile);
 

@@ -8,15 +8,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double signedArea(const std::vector<Vec2>& ring) {
-  double twice = 0;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
-    twice += a.x * b.y - b.x * a.y;
-  }
-  return twice / 2;
-}
-
 std::uint32_t index(std::size_t i) { return static_cast<std::uint32_t>(i); }
 
 // Outward walls between two copies of every ring: `lower` and `upper` give the vertex index of point j.
@@ -26,8 +17,10 @@ void addWalls(const Profile& profile, Lower lower, Upper upper, std::vector<Tria
   for (const auto& ring : profile.rings) {
     for (std::size_t j = 0; j < ring.size(); ++j) {
       const std::size_t a = first + j, b = first + (j + 1) % ring.size();
-      out.push_back({lower(a), lower(b), upper(b)});
-      out.push_back({lower(a), upper(b), upper(a)});
+      // Corners on a revolution's axis are one vertex: the triangles they collapse are left out.
+      for (const Triangle t : {Triangle{lower(a), lower(b), upper(b)}, Triangle{lower(a), upper(b), upper(a)}}) {
+        if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) out.push_back(t);
+      }
     }
     first += ring.size();
   }
@@ -129,42 +122,179 @@ Solid Solid::sphere(double radius, int segments) {
   return fromMesh(std::move(v), std::move(t));
 }
 
-Solid Solid::extrude(const Profile& profile, double height) {
-  if (profile.isEmpty() || height <= 0) return Solid();
-  std::vector<Vec3> v;
-  for (double z : {0.0, height}) {
-    for (const auto& ring : profile.rings)
-      for (const Vec2& p : ring) v.push_back({p.x, p.y, z});
-  }
-  const std::size_t count = v.size() / 2;
-  std::vector<Triangle> t;
+// Caps of a profile's copies: `lower` faces down, `upper` up.
+void addCaps(const Profile& profile, std::size_t lower, std::size_t upper, std::vector<Triangle>& out) {
   for (const Triangle& cap : triangulate(profile)) {
-    t.push_back({cap[0], cap[2], cap[1]});
+    out.push_back({index(cap[0] + lower), index(cap[2] + lower), index(cap[1] + lower)});
+    out.push_back({index(cap[0] + upper), index(cap[1] + upper), index(cap[2] + upper)});
+  }
+}
+
+std::size_t pointCount(const Profile& profile) {
+  std::size_t count = 0;
+  for (const auto& ring : profile.rings) count += ring.size();
+  return count;
+}
+
+Solid Solid::extrude(const Profile& profile, double height, int divisions, double twist_degrees) {
+  if (profile.isEmpty() || height <= 0) return Solid();
+  divisions = std::max(divisions, 1);
+  const std::size_t count = pointCount(profile);
+  std::vector<Vec3> v;
+  v.reserve(count * (divisions + 1));
+  for (int k = 0; k <= divisions; ++k) {
+    const double a = twist_degrees * kPi / 180 * k / divisions, c = std::cos(a), s = std::sin(a);
+    for (const auto& ring : profile.rings)
+      for (const Vec2& p : ring) v.push_back({c * p.x - s * p.y, s * p.x + c * p.y, height * k / divisions});
+  }
+  std::vector<Triangle> t;
+  addCaps(profile, 0, count * divisions, t);
+  for (int k = 0; k < divisions; ++k) {
+    const std::size_t here = count * k, above = count * (k + 1);
+    addWalls(profile, [&](std::size_t j) { return index(here + j); }, [&](std::size_t j) { return index(above + j); }, t);
+  }
+  return fromMesh(std::move(v), std::move(t));
+}
+
+Solid Solid::loft(const std::vector<Ring>& bottom, const std::vector<Ring>& top, const Affine& top_placement) {
+  const Profile lower{bottom}, upper{top};
+  if (lower.isEmpty() || pointCount(lower) != pointCount(upper)) return Solid();
+  const std::size_t count = pointCount(lower);
+  std::vector<Vec3> v;
+  v.reserve(2 * count);
+  for (const auto& ring : bottom)
+    for (const Vec2& p : ring) v.push_back({p.x, p.y, 0});
+  for (const auto& ring : top)
+    for (const Vec2& p : ring) v.push_back(top_placement.apply({p.x, p.y, 0}));
+  std::vector<Triangle> t;
+  for (const Triangle& cap : triangulate(lower)) t.push_back({cap[0], cap[2], cap[1]});
+  for (const Triangle& cap : triangulate(upper)) {
     t.push_back({index(cap[0] + count), index(cap[1] + count), index(cap[2] + count)});
   }
-  addWalls(profile, [](std::size_t j) { return index(j); }, [&](std::size_t j) { return index(j + count); }, t);
+  addWalls(lower, [](std::size_t j) { return index(j); }, [&](std::size_t j) { return index(j + count); }, t);
   return fromMesh(std::move(v), std::move(t));
+}
+
+Solid Solid::offsetLoft(const Profile& profile, double delta, double height, int segments, double straight) {
+  if (profile.isEmpty() || delta == 0 || height <= 0) return Solid();
+  straight = std::max(straight, 0.0);
+  const double side = delta > 0 ? 1 : -1, r = std::abs(delta);
+  const int n = segments >= 3 ? segments : defaultSegments(r);
+  // Each bottom point is repeated once per top point of its corner, so the walls pair point with point.
+  Profile lower, upper;
+  std::vector<std::size_t> owner;  // the original point of every bottom point
+  std::size_t original = 0;
+  for (const auto& ring : profile.rings) {
+    const std::size_t count = ring.size();
+    std::vector<Vec2> normal(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Vec2 a = ring[i], b = ring[(i + 1) % count];
+      const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+      if (length == 0) return Solid();
+      normal[i] = {side * dy / length, -side * dx / length};
+    }
+    Ring bottom, top;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Vec2 v = ring[i], before = normal[(i + count - 1) % count], after = normal[i];
+      const double cross = before.x * after.y - before.y * after.x, dot = before.x * after.x + before.y * after.y;
+      if (cross * side > 0) {
+        const double angle = std::atan2(cross, dot);
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(angle) / (2 * kPi) * n)));
+        for (int k = 0; k <= steps; ++k) {
+          const double a = angle * k / steps, c = std::cos(a), s = std::sin(a);
+          bottom.push_back(v);
+          owner.push_back(original);
+          top.push_back({v.x + r * (c * before.x - s * before.y), v.y + r * (s * before.x + c * before.y)});
+        }
+      } else {
+        if (1 + dot < 1e-9) return Solid();  // a spike: its offset edges never meet
+        bottom.push_back(v);
+        owner.push_back(original);
+        top.push_back({v.x + r * (before.x + after.x) / (1 + dot), v.y + r * (before.y + after.y) / (1 + dot)});
+      }
+      ++original;
+    }
+    lower.rings.push_back(std::move(bottom));
+    upper.rings.push_back(std::move(top));
+  }
+  // The walls are right only while the offset outline keeps the shape of the original.
+  const double expected = profile.offset(delta, Join::Round, 2, n).area();
+  if (std::abs(upper.area() - expected) > 1e-6 * std::max(1.0, std::abs(expected))) return Solid();
+  const std::size_t count = pointCount(lower);
+  std::vector<Vec3> v;
+  v.reserve(2 * count);
+  for (const auto& ring : lower.rings)
+    for (const Vec2& p : ring) v.push_back({p.x, p.y, straight});
+  for (const auto& ring : upper.rings)
+    for (const Vec2& p : ring) v.push_back({p.x, p.y, straight + height});
+  // Copies of one bottom point are one vertex: the first copy's.
+  std::vector<std::uint32_t> first_copy, bottom_vertex;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (j == 0 || owner[j] != owner[j - 1]) first_copy.push_back(index(j));
+    bottom_vertex.push_back(first_copy.back());
+  }
+  // The straight part: the profile's own points at z = 0, walled up to the bevel's foot.
+  const std::size_t foot = v.size();
+  if (straight > 0) {
+    for (const auto& ring : profile.rings)
+      for (const Vec2& p : ring) v.push_back({p.x, p.y, 0});
+  }
+  const auto bottom = [&](std::size_t o) { return straight > 0 ? index(foot + o) : first_copy[o]; };
+  std::vector<Triangle> t;
+  for (const Triangle& cap : triangulate(profile)) t.push_back({bottom(cap[0]), bottom(cap[2]), bottom(cap[1])});
+  if (straight > 0) addWalls(profile, bottom, [&](std::size_t o) { return first_copy[o]; }, t);
+  for (const Triangle& cap : triangulate(upper)) {
+    t.push_back({index(cap[0] + count), index(cap[1] + count), index(cap[2] + count)});
+  }
+  addWalls(lower, [&](std::size_t i) { return bottom_vertex[i]; }, [&](std::size_t i) { return index(i + count); }, t);
+  MeshStatus status{};
+  return fromImportedMesh(std::move(v), std::move(t), status);
 }
 
 Solid Solid::revolve(const Profile& profile, int segments) {
   if (profile.isEmpty()) return Solid();
-  double reach = 0;
-  for (const auto& ring : profile.rings)
-    for (const Vec2& p : ring) reach = std::max(reach, p.x);
+  double left = 0, reach = 0, low = 0, high = 0;
+  bool first = true;
+  for (const auto& ring : profile.rings) {
+    for (const Vec2& p : ring) {
+      left = first ? p.x : std::min(left, p.x);
+      reach = first ? p.x : std::max(reach, p.x);
+      low = first ? p.y : std::min(low, p.y);
+      high = first ? p.y : std::max(high, p.y);
+      first = false;
+    }
+  }
+  if (reach <= 0) return Solid();
+  if (left < 0) {
+    const Profile right_half = profile.intersection(
+        Profile::polygon({{0, low - 1}, {reach + 1, low - 1}, {reach + 1, high + 1}, {0, high + 1}}));
+    return revolve(right_half, segments);
+  }
   const int n = segments >= 3 ? segments : defaultSegments(reach);
-  std::size_t count = 0;
-  for (const auto& ring : profile.rings) count += ring.size();
+  const std::size_t count = pointCount(profile);
+  // Vertex of point j at angle step k; points on the axis have one vertex for every angle.
+  std::vector<std::uint32_t> at(count * n);
   std::vector<Vec3> v;
   for (int k = 0; k < n; ++k) {
     const double a = 2 * kPi * k / n;
-    for (const auto& ring : profile.rings)
-      for (const Vec2& p : ring) v.push_back({p.x * std::cos(a), p.x * std::sin(a), p.y});
+    std::size_t j = 0;
+    for (const auto& ring : profile.rings) {
+      for (const Vec2& p : ring) {
+        if (p.x == 0 && k > 0) {
+          at[k * count + j] = at[j];
+        } else {
+          at[k * count + j] = index(v.size());
+          v.push_back({p.x * std::cos(a), p.x * std::sin(a), p.y});
+        }
+        ++j;
+      }
+    }
   }
   std::vector<Triangle> t;
   for (int k = 0; k < n; ++k) {
     const std::size_t here = static_cast<std::size_t>(k) * count, next = static_cast<std::size_t>((k + 1) % n) * count;
     // The next angle plays the upper copy: this winding faces outwards for counter-clockwise outlines.
-    addWalls(profile, [&](std::size_t j) { return index(next + j); }, [&](std::size_t j) { return index(here + j); }, t);
+    addWalls(profile, [&](std::size_t j) { return at[next + j]; }, [&](std::size_t j) { return at[here + j]; }, t);
   }
   return fromMesh(std::move(v), std::move(t));
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -11,6 +12,7 @@ namespace {
 
 const std::vector<Vec3> kNoVertices;
 const std::vector<Triangle> kNoTriangles;
+const std::vector<Rgb> kNoColours;
 
 bool separated(const Box3& a, const Box3& b) {
   return a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y ||
@@ -49,6 +51,7 @@ bool Solid::hasColors() const { return data_ && !data_->face_colors.empty(); }
 std::size_t Solid::numTri() const { return data_ ? data_->triangles.size() : 0; }
 const std::vector<Vec3>& Solid::vertices() const { return data_ ? data_->vertices : kNoVertices; }
 const std::vector<Triangle>& Solid::triangles() const { return data_ ? data_->triangles : kNoTriangles; }
+const std::vector<Rgb>& Solid::faceColors() const { return data_ ? data_->face_colors : kNoColours; }
 
 Solid Solid::fromMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangles) {
   SolidData data;
@@ -90,6 +93,8 @@ Solid Solid::transformed(const Affine& t) const {
     for (Triangle& tri : out.triangles) std::swap(tri[1], tri[2]);
   }
   out.face_colors = data_->face_colors;
+  const Affine identity;
+  if (t.linear == identity.linear) out.exact = translatedExact(data_->exact, t.offset);
   return makeSolid(std::move(out));
 }
 
@@ -131,6 +136,171 @@ Solid Solid::unionAll(std::vector<Solid> parts) {
     parts = std::move(next);
   }
   return parts.front();
+}
+
+namespace {
+
+using Edge = std::pair<std::uint32_t, std::uint32_t>;
+
+Edge undirected(std::uint32_t a, std::uint32_t b) { return a < b ? Edge{a, b} : Edge{b, a}; }
+
+// Each pass halves every edge longer than the limit; a triangle is split by the pattern of its halved edges,
+// so neighbours always agree on their shared edge.
+bool splitLongEdges(SolidData& d, double max_edge) {
+  std::map<Edge, std::uint32_t> middle;
+  for (const Triangle& t : d.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 a = d.vertices[t[k]], b = d.vertices[t[(k + 1) % 3]];
+      if (std::hypot(b.x - a.x, b.y - a.y, b.z - a.z) <= max_edge) continue;
+      const auto [it, added] = middle.try_emplace(undirected(t[k], t[(k + 1) % 3]), 0);
+      if (!added) continue;
+      it->second = static_cast<std::uint32_t>(d.vertices.size());
+      d.vertices.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2});
+    }
+  }
+  if (middle.empty()) return false;
+  std::vector<Triangle> triangles;
+  std::vector<Rgb> colours;
+  const auto emit = [&](std::size_t from, Triangle t) {
+    triangles.push_back(t);
+    if (!d.face_colors.empty()) colours.push_back(d.face_colors[from]);
+  };
+  for (std::size_t f = 0; f < d.triangles.size(); ++f) {
+    Triangle t = d.triangles[f];
+    std::array<std::int64_t, 3> m{};
+    int split = 0;
+    for (int k = 0; k < 3; ++k) {
+      const auto it = middle.find(undirected(t[k], t[(k + 1) % 3]));
+      m[k] = it == middle.end() ? -1 : static_cast<std::int64_t>(it->second);
+      split += m[k] >= 0;
+    }
+    // Turn the corners so the pattern starts at edge 0: one split edge is edge 0, one whole edge is edge 2.
+    for (int turn = 0; turn < 3; ++turn) {
+      const bool canonical = split == 1 ? m[0] >= 0 : split == 2 ? m[2] < 0 : true;
+      if (canonical) break;
+      t = {t[1], t[2], t[0]};
+      m = {m[1], m[2], m[0]};
+    }
+    const auto mid = [&](int k) { return static_cast<std::uint32_t>(m[k]); };
+    if (split == 0) {
+      emit(f, t);
+    } else if (split == 1) {
+      emit(f, {t[0], mid(0), t[2]});
+      emit(f, {mid(0), t[1], t[2]});
+    } else if (split == 2) {
+      emit(f, {t[0], mid(0), mid(1)});
+      emit(f, {mid(0), t[1], mid(1)});
+      emit(f, {t[0], mid(1), t[2]});
+    } else {
+      emit(f, {t[0], mid(0), mid(2)});
+      emit(f, {mid(0), t[1], mid(1)});
+      emit(f, {mid(2), mid(1), t[2]});
+      emit(f, {mid(0), mid(1), mid(2)});
+    }
+  }
+  d.triangles = std::move(triangles);
+  d.face_colors = std::move(colours);
+  return true;
+}
+
+}  // namespace
+
+Solid Solid::refined(double max_edge) const {
+  if (isEmpty() || !(max_edge > 0)) return *this;
+  SolidData out = *data_;
+  out.exact = nullptr;  // the exact copy would no longer match the triangles
+  while (splitLongEdges(out, max_edge)) {
+  }
+  return makeSolid(std::move(out));
+}
+
+Profile Solid::slice(double z) const {
+  if (isEmpty()) return {};
+  const auto& v = vertices();
+  const auto above = [&](std::uint32_t i) { return v[i].z > z; };
+  // The crossing on an edge is computed from its lower-numbered end, so both triangles agree on it.
+  std::map<Edge, Vec2> crossing;
+  const auto cut = [&](std::uint32_t a, std::uint32_t b) {
+    const Edge e = undirected(a, b);
+    const Vec3 p = v[e.first], q = v[e.second];
+    const double f = (z - p.z) / (q.z - p.z);
+    crossing.try_emplace(e, Vec2{p.x + f * (q.x - p.x), p.y + f * (q.y - p.y)});
+    return e;
+  };
+  // Each cut triangle gives one segment, run so that the solid lies on its left seen from above.
+  std::map<Edge, Edge> next;
+  for (const Triangle& t : triangles()) {
+    Edge from{}, to{};
+    int found = 0;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t a = t[k], b = t[(k + 1) % 3];
+      if (above(a) == above(b)) continue;
+      ++found;
+      (above(a) ? from : to) = cut(a, b);
+    }
+    if (found == 2) next[from] = to;
+  }
+  std::vector<Ring> rings;
+  while (!next.empty()) {
+    Ring ring;
+    Edge e = next.begin()->first;
+    for (auto it = next.find(e); it != next.end(); it = next.find(e)) {
+      ring.push_back(crossing.at(e));
+      e = it->second;
+      next.erase(it);
+    }
+    if (ring.size() >= 3) rings.push_back(std::move(ring));
+  }
+  std::vector<WeightedRing> all;
+  for (const Ring& ring : rings) all.push_back({&ring, 1});
+  return windingRegion(all, Fill::Positive);
+}
+
+Solid Solid::fromImportedMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangles, MeshStatus& status) {
+  for (const Vec3& p : vertices) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      status = MeshStatus::NonFiniteVertex;
+      return Solid();
+    }
+  }
+  std::vector<Triangle> kept;
+  for (const Triangle& t : triangles) {
+    if (t[0] >= vertices.size() || t[1] >= vertices.size() || t[2] >= vertices.size()) {
+      status = MeshStatus::VertexOutOfBounds;
+      return Solid();
+    }
+    if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) kept.push_back(t);
+  }
+  // Closed and manifold: every edge is run once each way.
+  std::map<Edge, int> directed;
+  for (const Triangle& t : kept) {
+    for (int k = 0; k < 3; ++k) ++directed[{t[k], t[(k + 1) % 3]}];
+  }
+  for (const auto& [edge, count] : directed) {
+    const auto back = directed.find({edge.second, edge.first});
+    if (count != 1 || back == directed.end() || back->second != 1) {
+      status = MeshStatus::NotManifold;
+      return Solid();
+    }
+  }
+  status = MeshStatus::NoError;
+  // Only the corners the triangles use.
+  std::vector<std::int64_t> renumber(vertices.size(), -1);
+  std::vector<Vec3> used;
+  for (Triangle& t : kept) {
+    for (std::uint32_t& i : t) {
+      if (renumber[i] < 0) {
+        renumber[i] = static_cast<std::int64_t>(used.size());
+        used.push_back(vertices[i]);
+      }
+      i = static_cast<std::uint32_t>(renumber[i]);
+    }
+  }
+  // A mesh wound inside out is turned round.
+  if (fromMesh(used, kept).volume() < 0) {
+    for (Triangle& t : kept) std::swap(t[1], t[2]);
+  }
+  return fromMesh(std::move(used), std::move(kept));
 }
 
 MeshGL Solid::mesh() const {

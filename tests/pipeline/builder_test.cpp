@@ -3,31 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include "documents.h"
 #include "mesh_checks.h"
 #include "pipeline.h"
 
 namespace {
 
+using documents::buildTarget;
+using documents::object;
 using mesh_checks::Expected;
+using mesh_checks::kPi;
+using mesh_checks::ngonArea;
 using pipeline::json;
-
-constexpr double kPi = 3.14159265358979323846;
-
-double ngonArea(int n, double r) { return n / 2.0 * r * r * std::sin(2 * kPi / n); }
-
-// Builds "target" from the given objects; expressions and dropdowns are resolved as in a real build.
-kernel::Solid buildTarget(const std::vector<json>& objects, int segments = 64, bool colours = false) {
-  pipeline::RamuPipeline p;
-  p.setDefaultCircularSegments(segments);
-  p.setWantColors(colours);
-  return p.build(json{{"objects", json(objects)}}.dump(), "target");
-}
-
-json object(const char* type, json fields, const char* vid = "target") {
-  fields["vid"] = vid;
-  fields["type"] = type;
-  return fields;
-}
 
 struct BuildCase {
   const char* name;

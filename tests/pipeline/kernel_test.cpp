@@ -13,11 +13,8 @@ namespace {
 using kernel::Affine;
 using kernel::Solid;
 using mesh_checks::Expected;
-
-constexpr double kPi = 3.14159265358979323846;
-
-// Area of a regular n-gon of circumradius r.
-double ngonArea(int n, double r) { return n / 2.0 * r * r * std::sin(2 * kPi / n); }
+using mesh_checks::kPi;
+using mesh_checks::ngonArea;
 
 Solid box(kernel::Vec3 min, kernel::Vec3 size) { return Solid::cube(size).translated(min); }
 

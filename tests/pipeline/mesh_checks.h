@@ -1,6 +1,7 @@
 #pragma once
 // Checks on finished solids: closed and consistently oriented, with the expected box and volume.
 
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -10,6 +11,11 @@
 #include "kernel.h"
 
 namespace mesh_checks {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Area of a regular n-gon of circumradius r.
+inline double ngonArea(int n, double r) { return n / 2.0 * r * r * std::sin(2 * kPi / n); }
 
 // Every edge, compared by corner position, is used once in each direction.
 inline bool isClosed(const kernel::Solid& s) {

@@ -3,49 +3,7 @@
 // reply alone on standard output.
 const test = require('node:test');
 const assert = require('node:assert');
-const { spawnSync } = require('node:child_process');
-
-const TOOL = process.env.TORVANE_CLI;
-
-function run(args, input) {
-  const r = spawnSync(TOOL, args, { input, encoding: 'utf8', maxBuffer: 1 << 28 });
-  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
-}
-
-function call(op, payload) {
-  const r = run([op], JSON.stringify(payload));
-  assert.strictEqual(r.status, 0, r.stderr);
-  assert.strictEqual(r.stderr, '');
-  return JSON.parse(r.stdout);
-}
-
-// The reply's Base64 arrays as the page reads them (little-endian words).
-function decodeMesh(reply) {
-  const floats = Buffer.from(reply.vp, 'base64');
-  const ints = Buffer.from(reply.tv, 'base64');
-  const vp = Array.from({ length: floats.length / 4 }, (_, i) => floats.readFloatLE(i * 4));
-  const tv = Array.from({ length: ints.length / 4 }, (_, i) => ints.readUInt32LE(i * 4));
-  return { vp, tv, stride: reply.numProp };
-}
-
-function measure({ vp, tv, stride }) {
-  const p = (i) => [vp[i * stride], vp[i * stride + 1], vp[i * stride + 2]];
-  const min = [Infinity, Infinity, Infinity];
-  const max = [-Infinity, -Infinity, -Infinity];
-  let sixV = 0;
-  const edges = new Map();
-  for (let t = 0; t < tv.length; t += 3) {
-    const [a, b, c] = [p(tv[t]), p(tv[t + 1]), p(tv[t + 2])];
-    sixV += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
-    for (const q of [a, b, c]) for (let k = 0; k < 3; k++) { min[k] = Math.min(min[k], q[k]); max[k] = Math.max(max[k], q[k]); }
-    for (const [u, v] of [[a, b], [b, c], [c, a]]) {
-      const key = `${u}|${v}`;
-      edges.set(key, (edges.get(key) || 0) + 1);
-    }
-  }
-  const closed = [...edges].every(([key, n]) => edges.get(key.split('|').reverse().join('|')) === n);
-  return { min, max, volume: sixV / 6, closed };
-}
+const { run, call, decodeMesh, measure } = require('../../support/torvane-cli.js');
 
 const doc = {
   fileformat: 'nudo3d',
@@ -95,8 +53,9 @@ test('operations without geometry answer empty results', () => {
     { op: 'build', payload: { jsonStr, vid: 'p', segments: 96 }, reply: { empty: true } },
     { op: 'build', payload: { jsonStr: '{not json', vid: 'a', segments: 96 }, reply: { empty: true } },
     { op: 'cross_section', payload: { jsonStr, vid: 'a', segments: 96 }, reply: { empty: true } },
-    { op: 'build_xml', payload: { jsonStr, vid: 'a', segments: 192, name: 'model' }, reply: { xml: '' } },
-    { op: 'multi_xml', payload: { partsJson: jsonStr, parts: [['a', 'A', '#ff0000']] }, reply: { xml: '' } },
+    { op: 'build_xml', payload: { jsonStr, vid: 'missing', segments: 192, name: 'model' }, reply: { xml: '' } },
+    { op: 'multi_xml', payload: { partsJson: jsonStr, parts: [['missing', 'A', '#ff0000'], 'a', []] }, reply: { xml: '' } },
+    { op: 'multi_xml', payload: { partsJson: '{not json', parts: [['a']] }, reply: { xml: '' } },
     { op: 'probe', payload: {}, reply: { ok: true } },
   ];
   for (const row of rows) assert.deepStrictEqual(call(row.op, row.payload), row.reply, row.op);

@@ -1,0 +1,171 @@
+#include <algorithm>
+
+#include "families/families.h"
+#include "pipeline.h"
+#include "readers.h"
+
+namespace pipeline {
+namespace {
+
+using kernel::Join;
+using kernel::Profile;
+using kernel::Solid;
+
+struct PlateCut {
+  Profile profile;
+  double depth;  // 0 or below: through
+};
+
+struct PlateParams {
+  Profile outline;
+  double thickness = 0, offset = 0, topOuterChamfer = 0, topInnerChamfer = 0;
+  std::vector<PlateCut> cuts;
+};
+
+// Straight walls that end in a 45-degree bevel to the outline grown or shrunk by |delta|: as a pocket they
+// chamfer its mouth, as a plate its top edge. One mesh each, so no boolean joins the bevel on.
+struct Bevel {
+  int segments;
+
+  // From z = 0 up to z = length, the bevel in its top |delta|; without a bevel, straight walls.
+  Solid up(const Profile& o, double delta, double length) const {
+    const double bevel = std::min(std::abs(delta), length);
+    const Solid s = bevel > 0 ? Solid::offsetLoft(o, delta > 0 ? bevel : -bevel, bevel, segments, length - bevel) : Solid();
+    return s.isEmpty() ? Solid::extrude(o, length) : s;
+  }
+  // The same turned upside down: from z = 0 (the bevelled end) up to z = length.
+  Solid down(const Profile& o, double delta, double length) const {
+    return up(o, delta, length).transformed(kernel::Affine::scaling({1, 1, -1})).translated({0, 0, length});
+  }
+};
+
+Solid plate(const PlateParams& p, int segments) {
+  if (p.outline.isEmpty() || p.thickness <= 0) return Solid();
+  const Bevel bevel{segments};
+  const double t = p.thickness;
+  const Profile outline = p.offset != 0 ? p.outline.offset(p.offset, Join::Round, 2, segments) : p.outline;
+  const Solid solid = bevel.up(outline, -std::clamp(p.topOuterChamfer, 0.0, t), t);
+  if (solid.isEmpty()) return solid;
+  // The pockets are joined first and cut once: one boolean instead of one per pocket.
+  std::vector<Solid> pockets;
+  for (const PlateCut& cut : p.cuts) {
+    if (cut.profile.isEmpty()) continue;
+    const double d = cut.depth <= 0 ? t : std::min(cut.depth, t);
+    pockets.push_back(bevel.up(cut.profile, std::clamp(p.topInnerChamfer, 0.0, d), d).translated({0, 0, t - d}));
+  }
+  return solid.difference(Solid::unionAll(pockets));
+}
+
+struct PlateContext {
+  BuildContext& context;
+  const json& object;
+  int segments;
+
+  const json& size() const { return read::member(object, "size"); }
+  double outerChamfer() const { return read::number(size(), "faseTopOuter", 0); }
+  double innerChamfer() const { return read::number(size(), "faseTopInner", 0); }
+
+  // Records {vid, depth}; other entries are skipped.
+  template <class Each>
+  void forEachCut(Each each) const {
+    const json& cuts = read::member(object, "innercuts");
+    if (!cuts.is_array()) return;
+    for (const json& record : cuts) {
+      const json& vid = read::member(record, "vid");
+      if (!vid.is_string()) continue;
+      const json* source = findObjectByVid(context.document, vid.get<std::string>());
+      if (source) each(*source, vid.get<std::string>(), read::number(record, "depth", 0));
+    }
+  }
+
+  bool isThread(const json& source) const { return read::text(source, "type", "") == "thread"; }
+
+  std::vector<PlateCut> profileCuts() const {
+    std::vector<PlateCut> out;
+    forEachCut([&](const json& source, const std::string& vid, double depth) {
+      if (isThread(source)) return;
+      Profile p = context.pipeline.resolve2D(context.document, vid);
+      if (!p.isEmpty()) out.push_back({std::move(p), depth});
+    });
+    return out;
+  }
+
+  Solid withThreadedHoles(Solid solid, double limit, double z0, bool downwards) const {
+    std::vector<Solid> tools;
+    forEachCut([&](const json& source, const std::string&, double depth) {
+      if (!isThread(source)) return;
+      const double d = std::min(depth <= 0 ? limit : depth, limit);
+      tools.push_back(threadTool(source, d, z0, innerChamfer(), downwards, segments));
+    });
+    return solid.difference(Solid::unionAll(tools));
+  }
+};
+
+// The second set-up of a plate: its cuts go up into the underside of the plate below.
+Solid onPlate(const PlateContext& pc, const json& base_object) {
+  const std::string base_vid = read::text(base_object, "vid", "");
+  const std::string base_shell = read::text(base_object, "outershell", "");
+  const json* base_shell_object = findObjectByVid(pc.context.document, base_shell);
+  if (base_shell_object && read::text(*base_shell_object, "type", "") == "plate") return Solid();  // one level only
+  Solid solid = pc.context.pipeline.buildObject(pc.context.document, base_vid);
+  if (solid.isEmpty()) return solid;
+  const Profile outline = pc.context.pipeline.resolve2D(pc.context.document, base_shell);
+  const kernel::Box3 box = solid.bounds();
+  const double zmin = box.min.z, h = std::max(box.max.z - box.min.z, 0.0001);
+  const Bevel bevel{pc.segments};
+  const double c = std::min(h, pc.outerChamfer());
+  if (c > 0 && !outline.isEmpty()) {
+    // What the bevelled underside leaves of the band below the outline's edge.
+    const Solid kept = bevel.down(outline, -c, c);
+    const Solid band = Solid::extrude(outline.offset(1, Join::Round, 2, pc.segments), c);
+    solid = solid.difference(band.difference(kept).translated({0, 0, zmin}));
+  }
+  std::vector<Solid> pockets;
+  for (const PlateCut& cut : pc.profileCuts()) {
+    const double d = cut.depth <= 0 ? h : std::min(cut.depth, h);
+    pockets.push_back(bevel.down(cut.profile, std::clamp(pc.innerChamfer(), 0.0, d), d).translated({0, 0, zmin}));
+  }
+  solid = solid.difference(Solid::unionAll(pockets));
+  return pc.withThreadedHoles(solid, h, zmin, false);
+}
+
+// Work on a turned part: the cuts go down into its top.
+Solid onLathe(const PlateContext& pc, const json& lathe_object) {
+  Solid solid = pc.context.pipeline.buildObject(pc.context.document, read::text(lathe_object, "vid", ""));
+  if (solid.isEmpty()) return solid;
+  const kernel::Box3 box = solid.bounds();
+  const double zmax = box.max.z, H = std::max(box.max.z - box.min.z, 0.0001);
+  const Bevel bevel{pc.segments};
+  std::vector<Solid> pockets;
+  for (const PlateCut& cut : pc.profileCuts()) {
+    const double d = cut.depth <= 0 ? H : std::min(cut.depth, H);
+    pockets.push_back(bevel.up(cut.profile, std::clamp(pc.innerChamfer(), 0.0, d), d).translated({0, 0, zmax - d}));
+  }
+  solid = solid.difference(Solid::unionAll(pockets));
+  return pc.withThreadedHoles(solid, H, zmax, true);
+}
+
+}  // namespace
+
+Solid buildPlate(BuildContext& context, const std::string& /*type*/, const json& object) {
+  const PlateContext pc{context, object, std::max(context.pipeline.defaultCircularSegments(), 8)};
+  const std::string shell = read::text(object, "outershell", "");
+  if (const json* shell_object = findObjectByVid(context.document, shell)) {
+    const std::string shell_type = read::text(*shell_object, "type", "");
+    if (shell_type == "plate") return onPlate(pc, *shell_object);
+    if (shell_type == "lathe") return onLathe(pc, *shell_object);
+  }
+  PlateParams params;
+  params.outline = context.pipeline.resolve2D(context.document, shell);
+  if (params.outline.isEmpty()) return Solid();
+  const json& size = pc.size();
+  params.thickness = read::number(size, "depth", 3, 0.0001);
+  params.offset = read::number(size, "offset", 0);
+  params.topOuterChamfer = pc.outerChamfer();
+  params.topInnerChamfer = pc.innerChamfer();
+  params.cuts = pc.profileCuts();
+  const double t = params.thickness;
+  return pc.withThreadedHoles(plate(params, pc.segments), t, t, true);
+}
+
+}  // namespace pipeline

@@ -1,0 +1,141 @@
+'use strict';
+// Contours, 3MF model text and imported meshes from the shipped geometry tool.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const JSZip = require('jszip');
+const { call, callLogged, decodeMesh, measure } = require('../../support/torvane-cli.js');
+
+const rect = (vid, x, y, more = {}) => ({ vid, type: 'rectangle', size: { x, y }, ...more });
+const circle = (vid, diameter, x = 0, y = 0) => ({ vid, type: 'circle', size: { diameter }, move: { x, y } });
+
+test('cross sections answer the rings of 2D objects', () => {
+  const objects = [
+    rect('r', 20, 10), circle('c', 20), circle('h', 8, 10, 5),
+    { vid: 'hole', type: 'merge2d', union: ['c'], subtract: ['h2'] }, circle('h2', 8),
+    { vid: 'plate', type: 'plate', outershell: 'r', size: { depth: 3 }, innercuts: [{ vid: 'h', depth: 0 }] },
+    { vid: 'cut', type: 'slice', outershell: 'plate', size: { z: 1.5 } },
+    { vid: 'cube', type: 'cube' },
+  ];
+  const jsonStr = JSON.stringify({ objects });
+  const rows = [
+    { vid: 'r', rings: 1, points: [4] },
+    { vid: 'hole', rings: 2, points: [24, 24] },
+    // The cut walls of the hole are split where the boolean met them: more points, the same circle.
+    { vid: 'cut', rings: 2 },
+  ];
+  for (const row of rows) {
+    const reply = call('cross_section', { jsonStr, vid: row.vid, segments: 24 });
+    assert.strictEqual(reply.rings.length, row.rings, row.vid);
+    if (row.points) assert.deepStrictEqual(reply.rings.map((r) => r.length / 2).sort((a, b) => a - b), row.points, row.vid);
+  }
+  assert.deepStrictEqual(call('cross_section', { jsonStr, vid: 'r', segments: 24 }).rings[0].slice().sort((a, b) => a - b),
+    [0, 0, 0, 0, 10, 10, 20, 20]);
+  for (const vid of ['cube', 'missing']) assert.deepStrictEqual(call('cross_section', { jsonStr, vid, segments: 24 }), { empty: true });
+});
+
+// A binary STL of the triangles, each [[x, y, z] x 3].
+function binaryStl(triangles) {
+  const bytes = Buffer.alloc(84 + 50 * triangles.length);
+  bytes.writeUInt32LE(triangles.length, 80);
+  triangles.forEach((t, i) => t.flat().forEach((v, k) => bytes.writeFloatLE(v, 84 + 50 * i + 12 + 4 * k)));
+  return bytes;
+}
+
+const cubeCorners = (s) => [0, 1, 2, 3, 4, 5, 6, 7].map((i) => [i & 1 ? s : 0, i & 2 ? s : 0, i & 4 ? s : 0]);
+const cubeFaces = [[0, 2, 1], [1, 2, 3], [4, 5, 6], [5, 7, 6], [0, 1, 4], [1, 5, 4], [2, 6, 3], [3, 6, 7], [0, 4, 2], [2, 4, 6], [1, 3, 5], [3, 7, 5]];
+const cubeStl = (s) => binaryStl(cubeFaces.map((f) => f.map((i) => cubeCorners(s)[i])));
+
+test('imported STL meshes build, and the reader logs only to standard error', () => {
+  const asciiStl = `solid c\n${cubeFaces.map((f) => `facet normal 0 0 0\n outer loop\n${f.map((i) =>
+    `  vertex ${cubeCorners(2).map(String)[i].split(',').join(' ')}\n`).join('')} endloop\nendfacet\n`).join('')}endsolid c\n`;
+  const attachments = [
+    { vid: 'bin', filetype: 'model/stl', content: cubeStl(10).toString('base64') },
+    { vid: 'txt', filetype: 'model/stl', content: Buffer.from(asciiStl).toString('base64') },
+    { vid: 'short', filetype: 'model/stl', content: cubeStl(1).subarray(0, 83 + 50 * 12).toString('base64') },
+  ];
+  const rows = [
+    { vids: ['bin'], volume: 1000, log: /^\[Torvane STL\] OK: 12 tris -> 8 verts \(dedup\) -> manifold\n$/ },
+    { vids: ['txt'], volume: 8, log: /^\[Torvane STL\] OK \(ASCII\): 12 tris, 8 verts \(dedup\) -> manifold\n$/ },
+    { vids: ['short'], volume: null, log: /^\[Torvane STL\] REJECTED: binary size mismatch \(683 < 684 expected for 12 tris\)\n$/ },
+  ];
+  for (const row of rows) {
+    const jsonStr = JSON.stringify({ attachments, objects: [{ vid: 'm', type: 'polygons', attachmentVids: row.vids }] });
+    const { reply, log } = callLogged('build', { jsonStr, vid: 'm', segments: 96 });
+    assert.match(log, row.log);
+    if (row.volume === null) {
+      assert.deepStrictEqual(reply, { empty: true });
+    } else {
+      assert.ok(Math.abs(measure(decodeMesh(reply)).volume - row.volume) < 1e-6, row.vids.join());
+    }
+  }
+});
+
+const CONTENT_TYPES = '<?xml version="1.0" encoding="UTF-8"?>\n<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">\n'
+  + '  <Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>\n'
+  + '  <Default Extension="model" ContentType="application/vnd.ms-package.3dmanufacturing-3dmodel+xml"/>\n</Types>\n';
+const RELS = '<?xml version="1.0" encoding="UTF-8"?>\n<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">\n'
+  + '  <Relationship Target="/3D/3dmodel.model" Id="rel-1" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/>\n</Relationships>\n';
+
+// The model text packed as the page packs it, then read by lib3mf in strict mode.
+async function readWithLib3mf(xml) {
+  const zip = new JSZip();
+  zip.file('[Content_Types].xml', CONTENT_TYPES);
+  zip.file('_rels/.rels', RELS);
+  zip.file('3D/3dmodel.model', xml);
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'model-xml-')), 'model.3mf');
+  fs.writeFileSync(file, await zip.generateAsync({ type: 'nodebuffer', compression: 'DEFLATE' }));
+  const r = spawnSync(process.env.READ_3MF, [file], { encoding: 'utf8' });
+  fs.rmSync(path.dirname(file), { recursive: true });
+  assert.strictEqual(r.status, 0, r.stderr);
+  return JSON.parse(r.stdout);
+}
+
+const idsOf = (xml) => [...xml.matchAll(/<(?:object|m:colorgroup) id="(\d+)"/g)].map((m) => Number(m[1]));
+
+const colourDoc = JSON.stringify({
+  objects: [
+    { vid: 'red', type: 'cube', color: { color: '#ff0000' } },
+    { vid: 'blue', type: 'sphere', size: { diameter: 8 }, move: { x: 10, y: 5, z: 5 }, color: { color: '#0000ff' } },
+    { vid: 'both', type: 'union', baseObjects: ['red', 'blue'], color: { color: '#12345600' } },
+  ],
+});
+
+test('3MF model text of two objects reads back in a real 3MF reader, ids never clashing', async () => {
+  const { xml } = call('multi_xml', { partsJson: colourDoc, parts: [['red', 'Red \u0001cube & co', '#ff0000'], ['both', 'Both']] });
+  assert.doesNotMatch(xml, /&#x/);
+  const ids = idsOf(xml);
+  assert.strictEqual(new Set(ids).size, ids.length, xml.slice(0, 600));
+  const model = await readWithLib3mf(xml);
+  assert.strictEqual(model.warnings, 0);
+  assert.deepStrictEqual(model.objects.map((o) => [o.name, o.colours]), [
+    ['Red cube & co', ['#FF0000']],
+    ['Both', ['#0000FF', '#FF0000']],
+  ]);
+  assert.deepStrictEqual(model.items, model.objects.map((o) => o.id));
+  assert.ok(model.objects.every((o) => o.triangles > 0 && o.vertices > 0));
+});
+
+test('3MF model text of one object carries its colour; an uncoloured one none', async () => {
+  const rows = [
+    { vid: 'red', colours: ['#FF0000'], group: true },
+    { vid: 'both', colours: ['#0000FF', '#FF0000'], group: true },
+  ];
+  for (const row of rows) {
+    const { xml } = call('build_xml', { jsonStr: colourDoc, vid: row.vid, segments: 48, name: 'model' });
+    const model = await readWithLib3mf(xml);
+    assert.deepStrictEqual(model.objects.map((o) => o.colours), [row.colours], row.vid);
+    assert.deepStrictEqual(idsOf(xml), [1, 2]);
+  }
+});
+
+test('colours survive a union of two coloured parts', () => {
+  const reply = call('build', { jsonStr: colourDoc, vid: 'both', segments: 48, wantColors: true });
+  const { vp } = decodeMesh(reply);
+  const colours = new Set();
+  for (let i = 0; i < vp.length; i += 6) colours.add(vp.slice(i + 3, i + 6).join());
+  assert.deepStrictEqual([...colours].sort(), ['0,0,1', '1,0,0']);
+});

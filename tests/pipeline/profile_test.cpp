@@ -1,0 +1,152 @@
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "kernel.h"
+#include "mesh_checks.h"
+
+namespace {
+
+using kernel::Join;
+using kernel::Profile;
+using kernel::Solid;
+using mesh_checks::kPi;
+using mesh_checks::ngonArea;
+
+Profile square(double x0, double y0, double size) {
+  return Profile::polygon({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}});
+}
+
+struct RegionCase {
+  const char* name;
+  std::function<Profile()> make;
+  double area;
+  std::size_t rings;
+};
+
+TEST(Profiles, BooleansOffsetsAndFillsHaveTheirAreaAndRings) {
+  const Profile a = square(0, 0, 10), b = square(5, 5, 10);
+  const RegionCase cases[] = {
+      {"union of overlapping squares", [&] { return a.unite(b); }, 175, 1},
+      {"union of squares sharing an edge is one ring", [&] { return a.unite(square(10, 0, 10)); }, 200, 1},
+      {"difference", [&] { return a.difference(b); }, 75, 1},
+      {"difference leaving a hole", [&] { return a.difference(square(2, 2, 3)); }, 91, 2},
+      {"intersection", [&] { return a.intersection(b); }, 25, 1},
+      {"intersection of apart squares", [&] { return a.intersection(square(20, 0, 1)); }, 0, 0},
+      {"round growth of a square", [&] { return a.offset(1, Join::Round, 2, 64); }, 100 + 40 + ngonArea(64, 1), 1},
+      {"bevelled growth", [&] { return a.offset(1, Join::Bevel, 2, 64); }, 100 + 40 + 2, 1},
+      {"mitred growth", [&] { return a.offset(1, Join::Miter, 2, 64); }, 144, 1},
+      {"mitred growth beyond the limit is squared", [&] { return a.offset(1, Join::Miter, 1.2, 64); },
+       100 + 40 + 4 * (1 - (std::sqrt(2.0) - 1) * (std::sqrt(2.0) - 1)), 1},
+      {"shrinking keeps corners sharp", [&] { return a.offset(-1, Join::Round, 2, 64); }, 64, 1},
+      {"shrinking an L rounds its inner corner",
+       [] { return Profile::polygon({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}).offset(-0.5, Join::Round, 2, 64); },
+       5 + 0.25 - ngonArea(64, 0.5) / 4, 1},
+      {"growing a ring shape closes nothing it should not",
+       [&] { return a.difference(square(3, 3, 4)).offset(0.5, Join::Round, 2, 64); },
+       120 + ngonArea(64, 0.5) - 9, 2},
+      {"shrinking a thin strip away leaves nothing",
+       [] { return Profile::polygon({{0, 0}, {10, 0}, {10, 1}, {0, 1}}).offset(-0.6, Join::Round, 2, 16); }, 0, 0},
+      {"nested contours of opposite turn make a hole",
+       [&] {
+         kernel::Ring inner = square(2, 2, 3).rings[0];
+         std::reverse(inner.begin(), inner.end());
+         return Profile::fromContours({a.rings[0], inner});
+       },
+       91, 2},
+      {"nested clockwise contours of the same turn fill (non-zero rule)",
+       [&] {
+         kernel::Ring outer = a.rings[0], inner = square(2, 2, 3).rings[0];
+         std::reverse(outer.begin(), outer.end());
+         std::reverse(inner.begin(), inner.end());
+         return Profile::fromContours({outer, inner});
+       },
+       100, 1},
+      {"a self-crossing bow tie", [] { return Profile::fromContours({{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}); }, 2, 2},
+      {"mirroring keeps the area positive", [&] { return b.scaled({-1, 2}); }, 200, 1},
+  };
+  for (const RegionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Profile p = c.make();
+    EXPECT_NEAR(p.area(), c.area, 1e-9);
+    EXPECT_EQ(p.rings.size(), c.rings);
+  }
+}
+
+TEST(Profiles, SliceOfASolidIsItsCrossSection) {
+  const Solid tube = Solid::extrude(square(0, 0, 10).difference(square(3, 3, 4)), 5);
+  const Profile at_middle = tube.slice(2.5);
+  EXPECT_NEAR(at_middle.area(), 84, 1e-9);
+  EXPECT_EQ(at_middle.rings.size(), 2u);
+  EXPECT_TRUE(tube.slice(6).isEmpty());
+  EXPECT_NEAR(Solid::sphere(5, 64).slice(0).area(), ngonArea(64, 5), 1e-6);
+}
+
+struct SolidCase {
+  const char* name;
+  std::function<Solid()> make;
+  mesh_checks::Expected expected;
+};
+
+TEST(Profiles, SweptSolidsHaveTheirBoundsAndVolume) {
+  const Profile l_shape = Profile::polygon({{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}});
+  const SolidCase cases[] = {
+      {"twisted square keeps its volume", [] { return Solid::extrude(square(-1, -1, 2), 10, 20, 90); },
+       {{-std::sqrt(2.0), -std::sqrt(2.0), 0}, {std::sqrt(2.0), std::sqrt(2.0), 10}, 40, 0.03}},
+      {"revolving a profile across the axis drops its left part",
+       [] { return Solid::revolve(Profile::polygon({{-2, 0}, {2, 0}, {2, 3}, {-2, 3}}), 4); },
+       {{-2, -2, 0}, {2, 2, 3}, ngonArea(4, 2) * 3, 1e-9}},
+      {"revolving a profile touching the axis closes at the axis",
+       [] { return Solid::revolve(Profile::polygon({{0, 0}, {1, 0}, {0, 1}}), 16); },
+       {{-1, -1, 0}, {1, 1, 1}, ngonArea(16, 1) / 3, 1e-9}},
+      {"loft of an L outline with a shifted top",
+       [&] { return Solid::loft(l_shape.rings, l_shape.rings, kernel::Affine::translation({1, 0, 2})); },
+       {{0, 0, 0}, {5, 4, 2}, 14, 1e-9}},
+      {"refined cube keeps its shape", [] { return Solid::cube({2, 1, 1}).refined(0.3); },
+       {{0, 0, 0}, {2, 1, 1}, 2, 1e-12}},
+  };
+  for (const SolidCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    mesh_checks::expectShape(c.make(), c.expected);
+  }
+}
+
+TEST(Profiles, RefinedEdgesAreNoLongerThanTheLimit) {
+  const Solid s = Solid::cube({2, 1, 1}).withColor({1, 0, 0}).refined(0.3);
+  const auto& v = s.vertices();
+  for (const kernel::Triangle& t : s.triangles()) {
+    for (int k = 0; k < 3; ++k) {
+      const kernel::Vec3 a = v[t[k]], b = v[t[(k + 1) % 3]];
+      EXPECT_LE(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z), 0.3);
+    }
+  }
+  EXPECT_EQ(s.faceColors().size(), s.numTri());
+}
+
+TEST(Profiles, ImportedMeshesAreChecked) {
+  const Solid cube = Solid::cube({1, 1, 1});
+  kernel::MeshStatus status{};
+  std::vector<kernel::Triangle> inside_out = cube.triangles();
+  for (auto& t : inside_out) std::swap(t[1], t[2]);
+  const Solid turned = Solid::fromImportedMesh(cube.vertices(), inside_out, status);
+  EXPECT_EQ(status, kernel::MeshStatus::NoError);
+  EXPECT_NEAR(turned.volume(), 1, 1e-12);
+
+  std::vector<kernel::Triangle> open = cube.triangles();
+  open.pop_back();
+  EXPECT_TRUE(Solid::fromImportedMesh(cube.vertices(), open, status).isEmpty());
+  EXPECT_EQ(status, kernel::MeshStatus::NotManifold);
+
+  std::vector<kernel::Triangle> beyond = cube.triangles();
+  beyond[0][0] = 99;
+  EXPECT_TRUE(Solid::fromImportedMesh(cube.vertices(), beyond, status).isEmpty());
+  EXPECT_EQ(status, kernel::MeshStatus::VertexOutOfBounds);
+
+  std::vector<kernel::Vec3> nan_corner = cube.vertices();
+  nan_corner[3].y = std::nan("");
+  EXPECT_TRUE(Solid::fromImportedMesh(nan_corner, cube.triangles(), status).isEmpty());
+  EXPECT_EQ(status, kernel::MeshStatus::NonFiniteVertex);
+}
+
+}  // namespace
