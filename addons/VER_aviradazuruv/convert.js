@@ -84,11 +84,12 @@
   }
 
   // The native road builds STL meshes without colours: positions only.
+  function meshGLToStlBytes(reply) {
+    return addon.mesh.writeBinaryStl(reply, reply.numTri || 0, 3, reply.flipWinding === true, '');
+  }
+
   function meshGLToStlBlob(reply) {
-    var triangles = reply.numTri || 0;
-    var bytes = triangles ? addon.mesh.writeBinaryStl(reply, triangles, 3, reply.flipWinding === true, '')
-      : addon.mesh.writeBinaryStl({ vertProperties: [], triVerts: [] }, 0, 3, false, '');
-    return new Blob([bytes], { type: STL_TYPE });
+    return new Blob([meshGLToStlBytes(reply)], { type: STL_TYPE });
   }
 
   function ringsToCAG(rings) {
@@ -160,6 +161,7 @@
     meshGLToViewMesh: meshGLToViewMesh,
     objectColor: objectColor,
     manifoldToStlBlob: manifoldToStlBlob,
+    meshGLToStlBytes: meshGLToStlBytes,
     meshGLToStlBlob: meshGLToStlBlob,
     ringsToCAG: ringsToCAG,
     downloadBlob: downloadBlob,
