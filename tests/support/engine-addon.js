@@ -27,6 +27,42 @@ function loadHelpers(globals = {}) {
   return loadScripts(context, HELPER_SCRIPTS);
 }
 
+// A page with three.js, the document model, a stub of the core's engine interface that records its calls,
+// a host bridge whose commands answer through host(cmd, args) (none when host is null), and the whole
+// add-on; the router starts at once. context.calls lists [what, ...arguments] in call order.
+function loadRouter({ host = null, globals = {} } = {}) {
+  const recorder = recordingConsole();
+  const calls = [];
+  const body = { children: [], appendChild: (node) => body.children.push(node) };
+  const document = {
+    body,
+    querySelector: () => null,
+    createElement: (tag) => {
+      const node = {
+        tag, style: {}, attributes: {}, listeners: {},
+        setAttribute: (name, value) => { node.attributes[name] = value; },
+        addEventListener: (name, handler) => { node.listeners[name] = handler; },
+        click: () => calls.push(['download', node.download]),
+        remove: () => body.children.splice(body.children.indexOf(node), 1),
+      };
+      return node;
+    },
+  };
+  const context = loadDocumentModel({ console: recorder.console, document, Blob, location: { href: 'http://page.test/index.html' }, fetch: () => Promise.reject(new Error('offline')), ...globals });
+  context.lines = recorder.lines;
+  context.calls = calls;
+  loadScripts(context, ['node_modules/three/build/three.min.js']);
+  if (host) context.__RAMU_HOST__ = { core: { invoke: (cmd, args) => Promise.resolve().then(() => host(cmd, args)) } };
+  context.RAMU3D.async = {
+    generate: (...args) => calls.push(['builtIn', args[1], args[2], args[3]]),
+    generateCAGs: (...args) => calls.push(['builtInCAGs', args[1]]),
+    generateStlBuffers: (...args) => calls.push(['builtInStlBuffers', args[1]]),
+    viewQueue: { notifyDone: (vid) => calls.push(['done', vid]) },
+  };
+  context.RAMU3D.threem = { addCSGObject: (vid, pair, opacity) => calls.push(['add', vid, pair.colorMesh.geometry.attributes.position.count / 3, opacity]) };
+  return loadScripts(context, ROUTER_SCRIPTS);
+}
+
 // The helper module is a script module: node imports it from a copy named .mjs.
 async function importRamumanifold(context) {
   globalThis.RAMU3Daddons = context.RAMU3Daddons;
@@ -57,4 +93,4 @@ function readStl(bytes) {
   return { count, length: bytes.length, facets };
 }
 
-module.exports = { recordingConsole, ADDON, HELPER_SCRIPTS, ROUTER_SCRIPTS, loadHelpers, importRamumanifold, base64Words, readStl };
+module.exports = { loadRouter, recordingConsole, ADDON, HELPER_SCRIPTS, ROUTER_SCRIPTS, loadHelpers, importRamumanifold, base64Words, readStl };
