@@ -5,7 +5,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { launchBrowser, serveFolder, pageDir } = require('../support/browser');
+const { openBuiltPage } = require('../support/browser');
 const { measureStl, measureReply, assertSameSolid } = require('../support/mesh-measure');
 
 // A plate with a hole and a sphere on a cone: booleans, circles and a union in one document; the sources
@@ -33,13 +33,7 @@ function nativeBuild(vid, segments) {
 }
 
 async function openPage(t) {
-  const server = await serveFolder(pageDir());
-  const browser = await launchBrowser();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const page = await browser.context.newPage();
+  const { page, url } = await openBuiltPage(t);
   const lines = [];
   const requests = [];
   page.on('console', (message) => lines.push(message.text()));
@@ -48,7 +42,7 @@ async function openPage(t) {
   await page.addInitScript(() => {
     window.RAMU3D = { async: { generate: function () {} } };
   });
-  await page.goto(`${server.url}/index.html`);
+  await page.goto(`${url}/index.html`);
   await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status !== 'loading', null, { timeout: 60000 });
   await page.evaluate(() => {
     window.__shown = [];
