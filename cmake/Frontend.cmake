@@ -1,6 +1,6 @@
 # Builds the page into RAMU_FRONTEND_DIR, then the compressed asset table the host embeds.
 file(GLOB_RECURSE RAMU_PAGE_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/app/* ${CMAKE_SOURCE_DIR}/tools/*.js)
+     ${CMAKE_SOURCE_DIR}/app/* ${CMAKE_SOURCE_DIR}/addons/*.js ${CMAKE_SOURCE_DIR}/tools/*.js)
 set(RAMU_PAGE_LIBRARIES
     ${CMAKE_SOURCE_DIR}/package-lock.json)
 
@@ -11,7 +11,20 @@ add_custom_command(
   COMMENT "Assembling the page"
   VERBATIM)
 
+# Files the page loads by address rather than inline: copied as they are.
+set(RAMU_ADDON_FILES addons/VER_aviradazuruv/js/ramumanifold.js)
 set(RAMU_FRONTEND_FILES ${RAMU_FRONTEND_DIR}/index.html)
+foreach(file ${RAMU_ADDON_FILES})
+  add_custom_command(
+    OUTPUT ${RAMU_FRONTEND_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${file} ${RAMU_FRONTEND_DIR}/${file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${file}
+    VERBATIM)
+  list(APPEND RAMU_FRONTEND_FILES ${RAMU_FRONTEND_DIR}/${file})
+endforeach()
+
+include(cmake/Wasm.cmake)
+list(APPEND RAMU_FRONTEND_FILES ${RAMU_WASM_FILES})
 
 set(RAMU_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 add_custom_command(

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -70,8 +70,12 @@ bool decimalPrefix(std::string_view text, double& value) {
     if (digits() == 0) n = mark;
   }
   if (s.front() == '+') s.remove_prefix(1), --n;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + n, value);
-  return error == std::errc() && end == s.data() + n && std::isfinite(value);
+  // strtod on the checked prefix: the WebAssembly build's C++ library has no floating-point from_chars,
+  // and neither program changes the C locale.
+  const std::string prefix(s.substr(0, n));
+  char* end = nullptr;
+  value = std::strtod(prefix.c_str(), &end);
+  return end == prefix.c_str() + prefix.size() && std::isfinite(value);
 }
 
 double number(const json& v, double fallback) {

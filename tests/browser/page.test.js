@@ -1,19 +1,13 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { launchBrowser, serveFolder, pageDir } = require('../support/browser');
+const { openBuiltPage } = require('../support/browser');
 
 test('the assembled page loads every inlined library and boots', async (t) => {
-  const server = await serveFolder(pageDir());
-  const browser = await launchBrowser();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const page = await browser.context.newPage();
+  const { page, url } = await openBuiltPage(t);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(`${server.url}/index.html`);
+  await page.goto(`${url}/index.html`);
   const state = await page.evaluate(() => ({
     libraries: {
       THREE: typeof THREE.WebGLRenderer,

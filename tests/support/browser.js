@@ -60,4 +60,15 @@ function pageDir() {
   return dir;
 }
 
-module.exports = { launchBrowser, serveFolder, pageDir };
+// A new tab of a fresh browser on the built page's folder; both end with the test.
+async function openBuiltPage(t) {
+  const server = await serveFolder(pageDir());
+  const browser = await launchBrowser();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  return { page: await browser.context.newPage(), url: server.url };
+}
+
+module.exports = { launchBrowser, serveFolder, pageDir, openBuiltPage };

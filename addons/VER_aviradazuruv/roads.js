@@ -1,0 +1,191 @@
+// The two roads to the geometry pipeline behind one shape: the native tool through the host's commands,
+// and the WASM module on the page (and its worker for view meshes). Each operation resolves to its
+// result (null when the object gave nothing) or rejects with the failure.
+(function () {
+  'use strict';
+  var addon = RAMU3Daddons.VER_aviradazuruv;
+  var TAG = '[VER_aviradazuruv]';
+
+  function segmentsFor(resolution, fallback) {
+    return addon.mesh.RESOLUTION_MULTIPLIER * (resolution || fallback);
+  }
+
+  function hostInvoke() {
+    var host = typeof window !== 'undefined' && window.__RAMU_HOST__;
+    return host && host.core && typeof host.core.invoke === 'function' ? host.core.invoke : null;
+  }
+
+  function parseAnswer(answer) {
+    return typeof answer === 'string' ? JSON.parse(answer) : answer;
+  }
+
+  function runNative(op, payload) {
+    return Promise.resolve()
+      .then(function () { return hostInvoke()('torvane_run', { op: op, payloadJson: JSON.stringify(payload) }); })
+      .then(parseAnswer);
+  }
+
+  function isEmptyReply(reply) {
+    return !reply || reply.empty === true || !reply.numTri;
+  }
+
+  function modelXmlOf(reply) {
+    if (!reply || !reply.xml) throw new Error('leeres 3MF-XML');
+    return reply.xml;
+  }
+
+  var native = {
+    name: 'native',
+    errors: { stl: 'native stl error:', multi3mf: 'native 3mf multi error:', one3mf: 'native 3mf error:', view: 'native build error:' },
+
+    probe: function () {
+      return Promise.resolve().then(function () { return hostInvoke()('torvane_probe', {}); }).then(parseAnswer);
+    },
+
+    stl: function (job, resolution) {
+      return runNative('build', { jsonStr: job.text, vid: job.vid, segments: segmentsFor(resolution, 64), wantColors: false })
+        .then(function (reply) {
+          reply = addon.mesh.decodeMeshReply(reply);
+          return isEmptyReply(reply) ? null : addon.convert.meshGLToStlBlob(reply);
+        });
+    },
+
+    multi3mf: function (job, parts) {
+      return runNative('multi_xml', { partsJson: job.text, parts: parts }).then(function (reply) {
+        return addon.mesh.modelXmlTo3MFBlob(modelXmlOf(reply));
+      });
+    },
+
+    one3mf: function (job, resolution) {
+      return runNative('build_xml', { jsonStr: job.text, vid: job.vid, segments: segmentsFor(resolution, 64), name: job.modelName })
+        .then(function (reply) { return addon.mesh.modelXmlTo3MFBlob(modelXmlOf(reply)); });
+    },
+
+    // Resolves to the decoded mesh, or null for an empty result.
+    view: function (job, resolution, wantColors) {
+      return runNative('build', { jsonStr: job.text, vid: job.vid, segments: segmentsFor(resolution, 64), wantColors: wantColors })
+        .then(function (reply) {
+          reply = addon.mesh.decodeMeshReply(reply);
+          return isEmptyReply(reply) ? null : reply;
+        });
+    },
+
+    contour: function (job, vid, resolution) {
+      return runNative('cross_section', { jsonStr: job.text, vid: vid, segments: segmentsFor(resolution, 32) })
+        .then(function (reply) {
+          if (!reply || reply.empty === true || !reply.rings) return null;
+          return addon.convert.ringsToCAG(addon.mesh.ringPoints(reply.rings));
+        });
+    },
+
+    stlBuffer: function (job, vid, resolution) {
+      return runNative('build', { jsonStr: job.text, vid: vid, segments: segmentsFor(resolution, 64), wantColors: false })
+        .then(function (reply) {
+          reply = addon.mesh.decodeMeshReply(reply);
+          return isEmptyReply(reply) ? null : addon.convert.meshGLToStlBytes(reply).buffer;
+        }, function () { return null; })
+        .then(function (bytes) { return { stlBuffer: bytes, error: bytes ? null : 'empty' }; });
+    },
+  };
+
+  // Runs use(solid) on a solid of the page-side pipeline and releases it afterwards.
+  function withSolid(resolution, wantColors, job, use) {
+    var pipeline = addon.wasm.pipelineFor(resolution);
+    pipeline.setWantColors(wantColors);
+    var solid = pipeline.build(job.text, job.vid);
+    try {
+      return use(solid.isEmpty() ? null : solid);
+    } finally {
+      solid.delete();
+    }
+  }
+
+  var wasm = {
+    name: 'wasm',
+    errors: { stl: 'generate error:', multi3mf: '3MF-Multi-Object-Fehler:', one3mf: '3MF-Export fehlgeschlagen:', view: 'worker build error:' },
+
+    stl: function (job, resolution) {
+      return Promise.resolve().then(function () {
+        return withSolid(resolution, false, job, function (solid) {
+          return solid && addon.convert.manifoldToStlBlob(solid);
+        });
+      });
+    },
+
+    multi3mf: function (job, parts) {
+      return Promise.resolve().then(function () {
+        return addon.ramumanifold.multiObject3MFBlob(addon.Module, job.text, parts);
+      });
+    },
+
+    one3mf: function (job, resolution) {
+      return Promise.resolve().then(function () {
+        var pipeline = addon.wasm.pipelineFor(resolution);
+        var solid;
+        pipeline.setWantColors(true);
+        try {
+          solid = pipeline.build(job.text, job.vid);
+        } finally {
+          pipeline.setWantColors(false);
+        }
+        try {
+          if (solid.isEmpty()) return null;
+          if (!addon.ramumanifold) throw new Error('ramumanifold.js Helper nicht geladen.');
+          return addon.ramumanifold.manifoldTo3MFBlob(addon.Module, solid, job.modelName);
+        } finally {
+          solid.delete();
+        }
+      });
+    },
+
+    // In the worker when there is one, else on the page; resolves to the mesh result or null.
+    view: function (job, resolution, wantColors) {
+      if (!addon.worker) {
+        return Promise.resolve().then(function () {
+          return withSolid(resolution, wantColors, job, function (solid) {
+            if (!solid) return null;
+            var mesh = solid.getMesh();
+            mesh.flipWinding = solid.volume() < 0;
+            return mesh;
+          });
+        });
+      }
+      return new Promise(function (resolve, reject) {
+        addon.wasm.sendBuild({ jsonStr: job.text, vid: job.vid, resolution: resolution, wantColors: wantColors }, function (reply) {
+          if (reply.error !== undefined) reject(new Error(reply.error));
+          else resolve(reply.meshGL || null);
+        });
+      });
+    },
+
+    contour: function (job, vid, resolution) {
+      return Promise.resolve().then(function () {
+        var pipeline = addon.wasm.pipelineFor(resolution || 32);
+        var contour = pipeline.resolve2DCrossSection(job.text, vid);
+        try {
+          if (!contour || contour.isEmpty()) return null;
+          return addon.convert.ringsToCAG(addon.mesh.crossSectionRings(addon.Module, contour));
+        } finally {
+          if (contour) contour.delete();
+        }
+      });
+    },
+
+    stlBuffer: function (job, vid, resolution) {
+      return Promise.resolve()
+        .then(function () {
+          return withSolid(resolution, false, { text: job.text, vid: vid }, function (solid) {
+            return solid && addon.convert.manifoldToStlBlob(solid);
+          });
+        })
+        .then(function (blob) {
+          if (!blob) return { stlBuffer: null, error: 'empty' };
+          return blob.arrayBuffer().then(function (bytes) { return { stlBuffer: bytes, error: null }; });
+        }, function (error) {
+          return { stlBuffer: null, error: error && error.message !== undefined ? error.message : String(error) };
+        });
+    },
+  };
+
+  addon.roads = { native: native, wasm: wasm, hostInvoke: hostInvoke, TAG: TAG };
+})();

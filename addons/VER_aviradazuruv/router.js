@@ -1,0 +1,361 @@
+// The engine router: at page start it picks the native tool when the host's probe says it works, else the
+// WASM build of the pipeline, puts its own generate, generateCAGs and generateStlBuffers in place of the
+// core's and falls back to the core's whenever its engine fails.
+(function () {
+  'use strict';
+  var addon = RAMU3Daddons.VER_aviradazuruv;
+  var TAG = '[VER_aviradazuruv]';
+  var POLL_MS = 50;
+  var POLL_LIMIT = 601;
+  var VIEW_RESOLUTION = 32;
+  var CREASE_DEG = 40;
+  var PREVIEW_COLOR = '#3498db';
+
+  var road = null;
+  var saved = null;
+  var moduleValue = null;
+  // Newest view request per object: an older reply that arrives later is not shown over it.
+  var latestView = new Map();
+  var viewCounter = 0;
+
+  function messageOf(error) {
+    return error && error.message !== undefined ? error.message : String(error);
+  }
+
+  function core() {
+    return typeof RAMU3D !== 'undefined' ? RAMU3D : undefined;
+  }
+
+  // Reading Module in native mode starts loading the WASM files in the background, once.
+  Object.defineProperty(addon, 'Module', {
+    enumerable: true,
+    get: function () {
+      if (addon.native && moduleValue === null && !addon.wasm.hasStarted()) {
+        addon.wasm.loadWasm().catch(function (error) {
+          console.error(TAG + ' lazy WASM-Laden (CSG_mixed-Module-Zugriff) fehlgeschlagen: ' + messageOf(error));
+        });
+      }
+      return moduleValue;
+    },
+  });
+
+  function edgeConfig() {
+    if (!window.RAMU3DEdgeConfig) window.RAMU3DEdgeConfig = { lineCreaseDeg: CREASE_DEG, webDefaultLineCreaseDeg: CREASE_DEG };
+    return window.RAMU3DEdgeConfig;
+  }
+
+  function coreReady() {
+    var R = core();
+    return Boolean(R && typeof R === 'object' && R.async && typeof R.async === 'object' &&
+      typeof R.async.generate === 'function' && typeof THREE !== 'undefined');
+  }
+
+  // Finishes when the core is ready or after the last poll, whatever the outcome; the checks come after.
+  function waitForCore() {
+    return new Promise(function (resolve) {
+      var polls = 0;
+      (function poll() {
+        polls++;
+        if (coreReady() || polls >= POLL_LIMIT) resolve();
+        else setTimeout(poll, POLL_MS);
+      })();
+    });
+  }
+
+  function checkCore() {
+    var R = core();
+    if (!R || !R.async) throw new Error('RAMU3D nicht initialisiert');
+    if (typeof THREE === 'undefined') throw new Error('THREE.js nicht verfuegbar');
+  }
+
+  function isBuildable(object) {
+    return Boolean(object) && object.visible !== false && object.type !== 'parameter' &&
+      typeof object.vid === 'string' && object.vid !== '';
+  }
+
+  function activeTabDocument() {
+    var tabs = core() && core().tabs;
+    if (!tabs || typeof tabs !== 'object') return null;
+    var element = document.querySelector('[data-ramu3d-tab]');
+    var tab = element && element.getAttribute('data-ramu3d-tab');
+    var entry = tab && Object.prototype.hasOwnProperty.call(tabs, tab) ? tabs[tab] : null;
+    return entry && entry.file && Array.isArray(entry.file.objects) ? entry.file : null;
+  }
+
+  function regenerateActiveTab() {
+    var R = core();
+    if (typeof R.async.generate !== 'function' || !R.tabs || typeof R.tabs !== 'object') return;
+    var file = activeTabDocument();
+    if (!file) return;
+    var count = 0;
+    file.objects.filter(isBuildable).forEach(function (object) {
+      try {
+        R.async.generate(file, object.vid, 'threem', VIEW_RESOLUTION);
+        count++;
+      } catch (error) {
+        console.error(TAG + ' regenerate ' + object.vid + ' failed:', error);
+      }
+    });
+    if (R.editor2d && typeof R.editor2d.refresh === 'function') R.editor2d.refresh(file);
+    var preview = R.panel && R.panel.preview;
+    if (preview && preview.isActive === true && typeof preview.generatePreview === 'function') preview.generatePreview();
+    if (count > 0) console.log(TAG + ' regeneriere ' + count + ' Objekte im aktiven Tab mit Manifold-Engine');
+  }
+
+  function notifyDone(vid) {
+    var queue = core().async.viewQueue;
+    if (queue && typeof queue.notifyDone === 'function') queue.notifyDone(vid);
+  }
+
+  function prepareJob(document, vid) {
+    var working = addon.prepare.cloneForEngine(document);
+    addon.prepare.prepareHeightmaps(working);
+    addon.prepare.preprocessEngraving(working);
+    return {
+      working: working,
+      text: JSON.stringify(working),
+      vid: vid,
+      modelName: working.name || 'model',
+      baseName: addon.convert.downloadBaseName(working, vid),
+    };
+  }
+
+  function deliverViewMesh(job, mesh) {
+    var R = core();
+    if (!R.threem || typeof R.threem.addCSGObject !== 'function') {
+      console.warn(TAG + ' RAMU3D.threem.addCSGObject nicht verfuegbar');
+      return;
+    }
+    var style = addon.convert.objectColor(job.working, job.vid);
+    var pair = addon.convert.meshGLToViewMesh(mesh, style.color, style.opacity);
+    if (job.vid === '_all_') {
+      var preview = R.panel && R.panel.preview;
+      pair.colorMesh.userData.previewColor = (preview && preview.mostImportantColor) || PREVIEW_COLOR;
+      R.threem.addCSGObject('_preview_', pair, 1);
+      return;
+    }
+    var colored = addon.mesh.meshStride(mesh) >= 6;
+    R.threem.addCSGObject(job.vid, pair, style.opacity === 0 && colored ? 1 : style.opacity);
+  }
+
+  function stlDownload(job, aim, resolution, fallback) {
+    var fileName = aim === 'stl' ? job.baseName + '.stl' : (aim.slice(aim.indexOf('!') + 1) || 'model') + '.stl';
+    road.stl(job, resolution).then(function (blob) {
+      if (blob) addon.convert.downloadBlob(blob, fileName);
+    }).catch(function (error) {
+      console.error(TAG + ' ' + road.errors.stl, error);
+      fallback();
+    });
+  }
+
+  function multiObject3mf(job, builtIn) {
+    var parts = job.working.objects.filter(isBuildable).map(function (object) {
+      var colour = object.color && typeof object.color.color === 'string' ? object.color.color : '';
+      return [object.vid, object.name || object.vid, colour];
+    });
+    if (!parts.length) return builtIn();
+    road.multi3mf(job, parts).then(function (blob) {
+      addon.convert.downloadBlob(blob, job.modelName + '.3mf');
+    }).catch(function (error) {
+      console.error(TAG + ' ' + road.errors.multi3mf, error);
+    });
+  }
+
+  function oneObject3mf(job, resolution) {
+    road.one3mf(job, resolution).then(function (blob) {
+      if (blob) addon.convert.downloadBlob(blob, job.baseName + '.3mf');
+    }).catch(function (error) {
+      console.error(TAG + ' ' + road.errors.one3mf, error);
+    });
+  }
+
+  function view(job, resolution, fallback) {
+    var vid = job.vid;
+    var wantColors = vid !== '_all_' && addon.prepare.needsSourceColors(job.working, vid);
+    var ticket = ++viewCounter;
+    latestView.set(vid, ticket);
+    // Native and worker replies report the end first; a build on the page reports it after delivering.
+    var onPage = road === addon.roads.wasm && !addon.worker;
+    var errorTag = onPage ? 'generate error:' : road.errors.view;
+    var completed = false;
+    function complete() {
+      if (completed) return;
+      completed = true;
+      notifyDone(vid);
+    }
+    road.view(job, resolution, wantColors).then(function (mesh) {
+      if (!onPage) complete();
+      if (mesh && latestView.get(vid) === ticket) deliverViewMesh(job, mesh);
+      complete();
+    }).catch(function (error) {
+      console.error(TAG + ' ' + errorTag, error);
+      complete();
+      if (latestView.get(vid) === ticket) fallback();
+    });
+  }
+
+  function isHidden(document, vid) {
+    return ((document && document.objects) || []).some(function (o) { return o && o.vid === vid && o.visible === false; });
+  }
+
+  function generate(document, vid, aim, resolution) {
+    if (addon.status !== 'ready') return saved.generate(document, vid, aim, resolution);
+    if (isHidden(document, vid)) return undefined;
+    var builtIn = function () { return saved.generate(document, vid, aim, resolution); };
+    var fallback = function () {
+      try {
+        builtIn();
+      } catch (error) {
+        // The built-in engine reports its own failures.
+      }
+    };
+    try {
+      var job = prepareJob(document, vid);
+      if (aim === 'stl' || (typeof aim === 'string' && aim.indexOf('download!') === 0)) stlDownload(job, aim, resolution, fallback);
+      else if (aim === '3mf' && vid === '_all_') multiObject3mf(job, builtIn);
+      else if (aim === '3mf') oneObject3mf(job, resolution);
+      else view(job, resolution, fallback);
+    } catch (error) {
+      console.error(TAG + ' generate error:', error);
+      fallback();
+    }
+    return undefined;
+  }
+
+  function generateCAGs(document, vids, resolution, callback) {
+    if (typeof callback !== 'function' && typeof resolution === 'function') {
+      callback = resolution;
+      resolution = VIEW_RESOLUTION;
+    }
+    if (addon.status !== 'ready') return saved.generateCAGs(document, vids, resolution, callback);
+    try {
+      var job = prepareJob(document, null);
+      var ids = vids || [];
+      Promise.all(ids.map(function (vid) {
+        return road.contour(job, vid, resolution).catch(function (error) {
+          console.error(TAG + ' generateCAGs(' + vid + ') error:', error);
+          return null;
+        });
+      })).then(function (cags) {
+        callback(ids.map(function (vid, i) { return { vid: vid, cag: cags[i] }; }));
+      });
+    } catch (error) {
+      console.error(TAG + ' generateCAGs error:', error);
+      try {
+        saved.generateCAGs(document, vids, resolution, callback);
+      } catch (builtInError) {
+        callback([]);
+      }
+    }
+    return undefined;
+  }
+
+  function generateStlBuffers(document, vids, resolution, progress, done) {
+    if (addon.status !== 'ready') {
+      if (saved && typeof saved.generateStlBuffers === 'function') return saved.generateStlBuffers(document, vids, resolution, progress, done);
+      return done([]);
+    }
+    if (!Array.isArray(vids) || !vids.length) return done([]);
+    try {
+      var job = prepareJob(document, null);
+      var results = new Array(vids.length);
+      var finished = 0;
+      vids.forEach(function (vid, index) {
+        road.stlBuffer(job, vid, resolution).then(function (entry) {
+          results[index] = { vid: vid, stlBuffer: entry.stlBuffer, error: entry.error };
+          finished++;
+          if (typeof progress === 'function') progress(vid, finished, vids.length);
+          if (finished === vids.length) done(results);
+        });
+      });
+    } catch (error) {
+      console.error(TAG + ' generateStlBuffers error:', error);
+      done([]);
+    }
+    return undefined;
+  }
+
+  function install(chosen) {
+    var engine = core().async;
+    road = chosen;
+    addon.status = 'ready';
+    edgeConfig().lineCreaseDeg = CREASE_DEG;
+    saved = { generate: engine.generate, generateCAGs: engine.generateCAGs, generateStlBuffers: engine.generateStlBuffers };
+    engine.generate = generate;
+    engine.generateCAGs = generateCAGs;
+    engine.generateStlBuffers = generateStlBuffers;
+  }
+
+  function activateNativeEngine() {
+    addon.native = true;
+    install(addon.roads.native);
+    regenerateActiveTab();
+    console.log(TAG + ' aktiv (native Subprozess-Engine, ersetzt csg.js-Worker).');
+  }
+
+  function activateWasmEngine(module) {
+    moduleValue = module;
+    if (addon.worker) addon.wasm.listenToWorker(addon.worker);
+    install(addon.roads.wasm);
+    regenerateActiveTab();
+    console.log(TAG + ' aktiv (Manifold-Engine im Web Worker, ersetzt csg.js-Worker).');
+  }
+
+  function tryNative() {
+    if (!addon.roads.hostInvoke()) return Promise.resolve(false);
+    return addon.roads.native.probe()
+      .then(function (answer) {
+        if (!answer || answer.ok !== true) {
+          console.log(TAG + ' probe ohne ok - WASM-Fallback.');
+          return false;
+        }
+        return waitForCore().then(function () {
+          checkCore();
+          activateNativeEngine();
+          return true;
+        });
+      })
+      .catch(function (error) {
+        console.log(TAG + ' nativer Pfad nicht verfuegbar (' + messageOf(error) + ') - WASM-Fallback.');
+        return false;
+      });
+  }
+
+  function startWasm() {
+    return addon.wasm.loadWasm().then(function (module) {
+      try {
+        addon.wasm.startWorker();
+      } catch (error) {
+        addon.worker = null;
+        console.error(TAG + ' Worker konnte nicht erstellt werden, threem faellt auf sync zurueck:', error);
+      }
+      return waitForCore().then(function () {
+        checkCore();
+        activateWasmEngine(module);
+      });
+    });
+  }
+
+  function startFailed(error) {
+    addon.status = 'failed';
+    if (window.RAMU3DEdgeConfig) {
+      var config = window.RAMU3DEdgeConfig;
+      config.lineCreaseDeg = config.webDefaultLineCreaseDeg === undefined ? CREASE_DEG : config.webDefaultLineCreaseDeg;
+    }
+    addon.convert.showEngineNotice(messageOf(error));
+    console.error(TAG + ' konnte nicht geladen werden:', error);
+    var file = activeTabDocument();
+    if (!file) return;
+    file.objects.filter(isBuildable).forEach(function (object) {
+      try {
+        core().async.generate(file, object.vid, 'threem', VIEW_RESOLUTION);
+      } catch (ignored) {
+        // The built-in engine shows what it can; one object's failure leaves the others.
+      }
+    });
+  }
+
+  addon.started = tryNative()
+    .then(function (nativeActive) { return nativeActive ? undefined : startWasm(); })
+    .catch(startFailed);
+})();

@@ -1,0 +1,108 @@
+// The engine roads side by side.
+// 1. The heavy documents of the pipeline benchmark through the WebAssembly build in node, against
+//    manifold-3d's own WebAssembly build on the same solids.
+// 2. Page load to the last start-document mesh: the WASM road in headless Chromium, the native road in the
+//    real program under the current display (run under xvfb-run).
+// Usage (after a build): xvfb-run -a node bench/engine-roads-bench.mjs (BENCH_SKIP_HEAVY=1: part 2 only)
+import fs from 'node:fs';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { performance } from 'node:perf_hooks';
+import { fileURLToPath } from 'node:url';
+import Manifold from 'manifold-3d';
+import { cases } from './heavy-documents.mjs';
+
+const require = createRequire(import.meta.url);
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const wasmDir = path.join(repo, 'build/zedov/addons/VER_aviradazuruv/js');
+const fmt = (ms) => `${(ms / 1000).toFixed(3)} s`;
+
+async function heavyDocuments() {
+  const { default: Torvane } = await import(path.join(wasmDir, 'torvane.js'));
+  const torvane = await Torvane({ wasmBinary: fs.readFileSync(path.join(wasmDir, 'torvane.wasm')) });
+  const manifold = await Manifold();
+  manifold.setup();
+  for (const c of cases) {
+    const pipeline = new torvane.RamuPipeline();
+    pipeline.setDefaultCircularSegments(c.segments);
+    let start = performance.now();
+    const solid = pipeline.build(JSON.stringify({ objects: c.objects }), 'target');
+    const mesh = solid.getMesh();
+    const ours = performance.now() - start;
+    start = performance.now();
+    const reference = c.manifold(manifold);
+    const referenceMesh = reference.getMesh();
+    const theirs = performance.now() - start;
+    console.log(`\n${c.name}`);
+    console.log(`  torvane.wasm  ${fmt(ours)}  ${mesh.numTri} triangles  volume ${solid.volume().toFixed(1)}`);
+    console.log(`  manifold-3d   ${fmt(theirs)}  ${referenceMesh.numTri} triangles  volume ${reference.volume().toFixed(1)}`);
+    solid.delete();
+    pipeline.delete();
+    reference.delete();
+  }
+}
+
+// Sets up the active tab the router rebuilds (when the page's own start has not) and notes the time from
+// navigation start to the last start-document build's completion call (objects without geometry end too).
+const START_PROBE = `
+(function () {
+  var RAMU3D = window.RAMU3D = window.RAMU3D || {};
+  RAMU3D.async = RAMU3D.async || {};
+  if (typeof RAMU3D.async.generate !== 'function') RAMU3D.async.generate = function () {};
+  function probe() {
+    var file = window.RAMU3DtemplateJson;
+    if (!RAMU3D.tabs) {
+      RAMU3D.tabs = { bench: { file: file } };
+      var tab = document.createElement('div');
+      tab.setAttribute('data-ramu3d-tab', 'bench');
+      document.body.appendChild(tab);
+    }
+    var expected = new Set(file.objects.filter(function (o) { return o.visible !== false && o.type !== 'parameter'; }).map(function (o) { return o.vid; }));
+    var queue = RAMU3D.async.viewQueue = RAMU3D.async.viewQueue || {};
+    var done = queue.notifyDone;
+    queue.notifyDone = function (vid) {
+      expected.delete(vid);
+      if (!expected.size && !window.__lastMesh) window.__lastMesh = performance.now();
+      return done && done.apply(this, arguments);
+    };
+  }
+  // The desktop program runs its test script when the document is already parsed.
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', probe);
+  else probe();
+})();
+`;
+
+async function wasmRoad() {
+  const { launchBrowser, serveFolder } = require('../tests/support/browser.js');
+  const server = await serveFolder(path.join(repo, 'build/zedov'));
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.context.newPage();
+    await page.addInitScript(START_PROBE);
+    await page.goto(`${server.url}/index.html`);
+    const ms = await page.waitForFunction(() => window.__lastMesh, null, { timeout: 600000 }).then((h) => h.jsonValue());
+    console.log(`\nstart document, WASM road (Chromium):   ${fmt(ms)} from navigation to the last mesh`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+async function nativeRoad() {
+  const { startApp } = require('../tests/support/desktop.js');
+  const app = await startApp([], {
+    pageScript: `${START_PROBE}
+      (function wait() { if (window.__lastMesh) window.__report('last', window.__lastMesh); else setTimeout(wait, 20); })();`,
+  });
+  try {
+    const ms = await app.waitForReport('last', { timeoutMs: 600000 });
+    console.log(`start document, native road (program): ${fmt(ms)} from navigation to the last mesh`);
+  } finally {
+    await app.stop();
+  }
+}
+
+if (!process.env.BENCH_SKIP_HEAVY) await heavyDocuments();
+await wasmRoad();
+if (process.env.DISPLAY) await nativeRoad();
+else console.log('start document, native road: skipped (no DISPLAY; run under xvfb-run)');

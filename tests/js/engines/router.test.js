@@ -1,0 +1,142 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { loadRouter, base64Words } = require('../../support/engine-addon');
+const { plain } = require('../../support/document-model');
+
+const TRIANGLE_REPLY = { numTri: 1, numProp: 3, vp: base64Words([0, 0, 0, 1, 0, 0, 0, 1, 0], 'float'), tv: base64Words([0, 1, 2]) };
+const DOCUMENT = {
+  name: 'plate/v2',
+  objects: [
+    { vid: 'a', type: 'cube', name: 'left/part', color: { color: '#ff000080' } },
+    { vid: 'h', type: 'cube', visible: false },
+    { vid: 'p', type: 'parameter' },
+  ],
+};
+
+// A native host: probe ok; every torvane_run is kept with its payload and answered by answer(op, payload).
+function nativeHost(answer) {
+  const runs = [];
+  const host = (cmd, args) => {
+    if (cmd === 'torvane_probe') return '{"ok":true}';
+    const payload = JSON.parse(args.payloadJson);
+    runs.push({ op: args.op, payload });
+    return answer(args.op, payload, runs.length);
+  };
+  return { host, runs };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
+
+test('with a working tool every view request becomes a build with three times the resolution', async () => {
+  const { host, runs } = nativeHost(() => JSON.stringify(TRIANGLE_REPLY));
+  const page = loadRouter({ host });
+  const addon = page.RAMU3Daddons.VER_aviradazuruv;
+  await addon.started;
+  assert.strictEqual(addon.native, true);
+  assert.strictEqual(addon.status, 'ready');
+  page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32);
+  page.RAMU3D.async.generate(DOCUMENT, 'h', 'threem', 32);
+  await settle();
+  assert.deepStrictEqual(runs.map((r) => [r.op, r.payload.vid, r.payload.segments, r.payload.wantColors]), [['build', 'a', 96, false]]);
+  assert.deepStrictEqual(page.calls, [['done', 'a'], ['add', 'a', 1, 128 / 255]]);
+  assert.ok(page.lines.some(([, text]) => text.includes('aktiv (native Subprozess-Engine')));
+});
+
+test('a reply that arrives after a newer request for its object is not shown', async () => {
+  const pending = [];
+  const { host } = nativeHost(() => new Promise((resolve) => pending.push(resolve)));
+  const page = loadRouter({ host });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32);
+  page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32);
+  await settle();
+  const single = { ...TRIANGLE_REPLY };
+  const double = { numTri: 2, numProp: 3, vp: TRIANGLE_REPLY.vp, tv: base64Words([0, 1, 2, 0, 2, 1]) };
+  pending[1](JSON.stringify(double));
+  await settle();
+  pending[0](JSON.stringify(single));
+  await settle();
+  assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'add'), [['add', 'a', 2, 128 / 255]]);
+  assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'done').length, 2);
+});
+
+test('failed or broken native builds make the completion call and hand the request to the built-in engine', async () => {
+  const answers = [Promise.reject('Zeitlimit ueberschritten'), 'not json', JSON.stringify({ numTri: 1, vp: 'AAA', tv: 'AAAA' }), '{"empty":true}'];
+  const { host } = nativeHost((op, payload, n) => answers[n - 1]);
+  const page = loadRouter({ host });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  for (let i = 0; i < 4; i++) {
+    page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32);
+    await settle();
+  }
+  const builtIn = ['builtIn', 'a', 'threem', 32];
+  assert.deepStrictEqual(page.calls, [['done', 'a'], builtIn, ['done', 'a'], builtIn, ['done', 'a'], builtIn, ['done', 'a']]);
+  assert.strictEqual(page.lines.filter(([, text]) => text.startsWith('[VER_aviradazuruv] native build error:')).length, 3);
+});
+
+test('downloads are named after the object or the document, and a download! aim after its text', async () => {
+  const { host, runs } = nativeHost((op) => (op === 'build' ? JSON.stringify(TRIANGLE_REPLY) : '{"xml":""}'));
+  const page = loadRouter({ host });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  const rows = [
+    { vid: 'a', aim: 'stl', resolution: undefined, file: 'left_part.stl', segments: 192 },
+    { vid: '_all_', aim: 'stl', resolution: 64, file: 'plate_v2.stl', segments: 192 },
+    { vid: '_all_', aim: 'download!preview', resolution: 16, file: 'preview.stl', segments: 48 },
+    { vid: '_all_', aim: 'download!', resolution: 16, file: 'model.stl', segments: 48 },
+  ];
+  for (const row of rows) {
+    page.RAMU3D.async.generate(DOCUMENT, row.vid, row.aim, row.resolution);
+    await settle();
+  }
+  assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'download').map((c) => c[1]), rows.map((r) => r.file));
+  assert.deepStrictEqual(runs.map((r) => r.payload.segments), rows.map((r) => r.segments));
+});
+
+test('a 3MF of the whole document lists its visible parts; an empty model text is logged and saves nothing', async () => {
+  const { host, runs } = nativeHost(() => '{"xml":""}');
+  const page = loadRouter({ host });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  const document = { objects: [...DOCUMENT.objects, { vid: 'b', type: 'sphere' }, { vid: '', type: 'cube' }] };
+  page.RAMU3D.async.generate(document, '_all_', '3mf', 64);
+  await settle();
+  assert.deepStrictEqual(runs[0].op, 'multi_xml');
+  assert.deepStrictEqual(plain(runs[0].payload.parts), [['a', 'left/part', '#ff000080'], ['b', 'b', '']]);
+  assert.ok(page.lines.some(([level, text]) => level === 'error' && text.includes('native 3mf multi error:') && text.includes('leeres 3MF-XML')));
+  page.RAMU3D.async.generate({ objects: [{ vid: 'p', type: 'parameter' }] }, '_all_', '3mf', 64);
+  await settle();
+  assert.deepStrictEqual(page.calls, [['builtIn', '_all_', '3mf', 64]]);
+});
+
+test('contours and STL buffers come back in the order asked, failures as null or "empty"', async () => {
+  const { host } = nativeHost((op, payload) => {
+    if (payload.vid === 'bad') throw 'kaputt';
+    if (op === 'cross_section') return JSON.stringify(payload.vid === 'a' ? { rings: [[0, 0, 1, 0, 1, 1], [5, 5, 6, 6]] } : { empty: true });
+    return JSON.stringify(payload.vid === 'a' ? TRIANGLE_REPLY : { empty: true });
+  });
+  const page = loadRouter({ host });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  const cags = await new Promise((resolve) => page.RAMU3D.async.generateCAGs(DOCUMENT, ['a', 'bad', 'h'], resolve));
+  assert.deepStrictEqual(plain(cags.map((c) => [c.vid, c.cag && c.cag.sides.length])), [['a', 3], ['bad', null], ['h', null]]);
+  const progress = [];
+  const buffers = await new Promise((resolve) => page.RAMU3D.async.generateStlBuffers(DOCUMENT, ['a', 'bad', 'h'], 0, (...p) => progress.push(p), resolve));
+  assert.deepStrictEqual(plain(buffers.map((b) => [b.vid, b.stlBuffer && b.stlBuffer.byteLength, b.error])), [['a', 134, null], ['bad', null, 'empty'], ['h', null, 'empty']]);
+  assert.deepStrictEqual(progress.map((p) => p[2]), [3, 3, 3]);
+  const none = await new Promise((resolve) => page.RAMU3D.async.generateStlBuffers(DOCUMENT, [], 32, null, resolve));
+  assert.deepStrictEqual(Array.from(none), []);
+});
+
+test('a probe without ok leads to the WASM road; a module that cannot load ends the start with a notice in plain text', async () => {
+  for (const probe of ['{}', '{"ok":false}', 'not json']) {
+    const page = loadRouter({ host: () => probe });
+    const addon = page.RAMU3Daddons.VER_aviradazuruv;
+    addon.wasm.importModule = () => Promise.reject(new Error('<b>kein Modul</b>'));
+    await addon.started;
+    assert.strictEqual(addon.status, 'failed', probe);
+    assert.strictEqual(addon.native, false);
+    const notice = page.document.body.children[0];
+    assert.strictEqual(notice.textContent, 'CSG_torvane: <b>kein Modul</b>');
+    assert.strictEqual(notice.innerHTML, undefined, 'the notice never parses its text as markup');
+    assert.strictEqual(notice.attributes.role, 'alert');
+  }
+});

@@ -1,0 +1,96 @@
+'use strict';
+// The engine add-on's page scripts in a node:vm context, and its helper module "ramumanifold.js" imported
+// with that context's add-on record as the global one.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { pathToFileURL } = require('url');
+const { REPO, loadScripts } = require('./page-scripts');
+const { loadDocumentModel } = require('./document-model');
+
+const ADDON = 'addons/VER_aviradazuruv';
+const HELPER_SCRIPTS = ['record.js', 'mesh.js', 'prepare.js', 'convert.js'].map((f) => `${ADDON}/${f}`);
+const ROUTER_SCRIPTS = [...HELPER_SCRIPTS, ...['worker-program.js', 'wasm.js', 'roads.js', 'router.js'].map((f) => `${ADDON}/${f}`)];
+
+// A console that keeps its lines: context.lines holds [level, text] pairs.
+function recordingConsole() {
+  const lines = [];
+  const record = (level) => (...args) => lines.push([level, args.map(String).join(' ')]);
+  return { lines, console: { log: record('log'), warn: record('warn'), error: record('error'), info: record('info') } };
+}
+
+// The document model and the add-on's helper scripts, in page order; globals are added to the context.
+function loadHelpers(globals = {}) {
+  const recorder = recordingConsole();
+  const context = loadDocumentModel({ console: recorder.console, ...globals });
+  context.lines = recorder.lines;
+  return loadScripts(context, HELPER_SCRIPTS);
+}
+
+// A page with three.js, the document model, a stub of the core's engine interface that records its calls,
+// a host bridge whose commands answer through host(cmd, args) (none when host is null), and the whole
+// add-on; the router starts at once. context.calls lists [what, ...arguments] in call order.
+function loadRouter({ host = null, globals = {} } = {}) {
+  const recorder = recordingConsole();
+  const calls = [];
+  const body = { children: [], appendChild: (node) => body.children.push(node) };
+  const document = {
+    body,
+    querySelector: () => null,
+    createElement: (tag) => {
+      const node = {
+        tag, style: {}, attributes: {}, listeners: {},
+        setAttribute: (name, value) => { node.attributes[name] = value; },
+        addEventListener: (name, handler) => { node.listeners[name] = handler; },
+        click: () => calls.push(['download', node.download]),
+        remove: () => body.children.splice(body.children.indexOf(node), 1),
+      };
+      return node;
+    },
+  };
+  const context = loadDocumentModel({ console: recorder.console, document, Blob, location: { href: 'http://page.test/index.html' }, fetch: () => Promise.reject(new Error('offline')), ...globals });
+  context.lines = recorder.lines;
+  context.calls = calls;
+  loadScripts(context, ['node_modules/three/build/three.min.js']);
+  if (host) context.__RAMU_HOST__ = { core: { invoke: (cmd, args) => Promise.resolve().then(() => host(cmd, args)) } };
+  context.RAMU3D.async = {
+    generate: (...args) => calls.push(['builtIn', args[1], args[2], args[3]]),
+    generateCAGs: (...args) => calls.push(['builtInCAGs', args[1]]),
+    generateStlBuffers: (...args) => calls.push(['builtInStlBuffers', args[1]]),
+    viewQueue: { notifyDone: (vid) => calls.push(['done', vid]) },
+  };
+  context.RAMU3D.threem = { addCSGObject: (vid, pair, opacity) => calls.push(['add', vid, pair.colorMesh.geometry.attributes.position.count / 3, opacity]) };
+  return loadScripts(context, ROUTER_SCRIPTS);
+}
+
+// The helper module is a script module: node imports it from a copy named .mjs.
+async function importRamumanifold(context) {
+  globalThis.RAMU3Daddons = context.RAMU3Daddons;
+  globalThis.RAMU3D = context.RAMU3D;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ramumanifold-'));
+  const copy = path.join(dir, 'ramumanifold.mjs');
+  fs.copyFileSync(path.join(REPO, ADDON, 'js/ramumanifold.js'), copy);
+  return import(pathToFileURL(copy).href);
+}
+
+// Little-endian 32-bit words as Base64, the way the native tool sends them.
+function base64Words(values, type) {
+  const buffer = Buffer.alloc(4 * values.length);
+  values.forEach((v, i) => (type === 'float' ? buffer.writeFloatLE(v, 4 * i) : buffer.writeUInt32LE(v, 4 * i)));
+  return buffer.toString('base64');
+}
+
+// A binary STL's triangles: normal and three corners each.
+function readStl(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const count = view.getUint32(80, true);
+  const facets = [];
+  for (let t = 0; t < count; t++) {
+    const floats = [];
+    for (let k = 0; k < 12; k++) floats.push(view.getFloat32(84 + 50 * t + 4 * k, true));
+    facets.push({ normal: floats.slice(0, 3), corners: [floats.slice(3, 6), floats.slice(6, 9), floats.slice(9, 12)] });
+  }
+  return { count, length: bytes.length, facets };
+}
+
+module.exports = { loadRouter, recordingConsole, ADDON, HELPER_SCRIPTS, ROUTER_SCRIPTS, loadHelpers, importRamumanifold, base64Words, readStl };
