@@ -52,6 +52,8 @@ test('the open document survives a reload, and the history menu reopens each sto
     window.dispatchEvent(new Event('pagehide'));
   }, [ODD_ID, ODD_NAME]);
   const rows = async () => {
+    // A row's click closes the dropdown one turn later; opening it before that would close it instead.
+    await page.waitForFunction(() => !document.getElementById('wydropdown')._floatingHandle);
     await page.evaluate(() => document.querySelector('#mainmenu [data-rememberfile-entry]').click());
     return page.$$eval('#wydropdown li', (items) => items.map((li) => li.textContent));
   };
@@ -60,10 +62,11 @@ test('the open document survives a reload, and the history menu reopens each sto
   assert.ok(listed[0].startsWith(`${ODD_NAME} · `), listed[0]);
   assert.match(listed[1], /^Gemerkt · \d\d\.\d\d\. \d\d:\d\d$/);
 
-  await page.click('#wydropdown li >> nth=1');
+  // Each reopened document moves to the top at the next autosave, so rows are chosen by their text.
+  await page.locator('#wydropdown li', { hasText: 'Gemerkt' }).click();
   assert.deepStrictEqual(await openDocument(page), restored);
   await rows();
-  await page.click('#wydropdown li >> nth=0');
+  await page.locator('#wydropdown li', { hasText: ODD_NAME }).click();
   assert.deepStrictEqual(await openDocument(page), { vid: ODD_ID, name: ODD_NAME, objects: 0, brand: ODD_NAME });
   assert.strictEqual(await page.evaluate(() => window.__ran), undefined);
   assert.deepStrictEqual(problems, []);
