@@ -21,10 +21,6 @@
     console.info(PREFIX + text);
   }
 
-  function reason(error) {
-    return error && error.message !== undefined ? error.message : String(error);
-  }
-
   function suffix() {
     var build = root.RAMU3D_buildName;
     return typeof build === 'string' && build !== '' ? '.' + build : '';
@@ -107,7 +103,7 @@
         return;
       } catch (error) {
         if (list.length <= 1) {
-          info('History: Speichern fehlgeschlagen (' + reason(error) + ')');
+          info('History: Speichern fehlgeschlagen (' + RAMU3D().documentLoad.reason(error) + ')');
           return;
         }
         list.pop();
@@ -133,7 +129,7 @@
     try {
       storage().setItem(documentKey(), text);
     } catch (error) {
-      info('Speichern fehlgeschlagen (' + reason(error) + ')');
+      info('Speichern fehlgeschlagen (' + RAMU3D().documentLoad.reason(error) + ')');
       return;
     }
     lastSavedText = text;

@@ -29,7 +29,16 @@ function fakeHost(answers = {}) {
   };
 }
 
+// Mocked timers and clock for a page context: the page's own Date is not the one node:test mocks, so it is
+// handed in with the timers. Any earlier mocking of the test is reset first.
+function mockedClock(t) {
+  t.mock.timers.reset();
+  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'] });
+  const { setTimeout, clearTimeout, setInterval, clearInterval, Date } = globalThis;
+  return { setTimeout, clearTimeout, setInterval, clearInterval, Date };
+}
+
 // Lets every pending promise reaction run.
 const flush = () => new Promise((resolve) => setImmediate(resolve));
 
-module.exports = { fakeHost, flush };
+module.exports = { fakeHost, flush, mockedClock };

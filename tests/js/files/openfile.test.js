@@ -2,7 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
-const { fakeHost, flush } = require('../../support/fake-host');
+const { fakeHost, flush, mockedClock } = require('../../support/fake-host');
 
 const DESKTOP = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15';
 const ANDROID = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36';
@@ -35,17 +35,13 @@ function fakeCore() {
 }
 
 function openfilePage(t, { answers = {}, agent = DESKTOP, globals = {}, confirmAnswer = true, bridge = true } = {}) {
-  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'] });
+  const clock = mockedClock(t);
   const fake = fakeHost(answers);
   const seen = { alerts: [], infos: [], errors: [], confirms: [] };
   const events = {};
   const core = fakeCore();
   const context = createPageContext({
-    setTimeout: globalThis.setTimeout,
-    clearTimeout: globalThis.clearTimeout,
-    setInterval: globalThis.setInterval,
-    clearInterval: globalThis.clearInterval,
-    Date: globalThis.Date,
+    ...clock,
     navigator: { userAgent: agent },
     alert: (text) => seen.alerts.push(text),
     confirm: (text) => {
@@ -125,7 +121,6 @@ test('after boot a file replaces the open document at once; a refused one change
     assert.strictEqual(page.openName(), row.open, row.text);
     if (row.alert) assert.match(page.seen.alerts[0], row.alert);
     else assert.deepStrictEqual(page.seen.alerts, []);
-    t.mock.timers.reset();
   }
 });
 
@@ -161,7 +156,6 @@ test('without boot, queued files load after the boot time-out, counted from the 
     assert.strictEqual(page.openName(), 'Start', String(row.setting));
     t.mock.timers.tick(250);
     assert.strictEqual(page.openName(), 'A', String(row.setting));
-    t.mock.timers.reset();
   }
 });
 
@@ -230,7 +224,6 @@ test('on the mobile path a later file is opened only after a yes, checked at onc
     assert.strictEqual(page.seen.confirms.length, row.confirms, JSON.stringify(row));
     if (row.confirms) assert.strictEqual(page.seen.confirms[0], 'Aktuelles Dokument schließen und „f.nudo“ öffnen?');
     assert.strictEqual(page.openName(), row.open, JSON.stringify(row));
-    t.mock.timers.reset();
   }
 });
 

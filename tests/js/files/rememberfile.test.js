@@ -3,6 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const vm = require('vm');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
+const { mockedClock } = require('../../support/fake-host');
 
 const START = { name: 'Start', vid: 'v0', objects: [] };
 
@@ -27,16 +28,11 @@ function fakeStorage(initial = {}, quota = Infinity) {
 }
 
 function rememberPage(t, { storage = fakeStorage(), globals = {}, hash = {} } = {}) {
-  t.mock.timers.reset();
-  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'] });
+  const clock = mockedClock(t);
   const seen = { infos: [], alerts: [], dropdowns: [], generated: [] };
   const events = {};
   const context = createPageContext({
-    setTimeout: globalThis.setTimeout,
-    clearTimeout: globalThis.clearTimeout,
-    setInterval: globalThis.setInterval,
-    clearInterval: globalThis.clearInterval,
-    Date: globalThis.Date,
+    ...clock,
     localStorage: storage,
     alert: (text) => seen.alerts.push(text),
     console: { info: (text) => seen.infos.push(text), error() {}, warn() {}, log() {} },
@@ -82,7 +78,6 @@ test('the keys carry the build name, and the settings fall back to their default
     const page = rememberPage(t, { globals: row.globals });
     assert.strictEqual(page.seen.infos[0], `[UI_rememberfile] ready (Autosave + Restore + History, Keys: ${row.keys[0]} / ${row.keys[1]})`);
     assert.strictEqual(page.record.status, 'ready');
-    t.mock.timers.reset();
   }
 });
 
@@ -114,7 +109,6 @@ test('the settings of interval and history size', (t) => {
     page.boot();
     t.mock.timers.tick(row.tick);
     assert.strictEqual(page.storage.getItem('ramu3d.rememberfile.zedov') !== null, row.saved, JSON.stringify(row.globals));
-    t.mock.timers.reset();
   }
   const kept = [[2.7, 2], [0, 10], [-1, 10], ['3', 10], [0.5, 10]];
   for (const [max, count] of kept) {
@@ -126,7 +120,6 @@ test('the settings of interval and history size', (t) => {
     }
     assert.strictEqual(page.history().length, count, String(max));
     assert.strictEqual(page.history()[0].vid, 'd11');
-    t.mock.timers.reset();
   }
 });
 
@@ -179,7 +172,6 @@ test('the restore at start shows the stored document unless the fragment names o
     if (!row.kept) {
       assert.ok(page.seen.infos.includes('[UI_rememberfile] „ramu3d.rememberfile.zedov“ ist keine gültige NUDO-Datei (keine Objektliste).'));
     }
-    t.mock.timers.reset();
   }
 });
 
@@ -226,10 +218,8 @@ test('an empty history shows one row that does nothing; unknown ids and entries 
 });
 
 test('both wraps wait for their core functions and happen once', (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'] });
   const context = createPageContext({
-    setInterval: globalThis.setInterval,
-    clearInterval: globalThis.clearInterval,
+    ...mockedClock(t),
     localStorage: fakeStorage(),
     addEventListener() {},
     console: { info() {} },
