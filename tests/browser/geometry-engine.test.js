@@ -6,6 +6,8 @@ const { launchBrowser, serveFolder, pageDir } = require('../support/browser');
 // Before the page's scripts: an empty start document, so that the page builds nothing of its own, and a record
 // of every geometry worker made and every message sent to one.
 function recordWorkers() {
+  // The pages of this file share one local storage; an earlier page's autosave would replace the start document.
+  localStorage.clear();
   document.addEventListener('DOMContentLoaded', () => {
     window.RAMU3DtemplateJson = { vid: 'empty', fileformat: 'nudo3d', name: 'Leer', visible: true, objects: [], attachments: [] };
   });

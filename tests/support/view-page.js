@@ -7,7 +7,10 @@ const { launchBrowser, serveFolder, pageDir } = require('./browser');
 
 // Runs in the page before its own scripts; the listener comes before the boot script's, so it runs first.
 // The meshes of a test document are handed to the view by the test, so its view requests are only recorded.
+// Every page of a session shares one local storage: the autosave of the page before must not become this
+// page's start document.
 function prepare({ doc, engineStatus, recordViews }) {
+  localStorage.clear();
   if (engineStatus) window.RAMU3Daddons = { VER_aviradazuruv: { status: engineStatus } };
   document.addEventListener('DOMContentLoaded', () => {
     if (doc) window.RAMU3DtemplateJson = doc;

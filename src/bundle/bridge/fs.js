@@ -29,6 +29,8 @@
     open: function (path, options) { return call('open', { path: path, options: options || {} }); },
     write: function (rid, data) { return call('write', { rid: rid, data: toBase64(data) }); },
     seek: function (rid, offset, whence) { return call('seek', { rid: rid, offset: offset, whence: whence }); },
-    exists: function (path, options) { return call('exists', { path: path, options: options || {} }); }
+    exists: function (path, options) { return call('exists', { path: path, options: options || {} }); },
+    // A handle from open is a resource of the shell; closing it ends the shell's hold on the file.
+    close: function (rid) { return host.core.invoke('plugin:resources|close', { rid: rid }); }
   };
 })();

@@ -64,6 +64,15 @@ test('plug-in modules call their commands by key', async () => {
   assert.strictEqual(posted[2].args.data, 'aGk=');
 });
 
+test('a file handle from open is closed through the shell\'s resource table', async () => {
+  const { context, posted } = pageWithChannel((message) => Promise.resolve(message.cmd === 'plugin:fs|open' ? '7' : 'null'));
+  loadScripts(context, BRIDGE);
+  const fs = context.__RAMU_HOST__.fs;
+  const rid = await fs.open('/tmp/x', { read: true });
+  await fs.close(rid);
+  assert.deepStrictEqual(posted.map((m) => [m.cmd, m.args.rid]), [['plugin:fs|open', undefined], ['plugin:resources|close', 7]]);
+});
+
 test('host events reach the listeners of their name', async () => {
   const { context } = pageWithChannel(() => Promise.resolve('null'));
   loadScripts(context, BRIDGE);

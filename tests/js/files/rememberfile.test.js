@@ -1,0 +1,239 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const vm = require('vm');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+const { mockedClock } = require('../../support/fake-host');
+
+const START = { name: 'Start', vid: 'v0', objects: [] };
+
+// Local storage held in a Map; a write that would take the stored text past `quota` characters is refused.
+function fakeStorage(initial = {}, quota = Infinity) {
+  const items = new Map(Object.entries(initial));
+  const size = () => [...items.values()].reduce((n, v) => n + v.length, 0);
+  return {
+    items,
+    getItem: (key) => (items.has(key) ? items.get(key) : null),
+    setItem(key, value) {
+      const before = items.get(key);
+      items.set(key, String(value));
+      if (size() > quota) {
+        if (before === undefined) items.delete(key);
+        else items.set(key, before);
+        throw new Error('QuotaExceededError');
+      }
+    },
+    removeItem: (key) => items.delete(key),
+  };
+}
+
+function rememberPage(t, { storage = fakeStorage(), globals = {}, hash = {} } = {}) {
+  const clock = mockedClock(t);
+  const seen = { infos: [], alerts: [], dropdowns: [], generated: [] };
+  const events = {};
+  const context = createPageContext({
+    ...clock,
+    localStorage: storage,
+    alert: (text) => seen.alerts.push(text),
+    console: { info: (text) => seen.infos.push(text), error() {}, warn() {}, log() {} },
+    addEventListener: (name, handler) => (events[name] = handler),
+    RAMU3D_buildName: 'zedov',
+    ...globals,
+  });
+  loadScripts(context, ['app/core/namespace.js', 'app/core/utils.js', 'app/files/document-load.js']);
+  const RAMU3D = context.RAMU3D;
+  const core = {
+    loads: 0,
+    load(callback) {
+      core.loads++;
+      RAMU3D.template.ramu = START;
+      callback(START);
+    },
+  };
+  Object.assign(RAMU3D, {
+    hash: { get: (key) => hash[key] || null },
+    template: { ramu: null, load: core.load },
+    apps: { RAMU3D: { filebase: { objects: [] } } },
+    ui: { init: () => 'built', dropdown: (anchor, items) => seen.dropdowns.push(JSON.parse(JSON.stringify(items))) },
+    csg: { generateAll: (file) => seen.generated.push(file) },
+  });
+  loadScripts(context, ['app/files/rememberfile.js']);
+  let started = null;
+  const boot = () => RAMU3D.template.load((doc) => {
+    started = doc;
+    RAMU3D.tabs = { tab1: { file: JSON.parse(JSON.stringify(doc)) } };
+  });
+  const open = () => RAMU3D.tabs.tab1.file;
+  const history = () => JSON.parse(storage.getItem('ramu3d.rememberfile.history.zedov') || '[]');
+  return { RAMU3D, context, storage, seen, events, core, boot, open, started: () => started, history, record: context.RAMU3Daddons.UI_rememberfile };
+}
+
+test('the keys carry the build name, and the settings fall back to their defaults when unsuitable', (t) => {
+  const rows = [
+    { globals: {}, keys: ['ramu3d.rememberfile.zedov', 'ramu3d.rememberfile.history.zedov'] },
+    { globals: { RAMU3D_buildName: '' }, keys: ['ramu3d.rememberfile', 'ramu3d.rememberfile.history'] },
+    { globals: { RAMU3D_rememberfileStorageKey: 'k', RAMU3D_rememberfileHistoryKey: 'h' }, keys: ['k.zedov', 'h.zedov'] },
+  ];
+  for (const row of rows) {
+    const page = rememberPage(t, { globals: row.globals });
+    assert.strictEqual(page.seen.infos[0], `[UI_rememberfile] ready (Autosave + Restore + History, Keys: ${row.keys[0]} / ${row.keys[1]})`);
+    assert.strictEqual(page.record.status, 'ready');
+  }
+});
+
+test('a change is saved within one interval; an unchanged fingerprint or text writes nothing', (t) => {
+  const page = rememberPage(t);
+  page.boot();
+  t.mock.timers.tick(2000);
+  const key = 'ramu3d.rememberfile.zedov';
+  assert.strictEqual(page.storage.getItem(key), JSON.stringify(START), 'the first tick stores the start document');
+  page.open().name = 'unbemerkt';
+  t.mock.timers.tick(2000);
+  assert.strictEqual(JSON.parse(page.storage.getItem(key)).name, 'Start', 'neither lastmodify nor the counts changed');
+  page.open().objects.push({ vid: 'o1' });
+  t.mock.timers.tick(2000);
+  assert.strictEqual(JSON.parse(page.storage.getItem(key)).name, 'unbemerkt');
+  page.open().attachments = [{ content: { objects: [], lastmodify: 5 } }];
+  page.events.pagehide();
+  assert.strictEqual(JSON.parse(page.storage.getItem(key)).attachments.length, 1, 'hiding the page saves at once');
+});
+
+test('the settings of interval and history size', (t) => {
+  const rows = [
+    { globals: { RAMU3D_rememberfileIntervalMs: 500 }, tick: 500, saved: true },
+    { globals: { RAMU3D_rememberfileIntervalMs: 0 }, tick: 1999, saved: false },
+    { globals: { RAMU3D_rememberfileIntervalMs: 'x' }, tick: 2000, saved: true },
+  ];
+  for (const row of rows) {
+    const page = rememberPage(t, { globals: row.globals });
+    page.boot();
+    t.mock.timers.tick(row.tick);
+    assert.strictEqual(page.storage.getItem('ramu3d.rememberfile.zedov') !== null, row.saved, JSON.stringify(row.globals));
+  }
+  const kept = [[2.7, 2], [0, 10], [-1, 10], ['3', 10], [0.5, 10]];
+  for (const [max, count] of kept) {
+    const page = rememberPage(t, { globals: { RAMU3D_rememberfileHistoryMax: max } });
+    page.boot();
+    for (let i = 0; i < 12; i++) {
+      page.RAMU3D.tabs.tab1 = { file: { vid: `d${i}`, name: `D${i}`, objects: [], lastmodify: i + 1 } };
+      page.events.pagehide();
+    }
+    assert.strictEqual(page.history().length, count, String(max));
+    assert.strictEqual(page.history()[0].vid, 'd11');
+  }
+});
+
+test('the history keeps one entry per document id, newest first, and drops the oldest when storage is full', (t) => {
+  const page = rememberPage(t);
+  page.boot();
+  page.events.pagehide();
+  page.RAMU3D.tabs.tab1 = { file: { vid: 'd1', objects: [], lastmodify: 1 } };
+  page.events.pagehide();
+  page.RAMU3D.tabs.tab1.file.lastmodify = 2;
+  page.events.pagehide();
+  const history = page.history();
+  assert.deepStrictEqual(history.map((e) => [e.vid, e.name, e.file.lastmodify]), [['d1', 'nudo3d', 2], ['v0', 'Start', undefined]]);
+  assert.strictEqual(typeof history[0].saved, 'number');
+
+  const big = { vid: 'big', name: 'Gross', objects: [{ text: 'x'.repeat(300) }] };
+  const small = rememberPage(t, { storage: fakeStorage({}, 1100) });
+  small.boot();
+  for (const vid of ['a', 'b', 'c']) {
+    small.RAMU3D.tabs.tab1 = { file: { ...big, vid, lastmodify: vid } };
+    small.events.pagehide();
+  }
+  assert.deepStrictEqual(small.history().map((e) => e.vid), ['c']);
+  small.RAMU3D.tabs.tab1 = { file: { ...big, vid: 'd', lastmodify: 'd', objects: [{ text: 'x'.repeat(2000) }] } };
+  small.events.pagehide();
+  assert.ok(small.seen.infos.includes('[UI_rememberfile] Speichern fehlgeschlagen (QuotaExceededError)'));
+});
+
+test('the restore at start shows the stored document unless the fragment names one or the text is no document', (t) => {
+  const stored = JSON.stringify({ vid: 's', name: 'Gespeichert', objects: [{ vid: 'o' }] });
+  const rows = [
+    { value: stored, hash: {}, open: 'Gespeichert', kept: true },
+    { value: stored, hash: { url: 'teil.nudo' }, open: 'Start', kept: true },
+    { value: 'kein JSON', hash: {}, open: 'Start', kept: false },
+    { value: '{}', hash: {}, open: 'Start', kept: false },
+    { value: '', hash: {}, open: 'Start', kept: true },
+  ];
+  for (const row of rows) {
+    const page = rememberPage(t, { storage: fakeStorage({ 'ramu3d.rememberfile.zedov': row.value }), hash: row.hash });
+    page.boot();
+    assert.strictEqual(page.open().name, row.open, row.value);
+    assert.strictEqual(page.storage.items.has('ramu3d.rememberfile.zedov'), row.kept, row.value);
+    if (row.open === 'Gespeichert') {
+      assert.strictEqual(page.core.loads, 0);
+      assert.strictEqual(page.RAMU3D.template.ramu, page.started());
+      assert.ok(page.seen.infos.includes('[UI_rememberfile] Stand aus localStorage wiederhergestellt (1 Objekte)'));
+      t.mock.timers.tick(2000);
+      assert.strictEqual(page.history().length, 0, 'nothing is written after a restore until a change');
+    }
+    if (!row.kept) {
+      assert.ok(page.seen.infos.includes('[UI_rememberfile] „ramu3d.rememberfile.zedov“ ist keine gültige NUDO-Datei (keine Objektliste).'));
+    }
+  }
+});
+
+test('the history menu lists escaped names with their time, and each row reopens its own document', (t) => {
+  const odd = 'v\'");alert(1)//<b>\\';
+  const entries = [
+    { vid: odd, name: '<b>fett</b>', saved: new Date(2024, 2, 5, 14, 7).getTime(), file: { vid: odd, name: '<b>fett</b>', objects: [{}] } },
+    { vid: 'plain', saved: new Date(2024, 11, 24, 9, 30).getTime(), file: { vid: 'plain', objects: [] } },
+    { vid: 'nofile', name: 'Ohne', saved: 0 },
+  ];
+  const page = rememberPage(t, { storage: fakeStorage({ 'ramu3d.rememberfile.history.zedov': JSON.stringify(entries) }) });
+  page.boot();
+  page.record.historyMenu('anchor');
+  const rows = page.seen.dropdowns[0][0];
+  assert.deepStrictEqual(rows.map((r) => r.key), ['&lt;b&gt;fett&lt;/b&gt; · 05.03. 14:07', 'nudo3d · 24.12. 09:30']);
+  for (const row of rows) assert.doesNotMatch(row.value.slice('RAMU3Daddons.UI_rememberfile.loadHistory("'.length, -3), /["'<>&]/);
+  const opened = [];
+  const loadHistory = page.record.loadHistory;
+  page.record.loadHistory = (vid) => opened.push(vid);
+  for (const row of rows) vm.runInContext(row.value, page.context);
+  assert.deepStrictEqual(opened, [odd, 'plain']);
+
+  page.record.loadHistory = loadHistory;
+  loadHistory(odd);
+  assert.strictEqual(page.open().vid, odd);
+  assert.notStrictEqual(page.open(), entries[0].file);
+  assert.strictEqual(page.seen.generated[0], page.open());
+  assert.ok(page.seen.infos.includes('[UI_rememberfile] geladen: "<b>fett</b>" (1 Objekte)'));
+});
+
+test('an empty history shows one row that does nothing; unknown ids and entries without an object list change nothing', (t) => {
+  const page = rememberPage(t);
+  page.boot();
+  page.record.historyMenu('anchor');
+  assert.deepStrictEqual(page.seen.dropdowns[0], [[{ key: '(leer)', value: '' }]]);
+
+  const broken = [{ vid: 'x', name: 'Kaputt', saved: 0, file: { vid: 'x' } }];
+  const other = rememberPage(t, { storage: fakeStorage({ 'ramu3d.rememberfile.history.zedov': JSON.stringify(broken) }) });
+  other.boot();
+  other.record.loadHistory('unbekannt');
+  other.record.loadHistory('x');
+  assert.strictEqual(other.open().name, 'Start');
+  assert.deepStrictEqual(other.seen.alerts, ['„Kaputt“ ist keine gültige NUDO-Datei (keine Objektliste).']);
+});
+
+test('both wraps wait for their core functions and happen once', (t) => {
+  const context = createPageContext({
+    ...mockedClock(t),
+    localStorage: fakeStorage(),
+    addEventListener() {},
+    console: { info() {} },
+  });
+  loadScripts(context, ['app/core/namespace.js', 'app/files/document-load.js', 'app/files/rememberfile.js']);
+  t.mock.timers.tick(50);
+  const load = () => 'core';
+  context.RAMU3D.template = { load };
+  context.RAMU3D.ui = { init: () => 'ui' };
+  t.mock.timers.tick(10);
+  assert.strictEqual(context.RAMU3D.template.load._rememberfileWrapped, true);
+  assert.strictEqual(context.RAMU3D.ui.init._rememberfileWrapped, true);
+  assert.strictEqual(context.RAMU3D.ui.init(), 'ui');
+  const wrapped = context.RAMU3D.template.load;
+  t.mock.timers.tick(2000);
+  assert.strictEqual(context.RAMU3D.template.load, wrapped);
+});
