@@ -4,11 +4,9 @@
 // Usage: node bench/engine-bench.js
 const fs = require('fs');
 const path = require('path');
-const vm = require('vm');
-const { createEngineContext } = require('../tests/support/engine-context');
+const { RESOLUTIONS, builtInEngine, triangles } = require('./built-in-engine');
 const { REPO } = require('../tests/support/page-scripts');
 
-const RESOLUTIONS = [32, 64];
 
 function heavyDocument() {
   const objects = [{ vid: 'plate', type: 'cube', size: { x: 200, y: 100, z: 5 }, visible: false }];
@@ -24,17 +22,8 @@ function heavyDocument() {
   return { name: 'heavy', objects };
 }
 
-function triangles(solid) {
-  return solid.polygons.reduce((sum, polygon) => sum + Math.max(0, polygon.vertices.length - 2), 0);
-}
-
 function run() {
-  const context = createEngineContext();
-  context.console = { ...console, warn: () => {} };
-  const build = (file, vid, resolution) => {
-    context.args = [file, vid, resolution];
-    return vm.runInContext('RAMU3D.csgFromCAG(RAMU3D.csgOps.apply(null, args))', context);
-  };
+  const build = builtInEngine();
   const documents = [
     ['start document', JSON.parse(fs.readFileSync(path.join(REPO, 'app/core/start-document.nudo'), 'utf8'))],
     ['heavy document', heavyDocument()],

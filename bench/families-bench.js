@@ -2,10 +2,8 @@
 // Builds one heavy document per object family with the built-in engine in node, the way the geometry worker
 // loads it, and prints build time and triangle count at resolutions 32 and 64.
 // Usage: node bench/families-bench.js
-const vm = require('vm');
-const { createEngineContext } = require('../tests/support/engine-context');
+const { RESOLUTIONS, builtInEngine, triangles } = require('./built-in-engine');
 
-const RESOLUTIONS = [32, 64];
 const TEXT = 'NUDO3D maker engraves forty letters here';
 
 function textInPlate() {
@@ -34,17 +32,8 @@ function relief() {
   };
 }
 
-function triangles(solid) {
-  return solid.polygons.reduce((sum, polygon) => sum + Math.max(0, polygon.vertices.length - 2), 0);
-}
-
 function run() {
-  const context = createEngineContext();
-  context.console = { ...console, warn: () => {} };
-  const build = (file, vid, resolution) => {
-    context.args = [file, vid, resolution];
-    return vm.runInContext('RAMU3D.csgFromCAG(RAMU3D.csgOps.apply(null, args))', context);
-  };
+  const build = builtInEngine();
   for (const file of [textInPlate(), threadRod(), relief()]) {
     const object = file.objects[file.objects.length - 1];
     for (const resolution of RESOLUTIONS) {
