@@ -6,7 +6,6 @@
   var TAG = '[VER_aviradazuruv]';
   var DEFAULT_COLOR = 0x3498db;
   var STL_TYPE = 'application/sla';
-  var LINK_RELEASE_MS = 200;
 
   function meshGLToViewMesh(mesh, color, opacity) {
     if (typeof THREE === 'undefined') throw new Error('THREE.js nicht verfuegbar');
@@ -118,23 +117,6 @@
     };
   }
 
-  function downloadBlob(file, name) {
-    var url = URL.createObjectURL(file);
-    var link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    setTimeout(function () {
-      try {
-        link.remove();
-      } catch (error) {
-        // Already gone with the page's body: nothing to clean up.
-      }
-      URL.revokeObjectURL(url);
-    }, LINK_RELEASE_MS);
-  }
-
   function downloadBaseName(document, vid) {
     var named = vid !== '_all_' && ((document && document.objects) || []).find(function (o) {
       return o && o.vid === vid && o.name;
@@ -164,7 +146,6 @@
     meshGLToStlBytes: meshGLToStlBytes,
     meshGLToStlBlob: meshGLToStlBlob,
     ringsToCAG: ringsToCAG,
-    downloadBlob: downloadBlob,
     downloadBaseName: downloadBaseName,
     showEngineNotice: showEngineNotice,
   };

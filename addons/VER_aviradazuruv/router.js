@@ -141,7 +141,7 @@
   function stlDownload(job, aim, resolution, fallback) {
     var fileName = aim === 'stl' ? job.baseName + '.stl' : (aim.slice(aim.indexOf('!') + 1) || 'model') + '.stl';
     road.stl(job, resolution).then(function (blob) {
-      if (blob) addon.convert.downloadBlob(blob, fileName);
+      if (blob) core().offerDownload(blob, fileName);
     }).catch(function (error) {
       console.error(TAG + ' ' + road.errors.stl, error);
       fallback();
@@ -155,7 +155,7 @@
     });
     if (!parts.length) return builtIn();
     road.multi3mf(job, parts).then(function (blob) {
-      addon.convert.downloadBlob(blob, job.modelName + '.3mf');
+      core().offerDownload(blob, job.modelName + '.3mf');
     }).catch(function (error) {
       console.error(TAG + ' ' + road.errors.multi3mf, error);
     });
@@ -163,7 +163,7 @@
 
   function oneObject3mf(job, resolution) {
     road.one3mf(job, resolution).then(function (blob) {
-      if (blob) addon.convert.downloadBlob(blob, job.baseName + '.3mf');
+      if (blob) core().offerDownload(blob, job.baseName + '.3mf');
     }).catch(function (error) {
       console.error(TAG + ' ' + road.errors.one3mf, error);
     });

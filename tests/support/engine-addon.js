@@ -51,7 +51,7 @@ function loadRouter({ host = null, globals = {} } = {}) {
   const context = loadDocumentModel({ console: recorder.console, document, Blob, location: { href: 'http://page.test/index.html' }, fetch: () => Promise.reject(new Error('offline')), ...globals });
   context.lines = recorder.lines;
   context.calls = calls;
-  loadScripts(context, ['node_modules/three/build/three.min.js']);
+  loadScripts(context, ['node_modules/three/build/three.min.js', 'app/files/download.js']);
   if (host) context.__RAMU_HOST__ = { core: { invoke: (cmd, args) => Promise.resolve().then(() => host(cmd, args)) } };
   context.RAMU3D.async = {
     generate: (...args) => calls.push(['builtIn', args[1], args[2], args[3]]),

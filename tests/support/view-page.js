@@ -24,9 +24,12 @@ function prepare({ doc, engineStatus, recordViews }) {
 async function startSession() {
   const server = await serveFolder(pageDir());
   const browser = await launchBrowser();
+  let current = null;
   return {
+    // One page at a time: an earlier page still open would autosave into the local storage the new one starts from.
     async open(fragment = '', options = {}) {
-      const page = await browser.context.newPage();
+      if (current) await current.close();
+      const page = (current = await browser.context.newPage());
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
       await page.addInitScript(prepare, options);
