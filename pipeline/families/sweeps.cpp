@@ -164,11 +164,12 @@ Solid buildLoft(BuildContext& context, const json& object) {
 }  // namespace
 
 Solid ramuLathe(const std::vector<Profile>& outer, const std::vector<Profile>& inner, int segments) {
-  // A normalised profile's holes are clockwise rings, so each profile turns in one piece, hollows included.
-  std::vector<Solid> outers, inners;
-  for (const Profile& p : outer) outers.push_back(Solid::revolve(p, segments));
-  for (const Profile& p : inner) inners.push_back(Solid::revolve(p, segments));
-  return Solid::unionAll(outers).difference(Solid::unionAll(inners));
+  // Turning commutes with 2D booleans at a shared segment count (every half-plane through the axis cuts the
+  // solid in the profile scaled along x), so the profiles are combined flat and turned once: the same solid
+  // without 3D booleans on coincident surfaces. A normalised profile's holes turn into hollows.
+  Profile turned = Profile::unionAll(outer);
+  if (!turned.isEmpty() && !inner.empty()) turned = turned.difference(Profile::unionAll(inner));
+  return Solid::revolve(turned, segments);
 }
 
 Solid ramuLoft(const Profile& bottom, const Profile& top, double height, double dx, double dy, double tilt_degrees,

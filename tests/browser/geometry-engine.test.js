@@ -66,7 +66,10 @@ async function openPage(file, { beforeScripts } = {}) {
   page.on('pageerror', (error) => logs.push(`pageerror ${error.message}`));
   await page.addInitScript(recordWorkers);
   if (beforeScripts) await page.addInitScript(beforeScripts);
+  // The built-in engine alone: without its files the engine add-on gives up and leaves the core's functions.
+  await page.route('**/addons/VER_aviradazuruv/js/**', (route) => route.abort());
   await page.goto(`${server.url}/index.html`);
+  await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status === 'failed');
   await page.evaluate(installView, file);
   return { page, logs };
 }
@@ -89,9 +92,9 @@ test('the real worker builds a document and hands each object to the view', asyn
   assert.ok(state.shown.every((s) => s.triangles >= 12));
   assert.strictEqual(state.workers, 1);
   assert.strictEqual(state.inFlight, 0);
-  // The test server has no favicon and SwiftShader reports slow pixel reads of the 3D view; every other error
-  // or warning would be the engine's.
-  const foreign = (line) => line.includes('Failed to load resource') || line.includes('GL Driver Message');
+  // The test server has no favicon, SwiftShader reports slow pixel reads of the 3D view and the engine add-on
+  // reports the files kept from it; every other error or warning would be the engine's.
+  const foreign = (line) => line.includes('Failed to load resource') || line.includes('GL Driver Message') || line.includes('[VER_aviradazuruv]');
   assert.deepStrictEqual(logs.filter((line) => /^(error|warning|pageerror)/.test(line) && !foreign(line)), []);
   await page.close();
 });

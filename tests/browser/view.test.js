@@ -95,11 +95,14 @@ test('the 3D view', async (t) => {
 
   await t.test('shows the start document\'s visible objects as meshes', async () => {
     const { page, errors } = await session.open();
-    const expected = await page.evaluate(() => RAMU3D.tabs.tab1.file.objects.filter((o) => o.visible !== false && o.type !== 'parameter').length);
-    await page.waitForFunction((n) => RAMU3D.threem.getObjectMap().size >= n, expected, { timeout: 60000 });
+    // The sphere and the torus of the intersection only touch along a circle: the pipeline finds nothing there.
+    const expected = await page.evaluate(() => RAMU3D.tabs.tab1.file.objects
+      .filter((o) => o.visible !== false && o.type !== 'parameter' && o.type !== 'intersect').map((o) => o.vid).sort());
+    await page.waitForFunction((n) => RAMU3D.threem.getObjectMap().size >= n, expected.length, { timeout: 60000 });
     await page.waitForTimeout(500);
-    const shown = await page.evaluate(() => [...RAMU3D.threem.getObjectMap().keys()]);
-    assert.strictEqual(shown.length, expected);
+    const shown = await page.evaluate(() => [...RAMU3D.threem.getObjectMap().keys()].sort());
+    assert.deepStrictEqual(shown, expected);
+    assert.strictEqual(await page.evaluate(() => RAMU3Daddons.VER_aviradazuruv.status), 'ready');
     assert.deepStrictEqual(errors, []);
     await page.screenshot({ path: artifactPath('start-document.png') });
     await page.close();

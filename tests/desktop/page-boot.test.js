@@ -1,24 +1,49 @@
 'use strict';
+// The real program boots the page; the engine router takes the native road, and every view mesh of the start
+// document is built by torvane-cli through torvane_run.
 const test = require('node:test');
 const assert = require('node:assert');
 const { startApp, waitForWindow } = require('../support/desktop');
 
-// Reports how many of the open document's visible objects the 3D view shows, once it shows them all.
-const COUNT_MESHES = `(function count() {
-  var tab = window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1;
-  var view = RAMU3D.threem && RAMU3D.threem.getObjectMap && RAMU3D.threem.getObjectMap();
-  if (!tab || !view) return setTimeout(count, 100);
-  var expected = tab.file.objects.filter(function (o) { return o.visible !== false && o.type !== 'parameter'; }).length;
-  if (view.size < expected) return setTimeout(count, 100);
-  window.__report('meshes', { shown: view.size, expected: expected, name: tab.file.name });
-})();`;
+// Records the tool runs per object and reports once the view shows the start document. The sphere and the
+// torus of its intersection only touch along a circle, so that object has no mesh.
+const REPORT_VIEW = `
+  var host = window.__RAMU_HOST__;
+  var invoke = host.core.invoke;
+  var runs = {};
+  host.core.invoke = function (cmd, args) {
+    if (cmd === 'torvane_run') {
+      var payload = JSON.parse(args.payloadJson);
+      runs[payload.vid] = (runs[payload.vid] || []).concat(args.op + ' ' + payload.segments);
+    }
+    return invoke.apply(this, arguments);
+  };
+  (function waitForView() {
+    var addon = RAMU3Daddons.VER_aviradazuruv;
+    var tab = RAMU3D.tabs && RAMU3D.tabs.tab1;
+    var shown = RAMU3D.threem && RAMU3D.threem.getObjectMap ? Array.from(RAMU3D.threem.getObjectMap().keys()) : [];
+    var visible = tab ? tab.file.objects.filter(function (o) { return o.visible !== false && o.type !== 'parameter'; }) : [];
+    var expected = visible.filter(function (o) { return o.type !== 'intersect'; }).map(function (o) { return o.vid; });
+    if (addon.status === 'loading' || !expected.length || expected.some(function (vid) { return shown.indexOf(vid) < 0; })) {
+      return setTimeout(waitForView, 100);
+    }
+    window.__report('view', {
+      name: tab.file.name,
+      visible: visible.length,
+      status: addon.status,
+      native: addon.native,
+      runs: visible.map(function (o) { return (runs[o.vid] || []).join(','); }),
+    });
+  })();
+`;
 
-test('the page boots in the desktop program and shows the start document', async (t) => {
-  const app = await startApp([], { pageScript: COUNT_MESHES });
+test('the page boots in the desktop program and the shipped tool builds every mesh of the start document', async (t) => {
+  const app = await startApp([], { pageScript: REPORT_VIEW });
   t.after(() => app.stop());
   await waitForWindow('NUDO3D maker');
-  const meshes = await app.waitForReport('meshes', { timeoutMs: 60000 });
-  assert.strictEqual(meshes.name, 'Neues Projekt');
-  assert.ok(meshes.expected > 10, `the start document shows ${meshes.expected} objects`);
-  assert.strictEqual(meshes.shown, meshes.expected);
+  const view = await app.waitForReport('view', { timeoutMs: 60000 });
+  assert.strictEqual(view.name, 'Neues Projekt');
+  assert.ok(view.visible > 10, `the start document shows ${view.visible} objects`);
+  assert.deepStrictEqual([view.status, view.native], ['ready', true]);
+  assert.deepStrictEqual(new Set(view.runs), new Set(['build 96']), 'one tool build at 96 segments per visible object');
 });

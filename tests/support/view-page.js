@@ -1,6 +1,6 @@
 'use strict';
 // Opens the built page in Chromium for view tests: fresh profile (empty local storage), optional start document,
-// engine add-on record and a recorder of the view requests the start sequence makes.
+// state of the engine add-on's record and a recorder of the view requests the start sequence makes.
 const fs = require('fs');
 const path = require('path');
 const { launchBrowser, serveFolder, pageDir } = require('./browser');
@@ -11,8 +11,10 @@ const { launchBrowser, serveFolder, pageDir } = require('./browser');
 // page's start document.
 function prepare({ doc, engineStatus, recordViews }) {
   localStorage.clear();
-  if (engineStatus) window.RAMU3Daddons = { VER_aviradazuruv: { status: engineStatus } };
   document.addEventListener('DOMContentLoaded', () => {
+    // The engine add-on is part of the page; a row puts its record in the state the start sequence should see.
+    if (engineStatus === null) delete RAMU3Daddons.VER_aviradazuruv;
+    else if (engineStatus) RAMU3Daddons.VER_aviradazuruv.status = engineStatus;
     if (doc) window.RAMU3DtemplateJson = doc;
     if (!recordViews && !doc) return;
     window.__viewRequests = [];
