@@ -28,14 +28,14 @@ function scope() {
   };
 }
 
-// A list class filled with items made by `make`. push_back copies, so handles are handed over: each is
-// deleted once the list holds its copy.
+// A list class filled with items made by `make`. push_back copies, so what `make` made is deleted at once;
+// handles given as items stay the caller's.
 function list(m, className, items, make) {
   const out = new m[className]();
   for (const item of items) {
     const made = make(item);
     out.push_back(made);
-    if (typeof made === 'object') made.delete();
+    if (made !== item) made.delete();
   }
   return out;
 }

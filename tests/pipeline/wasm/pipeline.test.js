@@ -71,12 +71,12 @@ test('list classes give undefined and false for indices out of range and change 
       before: [1, 2], after: [1, 7] },
     { name: 'Vector2_double', make: () => points(m, [[1, 2], [3, 4]]), item: () => doubles(m, [9]),
       read: (v) => Array.from({ length: v.size() }, (_, k) => v.get(k)), before: [[1, 2], [3, 4]], after: [[1, 2], [9]] },
-    { name: 'Vector_crossSection', make: () => profiles(m, [m._ramuRectangle(1, 1, 0, 0), m._ramuRectangle(2, 2, 0, 0)]),
+    { name: 'Vector_crossSection', make: (s) => profiles(m, [1, 2].map((size) => s.keep(m._ramuRectangle(size, size, 0, 0)))),
       item: () => m._ramuRectangle(3, 3, 0, 0), read: (p) => measureRings(ringsOf(m, p)).area, before: [1, 4], after: [1, 9] },
   ];
   for (const row of rows) {
     const s = scope();
-    const list = s.keep(row.make());
+    const list = s.keep(row.make(s));
     const item = row.item();
     const contents = () => Array.from({ length: list.size() }, (_, i) => {
       const value = list.get(i);
@@ -84,8 +84,10 @@ test('list classes give undefined and false for indices out of range and change 
       if (typeof value === 'object') value.delete();
       return read;
     });
-    assert.strictEqual(list.get(5), undefined, row.name);
-    assert.strictEqual(list.set(5, item), false, row.name);
+    for (const index of [2, 5]) {
+      assert.strictEqual(list.get(index), undefined, `${row.name} get(${index})`);
+      assert.strictEqual(list.set(index, item), false, `${row.name} set(${index})`);
+    }
     assert.deepStrictEqual(contents(), row.before, row.name);
     assert.strictEqual(list.set(1, item), true, row.name);
     assert.deepStrictEqual(contents(), row.after, row.name);
