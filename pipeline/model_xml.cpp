@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "pipeline.h"
 
@@ -115,6 +116,21 @@ std::string modelXml(const kernel::Solid& solid, const std::string& name) {
   writeTriangles(out, solid, coloured && !same ? std::optional<int>(1) : std::nullopt, colour_of);
   out << "</resources><build><item objectid=\"" << id << "\"/></build></model>";
   return out.str();
+}
+
+std::vector<XmlPart> xmlPartsOf(const json& parts) {
+  std::vector<XmlPart> out;
+  if (!parts.is_array()) return out;
+  for (const json& entry : parts) {
+    if (!entry.is_array() || entry.empty()) continue;
+    std::string items[3];
+    for (std::size_t i = 0; i < std::min<std::size_t>(entry.size(), 3); ++i) {
+      if (!entry[i].is_string()) throw std::runtime_error("parts: entry items must be texts");
+      items[i] = entry[i].get<std::string>();
+    }
+    if (!items[0].empty()) out.push_back({items[0], items[1], items[2]});
+  }
+  return out;
 }
 
 std::string multiObjectXml(const std::string& document_text, const std::vector<XmlPart>& parts) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "kernel.h"
 
 namespace pipeline {
@@ -16,6 +18,10 @@ std::string modelXml(const kernel::Solid& solid, const std::string& name);
 struct XmlPart {
   std::string vid, name, colour;
 };
+
+// The parts of a request: entries [vid, name, colour]; entries that are not arrays, empty ones and those
+// with an empty vid are skipped, missing items are empty texts, and an item that is not a text throws.
+std::vector<XmlPart> xmlPartsOf(const nlohmann::json& parts);
 
 // Each listed object built with colours (64 segments per circle) as a 3MF object of its own; objects that
 // fail to build or are empty are left out. The empty text when nothing is left or the text is not JSON.

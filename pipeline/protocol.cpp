@@ -1,8 +1,7 @@
 #include "protocol.h"
 
-#include <stdexcept>
-
 #include "base64.h"
+#include "families/families.h"
 #include "model_xml.h"
 #include "pipeline.h"
 #include "readers.h"
@@ -34,24 +33,8 @@ json modelReply(const json& payload) {
   return {{"xml", modelXml(solid, read::text(payload, "name", ""))}};
 }
 
-// Entries [vid, name, colour]; other values are skipped, and an item that is not a text is an error.
-std::vector<XmlPart> xmlParts(const json& parts) {
-  std::vector<XmlPart> out;
-  if (!parts.is_array()) return out;
-  for (const json& entry : parts) {
-    if (!entry.is_array() || entry.empty()) continue;
-    std::string items[3];
-    for (std::size_t i = 0; i < std::min<std::size_t>(entry.size(), 3); ++i) {
-      if (!entry[i].is_string()) throw std::runtime_error("parts: entry items must be texts");
-      items[i] = entry[i].get<std::string>();
-    }
-    if (!items[0].empty()) out.push_back({items[0], items[1], items[2]});
-  }
-  return out;
-}
-
 json multiModelReply(const json& payload) {
-  return {{"xml", multiObjectXml(read::text(payload, "partsJson", ""), xmlParts(read::member(payload, "parts")))}};
+  return {{"xml", multiObjectXml(read::text(payload, "partsJson", ""), xmlPartsOf(read::member(payload, "parts")))}};
 }
 
 json crossSectionReply(const json& payload) {
@@ -60,13 +43,7 @@ json crossSectionReply(const json& payload) {
   const kernel::Profile profile =
       pipeline.resolve2DCrossSection(read::text(payload, "jsonStr", ""), read::text(payload, "vid", ""));
   if (profile.isEmpty()) return {{"empty", true}};
-  json rings = json::array();
-  for (const kernel::Ring& ring : profile.rings) {
-    json flat = json::array();
-    for (const kernel::Vec2& p : ring) flat.insert(flat.end(), {p.x, p.y});
-    rings.push_back(std::move(flat));
-  }
-  return {{"rings", std::move(rings)}};
+  return {{"rings", crossSectionToPolygons(profile)}};
 }
 
 }  // namespace

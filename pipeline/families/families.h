@@ -52,6 +52,15 @@ kernel::Profile ramuTriangle2D(double x, double y, double width);
 // Contours of at least 3 points, filled by the non-zero rule; shorter ones are left out.
 kernel::Profile ramuTextToCrossSection(const std::vector<kernel::Ring>& contours);
 kernel::Profile ramuSvgToCrossSection(const std::vector<kernel::Ring>& contours, double scale);
+// An empty list gives an empty profile.
+kernel::Profile ramuUnion2D(const std::vector<kernel::Profile>& parts);
+// a minus the union of the tools; no tools give a.
+kernel::Profile ramuDifference2D(const kernel::Profile& a, const std::vector<kernel::Profile>& tools);
+// Join types as the page numbers them: 0 square, 1 round, 2 miter, 3 bevel, anything else round.
+kernel::Profile ramuOffset2D(const kernel::Profile& profile, double delta, int join_type, double miter_limit,
+                             int segments);
+// One flat list x0, y0, x1, y1, ... per ring, in the profile's order; a ring's first point is not repeated.
+std::vector<std::vector<double>> crossSectionToPolygons(const kernel::Profile& profile);
 
 // Sweeps of profiles.
 kernel::Solid ramuLathe(const std::vector<kernel::Profile>& outer, const std::vector<kernel::Profile>& inner,

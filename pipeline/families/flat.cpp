@@ -78,12 +78,12 @@ Profile merge(BuildContext& context, const json& object) {
   const std::vector<Profile> unite = profilesOf(context, object, "union");
   const std::vector<Profile> subtract = profilesOf(context, object, "subtract");
   const std::vector<Profile> intersect = profilesOf(context, object, "intersect");
-  Profile base = unite.empty() ? Profile() : Profile::unionAll(unite);
+  Profile base = ramuUnion2D(unite);
   // With nothing to cut from, the cutting sources themselves become the base.
-  if (!subtract.empty()) base = base.isEmpty() ? Profile::unionAll(subtract) : base.difference(Profile::unionAll(subtract));
+  if (!subtract.empty()) base = base.isEmpty() ? ramuUnion2D(subtract) : ramuDifference2D(base, subtract);
   if (!intersect.empty()) {
     if (base.isEmpty()) {
-      base = Profile::unionAll(intersect);
+      base = ramuUnion2D(intersect);
     } else {
       for (const Profile& p : intersect) base = base.intersection(p);
     }
@@ -180,6 +180,29 @@ Profile ramuTextToCrossSection(const std::vector<kernel::Ring>& contours) {
 Profile ramuSvgToCrossSection(const std::vector<kernel::Ring>& contours, double scale) {
   const Profile p = ramuTextToCrossSection(contours);
   return scale == 1 ? p : p.scaled({scale, scale});
+}
+
+Profile ramuUnion2D(const std::vector<Profile>& parts) { return parts.empty() ? Profile() : Profile::unionAll(parts); }
+
+Profile ramuDifference2D(const Profile& a, const std::vector<Profile>& tools) {
+  return tools.empty() ? a : a.difference(Profile::unionAll(tools));
+}
+
+Profile ramuOffset2D(const Profile& profile, double delta, int join_type, double miter_limit, int segments) {
+  static const Join joins[] = {Join::Square, Join::Round, Join::Miter, Join::Bevel};
+  const Join join = join_type >= 0 && join_type < 4 ? joins[join_type] : Join::Round;
+  return profile.offset(delta, join, miter_limit, segments);
+}
+
+std::vector<std::vector<double>> crossSectionToPolygons(const Profile& profile) {
+  std::vector<std::vector<double>> out;
+  for (const kernel::Ring& ring : profile.rings) {
+    std::vector<double> flat;
+    flat.reserve(2 * ring.size());
+    for (const kernel::Vec2& p : ring) flat.insert(flat.end(), {p.x, p.y});
+    out.push_back(std::move(flat));
+  }
+  return out;
 }
 
 Profile flatProfile(BuildContext& context, const std::string& type, const json& object) {

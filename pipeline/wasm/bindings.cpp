@@ -1,5 +1,6 @@
 // The module's interface towards the page's scripts (embind): the pipeline class, the solid and 2D-region
-// value types, the polygon lists and the primitive free functions. A C++ failure never crosses into
+// value types, the list classes, and the free functions: primitives, profile operations, sweeps, threads,
+// cross-section rings and 3MF model text. A C++ failure never crosses into
 // JavaScript as a bare exception: the page gets an Error with the failure's message.
 #include <emscripten.h>
 #include <emscripten/bind.h>
@@ -11,6 +12,7 @@
 
 #include "families/families.h"
 #include "kernel.h"
+#include "model_xml.h"
 #include "pipeline.h"
 
 namespace {
@@ -58,35 +60,99 @@ double volumeOf(const kernel::Solid& solid) {
   return guarded([&] { return solid.volume(); });
 }
 
-kernel::Solid buildGuarded(pipeline::RamuPipeline& pipe, const std::string& document, const std::string& vid) {
+// A free function of the pipeline as the module offers it: the same arguments, failures as Errors.
+template <auto F>
+struct Guarded;
+template <typename R, typename... Args, R (*F)(Args...)>
+struct Guarded<F> {
+  static R call(Args... args) {
+    return guarded([&] { return F(args...); });
+  }
+};
+
+kernel::Solid build(pipeline::RamuPipeline& pipe, const std::string& document, const std::string& vid) {
   return guarded([&] { return pipe.build(document, vid); });
 }
 
-// The free functions of the module take the page's numbers as they come.
-kernel::Solid cube(double x, double y, double z, double offset, bool centred, int segments) {
-  return guarded([&] { return pipeline::ramuCube(x, y, z, offset, centred, segments); });
+kernel::Profile resolve2DCrossSection(pipeline::RamuPipeline& pipe, const std::string& document,
+                                      const std::string& vid) {
+  return guarded([&] { return pipe.resolve2DCrossSection(document, vid); });
 }
-kernel::Solid cylinder(double diameter, double height, double tapering, int segments) {
-  return guarded([&] { return pipeline::ramuCylinder(diameter, height, tapering, segments); });
+
+// The page's point lists: [x, y] items; an item with fewer than two numbers is no point.
+using Points = std::vector<std::vector<double>>;
+using Contours = std::vector<Points>;
+
+kernel::Ring ringOf(const Points& points) {
+  kernel::Ring ring;
+  for (const std::vector<double>& point : points) {
+    if (point.size() >= 2) ring.push_back({point[0], point[1]});
+  }
+  return ring;
 }
-kernel::Solid cone(double diameter, double height, int segments) {
-  return guarded([&] { return pipeline::ramuCone(diameter, height, segments); });
+
+std::vector<kernel::Ring> ringsOf(const Contours& contours) {
+  std::vector<kernel::Ring> rings;
+  for (const Points& contour : contours) rings.push_back(ringOf(contour));
+  return rings;
 }
-kernel::Solid sphere(double diameter, int segments) {
-  return guarded([&] { return pipeline::ramuSphere(diameter, segments); });
+
+// The region of one polygon, whichever way round it runs.
+kernel::Profile polygon2D(const Points& points) {
+  return guarded([&] { return pipeline::ramuTextToCrossSection({ringOf(points)}); });
 }
-kernel::Solid torus(double major_diameter, double tube_diameter, int segments) {
-  return guarded([&] { return pipeline::ramuTorus(major_diameter, tube_diameter, segments); });
+
+kernel::Profile textToCrossSection(const Contours& contours) {
+  return guarded([&] { return pipeline::ramuTextToCrossSection(ringsOf(contours)); });
 }
-kernel::Solid triangle3D(double width, double height, double depth, int segments) {
-  return guarded([&] { return pipeline::ramuTriangle3D(width, height, depth, segments); });
+
+kernel::Profile svgToCrossSection(const Contours& contours, double scale) {
+  return guarded([&] { return pipeline::ramuSvgToCrossSection(ringsOf(contours), scale); });
+}
+
+kernel::Profile intersection2D(const kernel::Profile& a, const kernel::Profile& b) {
+  return guarded([&] { return a.intersection(b); });
+}
+
+kernel::Profile scale2D(const kernel::Profile& profile, double sx, double sy) {
+  return guarded([&] { return profile.scaled({sx, sy}); });
+}
+
+kernel::Profile translate2D(const kernel::Profile& profile, double dx, double dy) {
+  return guarded([&] { return profile.translated({dx, dy}); });
+}
+
+kernel::Profile rotate2D(const kernel::Profile& profile, double degrees) {
+  return guarded([&] { return profile.rotated(degrees); });
+}
+
+kernel::Profile sliceToCrossSection(const kernel::Solid& solid, double z) {
+  return guarded([&] { return solid.slice(z); });
+}
+
+Points crossSectionToPolygons(const kernel::Profile& profile) {
+  return guarded([&] { return pipeline::crossSectionToPolygons(profile); });
+}
+
+std::string modelXml(const kernel::Solid& solid, const std::string& name) {
+  return guarded([&] { return pipeline::modelXml(solid, name); });
+}
+
+// The parts go through JSON so that the page's entries are read by the same rules as the tool's payload.
+std::string multiObjectXml(const std::string& document, const val& parts) {
+  return guarded([&] {
+    const pipeline::json list = parts.isArray()
+                                    ? pipeline::json::parse(val::global("JSON").call<std::string>("stringify", parts))
+                                    : pipeline::json();
+    return pipeline::multiObjectXml(document, pipeline::xmlPartsOf(list));
+  });
 }
 
 // A list class for the page: the operations of embind's vector binding, with a bounds check on set, which
 // that binding leaves out.
-template <typename Item>
+template <typename List>
 void registerList(const char* name) {
-  using List = std::vector<Item>;
+  using Item = typename List::value_type;
   emscripten::class_<List>(name)
       .template constructor<>()
       .function("push_back", static_cast<void (List::*)(const Item&)>(&List::push_back))
@@ -107,9 +173,10 @@ void registerList(const char* name) {
 EMSCRIPTEN_BINDINGS(torvane) {
   using namespace emscripten;
 
-  registerList<double>("Vector_double");
-  registerList<std::vector<double>>("Vector2_double");
-  registerList<std::vector<std::vector<double>>>("Vector3_double");
+  registerList<std::vector<double>>("Vector_double");
+  registerList<Points>("Vector2_double");
+  registerList<Contours>("Vector3_double");
+  registerList<std::vector<kernel::Profile>>("Vector_crossSection");
 
   class_<kernel::Solid>("Manifold")
       .function("isEmpty", &kernel::Solid::isEmpty)
@@ -121,13 +188,39 @@ EMSCRIPTEN_BINDINGS(torvane) {
   class_<pipeline::RamuPipeline>("RamuPipeline")
       .constructor<>()
       .function("setDefaultCircularSegments", &pipeline::RamuPipeline::setDefaultCircularSegments)
+      .function("set2DPlateThickness", &pipeline::RamuPipeline::set2DPlateThickness)
       .function("setWantColors", &pipeline::RamuPipeline::setWantColors)
-      .function("build", &buildGuarded);
+      .function("build", &build)
+      .function("resolve2DCrossSection", &resolve2DCrossSection);
 
-  function("_ramuCube", &cube);
-  function("_ramuCylinder", &cylinder);
-  function("_ramuCone", &cone);
-  function("_ramuSphere", &sphere);
-  function("_ramuTorus", &torus);
-  function("_ramuTriangle3D", &triangle3D);
+  function("_crossSectionToPolygons", &crossSectionToPolygons);
+  function("_ramuModelXML", &modelXml);
+  function("_ramuMultiObjectXML", &multiObjectXml);
+
+  function("_ramuCube", &Guarded<&pipeline::ramuCube>::call);
+  function("_ramuCylinder", &Guarded<&pipeline::ramuCylinder>::call);
+  function("_ramuCone", &Guarded<&pipeline::ramuCone>::call);
+  function("_ramuSphere", &Guarded<&pipeline::ramuSphere>::call);
+  function("_ramuTorus", &Guarded<&pipeline::ramuTorus>::call);
+  function("_ramuTriangle3D", &Guarded<&pipeline::ramuTriangle3D>::call);
+
+  function("_ramuRectangle", &Guarded<&pipeline::ramuRectangle>::call);
+  function("_ramuCircle", &Guarded<&pipeline::ramuCircle>::call);
+  function("_ramuTriangle2D", &Guarded<&pipeline::ramuTriangle2D>::call);
+  function("_ramuPolygon2D", &polygon2D);
+  function("_ramuUnion2D", &Guarded<&pipeline::ramuUnion2D>::call);
+  function("_ramuDifference2D", &Guarded<&pipeline::ramuDifference2D>::call);
+  function("_ramuIntersection2D", &intersection2D);
+  function("_ramuScale2D", &scale2D);
+  function("_ramuTranslate2D", &translate2D);
+  function("_ramuRotate2D", &rotate2D);
+  function("_ramuOffset2D", &Guarded<&pipeline::ramuOffset2D>::call);
+  function("_ramuTextToCrossSection", &textToCrossSection);
+  function("_ramuSvgToCrossSection", &svgToCrossSection);
+  function("_ramuSliceToCrossSection", &sliceToCrossSection);
+
+  function("_ramuLathe", &Guarded<&pipeline::ramuLathe>::call);
+  function("_ramuLoft", &Guarded<&pipeline::ramuLoft>::call);
+  function("_ramuExtrudeTwist", &Guarded<&pipeline::ramuExtrudeTwist>::call);
+  function("_ramuMetricScrew", &Guarded<&pipeline::ramuMetricScrew>::call);
 }
