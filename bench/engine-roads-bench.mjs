@@ -42,28 +42,19 @@ async function heavyDocuments() {
   }
 }
 
-// Sets up the active tab the router rebuilds (when the page's own start has not) and notes the time from
-// navigation start to the last start-document build's completion call (objects without geometry end too).
+// Notes the time from navigation start to the completion call of the last start-document build (objects
+// without geometry end too).
 const START_PROBE = `
 (function () {
-  var RAMU3D = window.RAMU3D = window.RAMU3D || {};
-  RAMU3D.async = RAMU3D.async || {};
-  if (typeof RAMU3D.async.generate !== 'function') RAMU3D.async.generate = function () {};
   function probe() {
     var file = window.RAMU3DtemplateJson;
-    if (!RAMU3D.tabs) {
-      RAMU3D.tabs = { bench: { file: file } };
-      var tab = document.createElement('div');
-      tab.setAttribute('data-ramu3d-tab', 'bench');
-      document.body.appendChild(tab);
-    }
     var expected = new Set(file.objects.filter(function (o) { return o.visible !== false && o.type !== 'parameter'; }).map(function (o) { return o.vid; }));
-    var queue = RAMU3D.async.viewQueue = RAMU3D.async.viewQueue || {};
+    var queue = RAMU3D.async.viewQueue;
     var done = queue.notifyDone;
     queue.notifyDone = function (vid) {
       expected.delete(vid);
       if (!expected.size && !window.__lastMesh) window.__lastMesh = performance.now();
-      return done && done.apply(this, arguments);
+      return done.apply(this, arguments);
     };
   }
   // The desktop program runs its test script when the document is already parsed.

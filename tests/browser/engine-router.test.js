@@ -5,6 +5,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
+const JSZip = require('jszip');
 const { openBuiltPage } = require('../support/browser');
 const { measureStl, measureReply, assertSameSolid } = require('../support/mesh-measure');
 
@@ -19,17 +20,33 @@ const DOCUMENT = {
     { vid: 'ball', type: 'sphere', size: { diameter: 10 }, move: { x: 50, y: 0, z: 5 }, visible: false },
     { vid: 'cone', type: 'cone', size: { diameter: 8, height: 12 }, move: { x: 50, y: 0, z: 0 }, visible: false },
     { vid: 'joined', type: 'union', baseObjects: ['ball', 'cone'], color: { color: '#00ff00' } },
+    { vid: 'outline', type: 'rectangle', size: { x: 20, y: 10, corners: 0 }, move: { x: 5, y: 0, rotate: 0 }, visible: false },
   ],
 };
 const TOOL = path.resolve(__dirname, '..', '..', 'build', 'resources', 'torvane-cli');
 // Both engines run the same pipeline on floats rounded the same way: only the STL's 32-bit floats differ.
 const SAME_PIPELINE = { relTol: 1e-4, absTol: 1e-3 };
 
-function nativeBuild(vid, segments) {
-  const payload = JSON.stringify({ jsonStr: JSON.stringify(DOCUMENT), vid, segments, wantColors: false });
-  const run = spawnSync(process.env.TORVANE_CLI || TOOL, ['build'], { input: payload, encoding: 'utf8' });
+function nativeRun(op, payload) {
+  const run = spawnSync(process.env.TORVANE_CLI || TOOL, [op], { input: JSON.stringify(payload), encoding: 'utf8' });
   assert.strictEqual(run.status, 0, run.stderr);
   return JSON.parse(run.stdout);
+}
+
+const nativeBuild = (vid, segments) => nativeRun('build', { jsonStr: JSON.stringify(DOCUMENT), vid, segments, wantColors: false });
+
+// The objects of a 3MF model text: name, vertex and triangle counts.
+function modelObjects(xml) {
+  return [...xml.matchAll(/<object id="\d+"[^>]*name="([^"]*)"[^>]*>([\s\S]*?)<\/object>/g)].map(([, name, body]) => ({
+    name,
+    vertices: (body.match(/<vertex /g) || []).length,
+    triangles: (body.match(/<triangle /g) || []).length,
+  }));
+}
+
+async function downloadedModel(download) {
+  const zip = await JSZip.loadAsync(fs.readFileSync(await download.path()));
+  return zip.file('3D/3dmodel.model').async('string');
 }
 
 // An empty start document, so that the router's first rebuild shows nothing; the view is replaced by a recorder.
@@ -93,4 +110,34 @@ test('STL downloads come from the page-side pipeline and match the native tool',
     assert.strictEqual(wasm.triangles, native.triangles, vid);
     assertSameSolid(assert, wasm, native, SAME_PIPELINE, vid);
   }
+});
+
+test('3MF downloads and contours come from the page-side pipeline and match the native tool', async (t) => {
+  const { page } = await openPage(t);
+  const text = JSON.stringify(DOCUMENT);
+  const rows = [
+    { vid: 'cut', fileName: 'cut plate.3mf', native: () => nativeRun('build_xml', { jsonStr: text, vid: 'cut', segments: 192, name: 'probe/part' }) },
+    { vid: '_all_', fileName: 'probe_part.3mf', native: () => nativeRun('multi_xml', { partsJson: text, parts: [['cut', 'cut plate', ''], ['joined', 'joined', '#00ff00']] }) },
+  ];
+  for (const row of rows) {
+    const [download] = await Promise.all([
+      page.waitForEvent('download', { timeout: 60000 }),
+      page.evaluate(([doc, vid]) => RAMU3D.async.generate(doc, vid, '3mf', 64), [DOCUMENT, row.vid]),
+    ]);
+    assert.strictEqual(download.suggestedFilename(), row.fileName);
+    const wasm = modelObjects(await downloadedModel(download));
+    assert.ok(wasm.length > 0 && wasm.every((o) => o.triangles > 12), row.vid);
+    assert.deepStrictEqual(wasm, modelObjects(row.native().xml), row.vid);
+  }
+
+  const contours = await page.evaluate((doc) => new Promise((resolve) => RAMU3D.async.generateCAGs(doc, ['outline', 'none'], (list) => {
+    resolve(list.map(({ vid, cag }) => ({ vid, points: cag && cag.sides.map((side) => [side.vertex0.pos.x, side.vertex0.pos.y]) })));
+  })), DOCUMENT);
+  const ring = nativeRun('cross_section', { jsonStr: text, vid: 'outline', segments: 96 }).rings[0];
+  const nativePoints = ring.filter((_, i) => i % 2 === 0).map((x, i) => [x, ring[2 * i + 1]]);
+  assert.deepStrictEqual(contours, [
+    { vid: 'outline', points: nativePoints },
+    { vid: 'none', points: null },
+  ]);
+  assert.deepStrictEqual([...nativePoints].sort(), [[5, 0], [25, 0], [25, 10], [5, 10]].sort());
 });
