@@ -5,6 +5,7 @@ const cylinder = (vid, diameter, height, segments, x, y, z = 0) =>
 const sphere = (vid, diameter, x = 0, y = 0, z = 0) => ({ vid, type: 'sphere', size: { diameter }, move: { x, y, z } });
 
 const holes = Array.from({ length: 50 }, (_, i) => [8 + (i % 10) * 9, 10 + Math.floor(i / 10) * 18]);
+const levels = Array.from({ length: 10 }, (_, i) => i);
 const balls = Array.from({ length: 100 }, (_, i) => [(i % 10) * 7, Math.floor(i / 10) * 7, (i % 3) * 2]);
 
 export const cases = [
@@ -30,6 +31,14 @@ export const cases = [
     objects: [...balls.map(([x, y, z], i) => sphere(`b${i}`, 10, x, y, z)),
       { vid: 'target', type: 'union', baseObjects: balls.map((_, i) => `b${i}`) }],
     manifold: ({ Manifold }) => Manifold.union(balls.map(([x, y, z]) => Manifold.sphere(5, 64).translate([x, y, z]))),
+  },
+  {
+    name: 'tower of 10 cylinders stacked face to face',
+    segments: 96,
+    objects: [...levels.map((i) => cylinder(`l${i}`, 20 - i, 5, 96, 0, 0, 5 * i)),
+      { vid: 'target', type: 'union', baseObjects: levels.map((i) => `l${i}`) }],
+    manifold: ({ Manifold }) => Manifold.union(levels.map((i) =>
+      Manifold.cylinder(5, (20 - i) / 2, (20 - i) / 2, 96).translate([0, 0, 5 * i]))),
   },
 ];
 

@@ -271,7 +271,6 @@
 
   addon.prepare = {
     resolveNumber: resolveNumber,
-    documentNeedsPreparation: documentNeedsPreparation,
     cloneForEngine: cloneForEngine,
     prepareHeightmaps: prepareHeightmaps,
     preprocessEngraving: preprocessEngraving,

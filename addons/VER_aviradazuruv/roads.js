@@ -4,7 +4,6 @@
 (function () {
   'use strict';
   var addon = RAMU3Daddons.VER_aviradazuruv;
-  var TAG = '[VER_aviradazuruv]';
 
   function segmentsFor(resolution, fallback) {
     return addon.mesh.RESOLUTION_MULTIPLIER * (resolution || fallback);
@@ -187,5 +186,5 @@
     },
   };
 
-  addon.roads = { native: native, wasm: wasm, hostInvoke: hostInvoke, TAG: TAG };
+  addon.roads = { native: native, wasm: wasm, hostInvoke: hostInvoke };
 })();

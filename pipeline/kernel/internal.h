@@ -45,6 +45,9 @@ Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill);
 // without rounding.
 std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const ExactMesh>& exact, Vec3 v);
 
+// Keeps only the vertices the triangles use, renumbered in order of first use.
+void dropUnusedVertices(std::vector<Vec3>& vertices, std::vector<Triangle>& triangles);
+
 // Triangles covering the profile, as indices into its points taken ring after ring.
 std::vector<Triangle> triangulate(const Profile& profile);
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "kernel/internal.h"
@@ -10,20 +11,50 @@ constexpr double kPi = 3.14159265358979323846;
 
 std::uint32_t index(std::size_t i) { return static_cast<std::uint32_t>(i); }
 
-// Outward walls between two copies of every ring: `lower` and `upper` give the vertex index of point j.
-template <class Lower, class Upper>
-void addWalls(const Profile& profile, Lower lower, Upper upper, std::vector<Triangle>& out) {
+// Calls visit(a, b) for every edge of the profile's rings, a and b counting the points of all rings.
+template <class Visit>
+void forEachEdge(const Profile& profile, Visit visit) {
   std::size_t first = 0;
   for (const auto& ring : profile.rings) {
-    for (std::size_t j = 0; j < ring.size(); ++j) {
-      const std::size_t a = first + j, b = first + (j + 1) % ring.size();
-      // Corners on a revolution's axis are one vertex: the triangles they collapse are left out.
-      for (const Triangle t : {Triangle{lower(a), lower(b), upper(b)}, Triangle{lower(a), upper(b), upper(a)}}) {
-        if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) out.push_back(t);
-      }
-    }
+    for (std::size_t j = 0; j < ring.size(); ++j) visit(first + j, first + (j + 1) % ring.size());
     first += ring.size();
   }
+}
+
+// Outward walls between two copies of every ring: `lower` and `upper` give the vertex index of point j.
+// Only the edges from point a to point b that `keep`(a, b) accepts get walls.
+template <class Lower, class Upper, class Keep>
+void addWalls(const Profile& profile, Lower lower, Upper upper, std::vector<Triangle>& out, Keep keep) {
+  forEachEdge(profile, [&](std::size_t a, std::size_t b) {
+    if (!keep(a, b)) return;
+    // Corners on a revolution's axis are one vertex: the triangles they collapse are left out.
+    for (const Triangle t : {Triangle{lower(a), lower(b), upper(b)}, Triangle{lower(a), upper(b), upper(a)}}) {
+      if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) out.push_back(t);
+    }
+  });
+}
+
+template <class Lower, class Upper>
+void addWalls(const Profile& profile, Lower lower, Upper upper, std::vector<Triangle>& out) {
+  addWalls(profile, lower, upper, out, [](std::size_t, std::size_t) { return true; });
+}
+
+// The inside of a convex ring of n corners as a zig-zag strip, counter-clockwise like the ring. No corner
+// joins more than four triangles: the hub of a fan, shared by two coincident caps, makes their boolean
+// crawl through every pair of its triangles.
+std::vector<std::array<std::size_t, 3>> convexStrip(std::size_t n) {
+  std::vector<std::array<std::size_t, 3>> out;
+  std::size_t low = 0, high = n - 1;
+  for (bool from_low = true; high - low >= 2; from_low = !from_low) {
+    if (from_low) {
+      out.push_back({low, low + 1, high});
+      ++low;
+    } else {
+      out.push_back({low, high - 1, high});
+      --high;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -87,10 +118,10 @@ Solid Solid::cylinder(double height, double radius_bottom, double radius_top, in
     const std::uint32_t t0 = at(top, radius_top, j), t1 = at(top, radius_top, j + 1);
     if (radius_bottom > 0) t.push_back({b0, b1, t1});
     if (radius_top > 0) t.push_back({b0, t1, t0});
-    if (j > 0 && j + 1 < static_cast<std::size_t>(n)) {
-      if (radius_bottom > 0) t.push_back({index(bottom), b1, b0});
-      if (radius_top > 0) t.push_back({index(top), t0, t1});
-    }
+  }
+  for (const auto& [a, b, c] : convexStrip(static_cast<std::size_t>(n))) {
+    if (radius_bottom > 0) t.push_back({index(bottom + a), index(bottom + c), index(bottom + b)});
+    if (radius_top > 0) t.push_back({index(top + a), index(top + b), index(top + c)});
   }
   return fromMesh(std::move(v), std::move(t));
 }
@@ -290,12 +321,30 @@ Solid Solid::revolve(const Profile& profile, int segments) {
       }
     }
   }
+  std::vector<Vec2> points;
+  for (const auto& ring : profile.rings) points.insert(points.end(), ring.begin(), ring.end());
+  // An edge that leaves the axis at right angles turns into a flat disc.
+  const auto flatDisc = [&](std::size_t a, std::size_t b) {
+    return (points[a].x == 0) != (points[b].x == 0) && points[a].y == points[b].y;
+  };
   std::vector<Triangle> t;
   for (int k = 0; k < n; ++k) {
     const std::size_t here = static_cast<std::size_t>(k) * count, next = static_cast<std::size_t>((k + 1) % n) * count;
     // The next angle plays the upper copy: this winding faces outwards for counter-clockwise outlines.
-    addWalls(profile, [&](std::size_t j) { return at[next + j]; }, [&](std::size_t j) { return at[here + j]; }, t);
+    addWalls(profile, [&](std::size_t j) { return at[next + j]; }, [&](std::size_t j) { return at[here + j]; }, t,
+             [&](std::size_t a, std::size_t b) { return !flatDisc(a, b); });
   }
+  // Discs as strips rather than the fans their walls would make; one towards the axis faces up.
+  forEachEdge(profile, [&](std::size_t a, std::size_t b) {
+    if (!flatDisc(a, b)) return;
+    const std::size_t rim = points[a].x == 0 ? b : a;
+    const auto corner = [&](std::size_t step) { return at[step * count + rim]; };
+    for (const auto& [p, q, r] : convexStrip(static_cast<std::size_t>(n))) {
+      t.push_back(points[b].x == 0 ? Triangle{corner(p), corner(q), corner(r)} : Triangle{corner(p), corner(r), corner(q)});
+    }
+  });
+  // An axis corner between two discs is left without a triangle.
+  dropUnusedVertices(v, t);
   return fromMesh(std::move(v), std::move(t));
 }
 

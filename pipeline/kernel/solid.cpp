@@ -284,10 +284,18 @@ Solid Solid::fromImportedMesh(std::vector<Vec3> vertices, std::vector<Triangle> 
     }
   }
   status = MeshStatus::NoError;
-  // Only the corners the triangles use.
+  dropUnusedVertices(vertices, kept);
+  // A mesh wound inside out is turned round.
+  if (fromMesh(vertices, kept).volume() < 0) {
+    for (Triangle& t : kept) std::swap(t[1], t[2]);
+  }
+  return fromMesh(std::move(vertices), std::move(kept));
+}
+
+void dropUnusedVertices(std::vector<Vec3>& vertices, std::vector<Triangle>& triangles) {
   std::vector<std::int64_t> renumber(vertices.size(), -1);
   std::vector<Vec3> used;
-  for (Triangle& t : kept) {
+  for (Triangle& t : triangles) {
     for (std::uint32_t& i : t) {
       if (renumber[i] < 0) {
         renumber[i] = static_cast<std::int64_t>(used.size());
@@ -296,11 +304,7 @@ Solid Solid::fromImportedMesh(std::vector<Vec3> vertices, std::vector<Triangle> 
       i = static_cast<std::uint32_t>(renumber[i]);
     }
   }
-  // A mesh wound inside out is turned round.
-  if (fromMesh(used, kept).volume() < 0) {
-    for (Triangle& t : kept) std::swap(t[1], t[2]);
-  }
-  return fromMesh(std::move(used), std::move(kept));
+  vertices = std::move(used);
 }
 
 MeshGL Solid::mesh() const {

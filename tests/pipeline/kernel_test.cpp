@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -45,10 +46,34 @@ TEST(Kernel, ShapesAreClosedWithTheirBoundsAndVolume) {
        {{0, 0, 0}, {4, 4, 2}, 24, 1e-12}},
       {"revolved square ring", [] { return Solid::revolve(kernel::Profile::polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}}), 4); },
        {{-2, -2, 0}, {2, 2, 1}, ngonArea(4, 2) - ngonArea(4, 1), 1e-9}},
+      {"revolved rectangle from the axis", [] { return Solid::revolve(kernel::Profile::polygon({{0, 0}, {2, 0}, {2, 1}, {0, 1}}), 6); },
+       {{-2, -2 * std::sin(kPi / 3), 0}, {2, 2 * std::sin(kPi / 3), 1}, ngonArea(6, 2), 1e-9}},
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.name);
     mesh_checks::expectShape(c.make(), c.expected);
+  }
+}
+
+// Flat round caps are strips, not fans: a hub vertex shared by the caps of two stacked solids makes their
+// boolean go through every pair of its triangles. Turned discs keep no vertex on the axis.
+TEST(Kernel, RoundCapsHaveNoHub) {
+  const struct {
+    const char* name;
+    Solid solid;
+  } cases[] = {
+      {"cylinder", Solid::cylinder(10, 5, 5, 96)},
+      {"turned disc", Solid::revolve(kernel::Profile::polygon({{0, 0}, {5, 0}, {5, 10}, {0, 10}}), 96)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> triangles_at(c.solid.vertices().size());
+    for (const kernel::Triangle& t : c.solid.triangles()) {
+      for (const std::uint32_t i : t) ++triangles_at[i];
+    }
+    EXPECT_EQ(c.solid.vertices().size(), 192u);
+    EXPECT_LE(*std::max_element(triangles_at.begin(), triangles_at.end()), 6);
+    EXPECT_GE(*std::min_element(triangles_at.begin(), triangles_at.end()), 3);
   }
 }
 
@@ -94,6 +119,15 @@ TEST(Kernel, BooleansOfTouchingAndCoplanarSolidsStayClosed) {
       {"union of cubes sharing only a corner", [&] { return unit.unite(box({10, 10, 10}, {10, 10, 10})); },
        {{0, 0, 0}, {20, 20, 20}, 2000, 1e-9}},
       {"union of a cube with itself", [&] { return unit.unite(unit); }, {{0, 0, 0}, {10, 10, 10}, 1000, 1e-9}},
+      // Caps lie on each other triangle on triangle.
+      {"union of stacked cylinders", [&] { return Solid::cylinder(10, 5, 5, 96).unite(Solid::cylinder(10, 5, 5, 96).translated({0, 0, 10})); },
+       {{-5, -5, 0}, {5, 5, 20}, ngonArea(96, 5) * 20, 1e-9}},
+      {"union of stacked turned discs",
+       [&] {
+         const Solid disc = Solid::revolve(kernel::Profile::polygon({{0, 0}, {5, 0}, {5, 10}, {0, 10}}), 192);
+         return disc.unite(disc.translated({0, 0, 10}));
+       },
+       {{-5, -5, 0}, {5, 5, 20}, ngonArea(192, 5) * 20, 1e-9}},
       {"flush cut from the top", [&] { return unit.difference(box({2, 2, 5}, {6, 6, 5})); },
        {{0, 0, 0}, {10, 10, 10}, 1000 - 180, 1e-9}},
       {"through hole", [&] { return unit.difference(Solid::cylinder(10, 2, 2, 8).translated({5, 5, 0})); },
