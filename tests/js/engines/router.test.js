@@ -140,3 +140,22 @@ test('a probe without ok leads to the WASM road; a module that cannot load ends 
     assert.strictEqual(notice.attributes.role, 'alert');
   }
 });
+
+test('reading Module in native mode starts loading the WASM files once, in the background, and yields null', async () => {
+  const { host } = nativeHost(() => JSON.stringify(TRIANGLE_REPLY));
+  const page = loadRouter({ host });
+  const addon = page.RAMU3Daddons.VER_aviradazuruv;
+  const imported = [];
+  addon.wasm.importModule = (url) => {
+    imported.push(url);
+    return Promise.reject(new Error('offline'));
+  };
+  await addon.started;
+  assert.strictEqual(addon.wasm.hasStarted(), false, 'the native start loads nothing');
+  assert.strictEqual(addon.Module, null);
+  assert.strictEqual(addon.Module, null);
+  await settle();
+  assert.deepStrictEqual(imported.map((url) => url.replace(/^.*\//, '')), ['torvane.js?v=0.1.5']);
+  assert.ok(page.lines.some(([, text]) => text.includes('lazy WASM-Laden (CSG_mixed-Module-Zugriff) fehlgeschlagen: offline')));
+  assert.strictEqual(addon.status, 'ready');
+});
