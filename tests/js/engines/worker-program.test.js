@@ -1,0 +1,104 @@
+'use strict';
+// The WASM worker's program in a context of its own, as a worker runs it, with a stand-in geometry module
+// that the program imports through node's own module loader.
+const test = require('node:test');
+const assert = require('node:assert');
+const vm = require('node:vm');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+
+const ADDON = 'addons/VER_aviradazuruv';
+const program = loadScripts(createPageContext(), [`${ADDON}/record.js`, `${ADDON}/worker-program.js`])
+  .RAMU3Daddons.VER_aviradazuruv.workerProgram;
+
+const LOADER_URL = 'data:text/javascript,export default (options) => globalThis.__standInTorvane(options);';
+const WASM_URL = 'http://page.test/addons/VER_aviradazuruv/js/torvane.wasm?v=0.1.5';
+
+// A module whose pipelines build by vid: "empty" nothing, "broken" throws, "inside-out" a solid of
+// negative volume, anything else one triangle. Notes every pipeline made and every solid released.
+function standInModule() {
+  const made = [];
+  const released = [];
+  class RamuPipeline {
+    constructor() {
+      this.note = { segments: null, colours: [] };
+      made.push(this.note);
+    }
+    setDefaultCircularSegments(count) { this.note.segments = count; }
+    setWantColors(on) { this.note.colours.push(on); }
+    build(text, vid) {
+      if (vid === 'broken') throw new Error('kaputt');
+      return {
+        isEmpty: () => vid === 'empty',
+        getMesh: () => ({ numTri: 1, numProp: 3, vertProperties: new Float32Array(9), triVerts: new Uint32Array([0, 1, 2]) }),
+        volume: () => (vid === 'inside-out' ? -1 : 1),
+        delete: () => released.push(vid),
+      };
+    }
+  }
+  return { module: { RamuPipeline, setup() { this.ready = true; } }, made, released };
+}
+
+// Runs the program; fetch answers the module file with `status`.
+function startWorker(stand, status = 200) {
+  globalThis.__standInTorvane = async () => stand.module;
+  const posted = [];
+  const context = vm.createContext({
+    self: { postMessage: (message, transfer) => posted.push({ message, transfer }) },
+    fetch: async () => ({ ok: status === 200, status, arrayBuffer: async () => new ArrayBuffer(8) }),
+  });
+  new vm.Script(program, { importModuleDynamically: vm.constants.USE_MAIN_CONTEXT_DEFAULT_LOADER }).runInContext(context);
+  return {
+    posted,
+    send: (message) => context.self.onmessage({ data: message }),
+    init: () => context.self.onmessage({ data: { op: 'init', urlJs: LOADER_URL, urlWasm: WASM_URL } }),
+  };
+}
+
+const build = (id, vid, resolution, wantColors = false) =>
+  ({ op: 'build', id, jsonStr: '{"objects":[]}', vid, resolution, wantColors, aim: 'threem' });
+const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
+const summary = ({ message }) => [message.op, message.id, message.empty || message.error || (message.meshGL && message.meshGL.flipWinding)];
+
+test('builds sent during init are answered before "ready"; a pipeline is made whenever the segment count changes', async () => {
+  const stand = standInModule();
+  const worker = startWorker(stand);
+  worker.send(build(1, 'a', 32, true));
+  worker.init();
+  worker.send(build(2, 'b', 32));
+  await settle();
+  worker.send(build(3, 'inside-out', 64));
+  worker.send(build(4, 'empty', 32));
+  worker.send({ op: 'other', id: 5 });
+  assert.deepStrictEqual(worker.posted.map(summary), [
+    ['build', 1, false], ['build', 2, false], ['ready', undefined, undefined], ['build', 3, true], ['build', 4, true],
+  ]);
+  assert.strictEqual(stand.module.ready, true, 'setup was called');
+  assert.deepStrictEqual(stand.made.map((p) => [p.segments, p.colours]), [[96, [true, false]], [192, [false]], [96, [false]]]);
+  assert.deepStrictEqual(stand.released, ['a', 'b', 'inside-out', 'empty']);
+  const { message, transfer } = worker.posted[0];
+  assert.deepStrictEqual([message.vid, message.meshGL.numTri, message.meshGL.triVerts.length], ['a', 1, 3]);
+  // The worker's list is of its own realm: compared item by item.
+  assert.deepStrictEqual(Array.from(transfer, (buffer, i) => buffer === [message.meshGL.vertProperties.buffer, message.meshGL.triVerts.buffer][i]), [true, true]);
+});
+
+test('a failed init answers every queued and every later build with its error', async () => {
+  const worker = startWorker(standInModule(), 404);
+  worker.send(build(1, 'a', 32));
+  worker.send(build(2, 'b', 32));
+  worker.init();
+  await settle();
+  worker.send(build(3, 'c', 32));
+  const failure = `HTTP 404 fuer ${WASM_URL}`;
+  assert.deepStrictEqual(worker.posted.map(summary), [
+    ['init-error', undefined, failure], ['build', 1, failure], ['build', 2, failure], ['build', 3, failure],
+  ]);
+});
+
+test('a build that throws is answered with its message and the worker goes on', async () => {
+  const worker = startWorker(standInModule());
+  worker.init();
+  await settle();
+  worker.send(build(1, 'broken', 32));
+  worker.send(build(2, 'a', 32));
+  assert.deepStrictEqual(worker.posted.map(summary), [['ready', undefined, undefined], ['build', 1, 'kaputt'], ['build', 2, false]]);
+});
