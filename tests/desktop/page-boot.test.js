@@ -1,9 +1,12 @@
 'use strict';
-// The real program boots the page; the engine router takes the native road, and every view mesh of the start
-// document is built by torvane-cli through torvane_run.
+// The real program boots the page and shows the start document: through the shipped tool (every view mesh built
+// by torvane-cli through torvane_run), or through the WebAssembly build when the tool is not beside the program.
 const test = require('node:test');
 const assert = require('node:assert');
-const { startApp, waitForWindow } = require('../support/desktop');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { startApp, waitForWindow, appPath } = require('../support/desktop');
 
 // Records the tool runs per object and reports once the view shows the start document. The sphere and the
 // torus of its intersection only touch along a circle, so that object has no mesh.
@@ -32,6 +35,7 @@ const REPORT_VIEW = `
       visible: visible.length,
       status: addon.status,
       native: addon.native,
+      worker: addon.worker !== null,
       runs: visible.map(function (o) { return (runs[o.vid] || []).join(','); }),
     });
   })();
@@ -46,4 +50,19 @@ test('the page boots in the desktop program and the shipped tool builds every me
   assert.ok(view.visible > 10, `the start document shows ${view.visible} objects`);
   assert.deepStrictEqual([view.status, view.native], ['ready', true]);
   assert.deepStrictEqual(new Set(view.runs), new Set(['build 96']), 'one tool build at 96 segments per visible object');
+});
+
+test('without the shipped tool the program builds the start document with the WebAssembly build in its worker', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-without-tool-'));
+  const program = path.join(folder, 'ramu3d');
+  fs.copyFileSync(appPath(), program);
+  fs.chmodSync(program, 0o755);
+  const app = await startApp([], { pageScript: REPORT_VIEW, program });
+  t.after(async () => {
+    await app.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  const view = await app.waitForReport('view', { timeoutMs: 60000 });
+  assert.deepStrictEqual([view.status, view.native, view.worker], ['ready', false, true]);
+  assert.deepStrictEqual(new Set(view.runs), new Set(['']), 'no tool run');
 });

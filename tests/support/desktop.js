@@ -54,8 +54,8 @@ function reportPrelude(reportFile) {
 
 // Runs the program with a fresh home folder, so stored pages and settings start empty. pageScript (text) runs at
 // the end of every page the program loads and reports with window.__report.
-async function startApp(args = [], { pageScript = '', cwd, env = {} } = {}) {
-  const program = appPath();
+// `program` may be a copy of the program placed elsewhere (without the tools shipped beside it).
+async function startApp(args = [], { pageScript = '', cwd, env = {}, program = appPath() } = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-home-'));
   const reportFile = path.join(home, 'report.jsonl');
   const scriptFile = path.join(home, 'page-script.js');
