@@ -5,6 +5,7 @@ const cylinder = (vid, diameter, height, segments, x, y, z = 0) =>
 const sphere = (vid, diameter, x = 0, y = 0, z = 0) => ({ vid, type: 'sphere', size: { diameter }, move: { x, y, z } });
 
 const holes = Array.from({ length: 50 }, (_, i) => [8 + (i % 10) * 9, 10 + Math.floor(i / 10) * 18]);
+const pins = Array.from({ length: 400 }, (_, i) => [(i % 20) * 10, Math.floor(i / 20) * 10]);
 const levels = Array.from({ length: 10 }, (_, i) => i);
 const balls = Array.from({ length: 100 }, (_, i) => [(i % 10) * 7, Math.floor(i / 10) * 7, (i % 3) * 2]);
 
@@ -31,6 +32,13 @@ export const cases = [
     objects: [...balls.map(([x, y, z], i) => sphere(`b${i}`, 10, x, y, z)),
       { vid: 'target', type: 'union', baseObjects: balls.map((_, i) => `b${i}`) }],
     manifold: ({ Manifold }) => Manifold.union(balls.map(([x, y, z]) => Manifold.sphere(5, 64).translate([x, y, z]))),
+  },
+  {
+    name: 'union of 400 pins standing apart',
+    segments: 96,
+    objects: [...pins.map(([x, y], i) => cylinder(`p${i}`, 4, 10, 96, x, y)),
+      { vid: 'target', type: 'union', baseObjects: pins.map((_, i) => `p${i}`) }],
+    manifold: ({ Manifold }) => Manifold.union(pins.map(([x, y]) => Manifold.cylinder(10, 2, 2, 96).translate([x, y, 0]))),
   },
   {
     name: 'tower of 10 cylinders stacked face to face',

@@ -19,20 +19,32 @@ bool separated(const Box3& a, const Box3& b) {
          a.max.z < b.min.z || b.max.z < a.min.z;
 }
 
-// Two solids whose boxes do not touch: their union is both meshes side by side.
-Solid concatenate(const Solid& a, const Solid& b) {
+// Solids whose boxes do not touch one another: their union is all the meshes side by side.
+Solid concatenate(const std::vector<Solid>& parts) {
   SolidData out;
-  out.vertices = a.vertices();
-  out.vertices.insert(out.vertices.end(), b.vertices().begin(), b.vertices().end());
-  out.triangles = a.triangles();
-  const auto base = static_cast<std::uint32_t>(a.vertices().size());
-  for (Triangle t : b.triangles()) out.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
-  if (a.hasColors() || b.hasColors()) {
-    out.face_colors = faceColorsOf(a);
-    const auto more = faceColorsOf(b);
-    out.face_colors.insert(out.face_colors.end(), more.begin(), more.end());
+  const bool coloured = std::any_of(parts.begin(), parts.end(), [](const Solid& s) { return s.hasColors(); });
+  for (const Solid& part : parts) {
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    out.vertices.insert(out.vertices.end(), part.vertices().begin(), part.vertices().end());
+    for (Triangle t : part.triangles()) out.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+    if (coloured) {
+      const auto colours = faceColorsOf(part);
+      out.face_colors.insert(out.face_colors.end(), colours.begin(), colours.end());
+    }
   }
   return makeSolid(std::move(out));
+}
+
+// Unites by pairs, so that every boolean joins two parts of about the same size.
+Solid balancedUnion(std::vector<Solid> parts) {
+  while (parts.size() > 1) {
+    std::vector<Solid> next;
+    next.reserve((parts.size() + 1) / 2);
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) next.push_back(parts[i].unite(parts[i + 1]));
+    if (parts.size() % 2 == 1) next.push_back(parts.back());
+    parts = std::move(next);
+  }
+  return parts.front();
 }
 
 Solid required(std::optional<Solid> result) {
@@ -108,11 +120,11 @@ Solid Solid::withColor(Rgb colour) const {
 Solid Solid::unite(const Solid& other) const {
   if (other.isEmpty()) return *this;
   if (isEmpty()) return other;
-  if (separated(bounds(), other.bounds())) return concatenate(*this, other);
+  if (separated(bounds(), other.bounds())) return concatenate({*this, other});
   if (auto joined = exactBoolean(*this, other, BooleanOp::Union)) return std::move(*joined);
   // Solids that touch along an edge have no manifold union: keep this one and what the other adds to it
   // side by side, each closed on its own.
-  return concatenate(*this, other.difference(*this));
+  return concatenate({*this, other.difference(*this)});
 }
 
 Solid Solid::difference(const Solid& other) const {
@@ -128,14 +140,26 @@ Solid Solid::intersection(const Solid& other) const {
 Solid Solid::unionAll(std::vector<Solid> parts) {
   parts.erase(std::remove_if(parts.begin(), parts.end(), [](const Solid& s) { return s.isEmpty(); }), parts.end());
   if (parts.empty()) return Solid();
-  while (parts.size() > 1) {
-    std::vector<Solid> next;
-    next.reserve((parts.size() + 1) / 2);
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) next.push_back(parts[i].unite(parts[i + 1]));
-    if (parts.size() % 2 == 1) next.push_back(parts.back());
-    parts = std::move(next);
+  // Parts linked by chains of touching boxes form a group; the groups lie apart and need no boolean between
+  // them (a hole pattern, an array of pins).
+  std::vector<Box3> boxes;
+  for (const Solid& part : parts) boxes.push_back(part.bounds());
+  std::vector<std::size_t> leader(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) leader[i] = i;
+  const auto find = [&](std::size_t i) {
+    while (leader[i] != i) i = leader[i] = leader[leader[i]];
+    return i;
+  };
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    for (std::size_t j = i + 1; j < parts.size(); ++j) {
+      if (!separated(boxes[i], boxes[j])) leader[find(j)] = find(i);
+    }
   }
-  return parts.front();
+  std::map<std::size_t, std::vector<Solid>> groups;
+  for (std::size_t i = 0; i < parts.size(); ++i) groups[find(i)].push_back(std::move(parts[i]));
+  std::vector<Solid> united;
+  for (auto& [first, members] : groups) united.push_back(balancedUnion(std::move(members)));
+  return united.size() == 1 ? united.front() : concatenate(united);
 }
 
 namespace {
