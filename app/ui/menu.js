@@ -172,14 +172,7 @@
       var file = RAMU3D.docnav && RAMU3D.docnav.getRootFile ? RAMU3D.docnav.getRootFile() : (RAMU3D.tabs.tab1 || {}).file;
       if (!file) return;
       var text = JSON.stringify(Object.assign({}, file, { fileformat: 'nudo3d' }), null, 2);
-      var url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
-      var anchor = document.createElement('a');
-      anchor.href = url;
-      anchor.download = (file.name || 'nudo3d') + '.nudo';
-      document.body.appendChild(anchor);
-      anchor.click();
-      anchor.remove();
-      URL.revokeObjectURL(url);
+      RAMU3D.offerDownload(new Blob([text], { type: 'application/json' }), (file.name || 'nudo3d') + '.nudo');
       hideMain(element);
     },
 

@@ -167,9 +167,7 @@ Solid ramuLathe(const std::vector<Profile>& outer, const std::vector<Profile>& i
   // Turning commutes with 2D booleans at a shared segment count (every half-plane through the axis cuts the
   // solid in the profile scaled along x), so the profiles are combined flat and turned once: the same solid
   // without 3D booleans on coincident surfaces. A normalised profile's holes turn into hollows.
-  Profile turned = Profile::unionAll(outer);
-  if (!turned.isEmpty() && !inner.empty()) turned = turned.difference(Profile::unionAll(inner));
-  return Solid::revolve(turned, segments);
+  return Solid::revolve(ramuDifference2D(ramuUnion2D(outer), inner), segments);
 }
 
 Solid ramuLoft(const Profile& bottom, const Profile& top, double height, double dx, double dy, double tilt_degrees,

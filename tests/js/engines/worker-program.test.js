@@ -57,7 +57,12 @@ function startWorker(stand, status = 200) {
 const build = (id, vid, resolution, wantColors = false) =>
   ({ op: 'build', id, jsonStr: '{"objects":[]}', vid, resolution, wantColors, aim: 'threem' });
 const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
-const summary = ({ message }) => [message.op, message.id, message.empty || message.error || (message.meshGL && message.meshGL.flipWinding)];
+// [op, id, what came back]: the error text, "empty", "mesh" or "flipped mesh"; other replies [op] or [op, error].
+function summary({ message }) {
+  if (message.op !== 'build') return message.error === undefined ? [message.op] : [message.op, message.error];
+  const outcome = message.error || (message.empty && 'empty') || (message.meshGL.flipWinding ? 'flipped mesh' : 'mesh');
+  return [message.op, message.id, outcome];
+}
 
 test('builds sent during init are answered before "ready"; a pipeline is made whenever the segment count changes', async () => {
   const stand = standInModule();
@@ -70,7 +75,7 @@ test('builds sent during init are answered before "ready"; a pipeline is made wh
   worker.send(build(4, 'empty', 32));
   worker.send({ op: 'other', id: 5 });
   assert.deepStrictEqual(worker.posted.map(summary), [
-    ['build', 1, false], ['build', 2, false], ['ready', undefined, undefined], ['build', 3, true], ['build', 4, true],
+    ['build', 1, 'mesh'], ['build', 2, 'mesh'], ['ready'], ['build', 3, 'flipped mesh'], ['build', 4, 'empty'],
   ]);
   assert.strictEqual(stand.module.ready, true, 'setup was called');
   assert.deepStrictEqual(stand.made.map((p) => [p.segments, p.colours]), [[96, [true, false]], [192, [false]], [96, [false]]]);
@@ -90,7 +95,7 @@ test('a failed init answers every queued and every later build with its error', 
   worker.send(build(3, 'c', 32));
   const failure = `HTTP 404 fuer ${WASM_URL}`;
   assert.deepStrictEqual(worker.posted.map(summary), [
-    ['init-error', undefined, failure], ['build', 1, failure], ['build', 2, failure], ['build', 3, failure],
+    ['init-error', failure], ['build', 1, failure], ['build', 2, failure], ['build', 3, failure],
   ]);
 });
 
@@ -100,5 +105,5 @@ test('a build that throws is answered with its message and the worker goes on', 
   await settle();
   worker.send(build(1, 'broken', 32));
   worker.send(build(2, 'a', 32));
-  assert.deepStrictEqual(worker.posted.map(summary), [['ready', undefined, undefined], ['build', 1, 'kaputt'], ['build', 2, false]]);
+  assert.deepStrictEqual(worker.posted.map(summary), [['ready'], ['build', 1, 'kaputt'], ['build', 2, 'mesh']]);
 });
