@@ -5,10 +5,11 @@
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
   RAMU3D.async = RAMU3D.async || {};
 
-  var WORKER_BLOCKS = ['csg-1', 'csg-2-formats', 'stl-parser', 'ramu-utils', 'polygon-clipping', 'opentype', 'engrave', 'ramu-csg', 'parameter'];
   var REQUIRED_BLOCKS = ['csg-1', 'csg-2-formats', 'ramu-csg', 'parameter', 'stl-parser'];
 
   var pool = {
+    // The worker's program in this order; earcut closes the loft caps against their walls.
+    WORKER_BLOCKS: ['earcut', 'csg-1', 'csg-2-formats', 'stl-parser', 'ramu-utils', 'polygon-clipping', 'opentype', 'engrave', 'ramu-csg', 'parameter'],
     RECYCLE_AFTER_JOBS: 10,
     HEAVY_RESULT_BYTES: 102400,
     IDLE_RECYCLE_MS: 30000,
@@ -103,7 +104,7 @@
 
   function blockTexts() {
     var texts = {};
-    WORKER_BLOCKS.forEach(function (id) {
+    pool.WORKER_BLOCKS.forEach(function (id) {
       var element = document.getElementById(id);
       if (element) texts[id] = element.textContent;
     });
@@ -122,7 +123,7 @@
       return null;
     }
     try {
-      var program = WORKER_BLOCKS.map(function (id) { return texts[id] || ''; })
+      var program = pool.WORKER_BLOCKS.map(function (id) { return texts[id] || ''; })
         .concat('(' + workerMain.toString() + ')(self);')
         .join('\n');
       workerUrl = URL.createObjectURL(new Blob([program], { type: 'text/javascript' }));

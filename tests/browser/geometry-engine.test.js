@@ -2,6 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { launchBrowser, serveFolder, pageDir } = require('../support/browser');
+const { stlTriangles, unpairedEdges } = require('../support/mesh-measure');
 
 // Before the page's scripts: an empty start document, so that the page builds nothing of its own, and a record
 // of every geometry worker made and every message sent to one.
@@ -96,6 +97,25 @@ test('the real worker builds a document and hands each object to the view', asyn
   // reports the files kept from it; every other error or warning would be the engine's.
   const foreign = (line) => line.includes('Failed to load resource') || line.includes('GL Driver Message') || line.includes('[VER_aviradazuruv]');
   assert.deepStrictEqual(logs.filter((line) => /^(error|warning|pageerror)/.test(line) && !foreign(line)), []);
+  await page.close();
+});
+
+test('the worker closes a loft from a square to a 32-gon: its caps meet the walls', async () => {
+  const file = {
+    name: 'Loft',
+    objects: [
+      { vid: 'square', type: 'rectangle', visible: false, size: { x: 10, y: 10, corners: 0 }, move: { x: -5, y: -5 } },
+      { vid: 'round', type: 'circle', visible: false, size: { diameter: 8, segments: 32 } },
+      { vid: 'loft', type: 'loft', bottom: ['square'], top: ['round'], size: { height: 3 } },
+    ],
+  };
+  const { page } = await openPage(file);
+  const bytes = await page.evaluate(
+    (doc) => new Promise((resolve) => window.RAMU3D.async.generateStlBuffers(doc, ['loft'], 32, null, (list) => resolve(Array.from(list[0].stlBuffer)))),
+    file,
+  );
+  assert.strictEqual(await page.evaluate(() => window.__workers.length), 1);
+  assert.strictEqual(unpairedEdges(stlTriangles(Uint8Array.from(bytes))), 0);
   await page.close();
 });
 

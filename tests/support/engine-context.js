@@ -4,11 +4,12 @@
 const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
-const { REPO, createPageContext } = require('./page-scripts');
+const { REPO, createPageContext, loadScripts } = require('./page-scripts');
 const { blockText } = require('../../tools/build-page');
+const { unpairedEdges: unpairedLoops } = require('./mesh-measure');
 
-// The worker's program order (app/core/geometry-worker.js).
-const WORKER_BLOCKS = ['csg-1', 'csg-2-formats', 'stl-parser', 'ramu-utils', 'polygon-clipping', 'opentype', 'engrave', 'ramu-csg', 'parameter'];
+// The worker's program order, as the worker pool joins it.
+const WORKER_BLOCKS = Array.from(loadScripts(createPageContext(), ['app/core/geometry-worker.js']).RAMU3D.async.workerPool.WORKER_BLOCKS);
 
 const manifest = JSON.parse(fs.readFileSync(path.join(REPO, 'app/page.json'), 'utf8'));
 const texts = new Map();
@@ -76,4 +77,9 @@ function volume(solid) {
   return sum / 6;
 }
 
-module.exports = { createEngineContext, withConsole, bounds, volume, WORKER_BLOCKS, textOf };
+// Unpaired edges of a solid's polygons (mesh-measure.js): 0 for a closed surface.
+function unpairedEdges(solid) {
+  return unpairedLoops(solid.polygons.map((polygon) => polygon.vertices.map((v) => [v.pos.x, v.pos.y, v.pos.z])));
+}
+
+module.exports = { createEngineContext, withConsole, bounds, volume, unpairedEdges, WORKER_BLOCKS, textOf };

@@ -17,12 +17,6 @@ function measure(count, corners) {
   return { triangles: count, volume: sixV / 6, min, max };
 }
 
-function measureStl(bytes) {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const corner = (t, k) => [0, 1, 2].map((i) => view.getFloat32(84 + 50 * t + 12 + 12 * k + 4 * i, true));
-  return measure(view.getUint32(80, true), (t) => [corner(t, 0), corner(t, 1), corner(t, 2)]);
-}
-
 // A reply of the native tool: Base64 vertex properties and triangle indices.
 function measureReply(reply) {
   const vp = Buffer.from(reply.vp, 'base64');
@@ -46,4 +40,34 @@ function assertSameSolid(assert, actual, expected, { relTol, absTol }, label) {
   }
 }
 
-module.exports = { measure, measureStl, measureReply, assertSameSolid };
+// Directed edges, between corners compared by position, that no loop runs the other way: 0 for a closed
+// surface. loops: lists of [x, y, z] corners (triangles or polygons).
+function unpairedEdges(loops) {
+  const count = new Map();
+  for (const loop of loops) {
+    loop.forEach((corner, i) => {
+      const edge = `${corner}>${loop[(i + 1) % loop.length]}`;
+      count.set(edge, (count.get(edge) || 0) + 1);
+    });
+  }
+  let unpaired = 0;
+  for (const [edge, n] of count) {
+    const [from, to] = edge.split('>');
+    unpaired += Math.max(0, n - (count.get(`${to}>${from}`) || 0));
+  }
+  return unpaired;
+}
+
+function stlTriangles(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const corner = (t, k) => [0, 1, 2].map((i) => view.getFloat32(84 + 50 * t + 12 + 12 * k + 4 * i, true));
+  return Array.from({ length: view.getUint32(80, true) }, (_, t) => [corner(t, 0), corner(t, 1), corner(t, 2)]);
+}
+
+function measureStl(bytes) {
+  const triangles = stlTriangles(bytes);
+  return measure(triangles.length, (t) => triangles[t]);
+}
+
+
+module.exports = { measure, measureStl, measureReply, assertSameSolid, unpairedEdges, stlTriangles };

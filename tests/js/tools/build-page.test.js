@@ -5,9 +5,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { REPO } = require('../../support/page-scripts');
+const { WORKER_BLOCKS } = require('../../support/engine-context');
 const { buildPage, escapeForTag } = require('../../../tools/build-page');
-
-const WORKER_BLOCKS = ['csg-1', 'csg-2-formats', 'stl-parser', 'ramu-utils', 'polygon-clipping', 'opentype', 'engrave', 'ramu-csg', 'parameter'];
 
 test('the page holds the worker blocks in the order the worker joins them', () => {
   const page = buildPage(REPO);
