@@ -1,6 +1,6 @@
-// Metric threads: the ISO coarse sizes, the threaded rod (a clipped surface model for display and mesh export,
-// added to the solid library as CSG.threadMetric) and the closed cutting tool for threaded holes. Both sweep
-// the ISO 68-1 ridge section along a right-handed helix.
+// Metric threads: the ISO coarse sizes, the threaded rod (added to the solid library as CSG.threadMetric) and
+// the cutting tool for threaded holes, both closed solids. Both sweep the ISO 68-1 ridge section along a
+// right-handed helix.
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
@@ -12,6 +12,7 @@
   var MIN_RUN_IN = 1;
   var MAX_RUN_IN = 5;
   var MIN_CROSS_SQUARED = 1e-18;
+  var END_SNAP = 1e-6;
 
   function profile(diameter, pitch) {
     var major = diameter / 2;
@@ -21,6 +22,8 @@
       minor: minor,
       // Reaches in to half the minor radius so that the ridge overlaps the core.
       section: [[minor / 2, 0], [minor, 0], [major, (5 * pitch) / 16], [major, (5 * pitch) / 16 + pitch / 8], [minor, (3 * pitch) / 4], [minor / 2, (3 * pitch) / 4]],
+      // The section's corners outside the core, from its lower foot to its upper one.
+      outside: [[minor, 0], [major, (5 * pitch) / 16], [major, (5 * pitch) / 16 + pitch / 8], [minor, (3 * pitch) / 4]],
     };
   }
 
@@ -32,10 +35,11 @@
     return new CSG.Polygon([a, b, c].map(function (p) { return new CSG.Vertex(new CSG.Vector3D(p[0], p[1], p[2])); }));
   }
 
-  // The helix sections: section k turned by k steps of a full turn / stepsPerTurn and raised by k·P/stepsPerTurn.
-  function sections(section, pitch, stepsPerTurn, count, start) {
+  // The helix sections k = first to last: the section turned by k steps of a full turn / stepsPerTurn and
+  // raised by k·P/stepsPerTurn + start.
+  function sections(section, pitch, stepsPerTurn, first, last, start) {
     var out = [];
-    for (var k = 0; k <= count; k++) {
+    for (var k = first; k <= last; k++) {
       var angle = (k * 2 * Math.PI) / stepsPerTurn;
       var rise = (k * pitch) / stepsPerTurn + start;
       var cos = Math.cos(angle), sin = Math.sin(angle);
@@ -44,28 +48,49 @@
     return out;
   }
 
+  // The band between the edge (a, b) of one section and the same edge of the next, facing outwards for a
+  // section that runs counter-clockwise in the (radius, height) plane.
+  function band(a, b, nextA, nextB) {
+    return [[a, nextB, b], [a, nextA, nextB]];
+  }
+
   function ridgeSurface(rings) {
     var triangles = [];
     for (var k = 0; k + 1 < rings.length; k++) {
       var here = rings[k], next = rings[k + 1];
       for (var j = 0; j < here.length; j++) {
         var jn = (j + 1) % here.length;
-        triangles.push([here[j], next[jn], here[jn]], [here[j], next[j], next[jn]]);
+        triangles.push.apply(triangles, band(here[j], here[jn], next[j], next[jn]));
       }
     }
     return triangles;
   }
 
-  // The part of a polygon above (or below) the plane z = level.
+  // The outside of ridge and core together: the ridge's flanks and crest, and the root from the ridge's upper
+  // foot to its lower foot one turn later, where the helix stands one pitch higher.
+  function rodSurface(rings, stepsPerTurn) {
+    var triangles = [];
+    for (var k = 0; k + 1 < rings.length; k++) {
+      var here = rings[k], next = rings[k + 1];
+      for (var j = 0; j + 1 < here.length; j++) triangles.push.apply(triangles, band(here[j], here[j + 1], next[j], next[j + 1]));
+      var turn = k + stepsPerTurn;
+      if (turn + 1 < rings.length) triangles.push.apply(triangles, band(here[here.length - 1], rings[turn][0], next[next.length - 1], rings[turn + 1][0]));
+    }
+    return triangles;
+  }
+
+  // The part of a polygon above (or below) the plane z = level. An edge is cut from its lower end, so the
+  // two polygons that share it get the very same crossing point; an end on the plane is its own crossing.
   function clipPolygon(points, level, above) {
     var out = [];
     var inside = function (p) { return above ? p[2] >= level : p[2] <= level; };
     for (var i = 0; i < points.length; i++) {
       var p = points[i], q = points[(i + 1) % points.length];
       if (inside(p)) out.push(p);
-      if (inside(p) !== inside(q)) {
-        var t = (level - p[2]) / (q[2] - p[2]);
-        out.push([p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1]), level]);
+      if (inside(p) !== inside(q) && p[2] !== level && q[2] !== level) {
+        var low = p[2] < q[2] ? p : q, high = low === p ? q : p;
+        var t = (level - low[2]) / (high[2] - low[2]);
+        out.push([low[0] + t * (high[0] - low[0]), low[1] + t * (high[1] - low[1]), level]);
       }
     }
     return out;
@@ -77,9 +102,18 @@
     return out;
   }
 
+  // Corners within a hair of an end plane are put on it: cut next to a corner, its two edges would give two
+  // crossing points a rounding error apart, and the sliver between them would leave a crack.
+  function snapToEnds(point, length) {
+    if (Math.abs(point[2]) < END_SNAP) return [point[0], point[1], 0];
+    if (Math.abs(point[2] - length) < END_SNAP) return [point[0], point[1], length];
+    return point;
+  }
+
   function clipToSlab(triangles, length) {
     var out = [];
     triangles.forEach(function (t) {
+      t = t.map(function (p) { return snapToEnds(p, length); });
       fan(clipPolygon(t, 0, true)).forEach(function (piece) {
         fan(clipPolygon(piece, length, false)).forEach(function (kept) { out.push(kept); });
       });
@@ -87,28 +121,17 @@
     return out;
   }
 
-  // Radius of the ridge section at axial position c of one pitch.
-  function sectionRadius(c, shape, pitch) {
-    var rise = (5 * pitch) / 16;
-    var flat = rise + pitch / 8;
-    if (c <= 0 || c >= (3 * pitch) / 4) return shape.minor;
-    if (c < rise) return shape.minor + ((shape.major - shape.minor) * c) / rise;
-    if (c <= flat) return shape.major;
-    return shape.major - ((shape.major - shape.minor) * (c - flat)) / rise;
-  }
-
-  // The end face at height z of a rod whose helix has advanced by `advance` there.
-  function endFace(z, advance, shape, pitch, stepsPerTurn, top) {
-    var points = [];
-    var start = (2 * Math.PI * (advance - (3 * pitch) / 4)) / pitch;
-    for (var u = 0; u <= 2 * stepsPerTurn; u++) {
-      var angle = start + (u * Math.PI) / stepsPerTurn;
-      var radius = sectionRadius((3 * pitch) / 4 - (u * pitch) / (2 * stepsPerTurn), shape, pitch);
-      points.push([radius * Math.cos(angle), radius * Math.sin(angle), z]);
-    }
+  // The end face at height z: every surface edge that the cut left in that plane, fanned to the axis, so the
+  // face meets the surface edge for edge.
+  function endFace(surface, z) {
     var axis = [0, 0, z];
     var triangles = [];
-    for (var i = 0; i + 1 < points.length; i++) triangles.push(top ? [axis, points[i], points[i + 1]] : [axis, points[i + 1], points[i]]);
+    surface.forEach(function (t) {
+      for (var i = 0; i < 3; i++) {
+        var a = t[i], b = t[(i + 1) % 3];
+        if (a[2] === z && b[2] === z) triangles.push([axis, b, a]);
+      }
+    });
     return triangles;
   }
 
@@ -120,25 +143,18 @@
     return CSG.cylinder({ start: [0, 0, 0], end: [0, 0, length], radius: diameter / 2, resolution: stepsPerTurn });
   }
 
+  // One closed solid: the outside of ridge and core swept along the helix, which starts h0 below z = 0 as the
+  // run-in sets its phase, reaches from two pitches below the rod to one above it and is cut off square.
   CSG.threadMetric = function (diameter, length, pitch, resolution) {
     if (!(diameter > 0) || !(length > 0) || !(pitch > 0)) return new CSG();
     var steps = resolution >= MIN_STEPS_PER_TURN ? Math.floor(resolution) : DEFAULT_STEPS_PER_TURN;
     var shape = profile(diameter, pitch);
     if (shape.minor <= 0) return plainRod(diameter, length, steps);
     var runIn = Math.min(MAX_RUN_IN, Math.max(MIN_RUN_IN, pitch));
-    var count = Math.ceil(((length + 3 * runIn) / pitch) * steps);
-    var triangles = ridgeSurface(sections(shape.section, pitch, steps, count, -runIn));
-    var top = length + 2 * runIn;
-    for (var m = 0; m < steps; m++) {
-      var a0 = (m * 2 * Math.PI) / steps, a1 = ((m + 1) * 2 * Math.PI) / steps;
-      var p0 = [shape.minor * Math.cos(a0), shape.minor * Math.sin(a0)];
-      var p1 = [shape.minor * Math.cos(a1), shape.minor * Math.sin(a1)];
-      triangles.push([[p0[0], p0[1], -runIn], [p1[0], p1[1], -runIn], [p0[0], p0[1], top]]);
-      triangles.push([[p1[0], p1[1], -runIn], [p1[0], p1[1], top], [p0[0], p0[1], top]]);
-    }
-    return solidOf(clipToSlab(triangles, length)
-      .concat(endFace(0, runIn, shape, pitch, steps, false))
-      .concat(endFace(length, runIn + length, shape, pitch, steps, true)));
+    var first = Math.floor(((runIn - 2 * pitch) / pitch) * steps);
+    var last = Math.ceil(((length + runIn + pitch) / pitch) * steps);
+    var surface = clipToSlab(rodSurface(sections(shape.outside, pitch, steps, first, last, -runIn), steps), length);
+    return solidOf(surface.concat(endFace(surface, 0), endFace(surface, length)));
   };
 
   // A closed helical ridge united with its core; it starts at z = 0 without run-in and is not clipped.
@@ -146,7 +162,7 @@
     var steps = Math.floor(resolution);
     var shape = profile(diameter, pitch);
     if (shape.minor <= 0) return plainRod(diameter, length, steps);
-    var rings = sections(shape.section, pitch, steps, Math.max(1, Math.floor((length / pitch) * steps)), 0);
+    var rings = sections(shape.section, pitch, steps, 0, Math.max(1, Math.floor((length / pitch) * steps)), 0);
     var first = rings[0], last = rings[rings.length - 1];
     var triangles = ridgeSurface(rings);
     for (var j = 1; j <= 4; j++) triangles.push([first[0], first[j], first[j + 1]], [last[0], last[j + 1], last[j]]);

@@ -2,7 +2,7 @@
 // Helpers for the object-family tests: a builder context loaded as the geometry worker loads it, building
 // documents solved and with their dropdown texts resolved, and measures of 2D shapes.
 const vm = require('vm');
-const { createEngineContext, withConsole, bounds, volume } = require('./engine-context');
+const { createEngineContext, withConsole, bounds, volume, unpairedEdges } = require('./engine-context');
 
 function createBuilder() {
   const context = createEngineContext();
@@ -42,4 +42,4 @@ function assertBounds(assert, actual, expected, tolerance, label = 'bounds') {
   }
 }
 
-module.exports = { createBuilder, outlineCounts, area, shapeBounds, bounds, volume, assertClose, assertBounds };
+module.exports = { createBuilder, outlineCounts, area, shapeBounds, bounds, volume, unpairedEdges, assertClose, assertBounds };

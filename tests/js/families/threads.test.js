@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { createBuilder, bounds, volume, assertClose, assertBounds } = require('../../support/family-builder');
+const { createBuilder, bounds, volume, unpairedEdges, assertClose, assertBounds } = require('../../support/family-builder');
 
 const { solid, run } = createBuilder();
 
@@ -11,6 +11,38 @@ test('an M5 rod of 20 mm stands from z 0 to 20 within the major diameter', () =>
   assertBounds(assert, b, { min: [-2.5, -2.5, 0], max: [2.5, 2.5, 20] }, 0.01);
   const radii = solid(file, 'rod').polygons.flatMap((p) => p.vertices).map((v) => Math.hypot(v.pos.x, v.pos.y));
   assert.ok(Math.max(...radii) <= 2.5 + 1e-9);
+});
+
+// Ridge and core as one body: π times the mean squared radius of the profile over a pitch (flanks of 5P/16
+// each from the minor to the major radius, crest P/8, root P/4) times the length, on a polygon of `steps` sides.
+function rodVolume(diameter, length, pitch, steps) {
+  const major = diameter / 2;
+  const minor = (diameter - 1.0825317547305482 * pitch) / 2;
+  const flank = (minor * minor + minor * major + major * major) / 3;
+  const meanSquare = (5 / 8) * flank + major * major / 8 + minor * minor / 4;
+  return meanSquare * length * (steps / 2) * Math.sin((2 * Math.PI) / steps);
+}
+
+const solidRods = [
+  { name: 'M8 of 20 mm at 32 steps per turn', args: [8, 20, 1.25, 32] },
+  { name: 'M5 of 20 mm at 64 steps per turn', args: [5, 20, 0.8, 64] },
+  { name: 'M20 of 7 mm, run-in 2.5 mm', args: [20, 7, 2.5, 32] },
+  { name: 'a pitch above the 5 mm run-in', args: [30, 4, 6, 16] },
+];
+
+test('the rod is one closed solid of its profile, ridge and core not counted twice', async (t) => {
+  for (const row of solidRods) {
+    await t.test(row.name, () => {
+      const rod = run('CSG.threadMetric.apply(CSG, args)', { args: row.args });
+      const [diameter, length, pitch, steps] = row.args;
+      const expected = rodVolume(diameter, length, pitch, steps);
+      assert.ok(Math.abs(volume(rod) - expected) <= 0.002 * expected, `volume ${volume(rod)} against ${expected}`);
+      assert.strictEqual(unpairedEdges(rod), 0);
+      const b = bounds(rod);
+      assertClose(assert, b.min[2], 0, 1e-9, 'bottom');
+      assertClose(assert, b.max[2], length, 1e-9, 'top');
+    });
+  }
 });
 
 const specs = [

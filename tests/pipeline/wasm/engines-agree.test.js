@@ -28,6 +28,8 @@ const rows = [
   { name: 'twisted extrusion of a rectangle', volume: 0.02, mm: 0.3, objects: [
     rect('base', 10, 10),
     { vid: 'target', type: 'extrudetwist', baseObjects: ['base'], size: { height: 20, twist: 45, slices: 20 } }] },
+  { name: 'M8 threaded rod of 20 mm', volume: 0.03, mm: 0.05, objects: [
+    { vid: 'target', type: 'thread', size: { standard: 'M8', height: 20 } }] },
 ];
 
 // The two builds of the pipeline differ only where their maths libraries round differently.
