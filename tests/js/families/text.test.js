@@ -24,11 +24,70 @@ test('letters become outlines with their counters as holes', async (t) => {
   }
 });
 
-// The built-in font: 1000 units per em, ascender 1011, capitals 720 units tall.
+// The built-in font: 2048 units per em, ascender 1536 (0.75 em), capitals 1475 units tall.
 test('the text frame grows downward from the first ascender line', () => {
   const b = shapeBounds(outline({ content: 'H', fontSize: 10 }));
-  assertClose(assert, b.max[1], 10.11, 1e-6, 'baseline');
-  assertClose(assert, b.min[1], 10.11 - 7.2, 1e-6, 'cap height');
+  assertClose(assert, b.max[1], 7.5, 1e-6, 'baseline');
+  assertClose(assert, b.min[1], 7.5 - (1475 / 2048) * 10, 1e-6, 'cap height');
+});
+
+const codePoints = (first, last = first) => Array.from({ length: last - first + 1 }, (_, i) => first + i);
+const BUILT_IN_CHARACTERS = [
+  [0x20, 0x5d], [0x5f, 0x7e], [0xa0], [0xa2, 0xa3], [0xad], [0xb4], [0x2000, 0x200a], [0x2010, 0x2014], [0x2018, 0x2019],
+  [0x201c, 0x201d], [0x2022], [0x2026], [0x202f], [0x205f], [0x20ac], [0x2122], [0xe000], [0xfb01, 0xfb04],
+].flatMap((range) => codePoints(...range));
+
+test('the built-in font has its metrics and a glyph for every character it lists', () => {
+  const font = run('RAMU3D.engrave._parseFont(RAMU3D.engrave.defaultFontBase64)');
+  assert.deepStrictEqual([font.unitsPerEm, font.ascender, font.descender], [2048, 1536, -512]);
+  const height = (char) => font.charToGlyph(char).getBoundingBox().y2;
+  assert.deepStrictEqual([height('H'), height('x')], [1475, 1188]);
+  const missing = BUILT_IN_CHARACTERS.filter((code) => !font.charToGlyphIndex(String.fromCodePoint(code)));
+  assert.deepStrictEqual(missing.map((code) => code.toString(16)), []);
+  assert.strictEqual(font.charToGlyphIndex('\u00e4'), 0);
+});
+
+// Where the B of A, space, B ends against AB: the width the space takes at size 10.
+const spaceWidth = (space) => shapeBounds(outline({ content: `A${space}B`, fontSize: 10 })).max[0] - shapeBounds(outline({ content: 'AB', fontSize: 10 })).max[0];
+const spaces = [
+  { name: 'em space', char: '\u2003', width: 10 },
+  { name: 'en quad', char: '\u2000', width: 5 },
+  { name: 'four-per-em space', char: '\u2005', width: 2.5 },
+  { name: 'thin space', char: '\u2009', width: 2 },
+  { name: 'narrow no-break space', char: '\u202f', width: 2 },
+  { name: 'figure space, as wide as a digit', char: '\u2007', width: spaceWidth('0') },
+  { name: 'punctuation space, as wide as a full stop', char: '\u2008', width: spaceWidth('.') },
+];
+
+test('special spaces take their typographic width', async (t) => {
+  for (const row of spaces) {
+    await t.test(row.name, () => assertClose(assert, spaceWidth(row.char), row.width, 0.01, row.name));
+  }
+});
+
+const composedGlyphs = [
+  { name: 'the fi ligature is f and i side by side', char: '\ufb01', same: 'fi' },
+  { name: 'the ffl ligature is f, f and l side by side', char: '\ufb04', same: 'ffl' },
+  { name: 'the non-breaking hyphen is the hyphen', char: '\u2011', same: '-' },
+];
+
+test('glyphs composed of the font\'s own', async (t) => {
+  for (const row of composedGlyphs) {
+    await t.test(row.name, () => {
+      const made = shapeBounds(outline({ content: row.char, fontSize: 10 }));
+      const parts = shapeBounds(outline({ content: row.same, fontSize: 10 }));
+      [0, 1].forEach((k) => {
+        assertClose(assert, made.min[k], parts.min[k], 0.01, `min ${k}`);
+        assertClose(assert, made.max[k], parts.max[k], 0.01, `max ${k}`);
+      });
+    });
+  }
+  await t.test('the trade mark sign stands small at the top of the capitals', () => {
+    const mark = shapeBounds(outline({ content: '\u2122', fontSize: 10 }));
+    const capital = shapeBounds(outline({ content: 'H', fontSize: 10 }));
+    assertClose(assert, mark.min[1], capital.min[1], 0.01, 'top');
+    assert.ok(mark.max[1] < capital.min[1] + 0.5 * (capital.max[1] - capital.min[1]), `foot ${mark.max[1]}`);
+  });
 });
 
 const layouts = [
