@@ -85,3 +85,23 @@ test('a FIFO or a link to /dev/zero named as a ".nudo" is refused at once and th
   assert.match(app.stderr(), /UI_openfile: .*null\.nudo nicht lesbar: keine reguläre Datei/);
   assert.ok(app.reports().every((r) => r.tag !== 'shown' || r.value.name !== 'rohr'));
 });
+
+// Opening this document used to alert and yet leave it open, so the autosave kept it and every later start
+// restored a page that showed nothing.
+test('a document the loaders cannot read is refused and never reaches the autosave', async (t) => {
+  const folder = folderWith({ 'kaputt.nudo': '{"name":{"toString":1},"objects":[]}' });
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const watcher = `
+    window.alert = function (text) { window.__report('alert', String(text)); };
+    setInterval(function () {
+      var keys = Object.keys(localStorage).filter(function (key) { return /^ramu3d\\.rememberfile\\.[^.]+$/.test(key); });
+      if (keys.length) window.__report('autosave', JSON.parse(localStorage.getItem(keys[0])));
+    }, 200);
+  `;
+  const app = await startApp([path.join(folder, 'kaputt.nudo')], { pageScript: watcher });
+  t.after(() => app.stop());
+  assert.strictEqual(await app.waitForReport('alert'), '„kaputt.nudo“ ist keine gültige NUDO-Datei (Feld „name“ hat einen falschen Typ).');
+  const saved = await app.waitForReport('autosave');
+  assert.strictEqual(typeof saved.name, 'string');
+  assert.ok(Array.isArray(saved.objects) && saved.objects.length > 0, 'the start document is what the autosave keeps');
+});
