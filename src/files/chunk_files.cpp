@@ -57,8 +57,8 @@ shell::CommandResult write_chunk_b64(const std::string& path, std::uint64_t offs
   // The first chunk starts the file afresh: it replaces an earlier file whole or not at all.
   if (offset == 0) {
     if (auto failed = util::replace_file(path, chunk.data(), chunk.size())) {
-      return failure(std::string(failed->stage) == "open" ? format(kChunkCreate, path, failed->reason)
-                                                          : format(kChunkWrite, at, failed->reason));
+      return failure(failed->at_create ? format(kChunkCreate, path, failed->reason)
+                                       : format(kChunkWrite, at, failed->reason));
     }
     return success(chunk.size());
   }

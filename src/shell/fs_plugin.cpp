@@ -82,7 +82,7 @@ CommandResult write_file(const Invocation& call) {
     struct stat info {};
     if (!create && ::stat(path.c_str(), &info) != 0) return file_error("open", path, errno);
     if (auto failed = util::replace_file(path, data.data(), data.size())) {
-      return failure(format(kFileError, failed->stage, path, failed->reason));
+      return failure(format(kFileError, failed->at_create ? "open" : "write", path, failed->reason));
     }
     return success();
   }

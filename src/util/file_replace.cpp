@@ -42,16 +42,20 @@ UniqueFd create_beside(const std::string& target, std::string& temp_path) {
 
 std::optional<ReplaceFailure> replace_file(const std::string& path, const unsigned char* data, std::size_t size) {
   const std::string target = final_target(path);
+  // Only a regular file is replaced: a rename would put a plain file in place of a device or a FIFO.
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    return ReplaceFailure{true, S_ISDIR(existing.st_mode) ? os_error_text(EISDIR) : std::string(kNotRegularFile)};
+  }
   std::string temp_path;
   const UniqueFd fd = create_beside(target, temp_path);
-  if (!fd.valid()) return ReplaceFailure{"open", os_error_text(errno)};
+  if (!fd.valid()) return ReplaceFailure{true, os_error_text(errno)};
   const auto fail = [&temp_path](std::string reason) {
     ::unlink(temp_path.c_str());
-    return ReplaceFailure{"write", std::move(reason)};
+    return ReplaceFailure{false, std::move(reason)};
   };
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-      ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
+  if (exists && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
     return fail(os_error_text(errno));
   }
   if (auto error = write_all(fd.get(), data, size)) return fail(*error);

@@ -75,6 +75,10 @@ TEST_F(FsCommands, WholeFileWritesReplaceThroughLinksAndHonourTheirOptions) {
 
   EXPECT_EQ(write(real, "+", {{"append", true}}), "null");
   EXPECT_EQ(folder_.get("real.nudo"), "neu+");
+  const std::string device = folder_.path("device.nudo");
+  fs::create_symlink("/dev/null", device);
+  EXPECT_EQ(write(device, "x"), "!open failed for " + device + ": keine reguläre Datei");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
   const std::string missing = folder_.path("missing.nudo");
   EXPECT_EQ(write(missing, "x", {{"create", false}}),
             "!open failed for " + missing + ": No such file or directory (os error 2)");
