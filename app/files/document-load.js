@@ -84,7 +84,8 @@
   // The message for the user about a value that documentProblem refused.
   function refusal(fileName, value) {
     var problem = documentProblem(value);
-    return problem === 'noObjects' ? message('noObjects', { name: fileName }) : message('malformed', { name: fileName, message: problem });
+    if (problem === 'noObjects') return message('noObjects', { name: fileName });
+    return message('malformed', { name: fileName, message: problem });
   }
 
   // A file name without its folders and without a final ".nudo"; other extensions stay.
