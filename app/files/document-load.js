@@ -8,8 +8,20 @@
   var MESSAGES = {
     jsonError: '\u201E{name}\u201C ist keine gültige NUDO-Datei (JSON-Fehler: {message}).',
     noObjects: '\u201E{name}\u201C ist keine gültige NUDO-Datei (keine Objektliste).',
+    malformed: '\u201E{name}\u201C ist keine gültige NUDO-Datei ({message}).',
     failed: '\u201E{name}\u201C konnte nicht geöffnet werden: {message}',
   };
+
+  var PROBLEMS = {
+    field: 'Feld \u201E{field}\u201C hat einen falschen Typ',
+    entry: '{list} {index}: kein Datensatz',
+    entryField: '{list} {index}: Feld \u201E{field}\u201C hat einen falschen Typ',
+  };
+  // The fields the loaders read, by the kind each must have when present: a text field is turned into text
+  // and compared, so it must be a string or a number; a record list is walked entry by entry.
+  var DOCUMENT_FIELDS = { name: 'text', vid: 'text', lastmodify: 'text', objects: 'records', attachments: 'records' };
+  var ENTRY_FIELDS = { type: 'text', vid: 'text', name: 'text' };
+  var LIST_NAMES = { objects: 'Objekt', attachments: 'Anhang' };
 
   function message(key, values) {
     return MESSAGES[key].replace(/\{(name|message)\}/g, function (whole, field) {
@@ -22,8 +34,58 @@
     return error && error.message !== undefined ? String(error.message) : String(error);
   }
 
+  function problemText(key, values) {
+    return PROBLEMS[key].replace(/\{(\w+)\}/g, function (whole, field) {
+      return String(values[field]);
+    });
+  }
+
+  function isRecord(value) {
+    return value !== null && typeof value === 'object' && !Array.isArray(value);
+  }
+
+  function hasKind(value, kind) {
+    if (value === undefined || value === null) return true;
+    if (kind === 'text') return typeof value === 'string' || (typeof value === 'number' && isFinite(value));
+    return Array.isArray(value);
+  }
+
+  function fieldProblem(owner, fields) {
+    var names = Object.keys(fields);
+    for (var i = 0; i < names.length; i++) {
+      if (!hasKind(owner[names[i]], fields[names[i]])) return names[i];
+    }
+    return null;
+  }
+
+  // Why a value cannot be loaded as a document, or null when it can. Checked before anything is replaced, so a
+  // refused document never becomes the open one.
+  function documentProblem(value) {
+    if (!isRecord(value) || !Array.isArray(value.objects)) return 'noObjects';
+    var field = fieldProblem(value, DOCUMENT_FIELDS);
+    if (field) return problemText('field', { field: field });
+    var lists = ['objects', 'attachments'];
+    for (var l = 0; l < lists.length; l++) {
+      var entries = value[lists[l]] || [];
+      for (var i = 0; i < entries.length; i++) {
+        var where = { list: LIST_NAMES[lists[l]], index: i + 1 };
+        if (!isRecord(entries[i])) return problemText('entry', where);
+        var entryField = fieldProblem(entries[i], ENTRY_FIELDS);
+        if (entryField) return problemText('entryField', Object.assign(where, { field: entryField }));
+      }
+    }
+    return null;
+  }
+
   function isDocument(value) {
-    return Boolean(value) && typeof value === 'object' && Array.isArray(value.objects);
+    return documentProblem(value) === null;
+  }
+
+  // The message for the user about a value that documentProblem refused.
+  function refusal(fileName, value) {
+    var problem = documentProblem(value);
+    if (problem === 'noObjects') return message('noObjects', { name: fileName });
+    return message('malformed', { name: fileName, message: problem });
   }
 
   // A file name without its folders and without a final ".nudo"; other extensions stay.
@@ -32,7 +94,8 @@
     return text.replace(/^.*[/\\]/, '').replace(/\.nudo$/i, '');
   }
 
-  // {document} for a text that holds a document, else {refusal} with the message for the user.
+  // {document} for a text that holds a document, else {refusal} with the message for the user (and the parsed
+  // value when the text was JSON).
   function parse(fileName, text) {
     var value;
     try {
@@ -40,7 +103,7 @@
     } catch (error) {
       return { refusal: message('jsonError', { name: fileName, message: reason(error) }) };
     }
-    if (!isDocument(value)) return { refusal: message('noObjects', { name: fileName }) };
+    if (!isDocument(value)) return { refusal: refusal(fileName, value), value: value };
     return { document: value };
   }
 
@@ -57,7 +120,7 @@
   }
 
   // Makes doc the document of tab "tab1" and rebuilds title, object list, 3D view and panel around it.
-  function show(doc) {
+  function display(doc) {
     if (RAMU3D.docnav && typeof RAMU3D.docnav.reset === 'function') RAMU3D.docnav.reset();
     RAMU3D.tabs.tab1 = { file: doc };
     var brand = byId('appBrand');
@@ -75,6 +138,25 @@
     if (menu) menu.style.display = 'none';
   }
 
+  // display, but a document that fails on the way is not left open: the one before comes back, so the
+  // autosave never keeps what could not be shown.
+  function show(doc) {
+    var previous = RAMU3D.tabs.tab1;
+    try {
+      display(doc);
+    } catch (error) {
+      if (previous && previous.file) {
+        try {
+          display(previous.file);
+        } catch (ignored) {
+          // the earlier document was shown before; it is put back even when its views cannot be rebuilt
+        }
+      }
+      RAMU3D.tabs.tab1 = previous;
+      throw error;
+    }
+  }
+
   function loadedLine(doc) {
     return 'geladen: "' + doc.name + '" (' + doc.objects.length + ' Objekte)';
   }
@@ -83,6 +165,7 @@
     message: message,
     reason: reason,
     isDocument: isDocument,
+    refusal: refusal,
     nameStem: nameStem,
     parse: parse,
     prepare: prepare,

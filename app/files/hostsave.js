@@ -111,14 +111,19 @@
     );
   }
 
-  // Writes a file that must not exist yet: creating it exclusively never replaces another file.
+  // Writes a file that must not exist yet: creating it exclusively never replaces another file. A file whose
+  // bytes could not all be written is removed again, so no truncated copy is left behind.
   function writeNewFile(path, bytes, options) {
     var open = Object.assign({ write: true, createNew: true }, options || {});
     return host.fs.open(path, open).then(function (rid) {
       return host.fs.write(rid, bytes).then(
         function () { return host.fs.close(rid); },
         function (error) {
-          return Promise.resolve(host.fs.close(rid)).catch(function () {}).then(function () { throw error; });
+          return Promise.resolve(host.fs.close(rid)).catch(function () {})
+            .then(function () {
+              return has(host.fs, 'remove') ? Promise.resolve(host.fs.remove(path, options)).catch(function () {}) : undefined;
+            })
+            .then(function () { throw error; });
         }
       );
     });

@@ -13,9 +13,12 @@
   var WRAP_RETRY_MS = 10;
   var WRAP_RETRIES = 101;
   var DEFAULT_NAME = 'nudo3d';
+  var STORE_FAILED = 'Automatisches Speichern nicht mehr möglich: das Dokument passt nicht in den Speicher ({reason}). ' +
+    'Bitte als Datei speichern \u2013 beim nächsten Start käme sonst ein älterer Stand zurück.';
 
   var lastSavedText = null;
   var lastFingerprint = null;
+  var failureTold = false;
 
   function info(text) {
     console.info(PREFIX + text);
@@ -33,6 +36,10 @@
 
   function documentKey() {
     return setting('RAMU3D_rememberfileStorageKey', DEFAULT_DOCUMENT_KEY) + suffix();
+  }
+
+  function asideKey() {
+    return setting('RAMU3D_rememberfileStorageKey', DEFAULT_DOCUMENT_KEY) + '.broken' + suffix();
   }
 
   function historyKey() {
@@ -129,15 +136,21 @@
     try {
       storage().setItem(documentKey(), text);
     } catch (error) {
-      info('Speichern fehlgeschlagen (' + RAMU3D().documentLoad.reason(error) + ')');
+      var why = RAMU3D().documentLoad.reason(error);
+      info('Speichern fehlgeschlagen (' + why + ')');
+      // Told once per stretch of failures: the step retries every interval.
+      if (!failureTold) root.alert(STORE_FAILED.replace('{reason}', function () { return why; }));
+      failureTold = true;
       return;
     }
+    failureTold = false;
     lastSavedText = text;
     lastFingerprint = fingerprint;
     addToHistory(doc, text);
   }
 
-  // The stored document, or null; a stored text that is not a document is refused and removed.
+  // The stored document, or null. A stored text that is no loadable document is refused and kept aside under
+  // its own key, so it neither comes back at every start nor is lost.
   function storedDocument() {
     var text;
     try {
@@ -154,15 +167,25 @@
     }
     var documents = RAMU3D().documentLoad;
     if (!documents.isDocument(doc)) {
-      info(documents.message('noObjects', { name: documentKey() }));
-      try {
-        storage().removeItem(documentKey());
-      } catch (error) {
-        // an unreadable autosave that cannot be removed is overwritten by the next save
-      }
+      info(documents.refusal(documentKey(), doc));
+      setAside(text);
       return null;
     }
     return { doc: doc, text: text };
+  }
+
+  function setAside(text) {
+    try {
+      storage().setItem(asideKey(), text);
+      info('Gespeicherter Stand beiseitegelegt unter ' + asideKey());
+    } catch (error) {
+      // without room for the copy the broken state still has to go, or every start would refuse it again
+    }
+    try {
+      storage().removeItem(documentKey());
+    } catch (error) {
+      // an unreadable autosave that cannot be removed is overwritten by the next save
+    }
   }
 
   function wrapTemplateLoad() {
@@ -279,7 +302,7 @@
       copy = null;
     }
     if (!documents.isDocument(copy)) {
-      root.alert(documents.message('noObjects', { name: entry.name || DEFAULT_NAME }));
+      root.alert(documents.refusal(entry.name || DEFAULT_NAME, copy));
       return;
     }
     documents.prepare(copy);

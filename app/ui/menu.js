@@ -140,7 +140,8 @@
       pickFile('.nudo,.json', function (chosen) {
         chosen.text().then(function (text) {
           var file = utils.sanitizeFile(JSON.parse(text));
-          if (!utils.isRecord(file) || !Array.isArray(file.objects)) throw new Error('Kein NUDO-Dokument');
+          // The same check as every other road in: a document the loaders cannot read never replaces the open one.
+          if (!RAMU3D.documentLoad.isDocument(file)) throw new Error('Kein NUDO-Dokument');
           showDocument(ctx, file);
           RAMU3D.csg.generateAll(file);
           RAMU3D.panel.init(ctx);

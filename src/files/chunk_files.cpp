@@ -12,6 +12,7 @@
 #include "files/messages.h"
 #include "util/base64.h"
 #include "util/fd_io.h"
+#include "util/file_replace.h"
 #include "util/format.h"
 #include "util/os_error.h"
 
@@ -52,13 +53,29 @@ shell::CommandResult write_chunk_b64(const std::string& path, std::uint64_t offs
   if (const auto* reason = std::get_if<std::string>(&decoded)) return failure(format(kChunkBase64, *reason));
   const std::vector<unsigned char>& chunk = std::get<std::vector<unsigned char>>(decoded);
   if (chunk.empty()) return failure(kChunkEmpty);
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (offset == 0 ? O_TRUNC : 0);
-  const util::UniqueFd fd(::open(path.c_str(), flags, 0666));
-  if (!fd.valid()) return failure(format(kChunkCreate, path, util::os_error_text(errno)));
-  if (!seek(fd.get(), offset)) return failure(format(kChunkSeek, std::to_string(offset), util::os_error_text(errno)));
-  if (auto error = util::write_all(fd.get(), chunk.data(), chunk.size())) {
-    return failure(format(kChunkWrite, std::to_string(offset), *error));
+  const std::string at = std::to_string(offset);
+  // The first chunk starts the file afresh: it replaces an earlier file whole or not at all.
+  if (offset == 0) {
+    if (auto failed = util::replace_file(path, chunk.data(), chunk.size())) {
+      return failure(failed->at_create ? format(kChunkCreate, path, failed->reason)
+                                       : format(kChunkWrite, at, failed->reason));
+    }
+    return success(chunk.size());
   }
+  // A file this call made is removed again when the chunk cannot be put at its offset.
+  bool created = true;
+  util::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd.valid() && errno == EEXIST) {
+    created = false;
+    fd = util::UniqueFd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  }
+  if (!fd.valid()) return failure(format(kChunkCreate, path, util::os_error_text(errno)));
+  const auto fail = [&](const char* message, std::string reason) {
+    if (created) ::unlink(path.c_str());
+    return failure(format(message, at, reason));
+  };
+  if (!seek(fd.get(), offset)) return fail(kChunkSeek, util::os_error_text(errno));
+  if (auto error = util::write_all(fd.get(), chunk.data(), chunk.size())) return fail(kChunkWrite, *error);
   return success(offset + chunk.size());
 }
 

@@ -8,7 +8,6 @@
 #include "files/messages.h"
 #include "util/fd_io.h"
 #include "util/format.h"
-#include "util/os_error.h"
 #include "util/utf8.h"
 
 namespace files {
@@ -16,11 +15,12 @@ namespace {
 
 using util::format;
 
-// The whole file as UTF-8 text; nothing when it cannot be had, with the reason in reason.
+// The whole file as UTF-8 text; nothing when it cannot be had, with the reason in reason. Only a regular file
+// of bounded size is read, and its open never waits: this runs on the user-interface thread.
 std::optional<std::string> read_text(const std::string& path, std::string& reason) {
-  auto content = util::read_whole_file(path);
-  if (const int* code = std::get_if<int>(&content)) {
-    reason = util::os_error_text(*code);
+  auto content = util::read_regular_file(path);
+  if (const auto* refusal = std::get_if<util::ReadRefusal>(&content)) {
+    reason = refusal->reason;
     return std::nullopt;
   }
   if (!util::is_utf8(std::get<std::string>(content))) {

@@ -14,6 +14,7 @@ namespace host {
 namespace {
 
 using shell::arg_bool;
+using shell::arg_path;
 using shell::arg_state;
 using shell::arg_text;
 using shell::arg_u16;
@@ -48,19 +49,19 @@ const Command kCommands[] = {
     {"ramu_take_opened_file", Kind::Sync, [](const Invocation& c) { return ramu_take_opened_file(c.app, c.window); }},
     {"ramu_read_file_chunk", Kind::Async,
      [](const Invocation& c) {
-       const std::string path = arg_text(c, "path");
+       const std::string path = arg_path(c, "path");
        const std::uint64_t offset = arg_u64(c, "offset");
        const std::uint64_t len = arg_u64(c, "len");
        return files::read_file_chunk_b64(path, offset, len);
      }},
     {"ramu_export_write_chunk", Kind::Async,
      [](const Invocation& c) {
-       const std::string path = arg_text(c, "path");
+       const std::string path = arg_path(c, "path");
        const std::uint64_t offset = arg_u64(c, "offset");
        const std::string data = arg_text(c, "dataB64");
        return files::write_chunk_b64(path, offset, data);
      }},
-    {"ramu_export_remove", Kind::Async, [](const Invocation& c) { return files::remove_temp_file(arg_text(c, "path")); }},
+    {"ramu_export_remove", Kind::Async, [](const Invocation& c) { return files::remove_temp_file(arg_path(c, "path")); }},
     {"android_copy_file_to_uri", Kind::Async,
      [](const Invocation& c) {
        const std::string src = arg_text(c, "src");

@@ -2,18 +2,23 @@
 
 #include <sys/socket.h>
 
+#include <mutex>
 #include <optional>
 #include <utility>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "mcp_http/connection_threads.h"
 #include "util/utf8.h"
 
 namespace mcp_http {
 namespace {
 
 constexpr const char* kPathPrefix = "/mcp/";
+constexpr std::size_t kMaxConnectionThreads = 64;
+// A client gets this long for the first byte of its request and for each further read of header and body.
+constexpr time_t kReadTimeoutSeconds = 2;
 
 // SO_REUSEADDR lets a restart bind the port at once while closed connections linger. The library's default,
 // SO_REUSEPORT, would also let another program of the same user bind the port and receive our requests.
@@ -56,19 +61,33 @@ void unregister_request(McpRuntime& runtime, std::uint64_t id) {
   if (!pending.poisoned()) runtime.pending_replies.senders.erase(id);
 }
 
-void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Request& request,
+void serve(McpRuntime& runtime, const PageScriptRunner& page, std::mutex& page_turn, const httplib::Request& request,
            httplib::Response& response, const httplib::ContentReader& read_body) {
   if (!accepts(current_token(runtime), request)) {
     response.status = 404;
     return;
   }
+  // A body announced too long is refused by the library with 413 before it reaches the receiver.
   std::string body;
+  bool too_long = false;
   const bool read = read_body([&](const char* data, std::size_t length) {
-    body.append(data, length);
-    return true;
+    too_long = body.size() + length > kMaxBodyBytes;
+    if (!too_long) body.append(data, length);
+    return !too_long;
   });
-  if (!read || util::utf8_lossy(body) != body) {
+  if (!read) {
+    response.status = too_long || response.status == 413 ? 413 : 400;
+    return;
+  }
+  if (util::utf8_lossy(body) != body) {
     response.status = 400;
+    return;
+  }
+  // Requests are read side by side, but the page takes them one at a time; one that waited for its turn
+  // while the endpoint was stopped is no longer accepted.
+  const std::lock_guard<std::mutex> turn(page_turn);
+  if (!accepts(current_token(runtime), request)) {
+    response.status = 404;
     return;
   }
   auto [sender, receiver] = make_reply_channel();
@@ -110,9 +129,11 @@ bool constant_time_equals(const std::string& a, const std::string& b) {
 
 std::shared_ptr<httplib::Server> make_server() {
   auto server = std::make_shared<httplib::Server>();
-  server->new_task_queue = [] { return new httplib::ThreadPool(1); };
-  // With one worker, a kept-alive idle connection would hold back every other client.
+  server->new_task_queue = [] { return new ConnectionThreads(kMaxConnectionThreads); };
   server->set_keep_alive_max_count(1);
+  server->set_keep_alive_timeout(kReadTimeoutSeconds);
+  server->set_read_timeout(kReadTimeoutSeconds, 0);
+  server->set_payload_max_length(kMaxBodyBytes);
   server->set_socket_options(loopback_socket_options);
   return server;
 }
@@ -120,9 +141,10 @@ std::shared_ptr<httplib::Server> make_server() {
 void mcp_http_server_loop(std::shared_ptr<McpRuntime> runtime, PageScriptRunner page,
                           std::shared_ptr<httplib::Server> server) {
   McpRuntime& state = *runtime;
-  server->Post(".*", [&state, &page](const httplib::Request& request, httplib::Response& response,
-                                     const httplib::ContentReader& read_body) {
-    serve(state, page, request, response, read_body);
+  std::mutex page_turn;  // outlives every handler: the library waits for its connections before listen returns
+  server->Post(".*", [&state, &page, &page_turn](const httplib::Request& request, httplib::Response& response,
+                                                 const httplib::ContentReader& read_body) {
+    serve(state, page, page_turn, request, response, read_body);
   });
   server->listen_after_bind();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,7 +15,11 @@ std::string page_script(std::uint64_t id, const std::string& body);
 // Equality that takes the same time wherever the texts first differ, so the token cannot be guessed byte by byte.
 bool constant_time_equals(const std::string& a, const std::string& b);
 
-// A loopback HTTP server that serves one request at a time and closes each connection after its response.
+// The largest request body; a longer one is answered 413.
+inline constexpr std::size_t kMaxBodyBytes = 32u << 20;
+
+// A loopback HTTP server that reads each connection on a thread of its own, with short read time-outs, and
+// closes each connection after its response.
 std::shared_ptr<httplib::Server> make_server();
 
 // Entry of the server thread: serves MCP requests until the server is stopped or its listener fails.

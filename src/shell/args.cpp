@@ -94,4 +94,10 @@ std::string option_text(const nlohmann::json& options, const char* key) {
   return it != options.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+std::string arg_path(const Invocation& call, const char* key) {
+  std::string path = arg_text(call, key);
+  if (path.find('\0') != std::string::npos) throw ArgumentError(format(kNulInPath, key, call.command));
+  return path;
+}
+
 }  // namespace shell

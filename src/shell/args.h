@@ -24,6 +24,8 @@ std::uint16_t arg_u16(const Invocation& call, const char* key);
 std::uint64_t arg_u64(const Invocation& call, const char* key);
 std::int64_t arg_i64(const Invocation& call, const char* key);
 std::string arg_text(const Invocation& call, const char* key);
+// A text that names a file: one holding NUL is refused, since the system would cut the path there.
+std::string arg_path(const Invocation& call, const char* key);
 
 // The object under "options", or an empty object: options are optional and lenient.
 const nlohmann::json& arg_options(const Invocation& call);

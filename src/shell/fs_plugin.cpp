@@ -15,6 +15,7 @@
 #include "shell/resources.h"
 #include "util/base64.h"
 #include "util/fd_io.h"
+#include "util/file_replace.h"
 #include "util/os_error.h"
 
 namespace shell {
@@ -28,9 +29,10 @@ bool leaves_base(const std::string& relative) {
 }
 
 // The absolute path the call names: absolute as given, or relative below a base directory (never above it);
-// refused when the admitted scopes do not cover it.
-std::string target_path(const Invocation& call) {
-  std::string path = arg_text(call, "path");
+// refused when the admitted scopes do not cover it. A call that may create its file gets a missing base
+// directory made, as a fresh account has no download folder yet.
+std::string target_path(const Invocation& call, bool creates = false) {
+  std::string path = arg_path(call, "path");
   const nlohmann::json& options = arg_options(call);
   const auto base = options.find("baseDir");
   if (base != options.end() && base->is_number_integer()) {
@@ -38,6 +40,10 @@ std::string target_path(const Invocation& call) {
     if (!folder) throw ArgumentError(format(kUnknownDirectory, base->dump()));
     if (!path.empty() && path.front() == '/') throw ArgumentError(format(kRelativePath, path));
     if (leaves_base(path)) throw ArgumentError(format(kForbiddenPath, path));
+    if (creates) {
+      std::error_code ignored;  // a folder that cannot be made shows as the failure to create the file
+      std::filesystem::create_directories(*folder, ignored);
+    }
     path = *folder + "/" + path;
   } else if (path.empty() || path.front() != '/') {
     throw ArgumentError(format(kRelativePath, path));
@@ -58,19 +64,29 @@ CommandResult file_error(const char* operation, const std::string& path, int cod
 
 CommandResult read_file(const Invocation& call) {
   const std::string path = target_path(call);
-  const auto content = util::read_whole_file(path);
-  if (const int* code = std::get_if<int>(&content)) return file_error("read", path, *code);
+  const auto content = util::read_regular_file(path);
+  if (const auto* refusal = std::get_if<util::ReadRefusal>(&content)) {
+    return failure(format(kFileError, "read", path, refusal->reason));
+  }
   const std::string& bytes = std::get<std::string>(content);
   return success(util::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 CommandResult write_file(const Invocation& call) {
-  const std::string path = target_path(call);
-  const std::vector<unsigned char> data = data_of(call);
   const nlohmann::json& options = arg_options(call);
-  int flags = O_WRONLY | O_CLOEXEC | (option_bool(options, "append", false) ? O_APPEND : O_TRUNC);
-  if (option_bool(options, "create", true)) flags |= O_CREAT;
-  const util::UniqueFd fd(::open(path.c_str(), flags, 0666));
+  const bool append = option_bool(options, "append", false);
+  const bool create = option_bool(options, "create", true);
+  const std::string path = target_path(call, create);
+  const std::vector<unsigned char> data = data_of(call);
+  if (!append) {
+    struct stat info {};
+    if (!create && ::stat(path.c_str(), &info) != 0) return file_error("open", path, errno);
+    if (auto failed = util::replace_file(path, data.data(), data.size())) {
+      return failure(format(kFileError, failed->at_create ? "open" : "write", path, failed->reason));
+    }
+    return success();
+  }
+  const util::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_APPEND | (create ? O_CREAT : 0), 0666));
   if (!fd.valid()) return file_error("open", path, errno);
   if (auto error = util::write_all(fd.get(), data.data(), data.size())) {
     return failure(format(kFileError, "write", path, *error));
@@ -90,8 +106,9 @@ CommandResult remove_path(const Invocation& call) {
 }
 
 CommandResult open_file(const Invocation& call) {
-  const std::string path = target_path(call);
   const nlohmann::json& options = arg_options(call);
+  const std::string path =
+      target_path(call, option_bool(options, "create", false) || option_bool(options, "createNew", false));
   const bool append = option_bool(options, "append", false);
   const bool write = option_bool(options, "write", false) || append;
   const bool read = option_bool(options, "read", !write);

@@ -22,6 +22,7 @@ inline constexpr const char* kMalformedCall = "ramu3d shell: dropped a malformed
 inline constexpr const char* kMissingKey = "command {} missing required key {}";
 inline constexpr const char* kWrongType = "invalid type for key {} of command {}: expected {}, found {}";
 inline constexpr const char* kOutOfRange = "invalid value for key {} of command {}: {} is out of range for {}";
+inline constexpr const char* kNulInPath = "invalid value for key {} of command {}: a path must not contain NUL";
 inline constexpr const char* kStateNotManaged = "state not managed for key {} of command {}";
 
 // Windows, dialogs and files of the built-in command groups.

@@ -1,10 +1,13 @@
 #include "util/fd_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
+#include "util/message.h"
 #include "util/os_error.h"
 
 namespace util {
@@ -22,16 +25,24 @@ UniqueFd::~UniqueFd() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::variant<std::string, int> read_whole_file(const std::string& path) {
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return errno;
+std::variant<std::string, ReadRefusal> read_regular_file(const std::string& path, std::size_t max_bytes) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) return ReadRefusal{os_error_text(errno)};
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return ReadRefusal{os_error_text(errno)};
+  if (S_ISDIR(info.st_mode)) return ReadRefusal{os_error_text(EISDIR)};
+  if (!S_ISREG(info.st_mode)) return ReadRefusal{kNotRegularFile};
+  const ReadRefusal too_large{fill(kFileTooLarge, {std::to_string(max_bytes)})};
+  if (static_cast<std::uint64_t>(info.st_size) > max_bytes) return too_large;
   std::string content;
+  content.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
+    if (n < 0) return ReadRefusal{os_error_text(errno)};
     if (n == 0) return content;
+    if (content.size() + static_cast<std::size_t>(n) > max_bytes) return too_large;
     content.append(buffer, static_cast<std::size_t>(n));
   }
 }

@@ -24,8 +24,20 @@ class UniqueFd {
   int fd_;
 };
 
-// The whole content of a file, or the errno of what failed.
-std::variant<std::string, int> read_whole_file(const std::string& path);
+// Largest file that is read whole into memory.
+inline constexpr std::size_t kMaxWholeFileBytes = 256u << 20;
+
+inline constexpr const char* kNotRegularFile = "keine reguläre Datei";
+inline constexpr const char* kFileTooLarge = "Datei größer als {} Bytes";
+
+// The whole content of a regular file of at most max_bytes, or the reason it cannot be had. The open never
+// waits, so a FIFO or a device is refused at once instead of blocking the caller; a file that grows past
+// max_bytes while it is read is refused too.
+struct ReadRefusal {
+  std::string reason;
+};
+std::variant<std::string, ReadRefusal> read_regular_file(const std::string& path,
+                                                         std::size_t max_bytes = kMaxWholeFileBytes);
 
 // Writes every byte, repeating short and interrupted writes. Returns the error text, or nothing.
 std::optional<std::string> write_all(int fd, const unsigned char* data, std::size_t size);

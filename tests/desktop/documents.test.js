@@ -4,6 +4,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { execFileSync } = require('child_process');
 const { startApp } = require('../support/desktop');
 
 const FIRST = { fileformat: 'nudo3d', vid: 'vid1_erster', name: 'Erster', objects: [{ vid: 'vid1_p', type: 'parameter', name: 'a', value: 1 }], attachments: [] };
@@ -71,3 +72,52 @@ async function waitForFile(file, timeoutMs = 20000) {
   }
   throw new Error(`${file}: not written within ${timeoutMs} ms`);
 }
+
+// Saves one large document as the main menu does once the page has booted, and reports every alert.
+const FULL_DISK_SCRIPT = `
+  (function () {
+    window.alert = function (text) { window.__report('alert', String(text)); };
+    var timer = setInterval(function () {
+      var tab = window.RAMU3D && window.RAMU3D.tabs && window.RAMU3D.tabs.tab1;
+      if (!tab || !tab.file) return;
+      clearInterval(timer);
+      var big = { vid: 'vid_gross', name: 'teil', objects: [{ vid: 'p', type: 'parameter', name: 'a', value: 'x'.repeat(83000) }] };
+      var url = URL.createObjectURL(new Blob([JSON.stringify(big)], { type: 'application/json' }));
+      var link = document.createElement('a');
+      link.href = url;
+      link.download = 'teil.nudo';
+      link.click();
+      URL.revokeObjectURL(url);
+    }, 100);
+  })();
+`;
+
+// An 81 KB save over a 15.8 KB file on a disk with 64 KiB used to leave 65,536 bytes of broken JSON in place of
+// the original, and the fallback failed for want of a download folder.
+test('a save that does not fit on the disk keeps the file byte for byte and lands in a newly made download folder', async (t) => {
+  const disk = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-full-disk-'));
+  let mounted = false;
+  t.after(() => {
+    if (mounted) execFileSync('umount', ['-l', disk]);
+    fs.rmSync(disk, { recursive: true, force: true });
+  });
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64k', 'tmpfs', disk], { stdio: 'pipe' });
+    mounted = true;
+  } catch (error) {
+    t.skip(`a tmpfs cannot be mounted here: ${String(error.stderr || error.message).trim()}`);
+    return;
+  }
+  const original = JSON.stringify({ ...FIRST, objects: [{ ...FIRST.objects[0], value: 'o'.repeat(16000) }] });
+  const target = path.join(disk, 'teil.nudo');
+  fs.writeFileSync(target, original);
+
+  const app = await startApp([], { pageScript: FULL_DISK_SCRIPT, env: { RAMU_TEST_DIALOG_ANSWER: target } });
+  t.after(() => app.stop());
+  const told = await app.waitForReport('alert');
+  assert.match(told, /^Gespeichert im app-internen Download-Ordner: teil\.nudo\n\(Direkter Speicherversuch fehlgeschlagen: .*No space left on device/);
+  assert.strictEqual(fs.readFileSync(target, 'utf8'), original);
+  assert.deepStrictEqual(fs.readdirSync(disk), ['teil.nudo']);
+  const fallback = path.join(app.home, 'Downloads', 'teil.nudo');
+  assert.strictEqual(JSON.parse(fs.readFileSync(fallback, 'utf8')).objects[0].value.length, 83000);
+});

@@ -4,6 +4,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { execFileSync } = require('child_process');
 const { startApp, waitForWindow } = require('../support/desktop');
 
 // Every page reports each document it shows (the page takes its file itself or is sent it as "ramu:open-file"),
@@ -62,4 +63,45 @@ test('a second start hands its file over and ends with status 0; a third opens a
   assert.strictEqual((await waitForWindow('NUDO3D maker')).length, 2);
   assert.match(app.stderr(), /UI_openfile: .*teil\.nudo -> Fenster main/);
   assert.match(app.stderr(), /UI_openfile: .*b\.nudo -> Fenster doc-0/);
+});
+
+// A FIFO used to block the program in its open before any window appeared, and a link to /dev/zero to fill its
+// memory: both are refused at once with the reason, and the page starts with its own start document.
+test('a FIFO or a link to /dev/zero named as a ".nudo" is refused at once and the program starts as usual', async (t) => {
+  const folder = folderWith({});
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const fifo = path.join(folder, 'rohr.nudo');
+  execFileSync('mkfifo', [fifo]);
+  const zero = path.join(folder, 'null.nudo');
+  fs.symlinkSync('/dev/zero', zero);
+
+  const app = await startApp([fifo], { pageScript: REPORTER });
+  t.after(() => app.stop());
+  assert.strictEqual(await app.waitForReport('take after', { window: 'main' }), null);
+  const second = await app.startAgain([zero]);
+  assert.strictEqual(second.code, 0, second.stderr());
+  await app.waitForReports('take after', () => /null\.nudo nicht lesbar/.test(app.stderr()));
+  assert.match(app.stderr(), /UI_openfile: .*rohr\.nudo nicht lesbar: keine reguläre Datei/);
+  assert.match(app.stderr(), /UI_openfile: .*null\.nudo nicht lesbar: keine reguläre Datei/);
+  assert.ok(app.reports().every((r) => r.tag !== 'shown' || r.value.name !== 'rohr'));
+});
+
+// Opening this document used to alert and yet leave it open, so the autosave kept it and every later start
+// restored a page that showed nothing.
+test('a document the loaders cannot read is refused and never reaches the autosave', async (t) => {
+  const folder = folderWith({ 'kaputt.nudo': '{"name":{"toString":1},"objects":[]}' });
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const watcher = `
+    window.alert = function (text) { window.__report('alert', String(text)); };
+    setInterval(function () {
+      var keys = Object.keys(localStorage).filter(function (key) { return /^ramu3d\\.rememberfile\\.[^.]+$/.test(key); });
+      if (keys.length) window.__report('autosave', JSON.parse(localStorage.getItem(keys[0])));
+    }, 200);
+  `;
+  const app = await startApp([path.join(folder, 'kaputt.nudo')], { pageScript: watcher });
+  t.after(() => app.stop());
+  assert.strictEqual(await app.waitForReport('alert'), '„kaputt.nudo“ ist keine gültige NUDO-Datei (Feld „name“ hat einen falschen Typ).');
+  const saved = await app.waitForReport('autosave');
+  assert.strictEqual(typeof saved.name, 'string');
+  assert.ok(Array.isArray(saved.objects) && saved.objects.length > 0, 'the start document is what the autosave keeps');
 });

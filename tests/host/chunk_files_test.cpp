@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "small_disk.h"
 #include "temp_folder.h"
 #include "util/base64.h"
 
@@ -94,6 +95,31 @@ TEST_F(ChunkFiles, EveryFailureHasItsText) {
   for (const FailureCase& c : cases) EXPECT_EQ(answer(c.result), c.expected) << c.name;
   for (const char* never_created : {"empty", "unpadded", "lf"}) EXPECT_FALSE(fs::exists(path(never_created)));
   EXPECT_EQ(get("file"), "content");
+}
+
+// A chunk that cannot be put where it belongs leaves nothing behind, and one that would reach its file through
+// a path cut at a NUL is refused by the command before it runs (see the dispatcher's tests).
+TEST_F(ChunkFiles, AChunkAtAnUnreachableOffsetLeavesNoFile) {
+  EXPECT_EQ(answer(files::write_chunk_b64(path("unreachable"), 9223372036854775808ull, b64("x"))),
+            "!seek auf Offset 9223372036854775808 fehlgeschlagen: Invalid argument (os error 22)");
+  EXPECT_FALSE(fs::exists(path("unreachable")));
+  EXPECT_TRUE(fs::is_empty(folder_.dir()));
+}
+
+// The first chunk of an export over a file on a nearly full disk: the file it would replace stays byte for
+// byte, and no temporary file is left.
+TEST(ChunkFilesOnAFullDisk, AFirstChunkThatDoesNotFitKeepsTheFileItWouldReplace) {
+  SmallDisk disk("chunk-full-disk", "64k");
+  if (auto why = disk.unavailable()) GTEST_SKIP() << *why;
+  const std::string original(16179, 'o');
+  const std::string target = disk.folder().put("export.stl", original);
+  const std::string chunk(83000, 'n');
+  const auto result = files::write_chunk_b64(
+      target, 0, util::base64_encode(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size()));
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.error.rfind("write_all fehlgeschlagen (Offset 0): No space left on device", 0), 0u) << result.error;
+  EXPECT_EQ(disk.folder().get("export.stl"), original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk.folder().dir()), fs::directory_iterator()), 1);
 }
 
 TEST_F(ChunkFiles, RemovingWhatIsNotThereSucceeds) {

@@ -70,6 +70,13 @@ TEST_F(Dispatcher, DecodesArgumentsBeforeRunningAndAnswersEveryCommand) {
       {"ramu_export_write_chunk", R"({"path":"/nonexistent-folder/f","offset":0,"dataB64":""})", "!leerer Chunk"},
       {"ramu_export_write_chunk", R"({"path":"/tmp/x","offset":0,"data":"aGk="})",
        "!command ramu_export_write_chunk missing required key dataB64"},
+      // A path with a NUL would be cut there by the system.
+      {"ramu_export_write_chunk", R"({"path":"/tmp/nul\u0000.txt","offset":0,"dataB64":"aGk="})",
+       "!invalid value for key path of command ramu_export_write_chunk: a path must not contain NUL"},
+      {"ramu_read_file_chunk", R"({"path":"/etc/hostname\u0000x","offset":0,"len":1})",
+       "!invalid value for key path of command ramu_read_file_chunk: a path must not contain NUL"},
+      {"ramu_export_remove", R"({"path":"/tmp/nul\u0000"})",
+       "!invalid value for key path of command ramu_export_remove: a path must not contain NUL"},
       {"torvane_run", R"({"op":"probe"})", "!command torvane_run missing required key payloadJson"},
       {"occt_run", R"({"op":1,"payloadJson":"{}"})",
        "!invalid type for key op of command occt_run: expected a string, found number 1"},

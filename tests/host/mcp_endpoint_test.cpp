@@ -1,3 +1,8 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <future>
 #include <thread>
@@ -196,6 +201,56 @@ TEST(McpEndpoint, ConcurrentClientsAreHandedToThePageOneAtATime) {
   for (auto& client : clients) EXPECT_EQ(client.get()->status, 200);
   responder.join();
   EXPECT_TRUE(done);
+}
+
+// A connection to the endpoint that sends what it is given and then nothing more.
+class RawConnection {
+ public:
+  RawConnection(std::uint16_t port, const std::string& sent) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    if (!sent.empty()) {
+      EXPECT_EQ(::send(fd_, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+    }
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Clients that connect and send nothing, or stop in the middle of their header, hold up only themselves. Each
+// of them used to hold the one reader for its whole time-out (about 5 s apiece, so ten of them some 50 s); the
+// bound below is far above an answer at once and far below a single such wait.
+TEST(McpEndpoint, IdleAndHalfSentConnectionsDoNotDelayAValidRequest) {
+  Endpoint endpoint(Mode::Echo);
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 10; ++i) idle.push_back(std::make_unique<RawConnection>(endpoint.port, ""));
+  idle.push_back(std::make_unique<RawConnection>(endpoint.port, "POST " + kPath + " HTTP/1.1\r\nHost: 127"));
+  idle.push_back(std::make_unique<RawConnection>(
+      endpoint.port, "POST " + kPath + " HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"half"));
+
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = endpoint.post(kPath, "{}");
+  const auto waited = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(result) << httplib::to_string(result.error());
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->body, echo_of(1, "{}"));
+  EXPECT_LT(waited, std::chrono::seconds(3));
+}
+
+TEST(McpEndpoint, ABodyOverTheLimitIsRefusedWith413AndNeverReachesThePage) {
+  Endpoint endpoint(Mode::Echo);
+  const auto result = endpoint.post(kPath, std::string(mcp_http::kMaxBodyBytes + 1, ' '));
+  ASSERT_TRUE(result) << httplib::to_string(result.error());
+  EXPECT_EQ(result->status, 413);
+  EXPECT_TRUE(endpoint.page.wait_for_calls(0).empty());
+  EXPECT_EQ(endpoint.runtime->next_id.load(), 1u);
 }
 
 }  // namespace

@@ -1,12 +1,21 @@
 #include "files/opened_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
 
 #include "fake_app.h"
 #include "files/second_start.h"
 #include "lib/page_load_hook.h"
 #include "lib/setup.h"
 #include "temp_folder.h"
+#include "util/fd_io.h"
 
 namespace {
 
@@ -104,6 +113,29 @@ TEST_F(OpenedFiles, UnreadableFilesAreReportedAndLeaveTheStateAlone) {
   EXPECT_FALSE(state().main_claimed);
   files::handle_opened_file(app_, document("good.nudo"));
   EXPECT_EQ(state().pending.count("main"), 1u);
+}
+
+// A FIFO would block the user-interface thread in its open, /dev/zero and an oversized file would fill the
+// memory: each is refused at once with the message, before the window has to wait for anything.
+TEST_F(OpenedFiles, OnlyRegularFilesOfBoundedSizeAreOpenedAndNoneIsWaitedFor) {
+  const std::string fifo = folder_.path("fifo.nudo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = folder_.path("zero.nudo");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string huge = document("huge.nudo", "");
+  std::filesystem::resize_file(huge, util::kMaxWholeFileBytes + 1);
+  for (const std::string& path : {fifo, zero, huge}) {
+    auto opened = std::async(std::launch::async, [&] { files::handle_opened_file(app_, path); });
+    const bool prompt = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!prompt) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets an open blocked on the FIFO end
+    EXPECT_TRUE(prompt) << path;
+  }
+  const std::string refused = "\" konnte nicht geoeffnet werden: ";
+  EXPECT_EQ(windows_->messages,
+            std::vector<std::string>({"NUDO3D maker: \"" + fifo + refused + "keine reguläre Datei",
+                                      "NUDO3D maker: \"" + zero + refused + "keine reguläre Datei",
+                                      "NUDO3D maker: \"" + huge + refused + "Datei größer als 268435456 Bytes"}));
+  EXPECT_FALSE(state().main_claimed);
 }
 
 TEST_F(OpenedFiles, AfterMainHasClosedEvenTheFirstFileGetsAWindowOfItsOwn) {

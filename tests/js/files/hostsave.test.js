@@ -81,9 +81,10 @@ function fakeShell(files, { dialog = {}, fail = {}, invoke = () => null } = {}) 
         },
         write(rid, bytes) {
           calls.push(['write', handles.get(rid)]);
-          files.set(handles.get(rid), Buffer.from(bytes));
-          return Promise.resolve(bytes.length);
+          files.set(handles.get(rid), Buffer.from(fail.write ? bytes.subarray(0, 1) : bytes));
+          return failing('write') || Promise.resolve(bytes.length);
         },
+        remove: (path, options) => (calls.push(['remove', full(path, options)]), Promise.resolve(files.delete(full(path, options)) && null)),
         close: (rid) => Promise.resolve(handles.delete(rid) && null),
       },
       path: { appCacheDir: () => Promise.resolve('/cache') },
@@ -253,6 +254,19 @@ test('when nothing can be written every stage is reported and the browser downlo
     'Speichern von "a_b.stl" fehlgeschlagen\nDialog: kaputt\nDownload-Ordner: Zugriff verweigert\nDie Datei wurde nicht (vollstaendig) geschrieben.',
   ]);
   assert.deepStrictEqual(page.dom.native.anchors.map((a) => [a.download, a.passthrough]), [['a/b.stl', true]]);
+});
+
+test('a download-folder copy that cannot be written whole is removed again', async () => {
+  const files = new Map([['/dl/teil.stl', Buffer.from('a')]]);
+  const shell = fakeShell(files, { dialog: { save: () => Promise.reject(new Error('kaputt')) }, fail: { write: 'No space left on device' } });
+  const page = savePage({ shell });
+  page.download('teil.stl', 'neu');
+  await settle();
+  assert.deepStrictEqual([...files.keys()], ['/dl/teil.stl']);
+  assert.deepStrictEqual(shell.calls.filter((c) => c[0] === 'remove'), [['remove', '/dl/teil (1).stl']]);
+  assert.deepStrictEqual(page.seen.alerts, [
+    'Speichern von "teil.stl" fehlgeschlagen\nDialog: kaputt\nDownload-Ordner: No space left on device\nDie Datei wurde nicht (vollstaendig) geschrieben.',
+  ]);
 });
 
 test('a Blob that cannot be read goes straight to the browser download', async () => {

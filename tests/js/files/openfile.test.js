@@ -97,10 +97,12 @@ test('files without an object list are refused at boot with the document message
   const page = openfilePage(t);
   page.record.enqueue('x.nudo', 'kein JSON');
   page.record.enqueue('y.nudo', '{"objects":{}}');
+  page.record.enqueue('z.nudo', '{"objects":[null]}');
   page.boot();
   assert.deepStrictEqual(page.seen.alerts, [
     '„x.nudo“ ist keine gültige NUDO-Datei (keine Objektliste).',
     '„y.nudo“ ist keine gültige NUDO-Datei (keine Objektliste).',
+    '„z.nudo“ ist keine gültige NUDO-Datei (Objekt 1: kein Datensatz).',
   ]);
   assert.strictEqual(page.log.loads, 1);
   assert.strictEqual(page.openName(), 'Start');
@@ -113,6 +115,12 @@ test('after boot a file replaces the open document at once; a refused one change
     { text: '{}', open: 'Start', alert: /^„d\.nudo“ ist keine gültige NUDO-Datei \(keine Objektliste\)\.$/ },
     { text: 'null', open: 'Start', alert: /keine Objektliste/ },
     { text: '[1]', open: 'Start', alert: /keine Objektliste/ },
+    { text: '{"name":{"toString":1},"objects":[]}', open: 'Start', alert: /^„d\.nudo“ ist keine gültige NUDO-Datei \(Feld „name“ hat einen falschen Typ\)\.$/ },
+    { text: '{"objects":[1]}', open: 'Start', alert: /\(Objekt 1: kein Datensatz\)\.$/ },
+    { text: '{"objects":[{"vid":"a"},null]}', open: 'Start', alert: /\(Objekt 2: kein Datensatz\)\.$/ },
+    { text: '{"objects":[{"type":["box"]}]}', open: 'Start', alert: /\(Objekt 1: Feld „type“ hat einen falschen Typ\)\.$/ },
+    { text: '{"objects":[],"attachments":[null]}', open: 'Start', alert: /\(Anhang 1: kein Datensatz\)\.$/ },
+    { text: '{"objects":[],"lastmodify":{}}', open: 'Start', alert: /\(Feld „lastmodify“ hat einen falschen Typ\)\.$/ },
   ];
   for (const row of rows) {
     const page = openfilePage(t);
@@ -122,6 +130,20 @@ test('after boot a file replaces the open document at once; a refused one change
     if (row.alert) assert.match(page.seen.alerts[0], row.alert);
     else assert.deepStrictEqual(page.seen.alerts, []);
   }
+});
+
+test('a document that fails while it is shown is not left open: the one before comes back', (t) => {
+  const page = openfilePage(t);
+  page.boot();
+  const before = page.RAMU3D.tabs.tab1;
+  page.RAMU3D.csg.generateAll = (file) => {
+    if (file.name === 'Kaputt') throw new Error('Ansicht nicht baubar');
+    page.log.generated.push(file);
+  };
+  page.send('ramu:open-file', { name: 'k.nudo', text: doc({ name: 'Kaputt' }) });
+  assert.strictEqual(page.RAMU3D.tabs.tab1, before);
+  assert.deepStrictEqual(page.seen.alerts, ['„k.nudo“ konnte nicht geöffnet werden: Ansicht nicht baubar']);
+  assert.strictEqual(page.log.generated.at(-1), before.file, 'the views are rebuilt for the document that stays');
 });
 
 test('a document without a name takes the stem of its file name', (t) => {

@@ -150,18 +150,29 @@ test('the history keeps one entry per document id, newest first, and drops the o
 
 test('the restore at start shows the stored document unless the fragment names one or the text is no document', (t) => {
   const stored = JSON.stringify({ vid: 's', name: 'Gespeichert', objects: [{ vid: 'o' }] });
+  const noObjects = '„ramu3d.rememberfile.zedov“ ist keine gültige NUDO-Datei (keine Objektliste).';
   const rows = [
     { value: stored, hash: {}, open: 'Gespeichert', kept: true },
     { value: stored, hash: { url: 'teil.nudo' }, open: 'Start', kept: true },
-    { value: 'kein JSON', hash: {}, open: 'Start', kept: false },
-    { value: '{}', hash: {}, open: 'Start', kept: false },
+    { value: 'kein JSON', hash: {}, open: 'Start', kept: false, told: noObjects },
+    { value: '{}', hash: {}, open: 'Start', kept: false, told: noObjects },
     { value: '', hash: {}, open: 'Start', kept: true },
+    {
+      value: '{"name":{"toString":1},"objects":[]}', hash: {}, open: 'Start', kept: false,
+      told: '„ramu3d.rememberfile.zedov“ ist keine gültige NUDO-Datei (Feld „name“ hat einen falschen Typ).',
+    },
+    {
+      value: '{"objects":[{"vid":"a"},null]}', hash: {}, open: 'Start', kept: false,
+      told: '„ramu3d.rememberfile.zedov“ ist keine gültige NUDO-Datei (Objekt 2: kein Datensatz).',
+    },
   ];
   for (const row of rows) {
     const page = rememberPage(t, { storage: fakeStorage({ 'ramu3d.rememberfile.zedov': row.value }), hash: row.hash });
     page.boot();
     assert.strictEqual(page.open().name, row.open, row.value);
     assert.strictEqual(page.storage.items.has('ramu3d.rememberfile.zedov'), row.kept, row.value);
+    // A refused autosave is kept aside rather than lost, and is not offered again at the next start.
+    assert.strictEqual(page.storage.getItem('ramu3d.rememberfile.broken.zedov'), row.kept ? null : row.value, row.value);
     if (row.open === 'Gespeichert') {
       assert.strictEqual(page.core.loads, 0);
       assert.strictEqual(page.RAMU3D.template.ramu, page.started());
@@ -169,10 +180,27 @@ test('the restore at start shows the stored document unless the fragment names o
       t.mock.timers.tick(2000);
       assert.strictEqual(page.history().length, 0, 'nothing is written after a restore until a change');
     }
-    if (!row.kept) {
-      assert.ok(page.seen.infos.includes('[UI_rememberfile] „ramu3d.rememberfile.zedov“ ist keine gültige NUDO-Datei (keine Objektliste).'));
-    }
+    if (row.told) assert.ok(page.seen.infos.includes('[UI_rememberfile] ' + row.told), row.value);
+    assert.deepStrictEqual(page.seen.alerts, []);
   }
+});
+
+test('an autosave that no longer fits tells the user once per stretch of failures', (t) => {
+  const page = rememberPage(t, { storage: fakeStorage({}, 600) });
+  page.boot();
+  const grow = (size, stamp) => {
+    page.RAMU3D.tabs.tab1 = { file: { vid: 'q', name: 'Gross', lastmodify: stamp, objects: [{ text: 'x'.repeat(size) }] } };
+    t.mock.timers.tick(2000);
+  };
+  grow(1000, 1);
+  grow(1100, 2);
+  grow(1200, 3);
+  assert.strictEqual(page.seen.alerts.length, 1);
+  assert.match(page.seen.alerts[0], /^Automatisches Speichern nicht mehr möglich: .*\(QuotaExceededError\)\. Bitte als Datei speichern/);
+  grow(10, 4);
+  assert.strictEqual(JSON.parse(page.storage.getItem('ramu3d.rememberfile.zedov')).lastmodify, 4);
+  grow(1000, 5);
+  assert.strictEqual(page.seen.alerts.length, 2);
 });
 
 test('the history menu lists escaped names with their time, and each row reopens its own document', (t) => {

@@ -1,0 +1,115 @@
+#include "shell/fs_plugin.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+
+#include "fake_app.h"
+#include "small_disk.h"
+#include "util/base64.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string b64(const std::string& bytes) {
+  return util::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+// The page's file commands with every path admitted.
+class FsCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { plugin_.setup(app_, nullptr); }
+
+  // The JSON text of the answer, or "!" and the error text.
+  std::string call(const std::string& command, const nlohmann::json& args) {
+    const auto settled = std::make_shared<Settled>();
+    shell::Invocation call = invocation(app_, command, args, settled);
+    call.scopes = {bundle::Scope{{{{"path", "**"}}}, {}}};
+    plugin_.commands.at(command)(std::move(call));
+    const auto [ok, text] = settled->wait();
+    return ok ? text : "!" + text;
+  }
+  std::string write(const std::string& path, const std::string& bytes, const nlohmann::json& options = {}) {
+    return call("write_file", {{"path", path}, {"data", b64(bytes)}, {"options", options}});
+  }
+
+  std::shared_ptr<FakeWindows> windows_ = std::make_shared<FakeWindows>();
+  shell::AppHandle app_ = fake_app(windows_);
+  shell::Plugin plugin_ = shell::fs_plugin();
+  TempFolder folder_{"fs-commands"};
+};
+
+// The save of a large document over a small file on a nearly full disk: the original stays byte for byte and
+// nothing else is left in the folder.
+TEST_F(FsCommands, ASaveThatDoesNotFitLeavesTheOriginalUntouched) {
+  SmallDisk disk("fs-full-disk", "64k");
+  if (auto why = disk.unavailable()) GTEST_SKIP() << *why;
+  const std::string original(16179, 'o');
+  const std::string target = disk.folder().put("teil.nudo", original);
+  ::chmod(target.c_str(), 0640);
+
+  const std::string answer = write(target, std::string(83000, 'n'));
+  EXPECT_EQ(answer.rfind("!write failed for " + target + ": No space left on device", 0), 0u) << answer;
+  EXPECT_EQ(disk.folder().get("teil.nudo"), original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk.folder().dir()), fs::directory_iterator()), 1);
+
+  EXPECT_EQ(write(target, "{\"objects\":[]}"), "null");
+  EXPECT_EQ(disk.folder().get("teil.nudo"), "{\"objects\":[]}");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640)) << "a replaced file keeps its permission bits";
+}
+
+TEST_F(FsCommands, WholeFileWritesReplaceThroughLinksAndHonourTheirOptions) {
+  const std::string real = folder_.put("real.nudo", "alt");
+  const std::string link = folder_.path("link.nudo");
+  fs::create_symlink(real, link);
+  EXPECT_EQ(write(link, "neu"), "null");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(folder_.get("real.nudo"), "neu");
+
+  EXPECT_EQ(write(real, "+", {{"append", true}}), "null");
+  EXPECT_EQ(folder_.get("real.nudo"), "neu+");
+  const std::string device = folder_.path("device.nudo");
+  fs::create_symlink("/dev/null", device);
+  EXPECT_EQ(write(device, "x"), "!open failed for " + device + ": keine reguläre Datei");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  const std::string missing = folder_.path("missing.nudo");
+  EXPECT_EQ(write(missing, "x", {{"create", false}}),
+            "!open failed for " + missing + ": No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+// A path is cut at a NUL by the system; such a path is refused before any file is touched.
+TEST_F(FsCommands, APathHoldingNulIsRefused) {
+  const std::string cut = folder_.path("a.nudo");
+  const std::string with_nul = cut + std::string(1, '\0') + ".txt";
+  for (const char* command : {"write_file", "read_file", "remove"}) {
+    EXPECT_EQ(call(command, {{"path", with_nul}, {"data", b64("x")}}),
+              std::string("!invalid value for key path of command ") + command + ": a path must not contain NUL");
+  }
+  EXPECT_FALSE(fs::exists(cut));
+}
+
+// A FIFO would block the read for ever and a device such as /dev/zero never ends: both are refused at once.
+TEST_F(FsCommands, ReadsOnlyRegularFiles) {
+  const std::string fifo = folder_.path("fifo.stl");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = folder_.path("zero.stl");
+  fs::create_symlink("/dev/zero", zero);
+  for (const std::string& path : {fifo, zero}) {
+    auto answer = std::async(std::launch::async, [&] { return call("read_file", {{"path", path}}); });
+    const bool prompt = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!prompt) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets a read blocked on the FIFO end
+    EXPECT_TRUE(prompt) << path;
+    EXPECT_EQ(answer.get(), "!read failed for " + path + ": keine reguläre Datei");
+  }
+  EXPECT_EQ(call("read_file", {{"path", folder_.put("plain.stl", "solid")}}), "\"" + b64("solid") + "\"");
+}
+
+}  // namespace
