@@ -63,7 +63,7 @@ async function openPage(t) {
     });
   });
   await page.goto(`${url}/index.html`);
-  await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status !== 'loading', null, { timeout: 60000 });
+  await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status !== 'loading');
   await page.evaluate(() => {
     window.__shown = [];
     RAMU3D.threem.addCSGObject = function (vid, pair, opacity) {
@@ -88,7 +88,7 @@ test('without the host the router loads the WebAssembly build and its worker bui
   assert.ok(lines.includes('[VER_aviradazuruv] aktiv (Manifold-Engine im Web Worker, ersetzt csg.js-Worker).'));
 
   await page.evaluate((doc) => ['cut', 'joined', '_all_'].forEach((vid) => RAMU3D.async.generate(doc, vid, 'threem', 32)), DOCUMENT);
-  const shown = await page.waitForFunction(() => window.__shown.length === 3 && window.__shown, null, { timeout: 60000 }).then((h) => h.jsonValue());
+  const shown = await page.waitForFunction(() => window.__shown.length === 3 && window.__shown).then((h) => h.jsonValue());
   const byVid = Object.fromEntries(shown.map((s) => [s.vid, s]));
   assert.deepStrictEqual(Object.keys(byVid).sort(), ['_preview_', 'cut', 'joined']);
   for (const entry of shown) assert.ok(entry.triangles > 12, entry.vid);
@@ -101,7 +101,7 @@ test('STL downloads come from the page-side pipeline and match the native tool',
   const { page } = await openPage(t);
   for (const [vid, aim, fileName] of [['cut', 'stl', 'cut plate.stl'], ['_all_', 'download!whole', 'whole.stl']]) {
     const [download] = await Promise.all([
-      page.waitForEvent('download', { timeout: 60000 }),
+      page.waitForEvent('download'),
       page.evaluate(([doc, v, a]) => RAMU3D.async.generate(doc, v, a, 64), [DOCUMENT, vid, aim]),
     ]);
     assert.strictEqual(download.suggestedFilename(), fileName);
@@ -121,7 +121,7 @@ test('3MF downloads and contours come from the page-side pipeline and match the 
   ];
   for (const row of rows) {
     const [download] = await Promise.all([
-      page.waitForEvent('download', { timeout: 60000 }),
+      page.waitForEvent('download'),
       page.evaluate(([doc, vid]) => RAMU3D.async.generate(doc, vid, '3mf', 64), [DOCUMENT, row.vid]),
     ]);
     assert.strictEqual(download.suggestedFilename(), row.fileName);

@@ -3,6 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { launchBrowser, serveFolder, pageDir } = require('../support/browser');
 const { stlTriangles, unpairedEdges } = require('../support/mesh-measure');
+const { until } = require('../support/poll');
 
 // Before the page's scripts: an empty start document, so that the page builds nothing of its own, and a record
 // of every geometry worker made and every message sent to one.
@@ -39,6 +40,8 @@ function installView(file) {
   if (typeof R.utils.resolveDropdowns !== 'function') R.utils.resolveDropdowns = (value) => value;
   window.__shown = [];
   window.__errors = [];
+  // A slow machine must not make the stall guard speak: its warning would count as the engine's.
+  R.async.viewQueue.STALL_MS = 2 ** 31 - 1;
   R.threem = {
     addCSGObject: (id, record, opacity) => window.__shown.push({ id, opacity, triangles: record.colorMesh.geometry.index.count / 3 }),
     setErrorState: (id, message) => window.__errors.push({ id, message }),
@@ -134,8 +137,8 @@ test('a failing object is retried at once and then in waves at 32, 24 and 16', a
   const file = { name: 'Schleife', objects: [{ vid: 'loop', type: 'union', baseObjects: ['loop'] }] };
   const { page, logs } = await openPage(file);
   await page.evaluate((doc) => window.RAMU3D.async.requestView(doc, 'loop', 32), file);
-  await page.waitForFunction(() => window.__errors.length === 1, null, { timeout: 20000 });
-  await page.waitForTimeout(300);
+  // The last attempt's console line comes with the error state; after it nothing is retried.
+  await until('the last attempt', () => (logs.some((line) => line.startsWith('error CSG Worker Error (loop):')) || undefined));
   const state = await page.evaluate(() => ({ sent: window.__sent, errors: window.__errors }));
   assert.deepStrictEqual(state.sent.map((m) => m.resolution), [32, 32, 32, 24, 16]);
   assert.deepStrictEqual(state.errors, [{ id: 'loop', message: 'Zirkelbezug: loop -> loop' }]);

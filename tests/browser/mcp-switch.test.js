@@ -73,10 +73,16 @@ test('the MCP switch rows sit before the locale row, start and stop the endpoint
   assert.strictEqual(await page.getAttribute('#opt-mcp-info', 'data-url'), url);
   assert.match(await page.textContent('#opt-mcp-info'), /^Status: an \u00b7 Endpunkt:kopieren$/);
 
+  // The button's texts as they come: the feedback goes back on a timer of the page, which a slow test may miss.
+  await page.evaluate(() => {
+    const copyButton = document.querySelector('#opt-mcp-info button');
+    window.__copyTexts = [];
+    new MutationObserver(() => window.__copyTexts.push(copyButton.textContent)).observe(copyButton, { childList: true });
+  });
   await page.click('#opt-mcp-info button');
-  await page.waitForFunction(() => document.querySelector('#opt-mcp-info button').textContent === 'kopiert');
+  await page.waitForFunction(() => window.__copyTexts.length === 2);
+  assert.deepStrictEqual(await page.evaluate(() => window.__copyTexts), ['kopiert', 'kopieren']);
   assert.strictEqual(await page.evaluate(() => navigator.clipboard.readText()), url);
-  await page.waitForFunction(() => document.querySelector('#opt-mcp-info button').textContent === 'kopieren');
 
   await page.click('#opt-mcp-btn');
   await page.waitForFunction(() => document.getElementById('opt-mcp-btn').textContent === 'Aus');

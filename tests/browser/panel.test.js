@@ -28,6 +28,19 @@ function meshExtent(vid) {
   return Math.round(box.max.z - box.min.z);
 }
 
+// A short press of a step button: down and up in one task, so the hold-to-repeat timer never fires.
+function press(button) {
+  return button.evaluate((node) => ['mousedown', 'mouseup'].forEach((type) => node.dispatchEvent(new MouseEvent(type, { bubbles: true }))));
+}
+
+// The panel's tests look at no picture: the view's render loop (software WebGL) would take most of a slow
+// machine, and every click waits for frames of it.
+async function openPanel(session, options) {
+  const opened = await session.open('', options);
+  await opened.page.evaluate(() => RAMU3D.threem.pause());
+  return opened;
+}
+
 async function openItem(page, vid) {
   const item = page.locator(`#elementList .item[data-vid="${vid}"]`);
   await item.locator('.head .title').click();
@@ -39,7 +52,7 @@ test('the object panel', async (t) => {
   t.after(() => session.close());
 
   await t.test('a cube added from the add menu gets its item and mesh; typing and stepping its size rebuild it', async () => {
-    const { page, errors } = await session.open('');
+    const { page, errors } = await openPanel(session);
     const before = await page.locator('#elementList .item').count();
     await page.click('#menubar .menubar-end button');
     assert.ok(await page.isVisible('.addmenu-submenu[data-category="3d-basis"]'));
@@ -59,11 +72,9 @@ test('the object panel', async (t) => {
     const sizeY = item.locator('input[data-key="size.y"]');
     await sizeY.fill('0.1');
     const plus = item.locator('input[data-key="size.y"] + .obj-input-buttons span').first();
-    await plus.dispatchEvent('mousedown');
-    await plus.dispatchEvent('mouseup');
+    await press(plus);
     const minusTen = item.locator('.obj-input-buttons-left:has(+ input[data-key="size.y"]) span').nth(1);
-    await minusTen.dispatchEvent('mousedown');
-    await minusTen.dispatchEvent('mouseup');
+    await press(minusTen);
     assert.strictEqual(await stored('y'), -8.9);
     await sizeY.fill('0.1');
     await page.evaluate(() => RAMU3D.ui.incrementInput(document.querySelector('#elementList .item.active input[data-key="size.y"]'), 0.2));
@@ -72,7 +83,7 @@ test('the object panel', async (t) => {
   });
 
   await t.test('a colour changes by slider and by a typed code, only once the code is complete', async () => {
-    const { page, errors } = await session.open('', { doc: DOC });
+    const { page, errors } = await openPanel(session, { doc: DOC });
     const item = await openItem(page, 'vidCube');
     await item.locator('.icon-row .i-btn[data-sub="color"]').click();
     const stored = () => page.evaluate(() => RAMU3D.tabs.tab1.file.objects[0].color.color);
@@ -101,7 +112,9 @@ test('the object panel', async (t) => {
 
   await t.test('a delete needs two clicks and leaves what was built on the object', async () => {
     const withUnion = { ...DOC, objects: [CUBE, { vid: 'vidU', type: 'union', name: 'U', visible: true, baseObjects: ['vidCube'] }] };
-    const { page, errors } = await session.open('', { doc: withUnion });
+    const { page, errors } = await openPanel(session, { doc: withUnion });
+    await page.evaluate(() => RAMU3D.threem.addCSGObject('vidCube', { colorMesh: new THREE.Mesh(new THREE.BoxGeometry(10, 10, 10), new THREE.MeshPhongMaterial()) }, 1));
+    assert.ok(await page.evaluate(() => !!RAMU3D.threem.getObject('vidCube')));
     const item = await openItem(page, 'vidCube');
     await item.locator('.icon-row .x-btn').click();
     const remove = item.locator('.x-action-buttons button[data-aktiv]');
@@ -116,7 +129,7 @@ test('the object panel', async (t) => {
   });
 
   await t.test('a saved document opens again through the menu', async () => {
-    const { page, errors } = await session.open('', { doc: DOC });
+    const { page, errors } = await openPanel(session, { doc: DOC });
     const item = await openItem(page, 'vidCube');
     await item.locator('input[data-key="size.z"]').fill('33');
     await page.click('#menubar .menubar-start button');
@@ -141,10 +154,17 @@ test('the object panel', async (t) => {
   });
 
   await t.test('document text holding markup shows as text and runs nothing', async () => {
-    const { page, errors } = await session.open('', { doc: HOSTILE_DOC });
+    const { page, errors } = await openPanel(session, { doc: HOSTILE_DOC });
     const dialogs = [];
     page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.dismiss(); });
     assert.strictEqual(await page.locator('#elementList img').count(), 0);
+    // Every image of the document's markup put into the page from here on, also one that is gone again.
+    await page.evaluate(() => {
+      window.__hostileImages = 0;
+      new MutationObserver((records) => records.forEach((record) => record.addedNodes.forEach((node) => {
+        if (node.nodeType === 1 && (node.matches('img[src="x"]') || node.querySelector('img[src="x"]'))) window.__hostileImages++;
+      }))).observe(document.documentElement, { childList: true, subtree: true });
+    });
     const item = page.locator('#elementList .item').last();
     assert.strictEqual(await item.locator('.head .title').textContent(), HOSTILE);
     await item.locator('.head .title').click();
@@ -153,7 +173,7 @@ test('the object panel', async (t) => {
     await item.locator('.icon-row .x-btn').click();
     await item.locator('.x-action-buttons button').first().click();
     await page.locator('#elementList .item').first().locator('.head .visibility-icon').click();
-    await page.waitForTimeout(300);
+    assert.strictEqual(await page.evaluate(() => window.__hostileImages), 0);
     assert.strictEqual(await page.locator('#elementList img').count(), 0);
     assert.strictEqual(await page.locator('#elementList .item .title').first().textContent(), `${HOSTILE}! 3`);
     assert.deepStrictEqual(dialogs, []);

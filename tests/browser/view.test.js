@@ -42,6 +42,12 @@ function feedMeshes(items) {
   return made;
 }
 
+// Resolves after n frames of the page, each of which has run the view's render loop once.
+const frames = (page, n) => page.evaluate((count) => new Promise((resolve) => {
+  const next = (left) => (left ? requestAnimationFrame(() => next(left - 1)) : resolve());
+  next(count);
+}), n);
+
 const CUBE = { vid: 'vidA', kind: 'box', size: [20, 30, 10], at: [10, 15, 5], color: 0xff5500 };
 const CYLINDER = { vid: 'vidB', kind: 'cylinder', radius: 8, height: 30, at: [-20, 10, 15], color: 0x3366ff };
 
@@ -96,10 +102,11 @@ test('the 3D view', async (t) => {
   await t.test('shows the start document\'s visible objects as meshes', async () => {
     const { page, errors } = await session.open();
     // The sphere and the torus of the intersection only touch along a circle: the pipeline finds nothing there.
-    const expected = await page.evaluate(() => RAMU3D.tabs.tab1.file.objects
-      .filter((o) => o.visible !== false && o.type !== 'parameter' && o.type !== 'intersect').map((o) => o.vid).sort());
-    await page.waitForFunction((n) => RAMU3D.threem.getObjectMap().size >= n, expected.length, { timeout: 60000 });
-    await page.waitForTimeout(500);
+    const built = await page.evaluate(() => RAMU3D.tabs.tab1.file.objects
+      .filter((o) => o.visible !== false && o.type !== 'parameter').map((o) => ({ vid: o.vid, type: o.type })));
+    const expected = built.filter((o) => o.type !== 'intersect').map((o) => o.vid).sort();
+    // Every build has ended, the intersection's too: nothing more will arrive.
+    await page.waitForFunction((vids) => vids.every((vid) => window.__viewsDone.includes(vid)), built.map((o) => o.vid));
     const shown = await page.evaluate(() => [...RAMU3D.threem.getObjectMap().keys()].sort());
     assert.deepStrictEqual(shown, expected);
     assert.strictEqual(await page.evaluate(() => RAMU3Daddons.VER_aviradazuruv.status), 'ready');
@@ -249,13 +256,10 @@ test('the 3D view', async (t) => {
           hash: location.hash.replace(/^#/, ''),
         };
       });
-      // Rotation shows in the camera: it moves by itself between two frames only while rotating.
-      state.autorotate = await page.evaluate(async () => {
-        const camera = RAMU3D.threem.getCamera();
-        const before = camera.position.clone();
-        await new Promise((r) => setTimeout(r, 300));
-        return camera.position.distanceTo(before) > 1e-6;
-      });
+      // Rotation shows in the camera: it moves by itself between frames only while rotating.
+      const before = await page.evaluate(() => RAMU3D.threem.getCamera().position.toArray());
+      await frames(page, 3);
+      state.autorotate = await page.evaluate((at) => RAMU3D.threem.getCamera().position.distanceTo(new THREE.Vector3(...at)) > 1e-6, before);
       assert.deepStrictEqual(state, expected, fragment);
       assert.deepStrictEqual(errors, [], fragment);
       await page.close();
@@ -284,7 +288,7 @@ test('the 3D view', async (t) => {
       '#preview=&edges=0&grid=0&lights=spherical&rotationspeed=3&autorotate=0',
       '#preview=&edges=0&grid=0&lights=spherical&rotationspeed=3&autorotate=0',
     ]);
-    await page.waitForTimeout(100);
+    await frames(page, 3);
     assert.ok(await page.evaluate(() => RAMU3D.threem.getCamera().position.toArray().every(Number.isFinite)));
     await page.close();
   });
@@ -328,8 +332,18 @@ test('the 3D view', async (t) => {
   await t.test('a picture of the view is kept for a person to look at', async () => {
     const { page, errors } = await session.open('#autorotate=0', { doc: SAMPLE_DOC });
     await page.evaluate(feedMeshes, [CUBE, CYLINDER]);
-    await page.evaluate(() => RAMU3D.threem.scheduleAutoFit());
-    await page.waitForTimeout(2500);
+    await page.evaluate(() => {
+      window.__fitFrom = RAMU3D.threem.getCamera().position.clone();
+      RAMU3D.threem.scheduleAutoFit();
+    });
+    // The fit has ended once the camera has left its place and stands still from one frame to the next.
+    await page.waitForFunction(() => {
+      const now = RAMU3D.threem.getCamera().position.clone();
+      const last = window.__fitLast;
+      window.__fitLast = now;
+      if (!now.toArray().every(Number.isFinite)) return true;
+      return Boolean(last) && now.distanceTo(last) < 1e-6 && now.distanceTo(window.__fitFrom) > 1;
+    });
     const center = await page.evaluate(() => RAMU3D.threem.getCamera().position.toArray());
     assert.ok(center.every(Number.isFinite));
     await page.screenshot({ path: artifactPath('view.png') });

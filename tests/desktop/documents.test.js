@@ -6,6 +6,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { startApp } = require('../support/desktop');
+const { until } = require('../support/poll');
 
 const FIRST = { fileformat: 'nudo3d', vid: 'vid1_erster', name: 'Erster', objects: [{ vid: 'vid1_p', type: 'parameter', name: 'a', value: 1 }], attachments: [] };
 const SECOND = { fileformat: 'nudo3d', vid: 'vid2_zweiter', name: 'Zweiter', objects: [{ vid: 'vid2_p', type: 'parameter', name: 'b', value: 'Grüße' }], attachments: [] };
@@ -53,7 +54,7 @@ test('a file from the command line, a second start with another, a save through 
   assert.deepStrictEqual(shown[shown.length - 1], SECOND);
 
   const written = `${answer}.nudo`;
-  const text = await waitForFile(written);
+  const text = await until(`${written} written`, () => (fs.existsSync(written) && fs.statSync(written).size > 0 ? fs.readFileSync(written, 'utf8') : undefined));
   assert.deepStrictEqual(JSON.parse(text), SECOND);
   assert.deepStrictEqual(fs.readdirSync(folder).sort(), ['erster.nudo', 'gespeichert.nudo', 'zweiter.NUDO']);
 
@@ -63,15 +64,6 @@ test('a file from the command line, a second start with another, a save through 
   assert.deepStrictEqual(reopened, [SECOND]);
   assert.strictEqual(fs.readFileSync(written, 'utf8'), text, 'opening the file writes nothing back');
 });
-
-async function waitForFile(file, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (fs.existsSync(file) && fs.statSync(file).size > 0) return fs.readFileSync(file, 'utf8');
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`${file}: not written within ${timeoutMs} ms`);
-}
 
 // Saves one large document as the main menu does once the page has booted, and reports every alert.
 const FULL_DISK_SCRIPT = `

@@ -3,6 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { startApp, waitForWindow } = require('../support/desktop');
 const { runClientSession } = require('../support/mcp-client-session');
+const { SLOW_MACHINE_MS } = require('../support/poll');
 
 // Switches the endpoint on from inside the page, as the options-menu switch does, and reports its address.
 const SWITCH_ON = `(function switchOn() {
@@ -21,5 +22,5 @@ test('an MCP client edits the open document of the running program and gets a pi
 
   const wrongToken = await fetch(url.replace(/[0-9a-f]$/, (digit) => (digit === '0' ? '1' : '0')), { method: 'POST', body: '{}' });
   assert.strictEqual(wrongToken.status, 404);
-  await runClientSession(url, { documentTimeoutMs: 20000 });
+  await runClientSession(url, { documentTimeoutMs: SLOW_MACHINE_MS });
 });

@@ -60,7 +60,7 @@ test('a second start hands its file over and ends with status 0; a third opens a
   const third = await app.startAgain([path.join(later, 'b.nudo')]);
   assert.strictEqual(third.code, 0, third.stderr());
   assert.deepStrictEqual(await shownIn(app, 'doc-0', 'b'), [{ name: 'b', objects: [] }]);
-  assert.strictEqual((await waitForWindow('NUDO3D maker')).length, 2);
+  assert.strictEqual((await waitForWindow('NUDO3D maker', { count: 2 })).length, 2);
   assert.match(app.stderr(), /UI_openfile: .*teil\.nudo -> Fenster main/);
   assert.match(app.stderr(), /UI_openfile: .*b\.nudo -> Fenster doc-0/);
 });

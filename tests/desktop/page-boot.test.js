@@ -45,7 +45,7 @@ test('the page boots in the desktop program and the shipped tool builds every me
   const app = await startApp([], { pageScript: REPORT_VIEW });
   t.after(() => app.stop());
   await waitForWindow('NUDO3D maker');
-  const view = await app.waitForReport('view', { timeoutMs: 60000 });
+  const view = await app.waitForReport('view');
   assert.strictEqual(view.name, 'Neues Projekt');
   assert.ok(view.visible > 10, `the start document shows ${view.visible} objects`);
   assert.deepStrictEqual([view.status, view.native], ['ready', true]);
@@ -62,7 +62,7 @@ test('without the shipped tool the program builds the start document with the We
     await app.stop();
     fs.rmSync(folder, { recursive: true, force: true });
   });
-  const view = await app.waitForReport('view', { timeoutMs: 60000 });
+  const view = await app.waitForReport('view');
   assert.deepStrictEqual([view.status, view.native, view.worker], ['ready', false, true]);
   assert.deepStrictEqual(new Set(view.runs), new Set(['']), 'no tool run');
 });

@@ -5,6 +5,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
+const { SLOW_MACHINE_MS } = require('./poll');
 
 const CHROMIUM_ARGS = [
   '--headless',
@@ -44,6 +45,8 @@ async function launchBrowser() {
     args: CHROMIUM_ARGS,
     viewport: { width: 1440, height: 900 },
   });
+  // Every wait of a page (functions, selectors, events, clicks) gets as long as a loaded machine may need.
+  context.setDefaultTimeout(SLOW_MACHINE_MS);
   return {
     context,
     close: async () => {

@@ -4,22 +4,13 @@ const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { SLOW_MACHINE_MS, until } = require('./poll');
 
 function appPath() {
   const app = process.env.RAMU_APP || path.resolve(__dirname, '..', '..', 'build', 'ramu3d');
   if (!fs.existsSync(app)) throw new Error(`no program at ${app}: build first`);
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run the desktop tests under Xvfb');
   return app;
-}
-
-async function until(what, check, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = check();
-    if (value !== undefined) return value;
-    if (Date.now() > deadline) throw new Error(`${what}: not within ${timeoutMs} ms`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
 }
 
 // A private session bus; the single-instance hand-over of a second start goes through it.
@@ -89,14 +80,14 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
     stderr: first.stderr,
     reports,
     // The value of the first report with this tag (and from this window, when given).
-    waitForReport(tag, { window, timeoutMs = 20000 } = {}) {
+    waitForReport(tag, { window, timeoutMs = SLOW_MACHINE_MS } = {}) {
       return until(`report "${tag}"`, () => {
         const found = reports().find((r) => r.tag === tag && (!window || r.window === window));
         return found ? found.value : undefined;
       }, timeoutMs);
     },
     // The values of every report with this tag, once done(values) holds.
-    waitForReports(tag, done, timeoutMs = 20000) {
+    waitForReports(tag, done, timeoutMs = SLOW_MACHINE_MS) {
       return until(`reports "${tag}"`, () => {
         const values = reports().filter((r) => r.tag === tag).map((r) => r.value);
         return done(values) ? values : undefined;
@@ -119,12 +110,12 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
   };
 }
 
-// The X window ids whose title is exactly `title`, waiting up to timeoutMs for one to appear.
-async function waitForWindow(title, timeoutMs = 20000) {
-  return until(`window "${title}"`, () => {
+// The X window ids whose title is exactly `title`, once there are at least `count` of them.
+async function waitForWindow(title, { count = 1, timeoutMs } = {}) {
+  return until(`${count} window(s) "${title}"`, () => {
     try {
-      const ids = execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' }).trim().split('\n');
-      return ids[0] ? ids : undefined;
+      const ids = execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
+      return ids.length >= count ? ids : undefined;
     } catch {
       return undefined;
     }

@@ -1,6 +1,8 @@
 'use strict';
 // Opens the built page in Chromium for view tests: fresh profile (empty local storage), optional start document,
-// state of the engine add-on's record and a recorder of the view requests the start sequence makes.
+// state of the engine add-on's record and a recorder of the view requests the start sequence makes. The pages
+// are quiet: no autosave writes at a moment of its own, and with a test document the engine add-on never
+// finishes its start, so it rebuilds nothing over the meshes the test hands in.
 const fs = require('fs');
 const path = require('path');
 const { launchBrowser, serveFolder, pageDir } = require('./browser');
@@ -11,7 +13,17 @@ const { launchBrowser, serveFolder, pageDir } = require('./browser');
 // page's start document.
 function prepare({ doc, engineStatus, recordViews }) {
   localStorage.clear();
+  // The autosave's interval, at its longest: only a page's end (pagehide) still saves.
+  window.RAMU3D_rememberfileIntervalMs = 2 ** 31 - 1;
   document.addEventListener('DOMContentLoaded', () => {
+    // Every object whose view build has ended, whether it gave a mesh or none.
+    window.__viewsDone = [];
+    const queue = RAMU3D.async.viewQueue;
+    const notifyDone = queue.notifyDone;
+    queue.notifyDone = (vid) => {
+      window.__viewsDone.push(vid);
+      return notifyDone(vid);
+    };
     // The engine add-on is part of the page; a row puts its record in the state the start sequence should see.
     if (engineStatus === null) delete RAMU3Daddons.VER_aviradazuruv;
     else if (engineStatus) RAMU3Daddons.VER_aviradazuruv.status = engineStatus;
@@ -35,6 +47,8 @@ async function startSession() {
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
       await page.addInitScript(prepare, options);
+      // The add-on's files are held back: it stays "loading" for good.
+      if (options.doc) await page.route('**/addons/VER_aviradazuruv/js/**', () => {});
       await page.goto(`${server.url}/index.html${fragment}`);
       await page.waitForFunction(() => window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1);
       return { page, errors };
