@@ -4,7 +4,8 @@
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
 
   var MODEL_RELATIONSHIP = 'http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel';
-  var MODEL_NAMESPACE = MODEL_RELATIONSHIP.slice(0, MODEL_RELATIONSHIP.lastIndexOf('/'));
+  // The core namespace under which strict readers take the colour groups, as the shipped tool writes it.
+  var MODEL_NAMESPACE = 'http://schemas.microsoft.com/3dmanufacturing/core/2015/02';
   var MATERIAL_NAMESPACE = 'http://schemas.microsoft.com/3dmanufacturing/material/2015/02';
   var CONTENT_TYPES_NAMESPACE = 'http://schemas.openxmlformats.org/package/2006/content-types';
   var RELATIONSHIPS_NAMESPACE = 'http://schemas.openxmlformats.org/package/2006/relationships';
@@ -80,7 +81,10 @@
       mesh.colors.forEach(function (group) {
         out.push('    <m:colorgroup id="' + group.id + '">', '      <m:color color="' + group.hex + '"/>', '    </m:colorgroup>');
       });
-      out.push('    <object id="' + objectId + '" name="' + writer._escapeXml(name) + '" type="model">', '      <mesh>', '        <vertices>');
+      // An object whose triangles name colours must name one itself (3MF core): the first coloured triangle's.
+      var coloured = mesh.triangles.find(function (t) { return t.colorGroupId; });
+      var property = coloured ? ' pid="' + coloured.colorGroupId + '" pindex="0"' : '';
+      out.push('    <object id="' + objectId + '" name="' + writer._escapeXml(name) + '" type="model"' + property + '>', '      <mesh>', '        <vertices>');
       mesh.vertices.forEach(function (v) {
         out.push('          <vertex x="' + v.x.toFixed(6) + '" y="' + v.y.toFixed(6) + '" z="' + v.z.toFixed(6) + '"/>');
       });

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 #include "base64.h"
@@ -66,9 +68,14 @@ float floatAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return value;
 }
 
-Solid binaryStl(const std::vector<std::uint8_t>& bytes) {
+std::uint32_t triangleCount(const std::vector<std::uint8_t>& bytes) {
   std::uint32_t count = 0;
   for (int k = 3; k >= 0; --k) count = (count << 8) | bytes[80 + k];
+  return count;
+}
+
+Solid binaryStl(const std::vector<std::uint8_t>& bytes) {
+  const std::uint32_t count = triangleCount(bytes);
   const std::size_t expected = 84 + 50 * static_cast<std::size_t>(count);
   if (expected > bytes.size()) {
     log("[Torvane STL] REJECTED: binary size mismatch (%zu < %zu expected for %u tris)", bytes.size(), expected, count);
@@ -95,6 +102,21 @@ Solid binaryStl(const std::vector<std::uint8_t>& bytes) {
   }
   log("[Torvane STL] OK: %u tris -> %zu verts (dedup) -> manifold", count, vertex_count);
   return solid;
+}
+
+// The page's rule: a header that does not begin with "solid" (after blanks, in any case) marks a binary file;
+// one that does is still binary when the size matches its triangle count exactly, as many exporters write.
+bool isBinaryStl(const std::vector<std::uint8_t>& bytes) {
+  constexpr std::string_view kSolid = "solid";
+  const auto header_end = std::find(bytes.begin(), bytes.begin() + 80, 0);
+  // The blanks JavaScript's trim drops among byte values: tab to carriage return, space, no-break space.
+  const auto text = std::find_if(bytes.begin(), header_end, [](std::uint8_t b) {
+    return !((b >= 9 && b <= 13) || b == 32 || b == 160);
+  });
+  const bool solid_header =
+      header_end - text >= static_cast<std::ptrdiff_t>(kSolid.size()) &&
+      std::equal(kSolid.begin(), kSolid.end(), text, [](char s, std::uint8_t b) { return s == std::tolower(b); });
+  return !solid_header || 84 + 50 * static_cast<std::size_t>(triangleCount(bytes)) == bytes.size();
 }
 
 Solid textStl(const std::vector<std::uint8_t>& bytes) {
@@ -202,7 +224,7 @@ Solid ramuStlBufferToManifold(const std::vector<std::uint8_t>& bytes, int /*segm
     log("[Torvane STL] REJECTED: buffer too small (%zu bytes)", bytes.size());
     return Solid();
   }
-  return std::memcmp(bytes.data(), "solid", 5) == 0 ? textStl(bytes) : binaryStl(bytes);
+  return isBinaryStl(bytes) ? binaryStl(bytes) : textStl(bytes);
 }
 
 Solid buildImport(BuildContext& context, const std::string& type, const json& object) {

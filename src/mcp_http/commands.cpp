@@ -1,10 +1,5 @@
 #include "mcp_http/commands.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -21,23 +16,6 @@ namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
 
-// Asks the system for a free loopback port by binding port 0 once.
-std::optional<std::uint16_t> probe_free_port() {
-  const int sock = socket(AF_INET, SOCK_STREAM, 0);
-  if (sock < 0) return std::nullopt;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  std::optional<std::uint16_t> port;
-  if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(sock, 1) == 0 &&
-      getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(sock);
-  return port;
-}
-
 // The library's stop only closes a listener whose accept loop has begun, so wait for that before the
 // server can be stopped; the thread may also have ended already when its listener failed at once.
 void wait_until_listening(const httplib::Server& server, const std::atomic<bool>& ended) {
@@ -50,18 +28,18 @@ CommandResult mcp_start(const std::shared_ptr<McpRuntime>& runtime, const PageSc
                         std::uint16_t port, const std::string& token) {
   stop_mcp_server(*runtime);
   if (token.empty()) return CommandResult::fail(kTokenMissing);
-  if (port == 0) {
-    const auto free_port = probe_free_port();
-    if (!free_port) return CommandResult::fail(kNoFreePort);
-    port = *free_port;
-  }
   auto server = make_server();
   {
     // Checked before binding: a server that never listens would keep its socket open.
     PoisonGuard guard(runtime->lock);
     if (guard.poisoned()) return CommandResult::fail(kStateLock);
     errno = 0;
-    if (!server->bind_to_port(kLoopback, port)) {
+    if (port == 0) {
+      // Bound once and kept: a port probed and let go of could be taken by another program before the bind.
+      const int given = server->bind_to_any_port(kLoopback);
+      if (given <= 0) return CommandResult::fail(kNoFreePort);
+      port = static_cast<std::uint16_t>(given);
+    } else if (!server->bind_to_port(kLoopback, port)) {
       const int error = errno;
       return CommandResult::fail(port_not_bindable(port, error != 0 ? std::strerror(error) : "unbekannter Fehler"));
     }

@@ -44,8 +44,8 @@ test('the package holds its three parts in order, zipped with folder entries', a
 
 test('object ids follow the colour groups', async (t) => {
   const rows = [
-    { name: 'a coloured cube: one group, object 2', target: () => cube([0.2, 0.6, 0.8, 1]), groups: [{ id: '1', color: '#3399ccff' }], objectId: '2', pid: '1' },
-    { name: 'a cube without colour: no group, object 1', target: () => cube(), groups: [], objectId: '1', pid: undefined },
+    { name: 'a coloured cube: one group, object 2', target: () => cube([0.2, 0.6, 0.8, 1]), groups: [{ id: '1', color: '#3399ccff' }], objectId: '2', pid: '1', property: ' pid="1" pindex="0"' },
+    { name: 'a cube without colour: no group, object 1', target: () => cube(), groups: [], objectId: '1', pid: undefined, property: '' },
     {
       name: 'colours differing in alpha: two groups, object 3',
       target: () => solid([
@@ -55,6 +55,18 @@ test('object ids follow the colour groups', async (t) => {
       groups: [{ id: '1', color: '#3399ccff' }, { id: '2', color: '#3399cc80' }],
       objectId: '3',
       pid: '1',
+      property: ' pid="1" pindex="0"',
+    },
+    {
+      name: 'an uncoloured triangle first: the object takes the first coloured one',
+      target: () => solid([
+        { points: [[0, 0, 0], [1, 0, 0], [0, 1, 0]] },
+        { points: [[0, 0, 1], [1, 0, 1], [0, 1, 1]], color: [0.2, 0.6, 0.8, 0.5] },
+      ]),
+      groups: [{ id: '1', color: '#3399cc80' }],
+      objectId: '2',
+      pid: undefined,
+      property: ' pid="1" pindex="0"',
     },
   ];
   for (const row of rows) {
@@ -62,7 +74,7 @@ test('object ids follow the colour groups', async (t) => {
       const { model } = await exportModel(row.target(), { unit: 'millimeter', name: 'Teil' });
       assert.deepStrictEqual(attributes(model, 'm:color').map((c) => c.color), row.groups.map((g) => g.color));
       assert.deepStrictEqual([...model.matchAll(/<m:colorgroup id="(\d+)">/g)].map((m) => m[1]), row.groups.map((g) => g.id));
-      assert.match(model, new RegExp(`<object id="${row.objectId}" name="Teil" type="model">`));
+      assert.ok(model.includes(`<object id="${row.objectId}" name="Teil" type="model"${row.property}>`), model.slice(0, 500));
       assert.deepStrictEqual(attributes(model, 'item'), [{ objectid: row.objectId }]);
       assert.strictEqual(attributes(model, 'triangle')[0].pid, row.pid);
     });
@@ -75,7 +87,7 @@ test('the cube mesh shares its 8 corners among 12 triangles', async () => {
   const triangles = attributes(model, 'triangle');
   assert.strictEqual(triangles.length, 12);
   assert.ok(triangles.every((tri) => tri.p1 === '0' && tri.pid === '1'));
-  assert.match(model, /^<\?xml version="1.0" encoding="UTF-8"\?>\n<model unit="millimeter" xmlns="http:\/\/schemas.microsoft.com\/3dmanufacturing\/2013\/01" xmlns:m="http:\/\/schemas.microsoft.com\/3dmanufacturing\/material\/2015\/02">\n  <resources>\n/);
+  assert.match(model, /^<\?xml version="1.0" encoding="UTF-8"\?>\n<model unit="millimeter" xmlns="http:\/\/schemas.microsoft.com\/3dmanufacturing\/core\/2015\/02" xmlns:m="http:\/\/schemas.microsoft.com\/3dmanufacturing\/material\/2015\/02">\n  <resources>\n/);
   assert.ok(model.endsWith('  <build>\n    <item objectid="2"/>\n  </build>\n</model>\n'));
 });
 

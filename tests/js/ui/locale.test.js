@@ -5,10 +5,12 @@ const fs = require('fs');
 const path = require('path');
 const { REPO, createPageContext, loadScripts } = require('../../support/page-scripts');
 
+const MAKER_TYPES = ['slicer', 'fdm', 'factory', 'drillbit', 'fraese', 'toolbit', 'cncLathe'];
 const BUILT_IN = JSON.parse(fs.readFileSync(path.join(REPO, 'app/ui/locale-vintral-de.json'), 'utf8'));
 
 function localeModule(record) {
-  const context = loadScripts(createPageContext({ RAMU3DlocaleJson: record }), ['app/ui/icons.js', 'app/ui/locale.js', 'app/ui/template.js']);
+  const context = loadScripts(createPageContext({ RAMU3DlocaleJson: record }),
+    ['app/core/namespace.js', 'app/core/maker-types.js', 'app/ui/icons.js', 'app/ui/locale.js', 'app/ui/template.js']);
   context.RAMU3D.locale.load();
   return context.RAMU3D;
 }
@@ -88,7 +90,9 @@ test('add-menu items: one per type and variant, labelled by menu label, name or 
     ],
   });
   const items = Array.from(RAMU3D.template.getAddMenuItems()).map((i) => ({ ...i, icon: i.icon.length > 0 }));
-  assert.deepStrictEqual(items, [
+  // The shared manufacturing defaults of the types the record has none of follow the record's own.
+  assert.deepStrictEqual(items.slice(4).map((i) => i.type), Array.from(RAMU3D.makerTypes.defaults, (d) => d.type).filter((type) => type !== 'fdm'));
+  assert.deepStrictEqual(items.slice(0, 4), [
     { type: 'fdm', variant: '', menuLabel: 'A1', icon: true },
     { type: 'fdm', variant: 'A2L', menuLabel: 'A2L Drucker', icon: true },
     { type: 'cube', variant: '', menuLabel: 'cube', icon: true },
@@ -96,10 +100,35 @@ test('add-menu items: one per type and variant, labelled by menu label, name or 
   ]);
 });
 
+test('manufacturing defaults: those of the record come first, the shared ones fill the types it has none of', () => {
+  const ownSlicer = { vid: 'vidTEMPLATE', type: 'slicer', variant: 'PLA', name: '3D Print PLA' };
+  const { locale, makerTypes } = localeModule({ defaults: [{ type: 'cube', name: 'Cube' }, ownSlicer] });
+  const rows = [
+    { type: 'slicer', variant: 'PLA', name: '3D Print PLA' },
+    { type: 'slicer', variant: 'PETG', name: null },
+    { type: 'fdm', variant: 'A2L', name: 'A2L' },
+    { type: 'factory', variant: undefined, name: 'Hersteller' },
+    { type: 'drillbit', variant: undefined, name: 'Bohrer / Fräser' },
+    { type: 'drillbit', variant: 'chamfer45', name: 'Kantenfräser 45°' },
+    { type: 'fraese', variant: undefined, name: 'CNC-Fräse' },
+    { type: 'toolbit', variant: undefined, name: 'Dreh-Werkzeug' },
+    { type: 'cncLathe', variant: undefined, name: 'Drehmaschine' },
+  ];
+  for (const { type, variant, name } of rows) {
+    const found = locale.getDefaultForType(type, variant);
+    assert.strictEqual(found ? found.name : null, name, `${type}/${variant}`);
+  }
+  assert.strictEqual(locale.getDefaultForType('drillbit'), makerTypes.defaults.find((d) => d.type === 'drillbit'));
+  assert.strictEqual(locale.getDefaults().length, 2 + makerTypes.defaults.filter((d) => d.type !== 'slicer').length);
+  assert.strictEqual(localeModule(undefined).locale.getDefaults().length, 0);
+});
+
 test('the built-in record holds the whole edition catalogue', () => {
   const RAMU3D = localeModule(BUILT_IN);
   const defaults = RAMU3D.locale.getDefaults();
-  assert.strictEqual(defaults.length, 38);
+  // The record's 31 defaults and the 12 shared ones of the seven manufacturing types.
+  assert.strictEqual(BUILT_IN.defaults.length, 31);
+  assert.strictEqual(defaults.length, 43);
   assert.strictEqual(Object.keys(BUILT_IN.paramLabels).length, 121);
   assert.deepStrictEqual(BUILT_IN.addMenu.categories.map((c) => c.key), ['3d-basis', 'modify', '2d', 'engrave', 'einfuegung', 'makers']);
   assert.deepStrictEqual(Array.from(BUILT_IN.addMenu.types.makers), ['factory']);
@@ -109,7 +138,7 @@ test('the built-in record holds the whole edition catalogue', () => {
   for (const entry of defaults) {
     assert.ok(/^vidTEMPLATE(_\w+)?$/.test(entry.vid), entry.vid);
     assert.ok(RAMU3D.icon(entry.type), `icon for ${entry.type}`);
-    assert.strictEqual('color' in entry, !['slicer', 'fdm', 'factory'].includes(entry.type), entry.type);
+    assert.strictEqual('color' in entry, !MAKER_TYPES.includes(entry.type), entry.type);
   }
   for (const types of Object.values(BUILT_IN.addMenu.types)) {
     for (const type of types) assert.ok(RAMU3D.locale.getDefaultForType(type), `default for ${type}`);

@@ -5,9 +5,12 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const vm = require('node:vm');
 const { spawnSync } = require('node:child_process');
 const JSZip = require('jszip');
 const { call, callLogged, decodeMesh, measure } = require('../../support/torvane-cli.js');
+const { cubeStl, asciiCubeStl } = require('../../support/stl-fixtures.js');
+const { createEngineContext } = require('../../support/engine-context');
 
 const rect = (vid, x, y, more = {}) => ({ vid, type: 'rectangle', size: { x, y }, ...more });
 const circle = (vid, diameter, x = 0, y = 0) => ({ vid, type: 'circle', size: { diameter }, move: { x, y } });
@@ -37,28 +40,16 @@ test('cross sections answer the rings of 2D objects', () => {
   for (const vid of ['cube', 'missing']) assert.deepStrictEqual(call('cross_section', { jsonStr, vid, segments: 24 }), { empty: true });
 });
 
-// A binary STL of the triangles, each [[x, y, z] x 3].
-function binaryStl(triangles) {
-  const bytes = Buffer.alloc(84 + 50 * triangles.length);
-  bytes.writeUInt32LE(triangles.length, 80);
-  triangles.forEach((t, i) => t.flat().forEach((v, k) => bytes.writeFloatLE(v, 84 + 50 * i + 12 + 4 * k)));
-  return bytes;
-}
-
-const cubeCorners = (s) => [0, 1, 2, 3, 4, 5, 6, 7].map((i) => [i & 1 ? s : 0, i & 2 ? s : 0, i & 4 ? s : 0]);
-const cubeFaces = [[0, 2, 1], [1, 2, 3], [4, 5, 6], [5, 7, 6], [0, 1, 4], [1, 5, 4], [2, 6, 3], [3, 6, 7], [0, 4, 2], [2, 4, 6], [1, 3, 5], [3, 7, 5]];
-const cubeStl = (s) => binaryStl(cubeFaces.map((f) => f.map((i) => cubeCorners(s)[i])));
-
 test('imported STL meshes build, and the reader logs only to standard error', () => {
-  const asciiStl = `solid c\n${cubeFaces.map((f) => `facet normal 0 0 0\n outer loop\n${f.map((i) =>
-    `  vertex ${cubeCorners(2).map(String)[i].split(',').join(' ')}\n`).join('')} endloop\nendfacet\n`).join('')}endsolid c\n`;
   const attachments = [
     { vid: 'bin', filetype: 'model/stl', content: cubeStl(10).toString('base64') },
-    { vid: 'txt', filetype: 'model/stl', content: Buffer.from(asciiStl).toString('base64') },
+    { vid: 'txt', filetype: 'model/stl', content: Buffer.from(asciiCubeStl(2)).toString('base64') },
+    { vid: 'solid', filetype: 'model/stl', content: cubeStl(10, 'solid cube, binary').toString('base64') },
     { vid: 'short', filetype: 'model/stl', content: cubeStl(1).subarray(0, 83 + 50 * 12).toString('base64') },
   ];
   const rows = [
     { vids: ['bin'], volume: 1000, log: /^\[Torvane STL\] OK: 12 tris -> 8 verts \(dedup\) -> manifold\n$/ },
+    { vids: ['solid'], volume: 1000, log: /^\[Torvane STL\] OK: 12 tris -> 8 verts \(dedup\) -> manifold\n$/ },
     { vids: ['txt'], volume: 8, log: /^\[Torvane STL\] OK \(ASCII\): 12 tris, 8 verts \(dedup\) -> manifold\n$/ },
     { vids: ['short'], volume: null, log: /^\[Torvane STL\] REJECTED: binary size mismatch \(683 < 684 expected for 12 tris\)\n$/ },
   ];
@@ -80,18 +71,23 @@ const CONTENT_TYPES = '<?xml version="1.0" encoding="UTF-8"?>\n<Types xmlns="htt
 const RELS = '<?xml version="1.0" encoding="UTF-8"?>\n<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">\n'
   + '  <Relationship Target="/3D/3dmodel.model" Id="rel-1" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/>\n</Relationships>\n';
 
+// A 3MF package read by lib3mf in strict mode.
+function readPackageWithLib3mf(bytes) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'model-xml-')), 'model.3mf');
+  fs.writeFileSync(file, bytes);
+  const r = spawnSync(process.env.READ_3MF, [file], { encoding: 'utf8' });
+  fs.rmSync(path.dirname(file), { recursive: true });
+  assert.strictEqual(r.status, 0, r.stderr);
+  return JSON.parse(r.stdout);
+}
+
 // The model text packed as the page packs it, then read by lib3mf in strict mode.
 async function readWithLib3mf(xml) {
   const zip = new JSZip();
   zip.file('[Content_Types].xml', CONTENT_TYPES);
   zip.file('_rels/.rels', RELS);
   zip.file('3D/3dmodel.model', xml);
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'model-xml-')), 'model.3mf');
-  fs.writeFileSync(file, await zip.generateAsync({ type: 'nodebuffer', compression: 'DEFLATE' }));
-  const r = spawnSync(process.env.READ_3MF, [file], { encoding: 'utf8' });
-  fs.rmSync(path.dirname(file), { recursive: true });
-  assert.strictEqual(r.status, 0, r.stderr);
-  return JSON.parse(r.stdout);
+  return readPackageWithLib3mf(await zip.generateAsync({ type: 'nodebuffer', compression: 'DEFLATE' }));
 }
 
 const idsOf = (xml) => [...xml.matchAll(/<(?:object|m:colorgroup) id="(\d+)"/g)].map((m) => Number(m[1]));
@@ -129,6 +125,24 @@ test('3MF model text of one object carries its colour; an uncoloured one none', 
     const model = await readWithLib3mf(xml);
     assert.deepStrictEqual(model.objects.map((o) => o.colours), [row.colours], row.vid);
     assert.deepStrictEqual(idsOf(xml), [1, 2]);
+  }
+});
+
+test("the page's 3MF download of a document carries the colours the tool's carries into lib3mf", async () => {
+  const page = createEngineContext({ blocks: ['jszip', 'threemf-writer'], globals: { Blob } });
+  const rows = [
+    { vid: 'red', colours: ['#FF0000'] },
+    { vid: 'both', colours: ['#0000FF', '#FF0000'] },
+  ];
+  for (const row of rows) {
+    const { xml } = call('build_xml', { jsonStr: colourDoc, vid: row.vid, segments: 48, name: 'model' });
+    const tool = await readWithLib3mf(xml);
+    Object.assign(page, { file: JSON.parse(colourDoc), vid: row.vid });
+    const blob = await vm.runInContext('RAMU3D["3mf"].exportFromFile(file, vid, 48)', page);
+    const model = readPackageWithLib3mf(Buffer.from(await blob.arrayBuffer()));
+    assert.strictEqual(model.warnings, 0, row.vid);
+    assert.deepStrictEqual(model.objects.map((o) => o.colours), [row.colours], `${row.vid}: the page's package`);
+    assert.deepStrictEqual(tool.objects.map((o) => o.colours), [row.colours], `${row.vid}: the tool's model`);
   }
 });
 
