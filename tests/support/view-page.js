@@ -6,17 +6,18 @@ const path = require('path');
 const { launchBrowser, serveFolder, pageDir } = require('./browser');
 
 // Runs in the page before its own scripts; the listener comes before the boot script's, so it runs first.
-// The meshes of a test document are handed to the view by the test, so its view requests are only recorded.
+// The meshes of a test document are handed to the view by the test, so its view requests are only recorded,
+// unless the test asks for the engines' real views.
 // Every page of a session shares one local storage: the autosave of the page before must not become this
 // page's start document.
-function prepare({ doc, engineStatus, recordViews }) {
+function prepare({ doc, engineStatus, recordViews, realViews }) {
   localStorage.clear();
   document.addEventListener('DOMContentLoaded', () => {
     // The engine add-on is part of the page; a row puts its record in the state the start sequence should see.
     if (engineStatus === null) delete RAMU3Daddons.VER_aviradazuruv;
     else if (engineStatus) RAMU3Daddons.VER_aviradazuruv.status = engineStatus;
     if (doc) window.RAMU3DtemplateJson = doc;
-    if (!recordViews && !doc) return;
+    if (realViews || (!recordViews && !doc)) return;
     window.__viewRequests = [];
     const async = (RAMU3D.async = RAMU3D.async || {});
     async.requestView = (file, vid, resolution) => window.__viewRequests.push([vid, resolution]);
