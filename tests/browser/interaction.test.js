@@ -49,16 +49,10 @@ test('picking and moving in the 3D view', async (t) => {
     return item ? item.getAttribute('data-vid') : null;
   });
 
-  await t.test('a click after an orbit drag selects nothing, a click on the cube selects it and opens its item', async () => {
-    const top = await pixelAt(page, 'cube1', [10, 10, 20]);
-    await drag(page, top, { x: top.x + 60, y: top.y + 10 });
-    assert.strictEqual(await activeItem(), null);
+  await t.test('a click on the cube selects it and opens its item', async () => {
     assert.strictEqual(await page.locator('button', { hasText: '✥' }).isVisible(), false);
-    // The click suppression ends 500 ms after the orbit; wait for it, then for the camera to settle.
-    await page.waitForFunction((since) => Date.now() - since > 500, Date.now());
-    await waitForStillCamera(page);
-    const again = await pixelAt(page, 'cube1', [10, 10, 20]);
-    await page.mouse.click(again.x, again.y);
+    const top = await pixelAt(page, 'cube1', [10, 10, 20]);
+    await page.mouse.click(top.x, top.y);
     await page.waitForFunction(() => document.querySelector('#elementList .item.active[data-vid="cube1"]'));
     assert.strictEqual(await page.locator('button', { hasText: '✥' }).isVisible(), true);
   });
@@ -142,6 +136,17 @@ test('picking and moving in the 3D view', async (t) => {
     assert.strictEqual(after.old, replaced);
     assert.deepStrictEqual(after.open, before.move);
     assert.deepStrictEqual(after.position, [0, 0, 0]);
+  });
+
+  // Last, as the camera turns on for a while after an orbit.
+  await t.test('an orbit drag that ends on another object does not select it', async () => {
+    await waitForStillCamera(page);
+    const from = await pixelAt(page, 'exprCube', [5, 5, 10]);
+    const to = await pixelAt(page, 'onCube', [10, 10, 20]);
+    const before = await activeItem();
+    await drag(page, from, to);
+    assert.strictEqual(await activeItem(), before);
+    assert.notStrictEqual(before, 'onCube');
   });
 
   assert.deepStrictEqual(errors, []);

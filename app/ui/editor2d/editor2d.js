@@ -146,19 +146,13 @@
     return null;
   }
 
-  function tabNode() {
-    return s.container ? s.container.closest('[data-ramu3d-tab]') : null;
+  function tabContext() {
+    return s.container ? RAMU3D.get(s.container) : null;
   }
 
-  function tabContext() {
-    var node = tabNode();
-    if (!node) return null;
-    return {
-      app: node.getAttribute('data-ramu3d-app'),
-      tabid: node.getAttribute('data-ramu3d-tab'),
-      tabs: node.getAttribute('data-ramu3d-tabs'),
-      tabnode: node,
-    };
+  function tabNode() {
+    var ctx = tabContext();
+    return ctx ? ctx.tabnode : null;
   }
 
   function itemOf(vid) {

@@ -7,7 +7,6 @@
 
   var GRAB_PX = 5;
   var DISARM_MS = 2000;
-  var RESOLUTION = 32;
 
   var isExpression = RAMU3D.viewPickRules.isExpression;
 
@@ -182,10 +181,7 @@
 
     function regenerate(doc, vid) {
       try {
-        RAMU3D.async.requestView(doc, vid, RESOLUTION);
-        RAMU3D.panel.object.findDependentObjects(doc, vid).forEach(function (dependant) {
-          RAMU3D.async.requestView(doc, dependant, RESOLUTION);
-        });
+        RAMU3D.panel.editor.objectAndDependants(doc, vid);
       } catch (e) {
         console.error('[editor2d] move regeneration failed:', e);
       }

@@ -83,13 +83,7 @@
 
   function contextFromPage() {
     var node = document.querySelector('[data-ramu3d-tab]');
-    if (!node) return null;
-    return {
-      app: node.getAttribute('data-ramu3d-app'),
-      tabid: node.getAttribute('data-ramu3d-tab'),
-      tabs: node.getAttribute('data-ramu3d-tabs'),
-      tabnode: node,
-    };
+    return node ? RAMU3D.get(node) : null;
   }
 
   function fileOf(ctx) {

@@ -6,7 +6,6 @@
   var rules = RAMU3D.viewPickRules;
 
   var PREVIEW = '_preview_';
-  var VIEW_RESOLUTION = 32;
   var CLICK_SLOP_PX = 5;
   var SUPPRESS_MS = 500;
   var HIGHLIGHT = 0x333333;
@@ -315,10 +314,7 @@
 
     function regenerate(file, vid) {
       try {
-        RAMU3D.async.requestView(file, vid, VIEW_RESOLUTION);
-        RAMU3D.panel.object.findDependentObjects(file, vid).forEach(function (dependant) {
-          RAMU3D.async.requestView(file, dependant, VIEW_RESOLUTION);
-        });
+        RAMU3D.panel.editor.objectAndDependants(file, vid);
       } catch (e) {
         console.error('[RAMU3D] drag-move regeneration failed:', e);
       }
@@ -366,12 +362,7 @@
       var ed = editor();
       if (ed && typeof ed.refresh === 'function') ed.refresh(record.document);
       if (!record.tabNode || !RAMU3D.panel || typeof RAMU3D.panel.refresh !== 'function') return;
-      RAMU3D.panel.refresh({
-        app: record.tabNode.getAttribute('data-ramu3d-app'),
-        tabid: record.tabNode.getAttribute('data-ramu3d-tab'),
-        tabs: record.tabNode.getAttribute('data-ramu3d-tabs'),
-        tabnode: record.tabNode,
-      });
+      RAMU3D.panel.refresh(RAMU3D.get(record.tabNode));
       openMoveSub(itemOf(record.tabNode, record.vid));
     }
 
