@@ -41,6 +41,7 @@
   };
   var lights = { mode: 'circular', speed: 0.005, phase: 0, ring: [], hemisphere: null };
   var floor = { grid: null, outline: null, plate: null };
+  view.floor = floor;
   var paused = false;
   var darkBackground = null;
   var picking = null;

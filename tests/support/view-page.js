@@ -8,10 +8,11 @@ const path = require('path');
 const { launchBrowser, serveFolder, pageDir } = require('./browser');
 
 // Runs in the page before its own scripts; the listener comes before the boot script's, so it runs first.
-// The meshes of a test document are handed to the view by the test, so its view requests are only recorded.
+// The meshes of a test document are handed to the view by the test, so its view requests are only recorded,
+// unless the test asks for the engines' real views.
 // Every page of a session shares one local storage: the autosave of the page before must not become this
 // page's start document.
-function prepare({ doc, engineStatus, recordViews }) {
+function prepare({ doc, engineStatus, recordViews, realViews }) {
   localStorage.clear();
   // The autosave's interval, at its longest: only a page's end (pagehide) still saves.
   window.RAMU3D_rememberfileIntervalMs = 2 ** 31 - 1;
@@ -28,7 +29,7 @@ function prepare({ doc, engineStatus, recordViews }) {
     if (engineStatus === null) delete RAMU3Daddons.VER_aviradazuruv;
     else if (engineStatus) RAMU3Daddons.VER_aviradazuruv.status = engineStatus;
     if (doc) window.RAMU3DtemplateJson = doc;
-    if (!recordViews && !doc) return;
+    if (realViews || (!recordViews && !doc)) return;
     window.__viewRequests = [];
     const async = (RAMU3D.async = RAMU3D.async || {});
     async.requestView = (file, vid, resolution) => window.__viewRequests.push([vid, resolution]);

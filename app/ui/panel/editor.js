@@ -55,6 +55,9 @@
   }
 
   panel.editor = {
+    // The moves of the 3D view and of the 2D editor regenerate this way too.
+    objectAndDependants: objectAndDependants,
+
     updateobject: function (change) {
       var file = fileOf(change);
       var target = file ? RAMU3D.doc.getObject(file, change.vid) : null;

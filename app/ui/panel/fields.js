@@ -38,6 +38,7 @@
     return '<span onmousedown="RAMU3D.ui.incrementInput(' + field + ', ' + step + ');RAMU3D.ui.start' + repeat + '(this, ' + field + ', ' + direction + ');" ' +
       'onmouseup="RAMU3D.ui.stop' + repeat + '(this);" onmouseleave="RAMU3D.ui.stop' + repeat + '(this);">' + caption + '</span>';
   }
+  generate.stepButton = stepButton;
 
   function numberRow(key, value, label, vid, big) {
     var desktop = RAMU3D.ui.isdestop();

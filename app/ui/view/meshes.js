@@ -123,6 +123,8 @@
       view.scene.add(mesh);
       mesh.rotation.set(-90 * DEG, 0, -90 * DEG, 'XYZ');
       view.objects.set(vid, mesh);
+      var preview = RAMU3D.panel && RAMU3D.panel.preview;
+      if (preview && typeof preview.holdArrivingMesh === 'function') preview.holdArrivingMesh(vid, mesh);
 
       materials.mapVertexColors(mesh);
       RAMU3D.viewEdgeLines.setVisible([mesh], edgesShown());
