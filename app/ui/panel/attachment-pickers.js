@@ -174,7 +174,7 @@
           vid: utils.generateVid(), content: attachments.contentOf(dataUrl),
           filetype: entry.filetypes.indexOf(named) !== -1 ? named : entry.filetypes[0], filename: chosen.name,
         };
-        return attachment.filetype === 'image/png' ? attachments.preparePart(attachment) : attachment;
+        return attachments.withGrayImage(attachment);
       }).then(function (attachment) {
         addAttachment(found, attachment);
         RAMU3D.tabfile.updateobject(found.ctx, found.owner.vid, key, attachment.vid);

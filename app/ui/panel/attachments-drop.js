@@ -103,7 +103,7 @@
         if (drawing) addToDocument(ctx, drawing);
         return undefined;
       }
-      return attachments.preparePart(attachment).then(function () { attachments.append(ctx, attachment); });
+      return attachments.withGrayImage(attachment).then(function () { attachments.append(ctx, attachment); });
     });
   };
 

@@ -109,12 +109,15 @@
     input.click();
   };
 
-  // STL parts pass the import hooks, a PNG gets its grey image; then done(part) for each part, in order.
+  // A PNG gets its grey image; the promise resolves with the attachment either way.
+  attachments.withGrayImage = function (part) {
+    if (part.filetype !== 'image/png') return Promise.resolve(part);
+    return new Promise(function (resolve) { attachments.processPng(part, part.content, function () { resolve(part); }); });
+  };
+
+  // What every chosen file goes through: the import hooks, then the grey image.
   attachments.preparePart = function (part) {
-    return RAMU3D.prepareStlAttachment(part).then(function () {
-      if (part.filetype !== 'image/png') return part;
-      return new Promise(function (resolve) { attachments.processPng(part, part.content, function () { resolve(part); }); });
-    });
+    return RAMU3D.prepareStlAttachment(part).then(function () { return attachments.withGrayImage(part); });
   };
 
   attachments.add = function (ctx) {
