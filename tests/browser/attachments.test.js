@@ -69,6 +69,8 @@ test('attachments', async (t) => {
       c.fillRect(0, 0, 1, 1);
       return canvas.toDataURL('image/png').split(',')[1];
     });
+    // The clock stands still, as it may for files read within one millisecond.
+    await page.evaluate(() => { const now = Date.now(); Date.now = () => now; });
     await drop(page, [
       { name: `${HOSTILE}.png`, bytes: Buffer.from(png, 'base64') },
       { name: 'logo.svg', bytes: Buffer.from(SVG) },
