@@ -163,12 +163,7 @@
     if (!target || !op) return;
     target.appendChild(document.createTextNode(' ' + op[1]));
     target.click();
-    var range = document.createRange();
-    range.selectNodeContents(target);
-    range.collapse(false);
-    var selection = window.getSelection();
-    selection.removeAllRanges();
-    selection.addRange(range);
+    RAMU3D.panel.object.caretToEnd(target);
   }
 
   function process(ctx, text, direction) {
