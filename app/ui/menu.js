@@ -18,13 +18,7 @@
   }
 
   function pickFile(accept, onFile) {
-    var input = document.createElement('input');
-    input.type = 'file';
-    input.accept = accept;
-    input.addEventListener('change', function () {
-      if (input.files && input.files[0]) onFile(input.files[0]);
-    });
-    input.click();
+    RAMU3D.panel.attachments.pickFile(accept, onFile);
   }
 
   // Makes a document the open one: tab record, brand, cleared list and view, new meshes.

@@ -27,9 +27,15 @@
     return fieldAttributes(key, vid) + ' value="' + esc(text(value)) + '" data-value="' + esc(text(value)) + '" placeholder="' + esc(label) + '"';
   }
 
-  function row(key, label, content, extraClass) {
-    var parts = generate.getLabelClassAndContent(key, label);
-    return '<div class="' + parts.paramClass + (extraClass ? ' ' + extraClass : '') + '"><label>' + parts.labelContent + '</label>' + content + '</div>';
+  var LABEL_HANDLERS = ' onmousedown="RAMU3D.ui.handleLabelLongPress(this, event);" ondblclick="RAMU3D.ui.handleLabelDblClick(this, event);"';
+  var RESULT_HANDLER = ' onclick="RAMU3D.panel.object.showExpressionResult(this);"';
+
+  // labelHandlers: the attributes of the label, for rows whose field may become an expression; icon: markup
+  // that stands for the label.
+  function row(key, label, content, labelHandlers, icon) {
+    var parts = icon ? { paramClass: 'param label-left', labelContent: '<span class="param-icon">' + icon + '</span>' } :
+      generate.getLabelClassAndContent(key, label);
+    return '<div class="' + parts.paramClass + '"><label' + (labelHandlers || '') + '>' + parts.labelContent + '</label>' + content + '</div>';
   }
 
   // A step button: one step at once on press, then the repeat while held.
@@ -40,31 +46,52 @@
   }
   generate.stepButton = stepButton;
 
-  function numberRow(key, value, label, vid, big) {
+  function stepBoxes(big, hidden) {
+    var style = hidden ? ' style="display:none"' : '';
+    return [
+      '<div class="obj-input-buttons-left' + (big === 45 ? ' rotation-step' : '') + '"' + style + '>' +
+        stepButton('+' + big, big, 'nextElementSibling', 'ContinuousIncrement10', 1) +
+        stepButton('-' + big, -big, 'nextElementSibling', 'ContinuousIncrement10', -1) + '</div>',
+      '<div class="obj-input-buttons"' + style + '>' +
+        stepButton('+', 1, 'previousElementSibling', 'ContinuousIncrement', 1) +
+        stepButton('-', -1, 'previousElementSibling', 'ContinuousIncrement', -1) + '</div>',
+    ];
+  }
+
+  // options: inputHandler (the value input's handler; the part values of an included part store their own way),
+  // extra (more attributes of the value input), icon (label markup).
+  function numberRow(key, value, label, vid, big, options) {
+    var o = options || {};
     var desktop = RAMU3D.ui.isdestop();
-    var left = '<div class="obj-input-buttons-left' + (big === 45 ? ' rotation-step' : '') + '">' +
-      stepButton('+' + big, big, 'nextElementSibling', 'ContinuousIncrement10', 1) +
-      stepButton('-' + big, -big, 'nextElementSibling', 'ContinuousIncrement10', -1) + '</div>';
+    var boxes = stepBoxes(big, false);
     var input = '<input type="number" inputmode="none"' + (desktop ? '' : ' readonly') + ' class="input param-input obj-input"' +
-      valueAttributes(key, value, vid, label) + ' oninput="' + ROUTE + '" ontouchend="RAMU3D.numpad.handleTouchEnd(this, event);" ' +
-      'ondblclick="RAMU3D.panel.object.enableInputEdit(this);">';
-    var right = '<div class="obj-input-buttons">' +
-      stepButton('+', 1, 'previousElementSibling', 'ContinuousIncrement', 1) +
-      stepButton('-', -1, 'previousElementSibling', 'ContinuousIncrement', -1) + '</div>';
-    return row(key, label, left + input + right);
+      valueAttributes(key, value, vid, label) + (o.extra || '') + ' oninput="' + (o.inputHandler || ROUTE) + '" ' +
+      'ontouchend="RAMU3D.numpad.handleTouchEnd(this, event);" ondblclick="RAMU3D.panel.object.enableInputEdit(this);">';
+    return row(key, label, boxes[0] + input + boxes[1], LABEL_HANDLERS, o.icon);
   }
 
-  // An expression keeps its whole text; the expression editor of its own module may take the field over.
-  function expressionRow(key, value, label, vid) {
-    return row(key, label, '<input type="text" class="input param-input obj-input"' + valueAttributes(key, value, vid, label) + ' oninput="' + ROUTE + '">');
+  // The stored text stays in the hidden input; the display shows parameters by name (escaped) and the keypad edits it.
+  function expressionRow(key, value, label, vid, file, options) {
+    var o = options || {};
+    var boxes = stepBoxes(10, true);
+    var input = '<input type="text" class="input param-input obj-input" style="display:none"' + valueAttributes(key, value, vid, label) +
+      (o.extra || '') + ' oninput="' + (o.inputHandler || ROUTE) + '">';
+    var display = '<div class="expression-input-row"><div class="expression-edit-div" contenteditable="false"' + fieldAttributes(key, vid) +
+      ' data-value="' + esc(value) + '" ondblclick="RAMU3D.panel.object.enableExpressionEdit(this);" ' +
+      'onclick="RAMU3D.panel.object.handleExpressionDivClick(this, event);">' + RAMU3D.replace.expressionMarkup(value, file) + '</div></div>';
+    return row(key, label, boxes[0] + input + boxes[1] + display, LABEL_HANDLERS + RESULT_HANDLER, o.icon);
   }
 
-  generate.numberinput = function (key, value, label, vid) {
-    return object.isExpressionValue(value) ? expressionRow(key, value, label, vid) : numberRow(key, value, label, vid, 10);
+  generate.fieldRow = function (key, value, label, vid, file, options) {
+    return object.isExpressionValue(value) ? expressionRow(key, value, label, vid, file, options) : numberRow(key, value, label, vid, 10, options);
   };
 
-  generate.rotationinput = function (key, value, label, vid) {
-    return object.isExpressionValue(value) ? expressionRow(key, value, label, vid) : numberRow(key, value, label, vid, 45);
+  generate.numberinput = function (key, value, label, vid, file) {
+    return generate.fieldRow(key, value, label, vid, file);
+  };
+
+  generate.rotationinput = function (key, value, label, vid, file) {
+    return object.isExpressionValue(value) ? expressionRow(key, value, label, vid, file) : numberRow(key, value, label, vid, 45);
   };
 
   generate.textinput = function (key, value, label, vid) {
@@ -95,7 +122,7 @@
     var options = INPUT_STYLES.map(function (style) {
       return '<option value="' + style + '"' + (style === value ? ' selected' : '') + '>' + style + '</option>';
     }).join('');
-    return row(key, label, '<select class="input param-input obj-input"' + valueAttributes(key, value, vid, label) + ' onchange="' + ROUTE + '">' + options + '</select>');
+    return row(key, label, '<select class="input param-input obj-input"' + valueAttributes(key, value, vid, label) + ' onchange="' + ROUTE + '">' + options + '</select>', LABEL_HANDLERS);
   };
 
   // Every option carries the whole choice text with the mark moved to it, so a choice stores the full text.
@@ -107,13 +134,13 @@
       var whole = '|' + choices.map(function (c, j) { return (j === i ? '*' : '') + c; }).join('|');
       return '<option value="' + esc(whole) + '"' + (i === selected ? ' selected' : '') + '>' + esc(object.getDropdownLabel(key, choice)) + '</option>';
     }).join('');
-    return row(key, label, '<select class="input param-input obj-input"' + valueAttributes(key, value, vid, label) + ' onchange="' + ROUTE + '">' + options + '</select>');
+    return row(key, label, '<select class="input param-input obj-input"' + valueAttributes(key, value, vid, label) + ' onchange="' + ROUTE + '">' + options + '</select>', LABEL_HANDLERS);
   };
 
   generate.sliderinput = function (key, value, label, vid) {
     var current = value === undefined || value === null || value === '' ? 0 : value;
     return row(key, label, '<input type="range" min="0" max="10" step="0.1" style="flex: 1" class="input param-input obj-input"' +
-      valueAttributes(key, current, vid, label) + ' oninput="' + ROUTE + '">');
+      valueAttributes(key, current, vid, label) + ' oninput="' + ROUTE + '">', LABEL_HANDLERS);
   };
 
   generate.axisinput = function (key, value, label, vid) {
@@ -228,10 +255,11 @@
     if (event.inputType === 'insertText') result = event.data.replace(/,/g, '.');
     else if (event.inputType === 'insertFromPaste' || event.inputType === 'insertReplacementText') result = object.normalizeDecimalText(event.data);
     else return;
-    if (result === event.data || typeof input.selectionStart !== 'number') return;
+    if (result === event.data) return;
     event.preventDefault();
-    input.setRangeText(result, input.selectionStart, input.selectionEnd, 'end');
-    input.dispatchEvent(new Event('input', { bubbles: true }));
+    // A number input has no selection range to write into; the editing command inserts at its caret and
+    // raises the input event itself.
+    document.execCommand('insertText', false, result);
   }
 
   object.initNumberCommaNormalization = function () {

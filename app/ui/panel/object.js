@@ -112,25 +112,31 @@
     return '<div class="subpanel" data-sub="' + esc(key) + '" style="display:none">' + content + '</div>';
   }
 
-  // The reference and attachment choosers come from their own modules; without one the panel stays empty.
-  function chooser(name, key, value, target, file) {
-    var markup = RAMU3D.utils.callIfFunction(object.generate[name], key, value, target.vid, file);
-    return typeof markup === 'string' ? markup : '';
+  // The reference and attachment choosers come from their own modules and bring their own sub-panel.
+  function chooser(name, key, value, label, target, ctx, file) {
+    var markup = RAMU3D.utils.callIfFunction(object.generate[name], key, value, label, target.vid, ctx, file);
+    return typeof markup === 'string' ? markup : subPanel(key, '');
   }
 
-  function referencePanel(key, value, target, file) {
+  function referencePanel(key, value, target, ctx, file) {
     var label = object.getParamLabel(key);
-    if (has(SINGLE_REFS, key)) return [subButton(key, label, key), subPanel(key, chooser('objectpicker', key, value, target, file))];
-    if (has(LIST_REFS, key) && Array.isArray(value)) {
-      var name = key === 'innercuts' && target.type === 'plate' ? 'innercutslist' : 'objectlist';
-      return [subButton(key, label, SUB_ICONS[key] || key), subPanel(key, chooser(name, key, value, target, file))];
+    var name = null;
+    var title = label;
+    var iconKey = SUB_ICONS[key] || key;
+    if (has(SINGLE_REFS, key)) {
+      name = 'objectpick';
+      iconKey = key;
+    } else if (has(LIST_REFS, key) && Array.isArray(value)) {
+      name = key === 'innercuts' && target.type === 'plate' ? 'innercutslist' : 'objectlist';
+    } else if (has(ATTACHMENT_REFS, key) && (Array.isArray(value) || typeof value === 'string' || value === null)) {
+      name = key === 'attachmentVids' ? 'attachmentmulti' : 'attachmentpickerTyped';
+      title = key;
+      iconKey = 'attachmentVids';
+    } else if (key === 'partvalues') {
+      name = 'partvalues';
+      title = 'partvalues';
     }
-    if (has(ATTACHMENT_REFS, key) && (Array.isArray(value) || typeof value === 'string' || value === null)) {
-      var picker = key === 'attachmentVids' ? 'attachmentmulti' : 'attachmentsingle';
-      return [subButton(key, key, 'attachmentVids'), subPanel(key, chooser(picker, key, value, target, file))];
-    }
-    if (key === 'partvalues') return [subButton(key, 'partvalues', 'partvalues'), subPanel(key, chooser('partvalues', key, value, target, file))];
-    return null;
+    return name ? [subButton(key, title, iconKey), chooser(name, key, value, label, target, ctx, file)] : null;
   }
 
   function copyFieldShown(target, key, field) {
@@ -177,7 +183,7 @@
     var colour = null;
     Object.keys(target).forEach(function (key) {
       var value = target[key];
-      var panelPair = referencePanel(key, value, target, file);
+      var panelPair = referencePanel(key, value, target, ctx, file);
       if (panelPair) refs.push(panelPair);
       else if (isRecordOrList(value) && !has(HIDDEN, key) && !has(SINGLE_REFS, key) && key !== 'innercuts') {
         if (key === 'color') colour = [subButton('color', 'Color', 'color'), subPanel('color', recordRows('color', value, target, ctx, file))];
@@ -269,9 +275,9 @@
     if (!shown) return;
     shown.style.display = '';
     var list = shown.querySelector('.objlist-container[id]');
-    if (list) RAMU3D.utils.callIfFunction(object.loadObjectList, list);
+    if (list) RAMU3D.utils.callIfFunction(object.loadObjectList, list.id);
     var cuts = shown.querySelector('.innercuts-container[id]');
-    if (cuts) RAMU3D.utils.callIfFunction(object.loadInnercutsList, cuts);
+    if (cuts) RAMU3D.utils.callIfFunction(object.loadInnercutsList, cuts.id);
   };
 
   // The colour chip opens the item's colour panel (the value panel for parameters) without closing others.

@@ -1,0 +1,276 @@
+// The attachments panel under the object list: rows of the document's embedded files, adding through the file
+// chooser, download, and deletion by a long press or three quick clicks.
+(function () {
+  'use strict';
+  var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
+  var panel = (RAMU3D.panel = RAMU3D.panel || {});
+  var utils = RAMU3D.utils;
+
+  var HOLD_MS = 1000;
+  var CLICK_WINDOW_MS = 1000;
+  var CLICKS_TO_DELETE = 3;
+  var BASE64_CHUNK = 8192;
+  var TYPES = {
+    '.stl': 'model/stl', '.sla': 'application/sla', '.nudo': 'ramu', '.ttf': 'font/ttf', '.otf': 'font/otf', '.svg': 'image/svg+xml', '.png': 'image/png',
+  };
+
+  function esc(value) {
+    return utils.escHtml(value);
+  }
+
+  var attachments = {
+    config: {
+      allowedFileTypes: ['model/stl', 'application/sla', 'ramu', 'font/ttf', 'font/otf', 'image/svg+xml', 'image/png'],
+      allowedExtensions: ['.stl', '.sla', '.nudo', '.ttf', '.otf', '.svg', '.png'],
+    },
+  };
+
+  attachments.extensionOf = function (name) {
+    var text = String(name || '');
+    var dot = text.lastIndexOf('.');
+    return dot === -1 ? '' : text.slice(dot).toLowerCase();
+  };
+
+  attachments.filetypeForName = function (name) {
+    return TYPES[attachments.extensionOf(name)] || null;
+  };
+
+  function fileOf(ctx) {
+    var tab = ctx ? utils.getTabFromCtx(ctx) : null;
+    return tab && tab.file && Array.isArray(tab.file.objects) ? tab.file : null;
+  }
+
+  function listOf(ctx) {
+    return ctx && ctx.tabnode ? ctx.tabnode.querySelector('#attachments-list') : null;
+  }
+
+  // Handlers read the index and vid from the row's attributes, so no document text stands in handler script.
+  attachments.rowHtml = function (attachment, index) {
+    var isDocument = attachment.filetype === 'ramu';
+    var name = attachment.filename || 'Unnamed';
+    return '<div class="attachment-item" data-index="' + index + '">' +
+      '<span class="attachment-download" onclick="RAMU3D.panel.attachments.download(this, ' + index + ');">' + RAMU3D.icon('download') + '</span>' +
+      '<span class="attachment-name' + (isDocument ? ' is-ramu" title="Bearbeiten" data-vid="' + esc(attachment.vid) +
+        '" onclick="RAMU3D.docnav.enter(this, this.getAttribute(\'data-vid\'));"' : '"') + '>' + esc(name) + '</span>' +
+      '<span class="attachment-delete" data-index="' + index + '">×</span></div>';
+  };
+
+  attachments.render = function (ctx) {
+    var list = listOf(ctx);
+    if (!list) return;
+    var file = fileOf(ctx);
+    var items = file && Array.isArray(file.attachments) ? file.attachments : [];
+    list.innerHTML = items.length ? items.map(attachments.rowHtml).join('') : '<div class="attachment-empty">.</div>';
+    list.querySelectorAll('.attachment-delete').forEach(attachments.protectDelete);
+  };
+
+  attachments.init = attachments.refresh = function (ctx) {
+    attachments.render(ctx);
+    utils.callIfFunction(attachments.initDropzone, ctx);
+  };
+
+  // Appends an attachment to the document and its row to the list.
+  attachments.append = function (ctx, attachment) {
+    var file = fileOf(ctx);
+    if (!file) return;
+    if (!Array.isArray(file.attachments)) file.attachments = [];
+    file.attachments.push(attachment);
+    file.lastmodify = Date.now();
+    var list = listOf(ctx);
+    if (!list) return;
+    var empty = list.querySelector('.attachment-empty');
+    if (empty) empty.remove();
+    list.insertAdjacentHTML('beforeend', attachments.rowHtml(attachment, file.attachments.length - 1));
+    attachments.protectDelete(list.lastElementChild.querySelector('.attachment-delete'));
+  };
+
+  attachments.readFile = function (file, asText) {
+    return new Promise(function (resolve, reject) {
+      var reader = new FileReader();
+      reader.onload = function () { resolve(reader.result); };
+      reader.onerror = function () { reject(reader.error); };
+      if (asText) reader.readAsText(file);
+      else reader.readAsDataURL(file);
+    });
+  };
+
+  attachments.contentOf = function (dataUrl) {
+    var text = String(dataUrl);
+    return text.slice(text.indexOf(',') + 1);
+  };
+
+  attachments.pickFile = function (accept, onFile) {
+    var input = document.createElement('input');
+    input.type = 'file';
+    input.accept = accept;
+    input.addEventListener('change', function () {
+      if (input.files && input.files[0]) onFile(input.files[0]);
+    });
+    input.click();
+  };
+
+  // A PNG gets its grey image; the promise resolves with the attachment either way.
+  attachments.withGrayImage = function (part) {
+    if (part.filetype !== 'image/png') return Promise.resolve(part);
+    return new Promise(function (resolve) { attachments.processPng(part, part.content, function () { resolve(part); }); });
+  };
+
+  // What every chosen file goes through: the import hooks, then the grey image.
+  attachments.preparePart = function (part) {
+    return RAMU3D.prepareStlAttachment(part).then(function () { return attachments.withGrayImage(part); });
+  };
+
+  attachments.add = function (ctx) {
+    attachments.pickFile(attachments.config.allowedExtensions.join(','), function (chosen) {
+      var filetype = attachments.filetypeForName(chosen.name);
+      if (!filetype || filetype === 'ramu') return;
+      attachments.readFile(chosen).then(function (dataUrl) {
+        var attachment = { vid: utils.generateVid(), content: attachments.contentOf(dataUrl), filetype: filetype, filename: chosen.name };
+        return RAMU3D.splitStlAttachment(attachment);
+      }).then(function (parts) {
+        return parts.reduce(function (chain, part) {
+          return chain.then(function () { return attachments.preparePart(part); }).then(function () { attachments.append(ctx, part); });
+        }, Promise.resolve()).then(function () {
+          if (parts.length) panel.refresh(ctx);
+        });
+      });
+    });
+  };
+
+  function attachmentAt(element, index) {
+    var ctx = RAMU3D.get(element);
+    var file = fileOf(ctx);
+    var list = file && Array.isArray(file.attachments) ? file.attachments : [];
+    return index >= 0 && index < list.length ? { ctx: ctx, file: file, attachment: list[index] } : null;
+  }
+
+  attachments.bytesOf = function (base64) {
+    var text = atob(base64);
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  };
+
+  attachments.download = function (element, index) {
+    var found = attachmentAt(element, index);
+    if (!found) return;
+    var a = found.attachment;
+    var blob = a.filetype === 'ramu' ? new Blob([JSON.stringify(a.content, null, 2)], { type: 'application/json' }) :
+      new Blob([attachments.bytesOf(a.content || '')], { type: a.filetype });
+    RAMU3D.offerDownload(blob, a.filename);
+  };
+
+  attachments.remove = function (element, index) {
+    var found = attachmentAt(element, index);
+    if (!found) return;
+    found.file.attachments.splice(index, 1);
+    found.file.lastmodify = Date.now();
+    var list = listOf(found.ctx);
+    var scroller = list ? list.parentNode : null;
+    var top = list ? list.scrollTop : 0;
+    var outer = scroller ? scroller.scrollTop : 0;
+    attachments.render(found.ctx);
+    if (list) list.scrollTop = top;
+    if (scroller) scroller.scrollTop = outer;
+  };
+
+  // A long press deletes at once; otherwise the third click within a second of the one before deletes.
+  attachments.protectDelete = function (span) {
+    if (!span || span._protected) return;
+    span._protected = true;
+    var holdTimer = null;
+    var windowTimer = null;
+    var clicks = 0;
+    var deletedByHold = false;
+    function remove() {
+      attachments.remove(span, Number(span.getAttribute('data-index')));
+    }
+    function press(event) {
+      event.preventDefault();
+      event.stopPropagation();
+      deletedByHold = false;
+      clearTimeout(holdTimer);
+      holdTimer = setTimeout(function () {
+        holdTimer = null;
+        deletedByHold = true;
+        remove();
+      }, HOLD_MS);
+    }
+    function release() {
+      if (deletedByHold) {
+        deletedByHold = false;
+        return;
+      }
+      clearTimeout(holdTimer);
+      holdTimer = null;
+      clicks++;
+      if (clicks >= CLICKS_TO_DELETE) {
+        clearTimeout(windowTimer);
+        clicks = 0;
+        remove();
+        return;
+      }
+      span.style.color = 'red';
+      clearTimeout(windowTimer);
+      windowTimer = setTimeout(function () {
+        clicks = 0;
+        span.style.color = '';
+      }, CLICK_WINDOW_MS);
+    }
+    function cancel() {
+      clearTimeout(holdTimer);
+      holdTimer = null;
+    }
+    span.addEventListener('mousedown', press);
+    span.addEventListener('touchstart', press);
+    span.addEventListener('mouseup', release);
+    span.addEventListener('touchend', release);
+    span.addEventListener('mouseleave', cancel);
+    span.addEventListener('touchcancel', cancel);
+  };
+
+  // Luma composited over white, one byte per pixel.
+  attachments.grayFromRgba = function (rgba, width, height) {
+    var gray = new Uint8Array(width * height);
+    for (var i = 0; i < gray.length; i++) {
+      var a = rgba[4 * i + 3] / 255;
+      var luma = 0.299 * rgba[4 * i] + 0.587 * rgba[4 * i + 1] + 0.114 * rgba[4 * i + 2];
+      gray[i] = Math.round(luma * a + 255 * (1 - a));
+    }
+    return gray;
+  };
+
+  attachments.base64Of = function (bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += BASE64_CHUNK) text += String.fromCharCode.apply(null, bytes.subarray(i, i + BASE64_CHUNK));
+    return btoa(text);
+  };
+
+  attachments.processPng = function (attachment, base64, callback) {
+    var done = function () { utils.callIfFunction(callback); };
+    var image = new Image();
+    image.onload = function () {
+      try {
+        var canvas = document.createElement('canvas');
+        canvas.width = image.naturalWidth;
+        canvas.height = image.naturalHeight;
+        var context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        var pixels = context.getImageData(0, 0, canvas.width, canvas.height);
+        attachment.grayBase64 = attachments.base64Of(attachments.grayFromRgba(pixels.data, canvas.width, canvas.height));
+        attachment.grayWidth = canvas.width;
+        attachment.grayHeight = canvas.height;
+      } catch (error) {
+        console.error('PNG Graustufen-Konvertierung fehlgeschlagen', error);
+      }
+      done();
+    };
+    image.onerror = function (error) {
+      console.error('PNG Graustufen-Konvertierung fehlgeschlagen', error);
+      done();
+    };
+    image.src = 'data:image/png;base64,' + base64;
+  };
+
+  panel.attachments = attachments;
+})();
