@@ -1,7 +1,19 @@
 'use strict';
 // Helpers of the panel flows in Chromium: a document opened through the main menu (so the real engine builds its
 // meshes), items and sub-panels opened by clicks, and the view's extent of a mesh.
-const { startSession } = require('./view-page');
+const viewPage = require('./view-page');
+
+// The panel flows look at no picture: a paused view keeps software rendering from slowing every click.
+async function startSession() {
+  const session = await viewPage.startSession();
+  const open = session.open.bind(session);
+  session.open = async (...args) => {
+    const opened = await open(...args);
+    await opened.page.evaluate(() => RAMU3D.threem.pause());
+    return opened;
+  };
+  return session;
+}
 
 async function openDocument(session, doc) {
   const opened = await session.open('');
