@@ -107,16 +107,7 @@
       var menu = item ? Array.prototype.find.call(item.querySelectorAll('nav.zedov-dropdown'), function (nav) {
         return nav.getAttribute('data-maker-key') === key;
       }) : null;
-      if (!menu) return;
-      if (menu._floatingHandle) {
-        menu._floatingHandle.close();
-        menu._floatingHandle = null;
-        return;
-      }
-      menu._floatingHandle = utils.openFloatingMenu(menu, button, {
-        placement: 'below-start',
-        onClose: function () { menu._floatingHandle = null; },
-      });
+      if (menu) utils.toggleFloatingMenu(menu, button);
     },
 
     uploadToRemote: function (file, definition) {

@@ -9,8 +9,20 @@ const { launchBrowser, serveFolder, pageDir } = require('./browser');
 // The meshes of a test document are handed to the view by the test, so its view requests are only recorded.
 // Every page of a session shares one local storage: the autosave of the page before must not become this
 // page's start document.
-function prepare({ doc, engineStatus, recordViews }) {
+// recordWorkerMessages keeps the type of every message posted to a worker in window.__workerMessages; while
+// window.__silencedWorkerMessage names a type, messages of that type are dropped.
+function prepare({ doc, engineStatus, recordViews, recordWorkerMessages }) {
   localStorage.clear();
+  if (recordWorkerMessages) {
+    window.__workerMessages = [];
+    const send = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message) {
+      const type = message && message.type;
+      if (typeof type === 'string') window.__workerMessages.push(type);
+      if (type !== undefined && type === window.__silencedWorkerMessage) return undefined;
+      return send.apply(this, arguments);
+    };
+  }
   document.addEventListener('DOMContentLoaded', () => {
     // The engine add-on is part of the page; a row puts its record in the state the start sequence should see.
     if (engineStatus === null) delete RAMU3Daddons.VER_aviradazuruv;

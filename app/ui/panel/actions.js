@@ -56,16 +56,7 @@
 
   function toggleMenu(actionElement, menuId) {
     var menu = actionElement.nextElementSibling;
-    if (!menu || menu.id !== menuId) return;
-    if (menu._floatingHandle) {
-      menu._floatingHandle.close();
-      menu._floatingHandle = null;
-      return;
-    }
-    menu._floatingHandle = utils.openFloatingMenu(menu, actionElement, {
-      placement: 'below-start',
-      onClose: function () { menu._floatingHandle = null; },
-    });
+    if (menu && menu.id === menuId) utils.toggleFloatingMenu(menu, actionElement);
   }
 
   FORMATS.forEach(function (entry) {

@@ -149,29 +149,28 @@
     watcher.pending = null;
   }
 
-  function reset(text) {
-    watcher.text = text;
-    watcher.pending = null;
+  // "reset" or "commit" of a text, in the worker or on the page.
+  function toHistory(type, text) {
     if (worker) {
-      worker.postMessage({ type: 'reset', raw: text });
+      worker.postMessage({ type: type, raw: text });
       return;
     }
     var history = inPage();
-    history.reset(text);
+    history[type](text);
     takeState(history.state());
+  }
+
+  function reset(text) {
+    watcher.text = text;
+    watcher.pending = null;
+    toHistory('reset', text);
   }
 
   function commit() {
     if (watcher.pending === null) return;
     var text = watcher.pending;
     watcher.pending = null;
-    if (worker) {
-      worker.postMessage({ type: 'commit', raw: text });
-      return;
-    }
-    var history = inPage();
-    history.commit(text);
-    takeState(history.state());
+    toHistory('commit', text);
   }
 
   function commitDue() {
