@@ -119,3 +119,32 @@ test('the factory upload sends only to web addresses, and prompts for the addres
   assert.strictEqual(zedov.resolveFieldPath({ a: {} }, 'a.b.c'), undefined);
   assert.strictEqual(zedov.resolveFieldPath({ a: 1 }, ''), undefined);
 });
+
+test('the fixed-endpoint upload sends target and key without credentials and shows the answer', async () => {
+  const sent = [];
+  const answer = (status, body) => () => Promise.resolve({ ok: status >= 200 && status < 300, status, redirected: false, text: () => Promise.resolve(body) });
+  context.FormData = FormData;
+  context.Blob = Blob;
+  const definition = { key: 'fdm', target: 'remote', remoteUrl: 'https://upload.test/uploadexternal.php' };
+  const rows = [
+    { reply: answer(200, 'OK'), alert: 'Server-Antwort: OK' },
+    { reply: answer(200, ''), alert: 'Server-Antwort: (leer)' },
+    { reply: answer(200, 'x'.repeat(300)), alert: `Server-Antwort: ${'x'.repeat(200)}` },
+    { reply: answer(503, 'busy'), alert: 'Upload-Fehler: HTTP 503' },
+    { reply: () => Promise.reject(new TypeError('Load failed')), alert: 'Upload-Fehler: Load failed' },
+  ];
+  for (const row of rows) {
+    sent.length = 0;
+    alerts.length = 0;
+    context.fetch = (url, options) => {
+      sent.push([url, options.credentials, [...options.body.entries()].map(([k, v]) => [k, typeof v === 'string' ? v : v.name])]);
+      return row.reply();
+    };
+    await zedov.uploadToRemote({ objects: [] }, definition);
+    assert.deepStrictEqual(sent, [[definition.remoteUrl, 'omit', [['file', 'nudo3d.nudo'], ['target', 'fdm'], ['buttonKey', 'fdm']]]]);
+    assert.deepStrictEqual(alerts, [row.alert]);
+  }
+  alerts.length = 0;
+  await zedov.uploadToRemote({ objects: [] }, { key: 'fraese', target: 'remote' });
+  assert.deepStrictEqual(alerts, ['Kein remoteUrl für fraese konfiguriert.']);
+});
