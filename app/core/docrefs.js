@@ -99,10 +99,30 @@
     });
   }
 
+  // Replaces every id the operation follows that the map (old id -> new id) names; innercut records in place.
+  function renameIds(object, map, operation, target) {
+    function renamed(id) {
+      return typeof id === 'string' && map.has(id) ? map.get(id) : id;
+    }
+    followedFields(operation, target).forEach(function (f) {
+      var value = object[f.key];
+      if (f.shape === 'single') {
+        if (typeof value === 'string') object[f.key] = renamed(value);
+      } else if (Array.isArray(value)) {
+        object[f.key] = value.map(function (entry) {
+          if (f.shape === 'list' || typeof entry === 'string') return renamed(entry);
+          if (entry !== null && typeof entry === 'object' && map.has(entry.vid)) entry.vid = map.get(entry.vid);
+          return entry;
+        });
+      }
+    });
+  }
+
   RAMU3D.docrefs = {
     fields: FIELDS,
     innercutId: innercutId,
     referencedIds: referencedIds,
     removeId: removeId,
+    renameIds: renameIds,
   };
 })();

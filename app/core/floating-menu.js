@@ -142,4 +142,17 @@
   };
 
   utils.openFloatingMenu.place = place;
+
+  // A second press on the anchor closes the menu it opened; the handle is kept on the menu element.
+  utils.toggleFloatingMenu = function (menu, anchor) {
+    if (menu._floatingHandle) {
+      menu._floatingHandle.close();
+      menu._floatingHandle = null;
+      return;
+    }
+    menu._floatingHandle = utils.openFloatingMenu(menu, anchor, {
+      placement: 'below-start',
+      onClose: function () { menu._floatingHandle = null; },
+    });
+  };
 })();

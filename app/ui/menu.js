@@ -152,6 +152,7 @@
         { text: 'STL', action: "RAMU3D.menu.importAs(this, 'stl');" },
         { text: 'NUDO', action: "RAMU3D.menu.importAs(this, 'nudo');" },
         { text: 'SVG', action: "RAMU3D.menu.importAs(this, 'svg');" },
+        { text: RAMU3D.locale.text('mainMenu.importMerge', 'NUDO inkludieren'), action: 'RAMU3D.menu.importFile(this);' },
       ]]);
     },
 
@@ -195,5 +196,7 @@
     },
   };
 
+  menu.pickFile = pickFile;
+  menu.hideMain = hideMain;
   RAMU3D.menu = menu;
 })();

@@ -10,7 +10,10 @@ const { until } = require('../support/poll');
 function recordWorkers() {
   // The pages of this file share one local storage; an earlier page's autosave would replace the start document.
   localStorage.clear();
+  // Workers made while the page is parsed are add-ons' own (the undo history); geometry workers come later.
+  let parsed = false;
   document.addEventListener('DOMContentLoaded', () => {
+    parsed = true;
     window.RAMU3DtemplateJson = { vid: 'empty', fileformat: 'nudo3d', name: 'Leer', visible: true, objects: [], attachments: [] };
   });
   const RealWorker = window.Worker;
@@ -18,6 +21,7 @@ function recordWorkers() {
   window.__sent = [];
   window.Worker = function (url) {
     const worker = new RealWorker(url);
+    if (!parsed) return worker;
     const post = worker.postMessage.bind(worker);
     worker.postMessage = (message, transfer) => {
       window.__sent.push({ vid: message.vid, op: message.op, resolution: message.resolution });

@@ -117,7 +117,7 @@ test('the object panel', async (t) => {
     assert.ok(await page.evaluate(() => !!RAMU3D.threem.getObject('vidCube')));
     const item = await openItem(page, 'vidCube');
     await item.locator('.icon-row .x-btn').click();
-    const remove = item.locator('.x-action-buttons button[data-aktiv]');
+    const remove = item.locator('.x-action-buttons .delete-btn');
     await remove.click();
     assert.strictEqual(await remove.getAttribute('data-aktiv'), 'true');
     assert.strictEqual(await page.evaluate(() => RAMU3D.tabs.tab1.file.objects.length), 2);
@@ -171,7 +171,7 @@ test('the object panel', async (t) => {
     await item.locator('.edit-icon').first().click();
     await item.locator('input[data-key="name"]').fill(`${HOSTILE}!`);
     await item.locator('.icon-row .x-btn').click();
-    await item.locator('.x-action-buttons button').first().click();
+    await item.locator('.x-action-buttons .copy-btn').click();
     await page.locator('#elementList .item').first().locator('.head .visibility-icon').click();
     assert.strictEqual(await page.evaluate(() => window.__hostileImages), 0);
     assert.strictEqual(await page.locator('#elementList img').count(), 0);

@@ -12,10 +12,22 @@ const { launchBrowser, serveFolder, pageDir } = require('./browser');
 // unless the test asks for the engines' real views.
 // Every page of a session shares one local storage: the autosave of the page before must not become this
 // page's start document.
-function prepare({ doc, engineStatus, recordViews, realViews }) {
+// recordWorkerMessages keeps the type of every message posted to a worker in window.__workerMessages; while
+// window.__silencedWorkerMessage names a type, messages of that type are dropped.
+function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessages }) {
   localStorage.clear();
   // The autosave's interval, at its longest: only a page's end (pagehide) still saves.
   window.RAMU3D_rememberfileIntervalMs = 2 ** 31 - 1;
+  if (recordWorkerMessages) {
+    window.__workerMessages = [];
+    const send = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message) {
+      const type = message && message.type;
+      if (typeof type === 'string') window.__workerMessages.push(type);
+      if (type !== undefined && type === window.__silencedWorkerMessage) return undefined;
+      return send.apply(this, arguments);
+    };
+  }
   document.addEventListener('DOMContentLoaded', () => {
     // Every object whose view build has ended, whether it gave a mesh or none.
     window.__viewsDone = [];

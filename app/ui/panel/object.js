@@ -195,7 +195,7 @@
     var panels = refs.concat(records, colour ? [colour] : []);
     return '<li class="item" data-vid="' + esc(target.vid) + '" data-type="' + esc(target.type) + '">' + head(target) +
       '<div class="body"><div class="body-inner">' +
-        '<div class="main-params">' + main + '</div>' +
+        '<div class="main-params">' + main + '</div>' + object.generate.zedovButtons(target) +
         '<div class="icon-row" style="overflow-x: auto; overflow-y: hidden; scroll-behavior: smooth">' +
           '<button class="i-btn x-btn" data-sub="X" title="More" onclick="RAMU3D.panel.object.togglesub(this);">' + RAMU3D.icon('close') + '</button>' +
           panels.map(function (p) { return p[0]; }).join('') +
@@ -203,12 +203,6 @@
         '<div class="x-action-buttons subpanel param" data-sub="X" style="display:none">' + object.generate.actions() + '</div>' +
         '<div class="sub-params">' + panels.map(function (p) { return p[1]; }).join('') + '</div>' +
       '</div></div></li>';
-  };
-
-  // The delete and copy actions of an item; the delete button takes two clicks.
-  object.generate.actions = function () {
-    return '<button class="x-action-btn" onclick="RAMU3D.panel.oncopy(this);">' + esc(RAMU3D.locale.text('panel.copy', 'Kopieren')) + '</button>' +
-      '<button class="x-action-btn" data-aktiv="false" onclick="RAMU3D.panel.ondelete(this);">' + esc(RAMU3D.locale.text('panel.delete', 'Löschen')) + '</button>';
   };
 
   object.generate.getLabelClassAndContent = function (key, label) {

@@ -1,0 +1,120 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const vm = require('vm');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+
+const context = loadScripts(createPageContext(), ['app/core/namespace.js', 'app/ui/undo/history.js']);
+const { undoHistory } = context.RAMU3D;
+const plain = (value) => JSON.parse(JSON.stringify(value));
+
+test('a hunk replaces one span of code units and rebuilds the exact next text', () => {
+  const history = undoHistory.create();
+  const rows = [
+    { name: 'insert at the start', prev: 'abcdef', next: 'XYabcdef', hunk: { s: 0, e: 0, t: 'XY' } },
+    { name: 'insert at the end', prev: 'abcdef', next: 'abcdefXY', hunk: { s: 6, e: 6, t: 'XY' } },
+    { name: 'insert in the middle', prev: 'abcdef', next: 'abcXYdef', hunk: { s: 3, e: 3, t: 'XY' } },
+    { name: 'replace in the middle', prev: '{"a":12,"b":3}', next: '{"a":7,"b":3}', hunk: { s: 5, e: 7, t: '7' } },
+    { name: 'pure deletion', prev: 'abcdef', next: 'abef', hunk: { s: 2, e: 4, t: '' } },
+    { name: 'texts that differ only in length', prev: 'aaaa', next: 'aaaaaa', hunk: { s: 4, e: 4, t: 'aa' } },
+    { name: 'everything replaced', prev: 'abc', next: 'xyz', hunk: { s: 0, e: 3, t: 'xyz' } },
+    { name: 'from empty', prev: '', next: 'abc', hunk: { s: 0, e: 0, t: 'abc' } },
+    // Positions count UTF-16 code units: a changed character outside the basic plane changes one unit of its pair.
+    { name: 'surrogate pair changed in its low half', prev: 'a\u{1F600}b', next: 'a\u{1F601}b', hunk: { s: 2, e: 3, t: '\uDE01' } },
+    { name: 'surrogate pair inserted', prev: 'ab', next: 'a\u{1F600}b', hunk: { s: 1, e: 1, t: '\u{1F600}' } },
+    { name: 'surrogate pair removed', prev: 'Grüße 😀!', next: 'Grüße !', hunk: { s: 6, e: 8, t: '' } },
+  ];
+  for (const { name, prev, next, hunk } of rows) {
+    const found = history.hunk(prev, next);
+    assert.deepStrictEqual(plain(found), hunk, name);
+    assert.strictEqual(history.applyHunk(prev, found), next, name);
+  }
+  assert.strictEqual(history.hunk('same', 'same'), null, 'equal texts give no hunk');
+});
+
+test('the history keeps its limits: whole entries at the checkpoint spacing, the oldest dropped, memory bounded', () => {
+  const history = undoHistory.create();
+  history.reset('{"objects":[]}');
+  const stored = () => history.entries.reduce((sum, e) => sum + (e.full !== undefined ? e.full.length : e.h.t.length), 0);
+  let most = 0;
+  for (let i = 1; i <= 400; i++) {
+    history.commit(`{"objects":[{"vid":"v","n":${i},"pad":"${'x'.repeat(2000)}"}]}`);
+    most = Math.max(most, stored());
+    const fulls = history.entries.map((e, k) => (e.full !== undefined ? k : -1)).filter((k) => k >= 0);
+    assert.strictEqual(fulls[0], 0, 'entry 0 is whole');
+    for (let k = 1; k < fulls.length; k++) assert.ok(fulls[k] - fulls[k - 1] <= 20, `whole entries at most 20 apart (commit ${i})`);
+    assert.ok(fulls.length <= 120 / 20 + 2, `commit ${i}: ${fulls.length} whole entries`);
+  }
+  assert.strictEqual(history.entries.length, 120);
+  assert.strictEqual(history.index, 119);
+  // 120 copies of a 2 kB document would be 240 kB; the checkpoints keep about eight.
+  assert.ok(most < 9 * 2100, `at most ${most} characters stored`);
+  assert.match(history.fullAt(0), /"n":281,/, 'the oldest kept entry is the 281st commit');
+  for (let k = 0; k < 120; k++) assert.match(history.fullAt(k), new RegExp(`"n":${281 + k},`), `entry ${k} rebuilds its commit`);
+});
+
+test('the 121st entry drops the oldest and turns the new oldest into a whole entry', () => {
+  const history = undoHistory.create();
+  history.reset('start');
+  for (let i = 1; i <= 119; i++) history.commit(`state ${i}`);
+  assert.strictEqual(history.entries.length, 120);
+  assert.strictEqual(history.entries[1].h !== undefined, true, 'entry 1 is a hunk before the drop');
+  history.commit('state 120');
+  assert.strictEqual(history.entries.length, 120);
+  assert.deepStrictEqual(plain(history.entries[0]), { full: 'state 1' });
+  assert.strictEqual(history.fullAt(119), 'state 120');
+});
+
+test('commits and steps: redo entries are cut, unchanged texts add nothing, steps past either end are refused', () => {
+  const history = undoHistory.create();
+  history.reset('a');
+  assert.deepStrictEqual(plain(history.state()), { canUndo: false, canRedo: false });
+  history.commit('ab');
+  history.commit('abc');
+  history.commit('abc');
+  assert.strictEqual(history.entries.length, 3);
+  assert.strictEqual(history.step(-1), 'ab');
+  assert.strictEqual(history.step(-1), 'a');
+  assert.strictEqual(history.step(-1), null);
+  assert.deepStrictEqual(plain(history.state()), { canUndo: false, canRedo: true });
+  assert.strictEqual(history.step(1), 'ab');
+  history.commit('abX');
+  assert.deepStrictEqual(plain(history.state()), { canUndo: true, canRedo: false });
+  assert.strictEqual(history.step(1), null);
+  assert.strictEqual(history.step(-1), 'ab');
+  history.commit('ab');
+  assert.strictEqual(history.entries.length, 3, 'the text of the current entry adds nothing');
+});
+
+test('the limits take only numbers above 0', () => {
+  const history = undoHistory.create();
+  const rows = [[5, 7, 5, 7], [0, -1, 20, 120], ['200', '3', 20, 120], [undefined, 200, 20, 200]];
+  for (const [fullEvery, maxEntries, wantFull, wantMax] of rows) {
+    history.configure(fullEvery, maxEntries);
+    assert.deepStrictEqual([history.fullEvery, history.maxEntries], [wantFull, wantMax], `${fullEvery}, ${maxEntries}`);
+  }
+});
+
+test('the worker program answers state after every message, applied or denied for steps, and ignores unknown ones', () => {
+  const posted = [];
+  const worker = vm.createContext({ postMessage: (m) => posted.push(plain(m)) });
+  vm.runInContext('var self = this;', worker);
+  vm.runInContext(undoHistory.workerSource(), worker);
+  const send = (data) => worker.onmessage({ data });
+  send({ type: 'conf', fullEvery: 2, maxEntries: 3 });
+  send({ type: 'reset', raw: 'one' });
+  send({ type: 'commit', raw: 'two' });
+  send({ type: 'commit', raw: 'three' });
+  send({ type: 'commit', raw: 'four' });
+  send({ type: 'step', delta: -1 });
+  send({ type: 'step', delta: -1 });
+  send({ type: 'step', delta: -1 });
+  send({ type: 'hello' });
+  const state = (canUndo, canRedo) => ({ type: 'state', canUndo, canRedo });
+  assert.deepStrictEqual(posted, [
+    state(false, false), state(false, false), state(true, false), state(true, false), state(true, false),
+    { type: 'applied', raw: 'three' }, state(true, true),
+    { type: 'applied', raw: 'two' }, state(false, true),
+    { type: 'denied' }, state(false, true),
+  ]);
+});
