@@ -36,7 +36,9 @@ const REPORT_VIEW = `
       status: addon.status,
       native: addon.native,
       worker: addon.worker !== null,
-      runs: visible.map(function (o) { return (runs[o.vid] || []).join(','); }),
+      // The 2D editor fetches the contours of 2D objects too, open or not: only the mesh builds count here.
+      toolRuns: Object.keys(runs).length,
+      runs: visible.map(function (o) { return (runs[o.vid] || []).filter(function (run) { return run.indexOf('build ') === 0; }).join(','); }),
     });
   })();
 `;
@@ -64,5 +66,5 @@ test('without the shipped tool the program builds the start document with the We
   });
   const view = await app.waitForReport('view');
   assert.deepStrictEqual([view.status, view.native, view.worker], ['ready', false, true]);
-  assert.deepStrictEqual(new Set(view.runs), new Set(['']), 'no tool run');
+  assert.strictEqual(view.toolRuns, 0, 'no tool run');
 });
