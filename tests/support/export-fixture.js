@@ -42,4 +42,36 @@ function createExportContext(blocks) {
   return context;
 }
 
-module.exports = { DOCUMENT, createExportContext };
+
+// Runs an export call in the context and waits for its download or alert: { name, type, bytes } or { alert }.
+async function runExport(context, script) {
+  context.downloads.length = 0;
+  context.alerts.length = 0;
+  vm.runInContext(script, context);
+  while (!context.downloads.length && !context.alerts.length) await new Promise((resolve) => setImmediate(resolve));
+  if (context.alerts.length) return { alert: context.alerts[0] };
+  const { name, blob } = context.downloads[0];
+  return { name, type: blob.type, bytes: new Uint8Array(await blob.arrayBuffer()) };
+}
+
+// Faces and distinct corners of each visible solid as the builder makes it, in document order.
+function builderCounts(context, file, vids) {
+  context.countArgs = [file, vids];
+  return vm.runInContext(
+    `countArgs[1].map(function (vid) {
+      var solid = RAMU3D.csgFromCAG(RAMU3D.csgOps(countArgs[0], vid, 64));
+      var corners = new Set();
+      var faces = 0;
+      solid.polygons.forEach(function (polygon) {
+        faces += polygon.vertices.length - 2;
+        polygon.vertices.forEach(function (v) { corners.add([v.pos.x, v.pos.y, v.pos.z].map(function (n) { return Math.round(n * 1e5); }).join()); });
+      });
+      return { faces: faces, vertices: corners.size };
+    })`,
+    context,
+  );
+}
+
+const fixtureDocument = () => JSON.parse(JSON.stringify(DOCUMENT));
+
+module.exports = { DOCUMENT, createExportContext, runExport, builderCounts, fixtureDocument };
