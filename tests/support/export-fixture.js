@@ -10,7 +10,7 @@ const DOCUMENT = {
   objects: [
     { vid: 'cube', type: 'cube', name: 'Würfel', size: { x: 20, y: 30, z: 10 }, color: { color: '#ff000080' } },
     { vid: 'cyl', type: 'cylinder', name: 'Rolle', size: { diameter: 10, height: 15 }, move: { x: 40, y: 0, z: 0 }, color: { color: '#3498db' } },
-    { vid: 'rect', type: 'rectangle', name: 'Platte', size: { x: 12, y: 8 }, move: { x: -30, y: 0, rotate: 0 } },
+    { vid: 'rect', type: 'rectangle', name: 'Platte', size: { x: 12, y: 8, corners: 0 }, move: { x: -30, y: 0, rotate: 0 } },
     { vid: 'txt', type: 'text', name: 'Schrift', fontVid: '', text: { content: 'AB', fontSize: 10 }, size: { z: 2 }, move: { x: 0, y: -30, z: 0 } },
     { vid: 'cut', type: 'slice', name: 'Schnitt', outershell: 'cube', size: { z: '5 mm' } },
   ],
