@@ -1,13 +1,13 @@
 'use strict';
 // Times each mesh, scene and vector export of the start document in node, the way the page runs them (the
-// built-in builder on the calling thread), from the call to the finished download; the median of 5 runs.
+// built-in builder on the calling thread), from the call to the finished download; the median of RUNS runs (default 1: one export of it takes the better part of a minute).
 // Usage: node bench/export-bench.js
 const fs = require('fs');
 const path = require('path');
 const { REPO } = require('../tests/support/page-scripts');
 const { createExportContext, runExport } = require('../tests/support/export-fixture');
 
-const RUNS = 5;
+const RUNS = Number(process.env.RUNS) || 1;
 const CALLS = [
   ['OBJ bundle', 'RAMU3D.doc.exportMeshOBJ()'],
   ['PLY', 'RAMU3D.doc.exportMeshPLY()'],
