@@ -1,0 +1,127 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const JSZip = require('jszip');
+const { startApp } = require('../support/desktop');
+const { DOCUMENT } = require('../support/export-fixture');
+const { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf } = require('../support/export-readers');
+
+// The rows after STL, 3MF and HTML, with the extension the save dialog's answer gets and how a complete file ends.
+const ROWS = [
+  { key: 'OBJ', ext: 'zip', complete: zipComplete },
+  { key: 'PLY', ext: 'ply', complete: endsWith('\n') },
+  { key: 'AMF', ext: 'amf', complete: endsWith('</amf>\n') },
+  { key: 'glTF', ext: 'zip', complete: zipComplete },
+  { key: 'GLB', ext: 'glb', complete: (bytes) => bytes.length >= 12 && bytes.readUInt32LE(8) === bytes.length },
+  { key: 'X3D', ext: 'x3d', complete: endsWith('</X3D>\n') },
+  { key: 'DXF', ext: 'dxf', complete: endsWith('EOF\n') },
+  { key: 'PDF', ext: 'pdf', complete: endsWith('%%EOF\n') },
+];
+
+function endsWith(tail) {
+  return (bytes) => bytes.toString('latin1').endsWith(tail);
+}
+
+async function zipComplete(bytes) {
+  return JSZip.loadAsync(bytes).then(() => true, () => false);
+}
+
+// Opens the Export menu, reports its rows, clicks each add-on row in turn and waits for the test's go-ahead
+// (a marker file) before the next, so every save has the dialog's answer to itself.
+const pageScript = (answer) => `
+  (function () {
+    var host = window.__RAMU_HOST__;
+    var rows = ${JSON.stringify(ROWS.map((row) => row.key))};
+    function ready() {
+      var tab = window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1;
+      var addons = window.RAMU3Daddons || {};
+      return tab && tab.file && tab.file.name === 'Halter 2.5' && ['EXPORT_mesh', 'EXPORT_scene', 'EXPORT_vector'].every(function (name) {
+        return addons[name] && addons[name].status === 'ready';
+      });
+    }
+    function menuRows() {
+      RAMU3D.menu.exportMenu(document.body);
+      return Array.prototype.slice.call(document.querySelectorAll('#wydropdown li'));
+    }
+    function next(i) {
+      if (i === rows.length) return;
+      var row = menuRows().filter(function (li) { return li.textContent === rows[i]; })[0];
+      window.__report('clicking', rows[i]);
+      row.click();
+      var wait = setInterval(function () {
+        host.fs.readFile(${JSON.stringify(answer)} + '.go-' + i).then(function () {
+          clearInterval(wait);
+          next(i + 1);
+        }, function () {});
+      }, 200);
+    }
+    var start = setInterval(function () {
+      if (!ready()) return;
+      clearInterval(start);
+      window.__report('menu', menuRows().map(function (li) { return li.textContent; }));
+      next(0);
+    }, 200);
+  })();
+`;
+
+async function completeFile(file, complete, timeoutMs = 60000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (fs.existsSync(file)) {
+      const bytes = fs.readFileSync(file);
+      if (bytes.length && (await complete(bytes))) return bytes;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  throw new Error(`${file}: not complete within ${timeoutMs} ms`);
+}
+
+test('every export row of the Export menu saves through the dialog a file its readers accept', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-exports-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const documentFile = path.join(folder, 'halter.nudo');
+  fs.writeFileSync(documentFile, JSON.stringify({ fileformat: 'nudo3d', attachments: [], ...DOCUMENT }));
+  const answer = path.join(folder, 'export');
+  const app = await startApp([documentFile], { pageScript: pageScript(answer), env: { RAMU_TEST_DIALOG_ANSWER: answer } });
+  t.after(() => app.stop());
+
+  const menu = await app.waitForReports('menu', (values) => values.length > 0, 60000);
+  assert.deepStrictEqual(menu[0].slice(0, 3 + ROWS.length), ['STL', '3MF', 'HTML', ...ROWS.map((row) => row.key)]);
+
+  const files = {};
+  for (const [i, row] of ROWS.entries()) {
+    await app.waitForReports('clicking', (values) => values.length > i, 60000);
+    const written = `${answer}.${row.ext}`;
+    files[row.key] = await completeFile(written, row.complete);
+    fs.unlinkSync(written);
+    fs.writeFileSync(`${answer}.go-${i}`, '');
+  }
+
+  const height = (info, axis) => [info.min[axis], info.max[axis]];
+  assert.deepStrictEqual(height(assimpInfo('desk.ply', files.PLY), 2), [0, 15]);
+  const amf = assimpInfo('desk.amf', files.AMF);
+  assert.deepStrictEqual([amf.meshes, ...height(amf, 2)], [4, 0, 15]);
+  assert.strictEqual(xmlErrors('desk.amf', files.AMF), '');
+  const meshZip = await JSZip.loadAsync(files.OBJ);
+  const obj = assimpInfo('desk.obj', Buffer.from(await meshZip.file('Halter_2.5.obj').async('uint8array')));
+  assert.deepStrictEqual([obj.meshes, obj.faces, ...height(obj, 1)], [4, amf.faces, 0, 15]);
+
+  const sceneZip = await JSZip.loadAsync(files.glTF);
+  for (const bytes of [Buffer.from(await sceneZip.file('Halter_2.5.gltf').async('uint8array')), files.GLB]) {
+    const issues = await validateGltf(bytes);
+    assert.deepStrictEqual([issues.numErrors, issues.numWarnings], [0, 0], JSON.stringify(issues.messages));
+  }
+  assert.strictEqual(xmlErrors('desk.x3d', files.X3D), '');
+  const x3d = assimpInfo('desk.x3d', files.X3D);
+  assert.deepStrictEqual([x3d.faces, ...height(x3d, 1)], [amf.faces, 0, 15]);
+
+  const drawing = readDxf(files.DXF);
+  assert.strictEqual(drawing.errors, 0);
+  assert.deepStrictEqual(drawing.entities.filter((e) => e[1] !== 'Schrift'), [['POLYLINE', 'W_rfel', 4], ['CIRCLE', 'Rolle', 5], ['POLYLINE', 'Platte', 4]]);
+  const pdf = readPdf(files.PDF);
+  assert.strictEqual(pdf.checkStatus, 0, pdf.checkOutput);
+  assert.match(pdf.text, /Würfel\nBreite: 20\.00 mm\s+Hoehe: 30\.00 mm\s+\(Slice z=5\.00\)/);
+});

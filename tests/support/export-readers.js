@@ -1,0 +1,71 @@
+'use strict';
+// Independent readers of exported files (assimp, xmllint, ezdxf, qpdf, poppler, the Khronos glTF
+// validator): each takes bytes, writes them to a temporary file and returns what the reader reports.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync, spawnSync } = require('child_process');
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nudo-export-'));
+process.on('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
+
+function toFile(name, bytes) {
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, Buffer.from(bytes));
+  return file;
+}
+
+const numbers = (text) => text.trim().split(/\s+/).map(Number);
+
+// `assimp info`: meshes, vertices, faces and the bounding box of the whole scene.
+function assimpInfo(name, bytes) {
+  const text = execFileSync('assimp', ['info', toFile(name, bytes)], { encoding: 'utf8' });
+  const field = (label) => Number(new RegExp(`^${label}:\\s+(\\d+)`, 'm').exec(text)[1]);
+  const point = (label) => numbers(new RegExp(`^${label} point\\s+\\(([^)]*)\\)`, 'm').exec(text)[1]);
+  return { meshes: field('Meshes'), vertices: field('Vertices'), faces: field('Faces'), min: point('Minimum'), max: point('Maximum') };
+}
+
+// xmllint's complaints, empty when the file is well-formed XML.
+function xmlErrors(name, bytes) {
+  return spawnSync('xmllint', ['--noout', toFile(name, bytes)], { encoding: 'utf8' }).stderr;
+}
+
+// ezdxf (Debian's python3): audit errors, layer names and the entities as [type, layer, extra].
+function readDxf(bytes) {
+  const script = `
+import json, sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+def extra(e):
+    if e.dxftype() == 'CIRCLE': return round(e.dxf.radius, 4)
+    if e.dxftype() == 'POLYLINE': return len(list(e.vertices))
+    return None
+print(json.dumps({'version': doc.dxfversion, 'errors': len(auditor.errors), 'layers': [l.dxf.name for l in doc.layers],
+  'entities': [[e.dxftype(), e.dxf.layer, extra(e)] for e in doc.modelspace()]}))`;
+  return JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, toFile('drawing.dxf', bytes)], { encoding: 'utf8' }));
+}
+
+// qpdf's check (status and output), the text of every page, and page 1 rendered as a PPM at 72 dpi.
+function readPdf(bytes) {
+  const file = toFile('drawing.pdf', bytes);
+  const check = spawnSync('qpdf', ['--check', file], { encoding: 'utf8' });
+  const text = execFileSync('pdftotext', ['-enc', 'UTF-8', file, '-'], { encoding: 'utf8' });
+  const ppm = execFileSync('pdftoppm', ['-r', '72', '-f', '1', '-l', '1', '-gray', file]);
+  return { checkStatus: check.status, checkOutput: check.stdout + check.stderr, text, page: parsePgm(ppm) };
+}
+
+// A binary PGM (P5) as { width, height, pixels }.
+function parsePgm(buffer) {
+  const header = /^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(buffer.toString('latin1', 0, 40));
+  const start = header[0].length;
+  return { width: Number(header[1]), height: Number(header[2]), pixels: buffer.subarray(start) };
+}
+
+// The Khronos validator's issue counts and messages.
+async function validateGltf(bytes) {
+  const validator = require('gltf-validator');
+  const report = await validator.validateBytes(new Uint8Array(bytes));
+  return report.issues;
+}
+
+module.exports = { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf };
