@@ -118,11 +118,37 @@
     });
   }
 
+  function placeholderPattern(map) {
+    var names = Array.from(map.keys()).map(RAMU3D.utils.escapeRegExp).join('|');
+    return new RegExp('\\{\\{(' + names + ')(\\|\\d+)?\\}\\}', 'g');
+  }
+
+  // Placeholders {{id}} and {{id|n}} of a renamed id in every text anywhere in the value; with wholeTexts also
+  // every text that is exactly a renamed id. Other text that merely contains an id stays as it is.
+  function renameInTexts(value, map, wholeTexts) {
+    if (!map.size) return;
+    var pattern = placeholderPattern(map);
+    (function walk(holder) {
+      Object.keys(holder).forEach(function (key) {
+        var item = holder[key];
+        if (typeof item === 'string') {
+          if (wholeTexts && map.has(item)) holder[key] = map.get(item);
+          else if (item.indexOf('{{') !== -1) {
+            holder[key] = item.replace(pattern, function (whole, id, digits) { return '{{' + map.get(id) + (digits || '') + '}}'; });
+          }
+        } else if (item !== null && typeof item === 'object') {
+          walk(item);
+        }
+      });
+    })(value);
+  }
+
   RAMU3D.docrefs = {
     fields: FIELDS,
     innercutId: innercutId,
     referencedIds: referencedIds,
     removeId: removeId,
     renameIds: renameIds,
+    renameInTexts: renameInTexts,
   };
 })();

@@ -32,27 +32,13 @@
     }).map(function (entry) { return entry.vid; });
   }
 
-  // Placeholders {{id}} and {{id|n}} of a replaced id, in every text anywhere in the value.
-  function renamePlaceholders(value, pattern, map) {
-    Object.keys(value).forEach(function (key) {
-      var item = value[key];
-      if (typeof item === 'string' && item.indexOf('{{') !== -1) {
-        value[key] = item.replace(pattern, function (whole, id, digits) { return '{{' + map.get(id) + (digits || '') + '}}'; });
-      } else if (item !== null && typeof item === 'object') {
-        renamePlaceholders(item, pattern, map);
-      }
-    });
-  }
-
   menu._remapImportVids = function (existing, incoming) {
     var map = reidentify(idsOf(existing), incoming);
     if (!map.size) return;
-    var names = Array.from(map.keys()).map(utils.escapeRegExp).join('|');
-    var pattern = new RegExp('\\{\\{(' + names + ')(\\|\\d+)?\\}\\}', 'g');
     incoming.forEach(function (entry) {
       if (!utils.isRecord(entry)) return;
       RAMU3D.docrefs.renameIds(entry, map, 'merge', 'object');
-      renamePlaceholders(entry, pattern, map);
+      RAMU3D.docrefs.renameInTexts(entry, map, false);
     });
   };
 

@@ -1,0 +1,20 @@
+// Menu add-ons append their rows to the next dropdown only: the one-shot replacement puts the dropdown back
+// before it draws, so each add-on's row lands once, after those of the add-ons that wrapped before it.
+(function () {
+  'use strict';
+  var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
+  var ui = (RAMU3D.ui = RAMU3D.ui || {});
+
+  // rowFor() answers the row to append to the first group, or nothing.
+  ui.appendToNextDropdown = function (rowFor) {
+    var previous = ui.dropdown;
+    ui.dropdown = function (anchor, rows) {
+      ui.dropdown = previous;
+      if (Array.isArray(rows) && Array.isArray(rows[0])) {
+        var row = rowFor();
+        if (row) rows[0].push(row);
+      }
+      return previous.call(this, anchor, rows);
+    };
+  };
+})();
