@@ -124,17 +124,12 @@
   // Appends rows to the Export menu's first group each time it opens; the flag keeps one wrap per function.
   function addExportRows(flag, rows) {
     var menu = RAMU3D.menu;
-    if (typeof menu.exportMenu !== 'function' || typeof RAMU3D.ui.dropdown !== 'function' || menu.exportMenu[flag]) return;
+    if (typeof menu.exportMenu !== 'function' || typeof RAMU3D.ui.appendToNextDropdown !== 'function' || menu.exportMenu[flag]) return;
     var previous = menu.exportMenu;
     var wrapper = function (element) {
-      var kept = RAMU3D.ui.dropdown;
-      RAMU3D.ui.dropdown = function (anchor, groups) {
-        RAMU3D.ui.dropdown = kept;
-        if (Array.isArray(groups) && Array.isArray(groups[0])) {
-          rows.forEach(function (row) { groups[0].push({ text: row[0], action: row[1] }); });
-        }
-        return kept.apply(this, arguments);
-      };
+      RAMU3D.ui.appendToNextDropdown(function () {
+        return rows.map(function (row) { return { text: row[0], action: row[1] }; });
+      });
       return previous.apply(this, arguments);
     };
     wrapper[flag] = true;

@@ -5,14 +5,14 @@
   var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
   var ui = (RAMU3D.ui = RAMU3D.ui || {});
 
-  // rowFor() answers the row to append to the first group, or nothing.
+  // rowFor() answers the row (or a list of rows) to append to the first group, or nothing.
   ui.appendToNextDropdown = function (rowFor) {
     var previous = ui.dropdown;
     ui.dropdown = function (anchor, rows) {
       ui.dropdown = previous;
       if (Array.isArray(rows) && Array.isArray(rows[0])) {
-        var row = rowFor();
-        if (row) rows[0].push(row);
+        var found = rowFor();
+        if (found) Array.prototype.push.apply(rows[0], [].concat(found));
       }
       return previous.call(this, anchor, rows);
     };

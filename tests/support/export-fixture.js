@@ -38,10 +38,9 @@ function createExportContext(blocks) {
   );
   context.RAMU3D.menu = menu;
   context.RAMU3D.ui = ui;
-  for (const id of ['export-kit', ...blocks]) vm.runInContext(textOf(id), context, { filename: `block:${id}` });
+  for (const id of ['dropdown-once', 'export-kit', ...blocks]) vm.runInContext(textOf(id), context, { filename: `block:${id}` });
   return context;
 }
-
 
 // Runs an export call in the context and waits for its download or alert: { name, type, bytes } or { alert }.
 async function runExport(context, script) {
