@@ -15,9 +15,11 @@
 namespace update {
 namespace {
 
-// Test-only: another manifest address and the CA that signs the test server's certificate.
+// Test-only: another manifest address, the CA that signs the test server's certificate and the key of the test
+// packages' signatures.
 constexpr const char* kTestEndpointVariable = "RAMU_TEST_UPDATE_ENDPOINT";
 constexpr const char* kTestCaVariable = "RAMU_TEST_UPDATE_CA";
+constexpr const char* kTestPubkeyVariable = "RAMU_TEST_UPDATE_PUBKEY";
 
 constexpr std::chrono::seconds kStartDelay{3};
 constexpr std::size_t kMaxManifest = 1024 * 1024;
@@ -57,6 +59,7 @@ void auto_update_task(shell::AppHandle app) {
     pubkey = settings->value.pubkey;
   }
   endpoint = environment(kTestEndpointVariable, endpoint);
+  pubkey = environment(kTestPubkeyVariable, pubkey);
   const std::string ca_file = environment(kTestCaVariable, "");
   const std::string& version = app->config->version;
 
