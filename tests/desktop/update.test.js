@@ -132,10 +132,10 @@ test('every other answer leaves no trace and the program running', async (t) => 
         await until(`requests of ${name}`, () => requestsOf(name).length >= expected.length
           && requestsOf(name).every((r) => r.done) && Date.now() - run.startedAt > START_DELAY_MS);
         await new Promise((r) => setTimeout(r, SETTLE_MS));
-        assert.deepStrictEqual(requestsOf(name).map((r) => r.path), expected, name);
+        assert.deepStrictEqual(requestsOf(name).map((r) => r.path), expected, `${name}: requests`);
         assert.strictEqual(fs.existsSync(run.mark), false, `${name}: install layer reached`);
         assert.ok(run.running(), `${name}: the program ended`);
-        assert.deepStrictEqual(ownStderr(run.app), [], name);
+        assert.deepStrictEqual(ownStderr(run.app), [], `${name}: ${run.app.stderr()}`);
       } finally {
         await run.stop();
       }
