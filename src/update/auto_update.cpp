@@ -22,8 +22,7 @@ constexpr const char* kTestCaVariable = "RAMU_TEST_UPDATE_CA";
 constexpr const char* kTestPubkeyVariable = "RAMU_TEST_UPDATE_PUBKEY";
 
 constexpr std::chrono::seconds kStartDelay{3};
-constexpr std::size_t kMaxManifest = 1024 * 1024;
-constexpr std::size_t kMaxPackage = std::size_t{512} * 1024 * 1024;
+constexpr std::size_t kMaxDownload = std::size_t{512} * 1024 * 1024;
 // No packaging step records the kind of installation in this build.
 constexpr std::string_view kBundleType = "unknown";
 
@@ -64,13 +63,13 @@ void auto_update_task(shell::AppHandle app) {
   const std::string& version = app->config->version;
 
   const auto answer = https_get(endpoint_address(endpoint, version, kBundleType), "application/json", ca_file,
-                                kMaxManifest);
+                                kMaxDownload);
   if (!answer) return;
   const CheckOutcome outcome = decide_check(answer->status, answer->body, version, kBundleType);
   const auto* update = std::get_if<Update>(&outcome);
   if (!update) return;
 
-  const auto package = https_get(update->url, "application/octet-stream", ca_file, kMaxPackage);
+  const auto package = https_get(update->url, "application/octet-stream", ca_file, kMaxDownload);
   if (!package || package->status < 200 || package->status > 299) return;
   if (verify_minisign(pubkey, update->signature, package->body)) return;
   const PackageKind kind = sniff_package(package->body);

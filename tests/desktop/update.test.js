@@ -58,7 +58,7 @@ async function until(what, check, timeoutMs = 30000) {
 }
 
 // Starts the program against endpoint; `mark` is the file the install layer names the package kind in.
-async function startUpdating(endpoint, options = {}) {
+async function startUpdating(endpoint, { ca = certificates.caFile, ...options } = {}) {
   const markDir = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-mark-'));
   const mark = path.join(markDir, 'installed');
   const startedAt = Date.now();
@@ -66,7 +66,7 @@ async function startUpdating(endpoint, options = {}) {
     ...options,
     env: {
       RAMU_TEST_UPDATE_ENDPOINT: endpoint,
-      RAMU_TEST_UPDATE_CA: certificates.caFile,
+      RAMU_TEST_UPDATE_CA: ca,
       RAMU_TEST_UPDATE_PUBKEY: key.publicKeyFile,
       RAMU_TEST_UPDATE_INSTALL_MARK: mark,
     },
@@ -112,7 +112,7 @@ test('every other answer leaves no trace and the program running', async (t) => 
   t.after(() => plain.close());
 
   const other = makeMinisignKey();
-  // name, endpoint, the paths requested before the update thread ends
+  // name, endpoint, the paths requested before the update thread ends, the CA the program trusts
   const cases = [
     ['no-content', scenario('no-content', { status: 204 }), ['m.json']],
     ['equal', scenario('equal', { manifest: { version: '1.0.0' } }), ['m.json']],
@@ -121,11 +121,13 @@ test('every other answer leaves no trace and the program running', async (t) => 
     ['unknown-kind', scenario('unknown-kind', { pkg: elfPackage }), ['m.json', 'pkg']],
     ['plain-http', `http://127.0.0.1:${plain.address().port}/s/plain-http/m.json`, []],
     ['no-server', `https://127.0.0.1:${closedPort}/s/no-server/m.json`, []],
+    // Without the test CA the system's roots do not trust the server.
+    ['untrusted', scenario('untrusted'), [], ''],
   ];
   // A few programs at a time: each is a full web view.
   for (let i = 0; i < cases.length; i += 4) {
-    await Promise.all(cases.slice(i, i + 4).map(async ([name, endpoint, paths]) => {
-      const run = await startUpdating(endpoint);
+    await Promise.all(cases.slice(i, i + 4).map(async ([name, endpoint, paths, ca]) => {
+      const run = await startUpdating(endpoint, { ca });
       try {
         await waitForWindow('NUDO3D maker');
         const expected = paths.map((p) => `/s/${name}/${p}`);
