@@ -44,8 +44,9 @@ function scenario(name, { status = 200, manifest = {}, pkg = nsisPackage, signat
   return `${base}/s/${name}/m.json`;
 }
 
-// Standard error without the session's accessibility-bus warning, which the test machines give every start.
-const ownStderr = (app) => app.stderr().split('\n').filter((line) => line && !/\): dbind-WARNING \*\*/.test(line));
+// Standard error without the accessibility-bus warnings that the test machines' sessions give at any time.
+const ownStderr = (app) => app.stderr().split('\n')
+  .filter((line) => line.trim() && !/atspi|accessibility bus/i.test(line));
 
 const requestsOf = (name) => server.requests.filter((r) => r.path.startsWith(`/s/${name}/`));
 
