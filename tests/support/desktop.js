@@ -59,6 +59,8 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
     XDG_CACHE_HOME: path.join(home, 'cache'),
     DBUS_SESSION_BUS_ADDRESS: await bus.address,
     RAMU_TEST_PAGE_SCRIPT: scriptFile,
+    // The start-up update asks a closed local port instead of the real update server.
+    RAMU_TEST_UPDATE_ENDPOINT: 'https://127.0.0.1:9/dl/NUDO3D-maker-latest.json',
     ...env,
   };
   const launch = (launchArgs, options) => {
