@@ -18,6 +18,7 @@ const REPORT_BAR = `
       parts[part] = { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
     });
     window.__report('bar', { name: bar.querySelector('.ramu-wt-name').textContent, parts: parts, ratio: window.devicePixelRatio });
+    bar.querySelector('.ramu-wt-drag').addEventListener('mousedown', function () { window.__report('press', true); });
     document.addEventListener('fullscreenchange', function () {
       window.__report('fullscreen', { fullscreen: !!document.fullscreenElement, closeShown: close.offsetParent !== null });
     });
@@ -69,9 +70,20 @@ test('the title bar moves, fullscreens, minimises and closes the window', async 
   const [sx, sy] = onScreen(id, bar.parts.drag, bar.ratio);
   xdotool('mousemove', sx, sy);
   xdotool('mousedown', 1);
-  for (let step = 1; step <= 10; step++) xdotool('mousemove', sx + 12 * step, sy + 8 * step);
+  await app.waitForReport('press');
+  // The drag starts when the host has the page's request; the pointer keeps moving to the target until the
+  // window follows it, and the window must then lie where the pointer's way from the press puts it.
+  let moved = null;
+  for (let step = 0; !moved; step++) {
+    if (step > 200) throw new Error('the window did not follow the drag');
+    xdotool('mousemove', sx + 120 + (step % 2), sy + 80);
+    const g = windowGeometry(id);
+    if (g.X !== before.X || g.Y !== before.Y) moved = g;
+    else await new Promise((r) => setTimeout(r, 100));
+  }
+  xdotool('mousemove', sx + 120, sy + 80);
   xdotool('mouseup', 1);
-  const moved = await until('window moved', () => {
+  moved = await until('window at the pointer\'s place', () => {
     const g = windowGeometry(id);
     return g.X - before.X === 120 && g.Y - before.Y === 80 ? g : null;
   });
