@@ -8,6 +8,8 @@
     ['threem', 'applyRotationSpeedFromHash'], ['threem', 'applyRenderModeFromHash'], ['threem', 'applyEdgesFromHash'],
     ['threem', 'applyLightRotationFromHash'], ['ui', 'applyObjectOrderFromHash'], ['threem', 'applyGridFromHash'],
     ['threem', 'applyCameraAutoRotateFromHash'], ['ui', 'applyPageColorSetterFromHash'], ['ui', 'applyAutoCenterActiveFromHash'],
+    // The edge-lines button follows the restored edges.
+    ['ui', 'updateToggleLabels'],
   ];
 
   function call(owner, name) {

@@ -31,22 +31,29 @@
     return utils && typeof utils.sanitizeResourceUrl === 'function' ? utils.sanitizeResourceUrl(value) : null;
   }
 
-  // A fetched text counts only when it is a document with an object list, like every other document loader.
-  function fetchDocument(address) {
+  function fetchJson(address) {
     return fetch(address)
       .then(function (response) {
         if (!response.ok) throw new Error('HTTP ' + response.status);
         return response.text();
       })
       .then(function (text) {
-        var doc = JSON.parse(text);
-        if (!doc || typeof doc !== 'object' || !Array.isArray(doc.objects)) throw new Error('keine Objektliste');
-        return doc;
+        return JSON.parse(text);
       });
+  }
+
+  // A fetched text counts only when it is a document with an object list, like every other document loader.
+  function fetchDocument(address) {
+    return fetchJson(address).then(function (doc) {
+      if (!doc || typeof doc !== 'object' || !Array.isArray(doc.objects)) throw new Error('keine Objektliste');
+      return doc;
+    });
   }
 
   RAMU3D.template = {
     ramu: null,
+    fetchJson: fetchJson,
+    fetchDocument: fetchDocument,
 
     load: function (callback) {
       var value = RAMU3D.hash ? RAMU3D.hash.get('url') : null;

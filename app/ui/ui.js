@@ -94,7 +94,7 @@
               '<a onclick="RAMU3D.threem.toggleCameraAutoRotate()">' + loweredIcon('torus') + '</a>' +
               '<a id="theme-toggle-btn" onclick="RAMU3D.ui.toggleTheme()">NUDO3D</a>' +
               '<span class="bottombar-options"><a onclick="RAMU3D.ui.toggleOptMenu(this)">' + loweredIcon('settings') + '</a>' +
-                '<nav id="opt-dropdown" class="dropdown opt-dropdown-menu"></nav></span>' +
+                '<nav id="opt-dropdown" class="dropdown opt-dropdown-menu">' + (ui.optionRows ? ui.optionRows() : '') + '</nav></span>' +
             '</div>' +
             '<div class="bottobar">' + halfEllipse('M0,20 L40,20 Q40,0 20,0 Q0,0 0,20 Z') + '</div>' +
           '</div>' +

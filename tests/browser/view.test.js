@@ -61,7 +61,8 @@ test('the 3D view', async (t) => {
       const app = document.getElementById('app');
       const inside = RAMU3D.get(document.getElementById('elementList'));
       return {
-        storage: localStorage.length,
+        // The autosave may already have stored the shown document; nothing else is in the storage.
+        storage: Object.keys(localStorage).filter((k) => !k.startsWith('ramu3d.rememberfile.')).length,
         attributes: ['data-ramu3d-tab', 'data-ramu3d-app', 'data-ramu3d-tabs', 'data-ramu3d-apps'].map((a) => app.getAttribute(a)),
         ids: ['three-container', 'menubar', 'mainmenu', 'appBrand', 'addmenu', 'addmenu-items', 'docnav-bar', 'elementList',
           'attachments-panel', 'attachments-list', 'preview-panel', 'preview-list', 'pagecolorsetter', 'pagecolorsetter-list',
@@ -86,7 +87,7 @@ test('the 3D view', async (t) => {
     assert.strictEqual(state.storage, 0);
     assert.deepStrictEqual(state.attributes, ['tab1', 'RAMU3D', 'RAMU3D.tabs', 'RAMU3D.apps']);
     assert.deepStrictEqual(state.ids, []);
-    assert.deepStrictEqual(state.menu, ['Vorschau', 'Umbenennen', 'Neu', 'Öffnen', 'Import ▶', 'Speichern', 'Export ▶', 'Letzte Dateien ▶']);
+    assert.deepStrictEqual(state.menu, ['Vorschau', 'Umbenennen', 'Neu', 'Öffnen', 'Import ▶', 'Speichern', 'Export ▶', 'Letzte Dateien ▶', 'Language ▶']);
     assert.strictEqual(state.brand, 'Probe <b>fett</b>');
     assert.strictEqual(state.brandMarkup, 0);
     assert.strictEqual(state.brandVid, 'vidDoc');
@@ -164,7 +165,7 @@ test('the 3D view', async (t) => {
   });
 
   await t.test('colours, alpha groups and the depth order of overlapping objects', async () => {
-    const { page } = await session.open('', { doc: SAMPLE_DOC });
+    const { page } = await session.open('#theme=light', { doc: SAMPLE_DOC });
     await page.evaluate(feedMeshes, [CUBE, { vid: 'vidB', kind: 'box', size: [20, 30, 10], at: [15, 15, 5], alphas: [1, 0.5] }]);
     const state = await page.evaluate(() => {
       const units = () => ['vidA', 'vidB'].map((v) => [].concat(RAMU3D.threem.getObject(v).material).map((m) => m.polygonOffsetUnits));

@@ -1,0 +1,116 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { launchBrowser, serveFolder } = require('../support/browser');
+const { REPO } = require('../support/page-scripts');
+
+const SCRIPTS = ['app/ui/titlebar/wintitlebar.js', 'app/ui/titlebar/hidelinks.js'];
+
+// A stand-in for the shell's bridge: window operations are recorded; "fullscreen" is the page's own state.
+const HOST = `
+window.windowCalls = [];
+var record = function (name) { return function () { windowCalls.push(name); return Promise.resolve(); }; };
+window.__RAMU_HOST__ = { core: { invoke: function () { return Promise.resolve(null); } }, window: { getCurrentWindow: function () {
+  return { close: record('close'), minimize: record('minimize'), toggleMaximize: record('toggleMaximize'), startDragging: record('startDragging') };
+} } };
+var fs = false;
+Object.defineProperty(document, 'fullscreenElement', { configurable: true, get: function () { return fs ? document.documentElement : null; } });
+document.documentElement.requestFullscreen = function () { fs = true; document.dispatchEvent(new Event('fullscreenchange')); return Promise.resolve(); };
+document.exitFullscreen = function () { fs = false; document.dispatchEvent(new Event('fullscreenchange')); return Promise.resolve(); };`;
+
+function pageHtml({ host = true, agent = '', buildName, icon = true }) {
+  const scripts = SCRIPTS.map((file) => `<script>${fs.readFileSync(path.join(REPO, file), 'utf8')}</script>`).join('\n');
+  return `<!doctype html><html><head><meta charset="utf-8">${icon ? '<link rel="icon" href="data:image/png;base64,iVBORw0KGgo=">' : ''}</head><body>
+<div class="panel-links"><a>HALVRIK</a></div>
+<script>${agent ? `Object.defineProperty(navigator, 'userAgent', { get: function () { return ${JSON.stringify(agent)}; } });` : ''}
+${buildName === undefined ? '' : `window.RAMU3D_buildName = ${JSON.stringify(buildName)};`}
+${host ? HOST : ''}</script>
+${scripts}
+</body></html>`;
+}
+
+const PAGES = {
+  'desktop.html': { buildName: 'zedov' },
+  'web.html': { buildName: 'web', icon: false },
+  'plain.html': { host: false, buildName: 'zedov' },
+  'phone.html': { agent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Mobile Safari/537.36', buildName: 'zedov' },
+};
+
+function state(page) {
+  return page.evaluate(() => {
+    const bar = document.getElementById('ramu-wintitlebar');
+    return {
+      bar: bar ? Array.from(bar.children).map((child) => `${child.className}:${child.textContent}:${child.title}:${child.querySelector('img') ? 'img' : ''}`) : null,
+      cursorRule: !!document.getElementById('ramu-wintitlebar-cursor'),
+      status: [RAMU3Daddons.UI_wintitlebar.status, RAMU3Daddons.UI_hidelinks.status],
+      links: document.querySelectorAll('.panel-links').length,
+    };
+  });
+}
+
+test('the window title bar and the hidden link row', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-titlebar-'));
+  for (const [name, options] of Object.entries(PAGES)) fs.writeFileSync(path.join(folder, name), pageHtml(options));
+  const server = await serveFolder(folder);
+  const browser = await launchBrowser();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+
+  await t.test('which pages get a bar, with which name and icon', async () => {
+    const rows = [
+      ['desktop.html', ['ramu-wt-close:✕:Schließen:', 'ramu-wt-icon::Minimieren:img', 'ramu-wt-name:NUDO3D maker:Vollbild umschalten:', 'ramu-wt-drag:::'], true, 'active'],
+      ['web.html', ['ramu-wt-close:✕:Schließen:', 'ramu-wt-icon:–:Minimieren:', 'ramu-wt-name:NUDO3D:Vollbild umschalten:', 'ramu-wt-drag:::'], true, 'active'],
+      ['plain.html', null, false, 'inactive'],
+      ['phone.html', null, false, 'inactive'],
+    ];
+    for (const [name, bar, cursorRule, status] of rows) {
+      await page.goto(`${server.url}/${name}`);
+      assert.deepStrictEqual(await state(page), { bar, cursorRule, status: [status, 'active'], links: 0 }, name);
+    }
+  });
+
+  await t.test('buttons and drag strip call the window; fullscreen hides the close button', async () => {
+    await page.goto(`${server.url}/desktop.html`);
+    const calls = async (action) => {
+      await page.evaluate(() => { windowCalls.length = 0; });
+      await action();
+      return page.evaluate(() => windowCalls.slice());
+    };
+    assert.deepStrictEqual(await calls(() => page.click('.ramu-wt-close')), ['close']);
+    assert.deepStrictEqual(await calls(() => page.click('.ramu-wt-icon')), ['minimize']);
+    assert.deepStrictEqual(await calls(() => page.click('.ramu-wt-drag')), ['startDragging']);
+    assert.deepStrictEqual(await calls(() => page.dblclick('.ramu-wt-drag')), ['startDragging', 'toggleMaximize']);
+    assert.deepStrictEqual(await calls(() => page.click('.ramu-wt-drag', { button: 'right' })), []);
+    const cursor = await page.evaluate(() => getComputedStyle(document.querySelector('.ramu-wt-drag')).cursor);
+    assert.strictEqual(cursor, 'default');
+
+    await page.click('.ramu-wt-name');
+    assert.strictEqual(await page.isVisible('.ramu-wt-close'), false);
+    await page.click('.ramu-wt-name');
+    assert.strictEqual(await page.isVisible('.ramu-wt-close'), true);
+  });
+
+  await t.test('a link row added later is removed, also inside a larger block', async () => {
+    await page.goto(`${server.url}/plain.html`);
+    await page.evaluate(() => {
+      const block = document.createElement('div');
+      block.innerHTML = '<p>Teil</p><div class="panel-links"><a>HALVRIK</a></div>';
+      document.body.appendChild(block);
+      const row = document.createElement('div');
+      row.className = 'panel-links';
+      block.appendChild(row);
+    });
+    await page.waitForFunction(() => document.querySelectorAll('.panel-links').length === 0);
+    assert.strictEqual(await page.textContent('body p'), 'Teil');
+  });
+  assert.deepStrictEqual(errors, []);
+});
