@@ -129,7 +129,7 @@ test('attachments', async (t) => {
     for (const [entry, name, bytes, type] of rows) {
       await page.click('#menubar .menubar-start button');
       await page.click('#mainmenu li:nth-child(5)');
-      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.locator('#wydropdown li', { hasText: entry }).click()]);
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.locator('#wydropdown li', { hasText: new RegExp(`^${entry}$`) }).click()]);
       await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: bytes });
       await page.waitForFunction((n) => Array.from(document.querySelectorAll('#attachments-list .attachment-name')).some((s) => s.textContent === n), name);
       const objects = await objectsOf(page);

@@ -42,7 +42,7 @@ test('picking and moving in the 3D view', async (t) => {
   const { page, errors } = await session.open('#autorotate=0', { doc: SCENE_DOC, realViews: true });
   // Software WebGL draws a small view much faster; every pointer event waits for a frame.
   await page.setViewportSize({ width: 900, height: 600 });
-  await page.waitForFunction(() => ['cube1', 'onCube', 'exprCube'].every((v) => RAMU3D.threem.getObject(v)), null, { timeout: 60000 });
+  await page.waitForFunction(() => ['cube1', 'onCube', 'exprCube'].every((v) => RAMU3D.threem.getObject(v)), null);
   await waitForStillCamera(page);
   const activeItem = () => page.evaluate(() => {
     const item = document.querySelector('#elementList .item.active');
@@ -77,7 +77,7 @@ test('picking and moving in the 3D view', async (t) => {
       const mesh = RAMU3D.threem.getObject('onCube');
       const min = new THREE.Box3().setFromObject(mesh).min;
       return Math.abs(min.z - before[2] - x) < 0.01 && Math.abs(min.x - before[0] - y) < 0.01;
-    }, [unionBefore, cube.move.x, cube.move.y], { timeout: 60000 });
+    }, [unionBefore, cube.move.x, cube.move.y]);
   });
 
   await t.test('Shift and a drag move the cube along z only', async () => {
@@ -204,7 +204,7 @@ test('the 2D editor', async (t) => {
   t.after(() => session.close());
   const { page, errors } = await session.open('#autorotate=0', { doc: FLAT_DOC, realViews: true });
   await page.setViewportSize({ width: 900, height: 600 });
-  await page.waitForFunction(() => RAMU3D.threem.getObject('plate1'), null, { timeout: 60000 });
+  await page.waitForFunction(() => RAMU3D.threem.getObject('plate1'), null);
   let frame;
 
   await t.test('selecting the rectangle opens the editor with its contour fitted, rulers and grid', async () => {
@@ -220,7 +220,7 @@ test('the 2D editor', async (t) => {
       const ratio = canvas.width / rect.width;
       const px = (p) => canvas.getContext('2d').getImageData(Math.round((p.x - rect.left) * ratio), Math.round((p.y - rect.top) * ratio), 1, 1).data;
       return px(a)[0] > 200 && px(b)[0] > 200 && px(a)[1] < 80;
-    }, inside, { timeout: 30000 });
+    }, inside);
     assert.deepStrictEqual(await redAt(page, outside), [false, false, false]);
     const ruler = await page.evaluate(() => {
       const canvas = document.getElementById('editor2d-canvas');
@@ -281,7 +281,7 @@ test('the 2D editor', async (t) => {
     await page.waitForFunction((before) => {
       const min = new THREE.Box3().setFromObject(RAMU3D.threem.getObject('plate1')).min;
       return Math.abs(min.z - before[2] - 10) < 0.01;
-    }, plateBefore, { timeout: 60000 });
+    }, plateBefore);
 
     await page.locator('#elementList .item[data-vid="circ1"] .head').click();
     await page.waitForFunction(() => RAMU3D.editor2d.getSelectedVid() === 'circ1');

@@ -51,11 +51,11 @@ test('preview mode', async (t) => {
 
   await t.test('shows the important parameters, rebuilds one mesh per frame, downloads a closed STL and leaves the document alone', async () => {
     const { page, errors } = await session.open('#autorotate=0', { doc: PREVIEW_DOC, realViews: true });
-    await page.waitForFunction(() => RAMU3D.threem.getObject('cube1'), null, { timeout: 60000 });
+    await page.waitForFunction(() => RAMU3D.threem.getObject('cube1'), null);
     const before = await page.evaluate(() => JSON.stringify(RAMU3D.tabs.tab1.file));
 
     await chooseMainMenu(page, 'Vorschau');
-    await page.waitForFunction(() => RAMU3D.panel.preview.isActive && RAMU3D.threem.getObject('_preview_'), null, { timeout: 60000 });
+    await page.waitForFunction(() => RAMU3D.panel.preview.isActive && RAMU3D.threem.getObject('_preview_'), null);
     assert.strictEqual(await page.locator('#elementList').isVisible(), false);
     const listed = await page.evaluate(() => [...document.querySelectorAll('#preview-list .preview-item')].map((item) => item.getAttribute('data-vid')));
     assert.deepStrictEqual(listed, ['pSize', 'pOther']);
@@ -84,7 +84,7 @@ test('preview mode', async (t) => {
       const mesh = RAMU3D.threem.getObject('_preview_');
       const box = new THREE.Box3().setFromObject(mesh);
       return Math.abs(box.max.z - box.min.z - 35) < 1e-6;
-    }, null, { timeout: 60000 });
+    }, null);
 
     const [download] = await Promise.all([page.waitForEvent('download'), page.locator('.preview-download-btn').click()]);
     const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-preview-')), 'preview.stl');
@@ -110,7 +110,7 @@ test('preview mode', async (t) => {
 
   await t.test('a start with "#preview" keeps the regenerated object meshes hidden until preview ends', async () => {
     const { page, errors } = await session.open('#preview', { doc: PREVIEW_DOC, realViews: true });
-    await page.waitForFunction(() => RAMU3D.threem.getObject('_preview_') && RAMU3D.threem.getObject('cube1'), null, { timeout: 60000 });
+    await page.waitForFunction(() => RAMU3D.threem.getObject('_preview_') && RAMU3D.threem.getObject('cube1'), null);
     const during = await page.evaluate(() => ({
       cube: RAMU3D.threem.getObject('cube1').visible,
       preview: RAMU3D.threem.getObject('_preview_').visible,

@@ -1,10 +1,11 @@
 'use strict';
 // Helpers for tests that click and drag in the page's 3D view and 2D editor: waiting for a still camera,
 // projecting document points to client pixels, and reading the open document.
+const { SLOW_MACHINE_MS } = require('./poll');
 
 // Waits until the camera has not moved over a few animation frames (fit animation and damping done).
 // waitForFunction takes a returned promise as a truthy value, so the frames are awaited through evaluate.
-async function waitForStillCamera(page, timeoutMs = 60000) {
+async function waitForStillCamera(page, timeoutMs = SLOW_MACHINE_MS) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const still = await page.evaluate(() => new Promise((resolve) => {

@@ -60,8 +60,8 @@ async function startSession() {
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
       await page.addInitScript(prepare, options);
-      // The add-on's files are held back: it stays "loading" for good.
-      if (options.doc) await page.route('**/addons/VER_aviradazuruv/js/**', () => {});
+      // The add-on's files are held back: it stays "loading" for good, unless the test wants the engines' views.
+      if (options.doc && !options.realViews) await page.route('**/addons/VER_aviradazuruv/js/**', () => {});
       await page.goto(`${server.url}/index.html${fragment}`);
       await page.waitForFunction(() => window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1);
       return { page, errors };
