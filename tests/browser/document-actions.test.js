@@ -69,7 +69,7 @@ test('document actions', async (t) => {
     const menu = item.locator('#svgexportmenu');
     await item.locator('.export-svg-btn').click();
     assert.strictEqual(await menu.isVisible(), true);
-    assert.deepStrictEqual(await menu.locator('li').allTextContents(), [2, 3, 4, 5, 6, 7].map((n) => `${n} Multipoints`));
+    assert.deepStrictEqual(await menu.locator('li').allTextContents(), [2, 3, 4, 5, 6, 7, 8, 9, 10].map((n) => `${n} Multipoints`));
     await item.locator('.export-svg-btn').click();
     assert.strictEqual(await menu.isVisible(), false);
     await item.locator('.export-svg-btn').click();

@@ -54,7 +54,7 @@ test('the language menu: 30 entries, French relabels at once and after a restart
   await page.waitForFunction(() => RAMU3Daddons.LANG_switch.activeTag === 'fr-fr');
   const french = await labels(page);
   assert.deepStrictEqual([french.categories, french.newEntry, french.grid, french.entry],
-    [['Bases 3D', 'Modifier', 'CNC', 'Graver', 'Insérer', 'Fabrication'], 'Nouveau', 'Grille :', 'Language \u25B6']);
+    [['Bases 3D', 'Modifier', 'CNC', 'Graver', 'Insérer', 'Fabrication', 'Cache'], 'Nouveau', 'Grille :', 'Language \u25B6']);
 
   await page.reload();
   await page.waitForFunction(() => document.getElementById('langswitch-item') && document.querySelector('.addmenu-cat') && document.querySelector('#elementList .item'));

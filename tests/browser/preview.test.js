@@ -27,9 +27,13 @@ function previewWidth(page) {
   });
 }
 
+// The main menu stays open after "Vorschau"; a second press on its button closes it so that it covers nothing.
 async function chooseMainMenu(page, label) {
-  await page.locator('#menubar .menubar-start .icon-btn').click();
+  const button = page.locator('#menubar .menubar-start .icon-btn');
+  await button.click();
   await page.locator('#mainmenu li', { hasText: label }).click();
+  if (await page.locator('#mainmenu').isVisible()) await button.click();
+  await page.locator('#mainmenu').waitFor({ state: 'hidden' });
 }
 
 // admesh's report of the STL as read: parts and disconnected facets before any repair.
