@@ -64,7 +64,7 @@ test('expression fields', async (t) => {
     });
     await label(item, 'size.x').click();
     assert.match(await page.locator('.expression-result-menu').textContent(), / = 5$/);
-    await page.waitForFunction(() => window.__goneAt, null, { timeout: 15000 });
+    await page.waitForFunction(() => window.__goneAt, null);
     const shownFor = await page.evaluate(() => window.__goneAt - window.__shownAt);
     assert.ok(shownFor >= 2990, `shown for ${shownFor} ms`);
     assert.strictEqual((await stored(page, 'vidCube')).size.x, '= {{vidP}} / 4');

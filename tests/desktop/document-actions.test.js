@@ -6,6 +6,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync, spawnSync } = require('child_process');
 const { appPath, startApp, waitForWindow, pressKeys } = require('../support/desktop');
+const { SLOW_MACHINE_MS } = require('../support/poll');
 const { receiveUploads } = require('../support/upload-server');
 const { measureReply, assertSameSolid } = require('../support/mesh-measure');
 const { launchBrowser, serveFolder } = require('../support/browser');
@@ -85,7 +86,7 @@ function pageScript(uploadUrl) {
   `;
 }
 
-async function waitForFile(file, timeoutMs = 60000) {
+async function waitForFile(file, timeoutMs = SLOW_MACHINE_MS) {
   const deadline = Date.now() + timeoutMs;
   let size = -1;
   for (;;) {
@@ -115,7 +116,7 @@ test('the start document through the Export menu, a maker upload, undo and redo 
 
   const app = await startApp([], { pageScript: pageScript(endpoint.url), env: { RAMU_TEST_DIALOG_ANSWER: answer } });
   t.after(() => app.stop());
-  const prepared = await app.waitForReport('prepared', { timeoutMs: 120000 });
+  const prepared = await app.waitForReport('prepared');
 
   const stl = await waitForFile(`${answer}.stl`);
   assert.strictEqual(stl.length, 84 + 50 * stl.readUInt32LE(80), 'a binary STL');
@@ -161,14 +162,14 @@ test('the start document through the Export menu, a maker upload, undo and redo 
   assert.deepStrictEqual(endpoint.uploads[0].fields, { vid: 'fabA', buttonKey: 'factory' });
   assert.strictEqual(JSON.parse(endpoint.uploads[0].files.file.text).objects.length, JSON.parse(prepared.shown).objects.length + 2);
 
-  const edited = await app.waitForReport('edited', { timeoutMs: 60000 });
+  const edited = await app.waitForReport('edited');
   const [window] = await waitForWindow('NUDO3D maker');
   pressKeys(window, ['ctrl+q']);
   assert.strictEqual(await app.waitForReport('undone'), String(JSON.parse(edited.before).objects.find((o) => o.vid === edited.vid).size.x));
   pressKeys(window, ['ctrl+w']);
   assert.strictEqual(await app.waitForReport('redone'), '77');
 
-  const merged = await app.waitForReport('merged', { timeoutMs: 60000 });
+  const merged = await app.waitForReport('merged');
   const open = JSON.parse(edited.edited).objects;
   const originals = JSON.parse(fs.readFileSync(START_DOCUMENT, 'utf8')).objects;
   assert.strictEqual(merged.length, open.length + originals.length, 'the start document\'s objects once more, after the open ones');

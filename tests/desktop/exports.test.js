@@ -6,6 +6,7 @@ const os = require('os');
 const path = require('path');
 const JSZip = require('jszip');
 const { startApp } = require('../support/desktop');
+const { SLOW_MACHINE_MS } = require('../support/poll');
 const { DOCUMENT } = require('../support/export-fixture');
 const { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf } = require('../support/export-readers');
 
@@ -67,7 +68,7 @@ const pageScript = (answer) => `
   })();
 `;
 
-async function completeFile(file, complete, timeoutMs = 60000) {
+async function completeFile(file, complete, timeoutMs = SLOW_MACHINE_MS) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     if (fs.existsSync(file)) {
@@ -88,12 +89,12 @@ test('every export row of the Export menu saves through the dialog a file its re
   const app = await startApp([documentFile], { pageScript: pageScript(answer), env: { RAMU_TEST_DIALOG_ANSWER: answer } });
   t.after(() => app.stop());
 
-  const menu = await app.waitForReports('menu', (values) => values.length > 0, 60000);
+  const menu = await app.waitForReports('menu', (values) => values.length > 0);
   assert.deepStrictEqual(menu[0].slice(0, 3 + ROWS.length), ['STL', '3MF', 'HTML', ...ROWS.map((row) => row.key)]);
 
   const files = {};
   for (const [i, row] of ROWS.entries()) {
-    await app.waitForReports('clicking', (values) => values.length > i, 60000);
+    await app.waitForReports('clicking', (values) => values.length > i);
     const written = `${answer}.${row.ext}`;
     files[row.key] = await completeFile(written, row.complete);
     fs.unlinkSync(written);

@@ -48,7 +48,7 @@ test('the options menu in the program: rows in order and settings kept across a 
   const changed = await app.waitForReport('changed');
   const params = Object.fromEntries(new URLSearchParams(changed.fragment));
   assert.deepStrictEqual([params.rendermode, params.edges, params.grid, params.theme], ['standard', '0', '0', changed.theme]);
-  const restored = await app.waitForReport('restored', { timeoutMs: 40000 });
+  const restored = await app.waitForReport('restored');
   assert.deepStrictEqual(
     [restored.renderMode, restored.edges, restored.grid, restored.theme],
     ['standard', false, false, changed.theme]

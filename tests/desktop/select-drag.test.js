@@ -73,11 +73,11 @@ test('a click selects the cube in the real program and a Ctrl+drag moves it by t
   const app = await startApp([file], { pageScript: PAGE_SCRIPT });
   t.after(() => app.stop());
   const [id] = await waitForWindow('NUDO3D maker');
-  const { click, from, to } = await app.waitForReport('pixels', { timeoutMs: 90000 });
+  const { click, from, to } = await app.waitForReport('pixels');
 
   xdotool('mousemove', '--window', id, click.x, click.y);
   xdotool('click', 1);
-  assert.strictEqual(await app.waitForReport('selected', { timeoutMs: 30000 }), 'cube1');
+  assert.strictEqual(await app.waitForReport('selected'), 'cube1');
 
   // The drag starts away from the click, so its press does not make a double click (which focuses the camera).
   xdotool('mousemove', '--window', id, from.x, from.y);
@@ -89,7 +89,7 @@ test('a click selects the cube in the real program and a Ctrl+drag moves it by t
   xdotool('mouseup', 1);
   xdotool('keyup', 'ctrl');
 
-  const moved = await app.waitForReport('moved', { timeoutMs: 30000 });
+  const moved = await app.waitForReport('moved');
   assert.ok(Math.abs(moved.move.x - (moved.to.x - moved.from.x)) < 0.01, JSON.stringify(moved));
   assert.ok(Math.abs(moved.move.y - (moved.to.y - moved.from.y)) < 0.01, JSON.stringify(moved));
   assert.ok(Math.abs(moved.move.x - 12) < 1.5 && Math.abs(moved.move.y + 5) < 1.5, JSON.stringify(moved));
