@@ -3,6 +3,7 @@
 #include <set>
 
 #include "families/families.h"
+#include "limits.h"
 #include "pipeline.h"
 #include "readers.h"
 
@@ -52,7 +53,7 @@ Profile copies(const Profile& base, const json& size) {
   const std::string pattern = read::text(size, "copies", "none");
   std::vector<Profile> parts;
   if (pattern == "radial") {
-    const int n = read::integer(size, "copiesCount", 1);
+    const int n = limits::bounded(read::integer(size, "copiesCount", 1), limits::kCopies, "size.copiesCount");
     if (n < 2) return base;
     double degrees = read::number(size, "copiesDegree", 360);
     if (degrees == 0) degrees = 360;
@@ -60,6 +61,7 @@ Profile copies(const Profile& base, const json& size) {
   } else if (pattern == "grid" || pattern == "hex") {
     const int rows = read::integer(size, "copiesRows", 1), columns = read::integer(size, "copiesColumns", 1);
     if (rows <= 1 && columns <= 1) return base;
+    limits::boundedProduct(rows, columns, limits::kCopies, "size.copiesRows x size.copiesColumns");
     double x = read::number(size, "copiesX", 10), y = read::number(size, "copiesY", 10);
     if (x == 0) x = 10;
     if (y == 0) y = 10;
@@ -143,7 +145,7 @@ int layerBelow(const json& document, const json& object) {
 
 int ownSegments(const json& size, int fallback) {
   const int n = read::integer(size, "segments", 0);
-  return n <= 2 ? fallback : n;
+  return n <= 2 ? fallback : limits::bounded(n, limits::kSegments, "size.segments");
 }
 
 }  // namespace

@@ -150,9 +150,25 @@ Solid Solid::unionAll(std::vector<Solid> parts) {
     while (leader[i] != i) i = leader[i] = leader[leader[i]];
     return i;
   };
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    for (std::size_t j = i + 1; j < parts.size(); ++j) {
-      if (!separated(boxes[i], boxes[j])) leader[find(j)] = find(i);
+  // Sweep along the axis the boxes spread furthest on: each box meets only those that start before it ends
+  // there, not every other box.
+  Box3 all = boxes.front();
+  for (const Box3& b : boxes) {
+    all.min = {std::min(all.min.x, b.min.x), std::min(all.min.y, b.min.y), std::min(all.min.z, b.min.z)};
+    all.max = {std::max(all.max.x, b.max.x), std::max(all.max.y, b.max.y), std::max(all.max.z, b.max.z)};
+  }
+  const Vec3 extent{all.max.x - all.min.x, all.max.y - all.min.y, all.max.z - all.min.z};
+  double Vec3::*axis = extent.x >= extent.y && extent.x >= extent.z ? &Vec3::x : extent.y >= extent.z ? &Vec3::y : &Vec3::z;
+  std::vector<std::size_t> order(parts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return boxes[a].min.*axis < boxes[b].min.*axis; });
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const Box3& a = boxes[order[k]];
+    for (std::size_t m = k + 1; m < order.size() && boxes[order[m]].min.*axis <= a.max.*axis; ++m) {
+      if (separated(a, boxes[order[m]])) continue;
+      // The group's first part leads it, so groups keep the order of their first parts.
+      const std::size_t x = find(order[k]), y = find(order[m]);
+      leader[std::max(x, y)] = std::min(x, y);
     }
   }
   std::map<std::size_t, std::vector<Solid>> groups;
