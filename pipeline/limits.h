@@ -11,6 +11,8 @@ namespace pipeline::limits {
 // Levels of nesting of the document's values, of parentheses in an expression and of placeholders that
 // read parameters that read parameters.
 constexpr int kNesting = 256;
+// Parameters solved for one value (each is solved once, but inside a reference cycle again and again).
+constexpr long kParameterReadings = 100000;
 // Objects built inside one another through their references (a union of a union of ...).
 constexpr int kReferences = 256;
 // Included parts inside included parts.
@@ -22,6 +24,9 @@ constexpr int kSegments = 1000;
 constexpr int kSlices = 1000;
 // Turns of a thread: its length (with the run-outs) over its pitch.
 constexpr double kThreadTurns = 1000;
+// Squares of 0.5 mm that a flat object's plate is refined into (about 350 x 350 mm); a larger plate is
+// left unrefined.
+constexpr int kRefinedPieces = 500000;
 
 // value when it is at most maximum; otherwise an error naming the field.
 int bounded(int value, int maximum, const std::string& field);

@@ -216,6 +216,7 @@ class Resolver {
   // on where its reading started) or an object changed its type (which may make it a parameter).
   void documentChanged(bool retyped) {
     if (cycle_cut_ || retyped) numbers_.clear();
+    readings_ = 0;
   }
 
  private:
@@ -275,6 +276,12 @@ class Resolver {
     if (const auto known = numbers_.find(key); known != numbers_.end()) return known->second;
     const json* parameter = parameters().find(key);
     if (!parameter) return std::nullopt;
+    // Numbers read inside a cycle cannot all be kept, and a chain that reads each parameter twice would
+    // then read the first one 2^n times.
+    if (++readings_ > limits::kParameterReadings) {
+      throw std::runtime_error("placeholder {{" + key + "}}: parameters read more than " +
+                               std::to_string(limits::kParameterReadings) + " times (parameters that read one another)");
+    }
     if (active_.size() >= static_cast<std::size_t>(limits::kNesting)) {
       throw std::runtime_error("placeholder {{" + key + "}}: parameters read parameters deeper than " +
                                std::to_string(limits::kNesting) + " levels");
@@ -315,6 +322,7 @@ class Resolver {
   std::vector<std::string> active_;
   std::unordered_map<std::string, std::optional<double>> numbers_;
   bool cycle_cut_ = false;
+  long readings_ = 0;
   std::size_t lowest_cut_ = static_cast<std::size_t>(-1);
 };
 

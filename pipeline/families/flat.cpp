@@ -244,7 +244,13 @@ Solid buildFlat(BuildContext& context, const std::string& type, const json& obje
   const Solid lifted = plate.translated({0, 0, below < 0 ? 0 : (below + 1) * kLayerStep});
   const int segments = type == "circle" ? ownSegments(read::member(object, "size"), context.pipeline.defaultCircularSegments())
                                         : context.pipeline.defaultCircularSegments();
-  return segments >= 32 ? lifted.refined(kRefineEdge) : lifted;
+  if (segments < 32) return lifted;
+  // Refining splits the plate into squares of kRefineEdge, a count that grows with the area: a larger plate
+  // keeps its few triangles (the same shape).
+  const kernel::Box3 box = lifted.bounds();
+  const double pieces = std::ceil((box.max.x - box.min.x) / kRefineEdge) * std::ceil((box.max.y - box.min.y) / kRefineEdge);
+  if (pieces > limits::kRefinedPieces) return lifted;
+  return lifted.refined(kRefineEdge);
 }
 
 }  // namespace pipeline

@@ -151,9 +151,14 @@ TEST(Resolver, SolvesEachParameterOnceWhereverItIsListed) {
     doc["objects"].push_back({{"vid", "p" + std::to_string(i)}, {"type", "parameter"}, {"value", {{"value", "= " + below + "+" + below}}}});
   }
   doc["objects"].push_back({{"vid", "p0"}, {"type", "parameter"}, {"value", {{"value", 1}}}});
+  json cyclic = doc;
   pipeline::resolveDocumentExpressions(doc);
   EXPECT_EQ(doc["objects"][0]["value"]["value"], "1099511627776");
   EXPECT_EQ(doc["objects"][39]["value"]["value"], "2");
+
+  // p0 reading p40 closes a cycle: numbers read inside it cannot be kept, and the readings are bounded.
+  cyclic["objects"][40]["value"]["value"] = "= {{p40}}";
+  EXPECT_THROW(pipeline::resolveDocumentExpressions(cyclic), std::runtime_error);
 }
 
 TEST(Resolver, ACycleReadsTheSameWhetherOrNotNumbersAreKept) {
