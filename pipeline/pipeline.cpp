@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "families/families.h"
-#include "limits.h"
+#include "bounds.h"
 #include "readers.h"
 #include "resolver.h"
 
@@ -35,13 +35,13 @@ const std::map<std::string, FamilyBuilder>& families() {
 // documents too.
 template <class Work>
 auto whileInProgress(std::vector<std::string>& in_progress, int& depth, const std::string& vid, Work work) {
-  if (depth >= limits::kReferences) {
-    throw std::runtime_error("objects built inside one another deeper than " + std::to_string(limits::kReferences) +
+  if (depth >= bounds::kReferences) {
+    throw std::runtime_error("objects built inside one another deeper than " + std::to_string(bounds::kReferences) +
                              " levels");
   }
   in_progress.push_back(vid);
+  ++depth;
   try {
-    ++depth;
     auto result = work();
     --depth;
     in_progress.pop_back();
@@ -70,7 +70,7 @@ auto namingFailures(const std::string& vid, Work work) {
 std::optional<json> parseDocument(const std::string& document_text) {
   json document = json::parse(document_text, nullptr, false);
   if (document.is_discarded()) return std::nullopt;
-  limits::checkNesting(document);
+  bounds::checkNesting(document);
   resolveDocumentExpressions(document);
   resolveDropdownTexts(document);
   return document;
@@ -80,7 +80,7 @@ void RamuPipeline::startBuild() {
   solid_cache_.clear();
   profile_cache_.clear();
   indexed_document_ = nullptr;
-  limits::bounded(default_segments_, limits::kSegments, "segments");
+  bounds::bounded(default_segments_, bounds::kSegments, "segments");
 }
 
 kernel::Solid RamuPipeline::build(const std::string& document_text, const std::string& vid) {
@@ -131,8 +131,8 @@ kernel::Profile RamuPipeline::resolve2D(const json& document, const std::string&
 }
 
 kernel::Solid RamuPipeline::buildIncludedDocument(const json& document) {
-  if (include_depth_ >= limits::kIncludes) {
-    throw std::runtime_error("included parts nested deeper than " + std::to_string(limits::kIncludes) + " levels");
+  if (include_depth_ >= bounds::kIncludes) {
+    throw std::runtime_error("included parts nested deeper than " + std::to_string(bounds::kIncludes) + " levels");
   }
   std::map<std::string, kernel::Solid> solids;
   std::map<std::string, kernel::Profile> profiles;

@@ -48,7 +48,7 @@ class RamuPipeline {
 
   // Every visible object of an included document, built with caches of its own (its vids may repeat the
   // including document's); the caller's caches are back afterwards. A failing object fails the whole, and
-  // so do included documents nested deeper than limits::kIncludes.
+  // so do included documents nested deeper than bounds::kIncludes.
   kernel::Solid buildIncludedDocument(const json& document);
 
   // For the 3MF writer: switches colours on and starts one shared cache for several builds.

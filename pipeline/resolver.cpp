@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "limits.h"
+#include "bounds.h"
 #include "readers.h"
 
 namespace pipeline {
@@ -116,7 +116,7 @@ class Parser {
     double v = 0;
     if (take('(')) {
       // Past the bound the whole text fails, not only this expression: see evaluateArithmetic.
-      if (++depth_ > limits::kNesting) throw TooDeep("parentheses nested deeper than " + std::to_string(limits::kNesting) + " levels");
+      if (++depth_ > bounds::kNesting) throw TooDeep("parentheses nested deeper than " + std::to_string(bounds::kNesting) + " levels");
       v = expression();
       --depth_;
       skipBlanks();
@@ -278,13 +278,13 @@ class Resolver {
     if (!parameter) return std::nullopt;
     // Numbers read inside a cycle cannot all be kept, and a chain that reads each parameter twice would
     // then read the first one 2^n times.
-    if (++readings_ > limits::kParameterReadings) {
+    if (++readings_ > bounds::kParameterReadings) {
       throw std::runtime_error("placeholder {{" + key + "}}: parameters read more than " +
-                               std::to_string(limits::kParameterReadings) + " times (parameters that read one another)");
+                               std::to_string(bounds::kParameterReadings) + " times (parameters that read one another)");
     }
-    if (active_.size() >= static_cast<std::size_t>(limits::kNesting)) {
+    if (active_.size() >= static_cast<std::size_t>(bounds::kNesting)) {
       throw std::runtime_error("placeholder {{" + key + "}}: parameters read parameters deeper than " +
-                               std::to_string(limits::kNesting) + " levels");
+                               std::to_string(bounds::kNesting) + " levels");
     }
     const std::size_t level = active_.size(), outer_cut = lowest_cut_;
     lowest_cut_ = static_cast<std::size_t>(-1);

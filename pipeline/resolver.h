@@ -21,7 +21,7 @@ struct Arithmetic {
 };
 
 // + - * / and parentheses over decimal numbers; a sign binds only to the number right behind it.
-// Parentheses nested deeper than limits::kNesting throw std::length_error.
+// Parentheses nested deeper than bounds::kNesting throw std::length_error.
 Arithmetic evaluateArithmetic(std::string_view text);
 
 // The value with every expression text inside it evaluated against the document's parameters.

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "families/families.h"
-#include "limits.h"
+#include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
 
@@ -53,7 +53,7 @@ Profile copies(const Profile& base, const json& size) {
   const std::string pattern = read::text(size, "copies", "none");
   std::vector<Profile> parts;
   if (pattern == "radial") {
-    const int n = limits::bounded(read::integer(size, "copiesCount", 1), limits::kCopies, "size.copiesCount");
+    const int n = bounds::bounded(read::integer(size, "copiesCount", 1), bounds::kCopies, "size.copiesCount");
     if (n < 2) return base;
     double degrees = read::number(size, "copiesDegree", 360);
     if (degrees == 0) degrees = 360;
@@ -61,7 +61,7 @@ Profile copies(const Profile& base, const json& size) {
   } else if (pattern == "grid" || pattern == "hex") {
     const int rows = read::integer(size, "copiesRows", 1), columns = read::integer(size, "copiesColumns", 1);
     if (rows <= 1 && columns <= 1) return base;
-    limits::boundedProduct(rows, columns, limits::kCopies, "size.copiesRows x size.copiesColumns");
+    bounds::boundedProduct(rows, columns, bounds::kCopies, "size.copiesRows x size.copiesColumns");
     double x = read::number(size, "copiesX", 10), y = read::number(size, "copiesY", 10);
     if (x == 0) x = 10;
     if (y == 0) y = 10;
@@ -145,7 +145,7 @@ int layerBelow(const json& document, const json& object) {
 
 int ownSegments(const json& size, int fallback) {
   const int n = read::integer(size, "segments", 0);
-  return n <= 2 ? fallback : limits::bounded(n, limits::kSegments, "size.segments");
+  return n <= 2 ? fallback : bounds::bounded(n, bounds::kSegments, "size.segments");
 }
 
 }  // namespace
@@ -249,7 +249,7 @@ Solid buildFlat(BuildContext& context, const std::string& type, const json& obje
   // keeps its few triangles (the same shape).
   const kernel::Box3 box = lifted.bounds();
   const double pieces = std::ceil((box.max.x - box.min.x) / kRefineEdge) * std::ceil((box.max.y - box.min.y) / kRefineEdge);
-  if (pieces > limits::kRefinedPieces) return lifted;
+  if (pieces > bounds::kRefinedPieces) return lifted;
   return lifted.refined(kRefineEdge);
 }
 

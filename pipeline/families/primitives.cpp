@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "families/families.h"
-#include "limits.h"
+#include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
 
@@ -17,7 +17,7 @@ int segmentCount(const json& size, int default_segments) {
   int n = read::integer(size, 0);
   const char* field = "size";
   if (n == 0 && size.is_object() && size.contains("segments")) n = read::integer(size, "segments", 0), field = "size.segments";
-  return n <= 2 ? default_segments : limits::bounded(n, limits::kSegments, field);
+  return n <= 2 ? default_segments : bounds::bounded(n, bounds::kSegments, field);
 }
 
 // A dimension whose key may also be spelled another way; the other spelling counts only while the value

@@ -3,7 +3,7 @@
 #include <numeric>
 
 #include "families/families.h"
-#include "limits.h"
+#include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
 
@@ -195,7 +195,7 @@ Solid buildSweep(BuildContext& context, const std::string& type, const json& obj
   if (type == "lathe") {
     const int own = read::integer(size, "segments", 0);
     const int segments = own <= 2 ? 2 * context.pipeline.defaultCircularSegments()
-                                  : limits::bounded(own, limits::kSegments, "size.segments");
+                                  : bounds::bounded(own, bounds::kSegments, "size.segments");
     return ramuLathe(profilesOf(context, read::vidList(object, "outcut")), profilesOf(context, entryVids(object, "innercuts")),
                      segments);
   }
@@ -207,7 +207,7 @@ Solid buildSweep(BuildContext& context, const std::string& type, const json& obj
   if (std::abs(twist) < 1e-9) return Solid::extrude(base, height);
   int slices = read::integer(size, "slices", 20);
   if (slices == 0) slices = 20;
-  limits::bounded(slices, limits::kSlices, "size.slices");
+  bounds::bounded(slices, bounds::kSlices, "size.slices");
   return ramuExtrudeTwist(base, height, twist, std::max(slices, 1), context.pipeline.defaultCircularSegments());
 }
 

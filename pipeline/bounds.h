@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace pipeline::limits {
+namespace pipeline::bounds {
 
 // Levels of nesting of the document's values, of parentheses in an expression and of placeholders that
 // read parameters that read parameters.
@@ -37,4 +37,4 @@ int boundedProduct(int a, int b, int maximum, const std::string& fields);
 // does; checked before anything walks the document recursively.
 void checkNesting(const nlohmann::json& document);
 
-}  // namespace pipeline::limits
+}  // namespace pipeline::bounds

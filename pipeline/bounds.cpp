@@ -1,12 +1,11 @@
-#include "limits.h"
+#include "bounds.h"
 
 #include <algorithm>
-
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
-namespace pipeline::limits {
+namespace pipeline::bounds {
 namespace {
 
 [[noreturn]] void tooLarge(const std::string& field, long long value, int maximum) {
@@ -62,4 +61,4 @@ int boundedProduct(int a, int b, int maximum, const std::string& fields) {
   return static_cast<int>(a > 0 && b > 0 ? product : 0);
 }
 
-}  // namespace pipeline::limits
+}  // namespace pipeline::bounds
