@@ -1,11 +1,13 @@
 // 3D booleans by corefinement in exact numbers. The only unit that includes the corefinement code:
 // it takes about a minute and over 1 GB to compile.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 
 #include "kernel/internal.h"
@@ -94,6 +96,14 @@ Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured) {
   return makeSolid(std::move(out));
 }
 
+// Corefinement of a self-intersecting mesh is undefined (it may loop forever or crash). A boolean's exact
+// result never self-intersects; a mesh taken from doubles may, when they were rounded from one.
+Mesh checkedOperand(const Solid& s) {
+  Mesh m = toExact(s);
+  if (!s.data()->exact && PMP::does_self_intersect(m)) throw std::runtime_error("boolean operand intersects itself");
+  return m;
+}
+
 }  // namespace
 
 std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const ExactMesh>& exact, Vec3 v) {
@@ -104,8 +114,19 @@ std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const Exa
   return moved;
 }
 
+std::shared_ptr<const ExactMesh> concatenatedExact(const std::vector<Solid>& parts) {
+  if (std::none_of(parts.begin(), parts.end(), [](const Solid& s) { return s.data() && s.data()->exact; })) {
+    return nullptr;
+  }
+  auto joined = std::make_shared<ExactMesh>();
+  for (const Solid& part : parts) {
+    if (!part.isEmpty()) joined->mesh.join(toExact(part));
+  }
+  return joined;
+}
+
 std::optional<Solid> exactBoolean(const Solid& a, const Solid& b, BooleanOp op) {
-  Mesh ma = toExact(a), mb = toExact(b);
+  Mesh ma = checkedOperand(a), mb = checkedOperand(b);
   auto result = std::make_shared<ExactMesh>();
   ColourVisitor visitor;
   visitor.track(ma);

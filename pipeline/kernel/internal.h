@@ -45,6 +45,10 @@ Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill);
 // without rounding.
 std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const ExactMesh>& exact, Vec3 v);
 
+// The parts' meshes side by side in exact numbers, faces in the order of the parts' triangles; nothing when
+// no part has an exact copy (their doubles are then exact).
+std::shared_ptr<const ExactMesh> concatenatedExact(const std::vector<Solid>& parts);
+
 // Keeps only the vertices the triangles use, renumbered in order of first use.
 void dropUnusedVertices(std::vector<Vec3>& vertices, std::vector<Triangle>& triangles);
 

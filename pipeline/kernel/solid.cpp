@@ -19,7 +19,8 @@ bool separated(const Box3& a, const Box3& b) {
          a.max.z < b.min.z || b.max.z < a.min.z;
 }
 
-// Solids whose boxes do not touch one another: their union is all the meshes side by side.
+// Solids whose boxes do not touch one another: their union is all the meshes side by side. The exact copies
+// go along, so that the next boolean does not meet rounded (possibly self-intersecting) results.
 Solid concatenate(const std::vector<Solid>& parts) {
   SolidData out;
   const bool coloured = std::any_of(parts.begin(), parts.end(), [](const Solid& s) { return s.hasColors(); });
@@ -32,6 +33,7 @@ Solid concatenate(const std::vector<Solid>& parts) {
       out.face_colors.insert(out.face_colors.end(), colours.begin(), colours.end());
     }
   }
+  out.exact = concatenatedExact(parts);
   return makeSolid(std::move(out));
 }
 
