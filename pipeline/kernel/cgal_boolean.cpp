@@ -71,7 +71,7 @@ struct ColourVisitor : PMP::Corefinement::Default_visitor<Mesh> {
   }
 };
 
-Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured) {
+Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured, bool touching_parts) {
   const Mesh& m = exact->mesh;
   SolidData out;
   std::vector<std::uint32_t> index(m.number_of_vertices() + m.number_of_removed_vertices());
@@ -93,6 +93,7 @@ Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured) {
     if (coloured) out.face_colors.push_back(map[f]);
   }
   out.exact = std::move(exact);
+  out.touching_parts = touching_parts;
   return makeSolid(std::move(out));
 }
 
@@ -132,21 +133,29 @@ std::optional<Solid> exactBoolean(const Solid& a, const Solid& b, BooleanOp op) 
   visitor.track(ma);
   visitor.track(mb);
   visitor.track(result->mesh);
-  const auto np = PMP::parameters::visitor(visitor);
+  // Touching parts alone corefine well enough; two such operands laid on each other (an object united with
+  // its copy) crash inside the coplanar overlay, so then the touching faces are checked and refused.
+  const bool check = a.data()->touching_parts && b.data()->touching_parts;
+  const auto np = PMP::parameters::visitor(visitor).throw_on_self_intersection(check);
   bool ok = false;
-  switch (op) {
-    case BooleanOp::Union:
-      ok = PMP::corefine_and_compute_union(ma, mb, result->mesh, np);
-      break;
-    case BooleanOp::Difference:
-      ok = PMP::corefine_and_compute_difference(ma, mb, result->mesh, np);
-      break;
-    case BooleanOp::Intersection:
-      ok = PMP::corefine_and_compute_intersection(ma, mb, result->mesh, np);
-      break;
+  try {
+    switch (op) {
+      case BooleanOp::Union:
+        ok = PMP::corefine_and_compute_union(ma, mb, result->mesh, np);
+        break;
+      case BooleanOp::Difference:
+        ok = PMP::corefine_and_compute_difference(ma, mb, result->mesh, np);
+        break;
+      case BooleanOp::Intersection:
+        ok = PMP::corefine_and_compute_intersection(ma, mb, result->mesh, np);
+        break;
+    }
+  } catch (const PMP::Corefinement::Self_intersection_exception&) {
+    throw std::runtime_error("boolean operand intersects itself");
   }
   if (!ok) return std::nullopt;
-  return fromExact(std::move(result), a.hasColors() || b.hasColors());
+  return fromExact(std::move(result), a.hasColors() || b.hasColors(),
+                   a.data()->touching_parts || b.data()->touching_parts);
 }
 
 }  // namespace kernel

@@ -17,6 +17,9 @@ struct SolidData {
   std::vector<Rgb> face_colors;  // one per triangle, or none
   // A boolean's result in exact numbers, kept so that chained booleans do not round in between.
   std::shared_ptr<const ExactMesh> exact;
+  // Closed parts that touch one another along an edge or at a corner (a union with no manifold result),
+  // which corefinement meets as a self-intersection.
+  bool touching_parts = false;
 };
 
 // One colour per triangle; an uncoloured solid reads as black, the way missing properties read as zero.

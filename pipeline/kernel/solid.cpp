@@ -14,6 +14,12 @@ const std::vector<Vec3> kNoVertices;
 const std::vector<Triangle> kNoTriangles;
 const std::vector<Rgb> kNoColours;
 
+bool sameMesh(const Solid& a, const Solid& b) {
+  const auto same = [](Vec3 p, Vec3 q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+  return a.triangles() == b.triangles() &&
+         std::equal(a.vertices().begin(), a.vertices().end(), b.vertices().begin(), b.vertices().end(), same);
+}
+
 bool separated(const Box3& a, const Box3& b) {
   return a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y ||
          a.max.z < b.min.z || b.max.z < a.min.z;
@@ -21,11 +27,13 @@ bool separated(const Box3& a, const Box3& b) {
 
 // Solids whose boxes do not touch one another: their union is all the meshes side by side. The exact copies
 // go along, so that the next boolean does not meet rounded (possibly self-intersecting) results.
-Solid concatenate(const std::vector<Solid>& parts) {
+Solid concatenate(const std::vector<Solid>& parts, bool touching = false) {
   SolidData out;
+  out.touching_parts = touching;
   const bool coloured = std::any_of(parts.begin(), parts.end(), [](const Solid& s) { return s.hasColors(); });
   for (const Solid& part : parts) {
     const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    if (part.data()) out.touching_parts = out.touching_parts || part.data()->touching_parts;
     out.vertices.insert(out.vertices.end(), part.vertices().begin(), part.vertices().end());
     for (Triangle t : part.triangles()) out.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
     if (coloured) {
@@ -107,6 +115,7 @@ Solid Solid::transformed(const Affine& t) const {
     for (Triangle& tri : out.triangles) std::swap(tri[1], tri[2]);
   }
   out.face_colors = data_->face_colors;
+  out.touching_parts = data_->touching_parts;
   const Affine identity;
   if (t.linear == identity.linear) out.exact = translatedExact(data_->exact, t.offset);
   return makeSolid(std::move(out));
@@ -123,10 +132,13 @@ Solid Solid::unite(const Solid& other) const {
   if (other.isEmpty()) return *this;
   if (isEmpty()) return other;
   if (separated(bounds(), other.bounds())) return concatenate({*this, other});
+  // An object and its copy left in place: corefinement of two equal meshes that have parts touching at a
+  // corner or an edge crashes.
+  if (sameMesh(*this, other)) return *this;
   if (auto joined = exactBoolean(*this, other, BooleanOp::Union)) return std::move(*joined);
   // Solids that touch along an edge have no manifold union: keep this one and what the other adds to it
   // side by side, each closed on its own.
-  return concatenate({*this, other.difference(*this)});
+  return concatenate({*this, other.difference(*this)}, true);
 }
 
 Solid Solid::difference(const Solid& other) const {
