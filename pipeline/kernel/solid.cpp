@@ -154,6 +154,11 @@ Solid Solid::intersection(const Solid& other) const {
 Solid Solid::unionAll(std::vector<Solid> parts) {
   parts.erase(std::remove_if(parts.begin(), parts.end(), [](const Solid& s) { return s.isEmpty(); }), parts.end());
   if (parts.empty()) return Solid();
+  // Copies left in place add nothing (an object and its copy, a document that includes itself).
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto same = [&](const Solid& s) { return sameMesh(s, parts[i]); };
+    parts.erase(std::remove_if(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end(), same), parts.end());
+  }
   // Parts linked by chains of touching boxes form a group; the groups lie apart and need no boolean between
   // them (a hole pattern, an array of pins).
   std::vector<Box3> boxes;
