@@ -188,9 +188,10 @@ TEST(Kernel, CopiesLeftInPlaceUniteToTheOriginal) {
   for (int i = 0; i < 3; ++i) cells.push_back(box({i * 10.0, i * 10.0, 0}, {10, 10, 10}));
   const Solid grid = Solid::unionAll(cells);
   const Solid copy = Solid::unionAll(cells);
-  const Solid united = grid.unite(copy);
-  EXPECT_NEAR(united.volume(), 3000, 1e-9);
-  EXPECT_TRUE(mesh_checks::isClosed(united));
+  for (const Solid& united : {grid.unite(copy), Solid::unionAll({cells[0], grid, cells[2], copy})}) {
+    EXPECT_NEAR(united.volume(), 3000, 1e-9);
+    EXPECT_TRUE(mesh_checks::isClosed(united));
+  }
 }
 
 TEST(Kernel, BooleansRefuseAnOperandThatIntersectsItself) {
