@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "families/families.h"
+#include "bounds.h"
 #include "readers.h"
 #include "resolver.h"
 
@@ -30,17 +31,37 @@ const std::map<std::string, FamilyBuilder>& families() {
   return table;
 }
 
-// Runs work with vid marked as in progress.
+// Runs work with vid marked as in progress; depth counts the objects in progress, those of including
+// documents too.
 template <class Work>
-auto whileInProgress(std::vector<std::string>& in_progress, const std::string& vid, Work work) {
+auto whileInProgress(std::vector<std::string>& in_progress, int& depth, const std::string& vid, Work work) {
+  if (depth >= bounds::kReferences) {
+    throw std::runtime_error("objects built inside one another deeper than " + std::to_string(bounds::kReferences) +
+                             " levels");
+  }
   in_progress.push_back(vid);
+  ++depth;
   try {
     auto result = work();
+    --depth;
     in_progress.pop_back();
     return result;
   } catch (...) {
+    --depth;
     in_progress.pop_back();
     throw;
+  }
+}
+
+// Runs the building of one object; a failure not yet named by an object gets its vid.
+template <class Work>
+auto namingFailures(const std::string& vid, Work work) {
+  try {
+    return work();
+  } catch (const ObjectFailure&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ObjectFailure(vid, e.what());
   }
 }
 
@@ -49,56 +70,87 @@ auto whileInProgress(std::vector<std::string>& in_progress, const std::string& v
 std::optional<json> parseDocument(const std::string& document_text) {
   json document = json::parse(document_text, nullptr, false);
   if (document.is_discarded()) return std::nullopt;
+  bounds::checkNesting(document);
   resolveDocumentExpressions(document);
   resolveDropdownTexts(document);
   return document;
 }
 
-kernel::Solid RamuPipeline::build(const std::string& document_text, const std::string& vid) {
+void RamuPipeline::startBuild() {
   solid_cache_.clear();
   profile_cache_.clear();
+  indexed_document_ = nullptr;
+  bounds::bounded(default_segments_, bounds::kSegments, "segments");
+}
+
+kernel::Solid RamuPipeline::build(const std::string& document_text, const std::string& vid) {
+  startBuild();
   const std::optional<json> document = parseDocument(document_text);
   return document ? buildObject(*document, vid) : kernel::Solid();
 }
 
 kernel::Profile RamuPipeline::resolve2DCrossSection(const std::string& document_text, const std::string& vid) {
-  solid_cache_.clear();
-  profile_cache_.clear();
+  startBuild();
   const std::optional<json> document = parseDocument(document_text);
   return document ? resolve2D(*document, vid) : kernel::Profile();
 }
 
 void RamuPipeline::startSharedBuild() {
   want_colors_ = true;
-  solid_cache_.clear();
-  profile_cache_.clear();
+  startBuild();
 }
 
 bool RamuPipeline::inProgress(const std::string& vid) const {
   return std::find(in_progress_.begin(), in_progress_.end(), vid) != in_progress_.end();
 }
 
+const json* RamuPipeline::findObject(const json& document, const std::string& vid) {
+  if (indexed_document_ != &document) {
+    objects_by_vid_.clear();
+    const json& objects = read::member(document, "objects");
+    if (objects.is_array()) {
+      for (const json& object : objects) objects_by_vid_.try_emplace(read::text(object, "vid", ""), &object);
+    }
+    indexed_document_ = &document;
+  }
+  const auto it = vid.empty() ? objects_by_vid_.end() : objects_by_vid_.find(vid);
+  return it == objects_by_vid_.end() ? nullptr : it->second;
+}
+
+
 kernel::Profile RamuPipeline::resolve2D(const json& document, const std::string& vid) {
   if (const auto cached = profile_cache_.find(vid); cached != profile_cache_.end()) return cached->second;
   if (inProgress(vid)) return kernel::Profile();
-  const json* object = findObjectByVid(document, vid);
+  const json* object = findObject(document, vid);
   if (!object) return profile_cache_[vid] = kernel::Profile();
   BuildContext context{*this, document};
   const std::string type = read::text(*object, "type", "");
-  return profile_cache_[vid] = whileInProgress(in_progress_, vid, [&] { return flatProfile(context, type, *object); });
+  return profile_cache_[vid] = namingFailures(vid, [&] {
+           return whileInProgress(in_progress_, depth_, vid, [&] { return flatProfile(context, type, *object); });
+         });
 }
 
 kernel::Solid RamuPipeline::buildIncludedDocument(const json& document) {
+  if (include_depth_ >= bounds::kIncludes) {
+    throw std::runtime_error("included parts nested deeper than " + std::to_string(bounds::kIncludes) + " levels");
+  }
   std::map<std::string, kernel::Solid> solids;
   std::map<std::string, kernel::Profile> profiles;
   std::vector<std::string> in_progress;
-  solid_cache_.swap(solids);
-  profile_cache_.swap(profiles);
-  in_progress_.swap(in_progress);
-  const auto restore = [&] {
+  std::unordered_map<std::string, const json*> by_vid;
+  const json* indexed = nullptr;
+  const auto swap = [&] {
     solid_cache_.swap(solids);
     profile_cache_.swap(profiles);
     in_progress_.swap(in_progress);
+    objects_by_vid_.swap(by_vid);
+    std::swap(indexed_document_, indexed);
+  };
+  swap();
+  ++include_depth_;
+  const auto restore = [&] {
+    --include_depth_;
+    swap();
   };
   try {
     kernel::Solid solid = buildWholeDocument(document, false);
@@ -132,18 +184,20 @@ kernel::Solid RamuPipeline::buildObject(const json& document, const std::string&
   if (const auto cached = solid_cache_.find(vid); cached != solid_cache_.end()) return cached->second;
   // An object that reaches itself through its references gets nothing for the repeated reference.
   if (inProgress(vid)) return kernel::Solid();
-  const json* object = findObjectByVid(document, vid);
+  const json* object = findObject(document, vid);
   if (!object) return solid_cache_[vid] = kernel::Solid();
 
   const std::string type = read::text(*object, "type", "");
-  kernel::Solid solid;
-  if (const auto family = families().find(type); family != families().end()) {
-    BuildContext context{*this, document};
-    solid = whileInProgress(in_progress_, vid, [&] { return family->second(context, type, *object); });
-  }
-  if (!isPlacedInThePlane(type)) solid = apply3DTransforms(solid, *object);
-  if (want_colors_) solid = applyColorProps(solid, *object);
-  return solid_cache_[vid] = solid;
+  return solid_cache_[vid] = namingFailures(vid, [&] {
+           kernel::Solid solid;
+           if (const auto family = families().find(type); family != families().end()) {
+             BuildContext context{*this, document};
+             solid = whileInProgress(in_progress_, depth_, vid, [&] { return family->second(context, type, *object); });
+           }
+           if (!isPlacedInThePlane(type)) solid = apply3DTransforms(solid, *object);
+           if (want_colors_) solid = applyColorProps(solid, *object);
+           return solid;
+         });
 }
 
 const json* findObjectByVid(const json& document, const std::string& vid) {

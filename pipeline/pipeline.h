@@ -4,7 +4,9 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +16,12 @@
 namespace pipeline {
 
 using json = nlohmann::json;
+
+// A failure while building an object, named by the innermost object that failed.
+class ObjectFailure : public std::runtime_error {
+ public:
+  ObjectFailure(const std::string& vid, const std::string& what) : std::runtime_error("object \"" + vid + "\": " + what) {}
+};
 
 class RamuPipeline {
  public:
@@ -39,7 +47,8 @@ class RamuPipeline {
   kernel::Profile resolve2D(const json& document, const std::string& vid);
 
   // Every visible object of an included document, built with caches of its own (its vids may repeat the
-  // including document's); the caller's caches are back afterwards. A failing object fails the whole.
+  // including document's); the caller's caches are back afterwards. A failing object fails the whole, and
+  // so do included documents nested deeper than bounds::kIncludes.
   kernel::Solid buildIncludedDocument(const json& document);
 
   // For the 3MF writer: switches colours on and starts one shared cache for several builds.
@@ -48,6 +57,8 @@ class RamuPipeline {
  private:
   kernel::Solid buildWholeDocument(const json& document, bool skip_failures);
   bool inProgress(const std::string& vid) const;
+  const json* findObject(const json& document, const std::string& vid);
+  void startBuild();
 
   int default_segments_ = 64;
   double plate_thickness_ = 0.001;
@@ -56,6 +67,12 @@ class RamuPipeline {
   std::map<std::string, kernel::Profile> profile_cache_;
   // Objects being built or resolved: a reference back to one of them is a cycle and gets nothing.
   std::vector<std::string> in_progress_;
+  // Objects in progress and included documents open, those of including documents counted too.
+  int depth_ = 0;
+  int include_depth_ = 0;
+  // The objects of the document being built by vid (the first of each vid), made at its first lookup.
+  const json* indexed_document_ = nullptr;
+  std::unordered_map<std::string, const json*> objects_by_vid_;
 };
 
 // Parses and resolves a document text (expressions, then dropdown texts); null when it is not JSON.

@@ -5,23 +5,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
+#include "bounds.h"
 #include "readers.h"
 
 namespace pipeline {
 namespace {
 
 constexpr int kDefaultDigits = 15;
+constexpr int kMaxDigits = 100;
+
+// Parentheses nested past the bound: not a syntax error of the text but a failure of the whole resolution.
+using TooDeep = std::length_error;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string printG(double value, int precision) {
   const int size = std::snprintf(nullptr, 0, "%.*g", precision, value);
+  if (size <= 0) throw std::runtime_error("a number could not be formatted");
   std::string out(static_cast<std::size_t>(size) + 1, '\0');
-  std::snprintf(out.data(), out.size(), "%.*g", precision, value);
+  if (std::snprintf(out.data(), out.size(), "%.*g", precision, value) != size) {
+    throw std::runtime_error("a number could not be formatted");
+  }
   out.pop_back();
   return out;
 }
@@ -105,7 +115,10 @@ class Parser {
     skipBlanks();
     double v = 0;
     if (take('(')) {
+      // Past the bound the whole text fails, not only this expression: see evaluateArithmetic.
+      if (++depth_ > bounds::kNesting) throw TooDeep("parentheses nested deeper than " + std::to_string(bounds::kNesting) + " levels");
       v = expression();
+      --depth_;
       skipBlanks();
       if (!take(')')) fail("missing ')' at pos ", pos_);
     } else {
@@ -127,6 +140,53 @@ class Parser {
 
   std::string_view s_;
   std::size_t pos_ = 0;
+  int depth_ = 0;
+};
+
+// The parameters of a document by vid: every object's position in the list, in order, and the position of
+// the first entry a lookup cannot read past (not a record, or a vid that is no text). Vids and records
+// never change while a document is resolved, so the index holds throughout.
+class ParameterIndex {
+ public:
+  explicit ParameterIndex(const json& document) : objects_(read::member(document, "objects")) {
+    if (!objects_.is_array()) return;
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+      const json& entry = objects_[i];
+      const auto vid = entry.is_object() ? entry.find("vid") : entry.end();
+      if (!entry.is_object() || (vid != entry.end() && !vid->is_string())) {
+        first_unreadable_ = i;
+        return;
+      }
+      positions_[vid == entry.end() ? std::string() : vid->get<std::string>()].push_back(i);
+    }
+  }
+
+  // The member `value` of the `value` record of the first parameter with this vid, as a scan of the list
+  // from its start would find it (failing where that scan would fail).
+  const json* find(const std::string& key) const {
+    if (!objects_.is_array()) return nullptr;
+    if (const auto it = positions_.find(key); it != positions_.end()) {
+      for (const std::size_t i : it->second) {
+        const json& entry = objects_[i];
+        if (entry.value("type", std::string()) != "parameter") continue;
+        const auto record = entry.find("value");
+        if (record == entry.end() || !record->is_object()) continue;
+        const auto v = record->find("value");
+        return v == record->end() ? nullptr : &*v;
+      }
+    }
+    if (first_unreadable_ < objects_.size()) {
+      const json& entry = objects_[first_unreadable_];
+      if (!entry.is_object()) throw std::runtime_error("document object is not a record");
+      entry.value("vid", std::string());  // throws: the vid is no text
+    }
+    return nullptr;
+  }
+
+ private:
+  const json& objects_;
+  std::unordered_map<std::string, std::vector<std::size_t>> positions_;
+  std::size_t first_unreadable_ = static_cast<std::size_t>(-1);
 };
 
 class Resolver {
@@ -149,6 +209,14 @@ class Resolver {
       if (!s.empty() && s.front() == '=') return expression(s);
     }
     return v;
+  }
+
+  // Numbers of parameters are kept while what they were read from stays the same. Rewriting a member in
+  // place keeps every number unless a reference cycle was cut somewhere (a parameter's number then depends
+  // on where its reading started) or an object changed its type (which may make it a parameter).
+  void documentChanged(bool retyped) {
+    if (cycle_cut_ || retyped) numbers_.clear();
+    readings_ = 0;
   }
 
  private:
@@ -189,15 +257,37 @@ class Resolver {
     std::string key = key_text;
     int digits = kDefaultDigits;
     if (const std::size_t bar = key_text.find('|'); bar != std::string::npos) {
-      digits = atoiPrefix(std::string_view(key_text).substr(bar + 1));
+      digits = std::clamp(atoiPrefix(std::string_view(key_text).substr(bar + 1)), 0, kMaxDigits);
       key = key_text.substr(0, bar);
     }
+    const std::optional<double> number = parameterNumber(key);
+    if (!number) return std::nullopt;
+    return printG(*number, digits);
+  }
+
+  std::optional<double> parameterNumber(const std::string& key) {
     // A parameter that reaches itself again stays an unresolved placeholder instead of recursing forever.
-    for (const std::string& open : active_) {
-      if (open == key) return std::nullopt;
+    const auto open = std::find(active_.begin(), active_.end(), key);
+    if (open != active_.end()) {
+      cycle_cut_ = true;
+      lowest_cut_ = std::min(lowest_cut_, static_cast<std::size_t>(open - active_.begin()));
+      return std::nullopt;
     }
-    const json* parameter = findParameterValue(key);
+    if (const auto known = numbers_.find(key); known != numbers_.end()) return known->second;
+    const json* parameter = parameters().find(key);
     if (!parameter) return std::nullopt;
+    // Numbers read inside a cycle cannot all be kept, and a chain that reads each parameter twice would
+    // then read the first one 2^n times.
+    if (++readings_ > bounds::kParameterReadings) {
+      throw std::runtime_error("placeholder {{" + key + "}}: parameters read more than " +
+                               std::to_string(bounds::kParameterReadings) + " times (parameters that read one another)");
+    }
+    if (active_.size() >= static_cast<std::size_t>(bounds::kNesting)) {
+      throw std::runtime_error("placeholder {{" + key + "}}: parameters read parameters deeper than " +
+                               std::to_string(bounds::kNesting) + " levels");
+    }
+    const std::size_t level = active_.size(), outer_cut = lowest_cut_;
+    lowest_cut_ = static_cast<std::size_t>(-1);
     active_.push_back(key);
     const std::optional<std::string> text = firstReading(*parameter);
     std::optional<double> number;
@@ -206,8 +296,11 @@ class Resolver {
       if (second.is_string()) number = parseDouble(second.get<std::string>());
     }
     active_.pop_back();
-    if (!number) return std::nullopt;
-    return printG(*number, digits);
+    // Kept only when no cycle was cut at a parameter opened before this one: then the number is the same
+    // wherever its reading starts.
+    if (lowest_cut_ >= level) numbers_[key] = number;
+    lowest_cut_ = std::min(lowest_cut_, outer_cut);
+    return number;
   }
 
   std::optional<std::string> firstReading(const json& raw) {
@@ -219,24 +312,18 @@ class Resolver {
     return std::nullopt;
   }
 
-  // The member `value` of the `value` record of the first parameter with this vid, if any.
-  const json* findParameterValue(const std::string& key) const {
-    const json& objects = read::member(document_, "objects");
-    if (!objects.is_array()) return nullptr;
-    for (const json& entry : objects) {
-      if (!entry.is_object()) throw std::runtime_error("document object is not a record");
-      if (entry.value("vid", std::string()) != key) continue;
-      if (entry.value("type", std::string()) != "parameter") continue;
-      const auto record = entry.find("value");
-      if (record == entry.end() || !record->is_object()) continue;
-      const auto v = record->find("value");
-      return v == record->end() ? nullptr : &*v;
-    }
-    return nullptr;
+  const ParameterIndex& parameters() {
+    if (!parameters_) parameters_.emplace(document_);
+    return *parameters_;
   }
 
   const json& document_;
+  std::optional<ParameterIndex> parameters_;
   std::vector<std::string> active_;
+  std::unordered_map<std::string, std::optional<double>> numbers_;
+  bool cycle_cut_ = false;
+  long readings_ = 0;
+  std::size_t lowest_cut_ = static_cast<std::size_t>(-1);
 };
 
 std::optional<std::string> chosenOption(const std::string& text) {
@@ -267,12 +354,21 @@ json resolveValue(const json& document, const json& value) { return Resolver(doc
 
 void resolveDocumentExpressions(json& document) {
   if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array()) return;
+  // One resolver for the whole document: a parameter is solved once, not once per reading.
+  Resolver resolver(document);
   for (json& object : document["objects"]) {
     if (!object.is_object()) continue;
     for (auto it = object.begin(); it != object.end(); ++it) {
       if (it.key() == "vid") continue;
-      json resolved = resolveValue(document, it.value());
+      json resolved;
+      try {
+        resolved = resolver.value(it.value());
+      } catch (const std::exception& e) {
+        throw std::runtime_error("object \"" + read::text(object, "vid", "") + "\", " + it.key() + ": " + e.what());
+      }
+      const bool retyped = it.key() == "type" && resolved != it.value();
       it.value() = std::move(resolved);
+      resolver.documentChanged(retyped);
     }
   }
 }

@@ -21,12 +21,14 @@ struct Arithmetic {
 };
 
 // + - * / and parentheses over decimal numbers; a sign binds only to the number right behind it.
+// Parentheses nested deeper than bounds::kNesting throw std::length_error.
 Arithmetic evaluateArithmetic(std::string_view text);
 
 // The value with every expression text inside it evaluated against the document's parameters.
 json resolveValue(const json& document, const json& value);
 
 // Every member of every object except "vid", in place; a document without an `objects` array is left.
+// A failure names the object whose member failed.
 void resolveDocumentExpressions(json& document);
 
 void resolveDropdownTexts(json& value);

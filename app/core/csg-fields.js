@@ -3,12 +3,28 @@
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
 
+  // Upper bounds of what one object may ask for (the same as the shipped tool's); past one the object fails
+  // with an error naming the field instead of exhausting the memory.
+  var LIMITS = { copies: 10000, segments: 1000, slices: 1000, includes: 16, threadTurns: 1000 };
+
   function isMissing(record, key) {
     return !record || record[key] === undefined || record[key] === null;
   }
 
+  function bounded(value, maximum, field) {
+    if (value > maximum) throw new Error(field + ': ' + value + ' ist mehr als ' + maximum);
+    return value;
+  }
+
   RAMU3D.csgOps.fields = {
+    LIMITS: LIMITS,
     isMissing: isMissing,
+    bounded: bounded,
+    // Copies of a pattern of rows by columns (loops run to the next whole number above a fraction).
+    boundedCopies: function (rows, columns, field) {
+      var copies = rows > 0 && columns > 0 ? Math.ceil(rows) * Math.ceil(columns) : 0;
+      return bounded(copies, LIMITS.copies, field);
+    },
     // The field by the number rule; the fall-back only when the key is absent.
     value: function (job, record, key, fallback) {
       return isMissing(record, key) ? fallback : job.num(record[key]);

@@ -14,6 +14,9 @@
   RAMU3D.csgOps._partCache = new Map();
   RAMU3D.csgOps._includeCache = new Map();
 
+  // Included parts being built right now, one inside the other.
+  var includeDepth = 0;
+
   function attachmentsOf(file) {
     return file && Array.isArray(file.attachments) ? file.attachments : [];
   }
@@ -84,10 +87,17 @@
       parts.set(partKey, stored);
       return CSG.fromCompactBinary(stored);
     }
+    if (includeDepth >= fields.LIMITS.includes) throw new Error('eingebundene Teile tiefer als ' + fields.LIMITS.includes + ' Ebenen verschachtelt');
     var document = prepared(included, documentKey, overrides);
-    var part = unite(document.objects
-      .filter(function (child) { return child && child.visible !== false; })
-      .map(function (child) { return RAMU3D.csgOps(document, child.vid, job.resolution); }));
+    var part;
+    includeDepth++;
+    try {
+      part = unite(document.objects
+        .filter(function (child) { return child && child.visible !== false; })
+        .map(function (child) { return RAMU3D.csgOps(document, child.vid, job.resolution); }));
+    } finally {
+      includeDepth--;
+    }
     try {
       remember(parts, partKey, part.toCompactBinary(), PART_CACHE_SIZE);
     } catch (notStorable) {

@@ -87,11 +87,19 @@
     return unite(sources(object, job, 'baseObjects'))[mirrored]();
   };
 
+  function gridSize(object, job) {
+    var grid = object.grid || {};
+    var rows = job.num(grid.rows), columns = job.num(grid.columns);
+    RAMU3D.csgOps.fields.boundedCopies(rows, columns, 'grid.rows x grid.columns');
+    return { rows: rows, columns: columns };
+  }
+
   function rectangularGrid(object, job, fallbackKeys) {
     var grid = object.grid || {};
     var pitchX = fallbackKeys ? either(job, grid, 'x', 'width') : job.num(grid.x);
     var pitchY = fallbackKeys ? either(job, grid, 'y', 'length') : job.num(grid.y);
-    return pattern(object, job, translations(rectangularOffsets(job.num(grid.rows), job.num(grid.columns), pitchX, pitchY)));
+    var n = gridSize(object, job);
+    return pattern(object, job, translations(rectangularOffsets(n.rows, n.columns, pitchX, pitchY)));
   }
 
   cases.rectangularGrid = function (object, job) { return rectangularGrid(object, job, true); };
@@ -99,7 +107,8 @@
 
   cases.hexagonalGrid = function (object, job) {
     var grid = object.grid || {};
-    var offsets = hexagonalOffsets(job.num(grid.rows), job.num(grid.columns), either(job, grid, 'x', 'width'), either(job, grid, 'y', 'length'));
+    var n = gridSize(object, job);
+    var offsets = hexagonalOffsets(n.rows, n.columns, either(job, grid, 'x', 'width'), either(job, grid, 'y', 'length'));
     return pattern(object, job, translations(offsets));
   };
 
@@ -110,7 +119,7 @@
 
   cases.radialArray = function (object, job) {
     var grid = object.grid || {};
-    var count = either(job, grid, 'count', 'instanceCount');
+    var count = RAMU3D.csgOps.fields.bounded(either(job, grid, 'count', 'instanceCount'), RAMU3D.csgOps.fields.LIMITS.copies, 'grid.count');
     var step = steps(count, either(job, grid, 'angle', 'degree'));
     var rise = steps(count, job.num(grid.height));
     var copies = [];
@@ -122,7 +131,7 @@
 
   cases.array = function (object, job) {
     var array = object.array || {};
-    var count = job.num(array.count);
+    var count = RAMU3D.csgOps.fields.bounded(job.num(array.count), RAMU3D.csgOps.fields.LIMITS.copies, 'array.count');
     var step = steps(count, job.num(array.angle));
     var radius = job.num(array.radius);
     var offsets = [];

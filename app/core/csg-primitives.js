@@ -25,7 +25,8 @@
 
   cases.cylinder = function (object, job) {
     var diameter = job.length(size(object).diameter);
-    var segments = job.num(size(object).segments);
+    var fields = RAMU3D.csgOps.fields;
+    var segments = fields.bounded(job.num(size(object).segments), fields.LIMITS.segments, 'size.segments');
     return CSG.cylinder({
       start: [0, 0, 0],
       end: [0, 0, job.length(size(object).height)],

@@ -39,7 +39,7 @@
   function circle(object, job, resolution) {
     var s = size(object);
     var diameter = Math.max(MIN_DIAMETER, fields.value(job, s, 'diameter', 50));
-    var segments = fields.count(job, s, 'segments', 0);
+    var segments = fields.bounded(fields.count(job, s, 'segments', 0), fields.LIMITS.segments, 'size.segments');
     return CAG.circle({ center: [0, 0], radius: diameter / 2, resolution: segments >= 3 ? segments : resolution });
   }
 
@@ -79,6 +79,7 @@
 
   function radialCopies(shape, job, s) {
     var count = Math.max(1, Math.round(fields.nonZero(job, s, 'copiesCount', 1)));
+    fields.bounded(count, fields.LIMITS.copies, 'size.copiesCount');
     if (count <= 1) return shape;
     var step = fields.nonZero(job, s, 'copiesDegree', 360) / (count - 1);
     var copies = [];
@@ -90,6 +91,7 @@
     var rows = Math.max(1, Math.round(fields.nonZero(job, s, 'copiesRows', 1)));
     var columns = Math.max(1, Math.round(fields.nonZero(job, s, 'copiesColumns', 1)));
     if (rows <= 1 && columns <= 1) return shape;
+    fields.boundedCopies(rows, columns, 'size.copiesRows x size.copiesColumns');
     var dx = fields.nonZero(job, s, 'copiesX', DEFAULT_COPY_PITCH);
     var dy = fields.nonZero(job, s, 'copiesY', DEFAULT_COPY_PITCH);
     var copies = [];

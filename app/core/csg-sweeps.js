@@ -24,7 +24,7 @@
   }
 
   cases.lathe = function (object, job) {
-    var segments = fields.count(job, size(object), 'segments', 0);
+    var segments = fields.bounded(fields.count(job, size(object), 'segments', 0), fields.LIMITS.segments, 'size.segments');
     var steps = 2 * (segments >= 3 ? segments : job.resolution);
     var revolve = function (shape) { return shape.rotateExtrude({ resolution: steps, angle: 360 }); };
     var body = profiles.list(job, object, object.outcut).reduce(function (solid, shape) { return solid.union(revolve(shape)); }, new CSG());
@@ -65,6 +65,7 @@
     var twist = job.num(s.twist);
     var slices = Math.trunc(job.num(s.slices));
     var steps = Math.max(1, slices === 0 || !isFinite(slices) ? DEFAULT_TWIST_STEPS : slices);
+    fields.bounded(steps, fields.LIMITS.slices, 'size.slices');
     var profile = profiles.unionFold(shapes);
     if (Math.abs(twist) < NO_TWIST) return profile.extrude({ offset: [0, 0, height] });
     return profile.extrude({ offset: [0, 0, height], twistangle: twist, twiststeps: steps });

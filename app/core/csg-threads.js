@@ -139,6 +139,12 @@
     return CSG.fromPolygons(triangles.map(function (t) { return triangle(t[0], t[1], t[2]); }).filter(Boolean));
   }
 
+  // A pitch so fine that the helix would need more turns than the bound fails instead of exhausting the memory.
+  function boundedTurns(length, pitch) {
+    var limit = RAMU3D.csgOps.fields.LIMITS.threadTurns;
+    if (length / pitch > limit) throw new Error('size.screw: Steigung ' + pitch + ' mm ergibt auf ' + length + ' mm mehr als ' + limit + ' Umdrehungen');
+  }
+
   function plainRod(diameter, length, stepsPerTurn) {
     return CSG.cylinder({ start: [0, 0, 0], end: [0, 0, length], radius: diameter / 2, resolution: stepsPerTurn });
   }
@@ -151,6 +157,7 @@
     var shape = profile(diameter, pitch);
     if (shape.minor <= 0) return plainRod(diameter, length, steps);
     var runIn = Math.min(MAX_RUN_IN, Math.max(MIN_RUN_IN, pitch));
+    boundedTurns(length + 3 * runIn, pitch);
     var first = Math.floor(((runIn - 2 * pitch) / pitch) * steps);
     var last = Math.ceil(((length + runIn + pitch) / pitch) * steps);
     var surface = clipToSlab(rodSurface(sections(shape.outside, pitch, steps, first, last, -runIn), steps), length);
@@ -162,6 +169,7 @@
     var steps = Math.floor(resolution);
     var shape = profile(diameter, pitch);
     if (shape.minor <= 0) return plainRod(diameter, length, steps);
+    boundedTurns(length, pitch);
     var rings = sections(shape.section, pitch, steps, 0, Math.max(1, Math.floor((length / pitch) * steps)), 0);
     var first = rings[0], last = rings[rings.length - 1];
     var triangles = ridgeSurface(rings);

@@ -137,7 +137,8 @@
   engrave.heightmapToCylinderCSG = function (attachment, object, file, numberRule) {
     var segments = function (read) {
       var count = Math.floor(read('segments', DEFAULT_SEGMENTS));
-      return count < 3 ? DEFAULT_SEGMENTS : count;
+      var fields = RAMU3D.csgOps.fields;
+      return count < 3 ? DEFAULT_SEGMENTS : fields.bounded(count, fields.LIMITS.segments, 'size.segments');
     };
     var sample = sampledGrid(attachment, object, file, numberRule, segments);
     if (!sample) return new CSG();

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "families/families.h"
+#include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
 
@@ -52,7 +53,7 @@ Profile copies(const Profile& base, const json& size) {
   const std::string pattern = read::text(size, "copies", "none");
   std::vector<Profile> parts;
   if (pattern == "radial") {
-    const int n = read::integer(size, "copiesCount", 1);
+    const int n = bounds::bounded(read::integer(size, "copiesCount", 1), bounds::kCopies, "size.copiesCount");
     if (n < 2) return base;
     double degrees = read::number(size, "copiesDegree", 360);
     if (degrees == 0) degrees = 360;
@@ -60,6 +61,7 @@ Profile copies(const Profile& base, const json& size) {
   } else if (pattern == "grid" || pattern == "hex") {
     const int rows = read::integer(size, "copiesRows", 1), columns = read::integer(size, "copiesColumns", 1);
     if (rows <= 1 && columns <= 1) return base;
+    bounds::boundedProduct(rows, columns, bounds::kCopies, "size.copiesRows x size.copiesColumns");
     double x = read::number(size, "copiesX", 10), y = read::number(size, "copiesY", 10);
     if (x == 0) x = 10;
     if (y == 0) y = 10;
@@ -143,7 +145,7 @@ int layerBelow(const json& document, const json& object) {
 
 int ownSegments(const json& size, int fallback) {
   const int n = read::integer(size, "segments", 0);
-  return n <= 2 ? fallback : n;
+  return n <= 2 ? fallback : bounds::bounded(n, bounds::kSegments, "size.segments");
 }
 
 }  // namespace
@@ -242,7 +244,13 @@ Solid buildFlat(BuildContext& context, const std::string& type, const json& obje
   const Solid lifted = plate.translated({0, 0, below < 0 ? 0 : (below + 1) * kLayerStep});
   const int segments = type == "circle" ? ownSegments(read::member(object, "size"), context.pipeline.defaultCircularSegments())
                                         : context.pipeline.defaultCircularSegments();
-  return segments >= 32 ? lifted.refined(kRefineEdge) : lifted;
+  if (segments < 32) return lifted;
+  // Refining splits the plate into squares of kRefineEdge, a count that grows with the area: a larger plate
+  // keeps its few triangles (the same shape).
+  const kernel::Box3 box = lifted.bounds();
+  const double pieces = std::ceil((box.max.x - box.min.x) / kRefineEdge) * std::ceil((box.max.y - box.min.y) / kRefineEdge);
+  if (pieces > bounds::kRefinedPieces) return lifted;
+  return lifted.refined(kRefineEdge);
 }
 
 }  // namespace pipeline

@@ -128,7 +128,9 @@ Solid textStl(const std::vector<std::uint8_t>& bytes) {
     std::size_t at = text.find_first_not_of(" \t\r", start);
     if (at < end && text.compare(at, 6, "vertex") == 0) {
       double x = 0, y = 0, z = 0;
-      std::sscanf(text.c_str() + at + 6, "%lf %lf %lf", &x, &y, &z);
+      // Scanned as a line of its own: sscanf measures the whole text it is given, every line again.
+      const std::string line = text.substr(at + 6, end - at - 6);
+      std::sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &z);
       corners.push_back(merger.add(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
     }
     start = end + 1;

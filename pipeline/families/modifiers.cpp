@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "families/families.h"
+#include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
 
@@ -39,6 +40,7 @@ kernel::Vec3 mirrorNormal(const json& object) {
 Solid grid(BuildContext& context, const json& object, int default_size, bool shift_odd_rows) {
   const json& g = read::member(object, "grid");
   const int rows = read::integer(g, "rows", default_size), columns = read::integer(g, "columns", default_size);
+  bounds::boundedProduct(rows, columns, bounds::kCopies, "grid.rows x grid.columns");
   const double x = read::number(g, "x", read::number(g, "width", 10));
   const double y = read::number(g, "y", read::number(g, "length", 10));
   std::vector<Solid> copies;
@@ -57,6 +59,7 @@ Solid radialArray(BuildContext& context, const json& object) {
   const json& g = read::member(object, "grid");
   int n = read::integer(g, "count", read::integer(g, "instanceCount", 6));
   if (n <= 0) n = 6;
+  bounds::bounded(n, bounds::kCopies, "grid.count");
   const double angle = read::number(g, "angle", read::number(g, "degree", 360));
   const double height = read::number(g, "height", 0), radius = read::number(g, "radius", 0);
   const double angle_step = n >= 2 ? angle / (n - 1) : 0, height_step = n >= 2 ? height / (n - 1) : 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "families/families.h"
+#include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
 
@@ -14,8 +15,9 @@ constexpr double kMinimumDimension = 0.0001;
 // The object's own count, from a bare number `size` or its "segments"; 2 or less means the pipeline's.
 int segmentCount(const json& size, int default_segments) {
   int n = read::integer(size, 0);
-  if (n == 0 && size.is_object() && size.contains("segments")) n = read::integer(size, "segments", 0);
-  return n <= 2 ? default_segments : n;
+  const char* field = "size";
+  if (n == 0 && size.is_object() && size.contains("segments")) n = read::integer(size, "segments", 0), field = "size.segments";
+  return n <= 2 ? default_segments : bounds::bounded(n, bounds::kSegments, field);
 }
 
 // A dimension whose key may also be spelled another way; the other spelling counts only while the value

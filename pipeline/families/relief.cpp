@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "families/families.h"
+#include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
 
@@ -139,6 +140,7 @@ Solid buildRelief(BuildContext& context, const std::string& type, const json& ob
   }
   int segments = read::integer(size, "segments", 32);
   if (segments < 3) segments = 32;
+  bounds::bounded(segments, bounds::kSegments, "size.segments");
   return ramuBumpMeshToCylinderManifold(grey, width, height, read::number(size, "diameter", 50),
                                         read::number(size, "height", 80), std::max(read::number(size, "base", 0.001), 0.001),
                                         segments);

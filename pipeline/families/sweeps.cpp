@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "families/families.h"
+#include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
 
@@ -192,8 +193,9 @@ Solid ramuExtrudeTwist(const Profile& profile, double height, double twist_degre
 Solid buildSweep(BuildContext& context, const std::string& type, const json& object) {
   const json& size = read::member(object, "size");
   if (type == "lathe") {
-    int segments = read::integer(size, "segments", 0);
-    if (segments <= 2) segments = 2 * context.pipeline.defaultCircularSegments();
+    const int own = read::integer(size, "segments", 0);
+    const int segments = own <= 2 ? 2 * context.pipeline.defaultCircularSegments()
+                                  : bounds::bounded(own, bounds::kSegments, "size.segments");
     return ramuLathe(profilesOf(context, read::vidList(object, "outcut")), profilesOf(context, entryVids(object, "innercuts")),
                      segments);
   }
@@ -205,6 +207,7 @@ Solid buildSweep(BuildContext& context, const std::string& type, const json& obj
   if (std::abs(twist) < 1e-9) return Solid::extrude(base, height);
   int slices = read::integer(size, "slices", 20);
   if (slices == 0) slices = 20;
+  bounds::bounded(slices, bounds::kSlices, "size.slices");
   return ramuExtrudeTwist(base, height, twist, std::max(slices, 1), context.pipeline.defaultCircularSegments());
 }
 

@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 #include "families/families.h"
+#include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
+#include "resolver.h"
 
 namespace pipeline {
 namespace {
@@ -71,6 +74,10 @@ Solid ramuMetricScrew(double diameter, double length, double pitch, int segments
   const double R = diameter / 2, r1 = (diameter - kMinorDepthPerPitch * pitch) / 2;
   if (r1 <= 0) return Solid::cylinder(length, R, R, n);
   const double runout = std::clamp(pitch, 1.0, 5.0), swept = length + 3 * runout;
+  if (swept / pitch > bounds::kThreadTurns) {
+    throw std::runtime_error("size.screw: a pitch of " + formatNumberText(pitch) + " mm over " + formatNumberText(length) +
+                             " mm makes more than " + formatNumberText(bounds::kThreadTurns) + " turns");
+  }
   const int steps = static_cast<int>(std::ceil(swept / pitch * n));
   // The core reaches a hair beyond the teeth's foot, so the two surfaces cross instead of lying in one
   // another's faces: corefinement of coincident faces is many times slower.

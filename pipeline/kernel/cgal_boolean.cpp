@@ -1,11 +1,13 @@
 // 3D booleans by corefinement in exact numbers. The only unit that includes the corefinement code:
 // it takes about a minute and over 1 GB to compile.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 
 #include "kernel/internal.h"
@@ -69,7 +71,7 @@ struct ColourVisitor : PMP::Corefinement::Default_visitor<Mesh> {
   }
 };
 
-Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured) {
+Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured, bool touching_parts) {
   const Mesh& m = exact->mesh;
   SolidData out;
   std::vector<std::uint32_t> index(m.number_of_vertices() + m.number_of_removed_vertices());
@@ -91,7 +93,16 @@ Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured) {
     if (coloured) out.face_colors.push_back(map[f]);
   }
   out.exact = std::move(exact);
+  out.touching_parts = touching_parts;
   return makeSolid(std::move(out));
+}
+
+// Corefinement of a self-intersecting mesh is undefined (it may loop forever or crash). A boolean's exact
+// result never self-intersects; a mesh taken from doubles may, when they were rounded from one.
+Mesh checkedOperand(const Solid& s) {
+  Mesh m = toExact(s);
+  if (!s.data()->exact && PMP::does_self_intersect(m)) throw std::runtime_error("boolean operand intersects itself");
+  return m;
 }
 
 }  // namespace
@@ -104,28 +115,47 @@ std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const Exa
   return moved;
 }
 
+std::shared_ptr<const ExactMesh> concatenatedExact(const std::vector<Solid>& parts) {
+  if (std::none_of(parts.begin(), parts.end(), [](const Solid& s) { return s.data() && s.data()->exact; })) {
+    return nullptr;
+  }
+  auto joined = std::make_shared<ExactMesh>();
+  for (const Solid& part : parts) {
+    if (!part.isEmpty()) joined->mesh.join(toExact(part));
+  }
+  return joined;
+}
+
 std::optional<Solid> exactBoolean(const Solid& a, const Solid& b, BooleanOp op) {
-  Mesh ma = toExact(a), mb = toExact(b);
+  Mesh ma = checkedOperand(a), mb = checkedOperand(b);
   auto result = std::make_shared<ExactMesh>();
   ColourVisitor visitor;
   visitor.track(ma);
   visitor.track(mb);
   visitor.track(result->mesh);
-  const auto np = PMP::parameters::visitor(visitor);
+  // Touching parts alone corefine well enough; two such operands laid on each other (an object united with
+  // its copy) crash inside the coplanar overlay, so then the touching faces are checked and refused.
+  const bool check = a.data()->touching_parts && b.data()->touching_parts;
+  const auto np = PMP::parameters::visitor(visitor).throw_on_self_intersection(check);
   bool ok = false;
-  switch (op) {
-    case BooleanOp::Union:
-      ok = PMP::corefine_and_compute_union(ma, mb, result->mesh, np);
-      break;
-    case BooleanOp::Difference:
-      ok = PMP::corefine_and_compute_difference(ma, mb, result->mesh, np);
-      break;
-    case BooleanOp::Intersection:
-      ok = PMP::corefine_and_compute_intersection(ma, mb, result->mesh, np);
-      break;
+  try {
+    switch (op) {
+      case BooleanOp::Union:
+        ok = PMP::corefine_and_compute_union(ma, mb, result->mesh, np);
+        break;
+      case BooleanOp::Difference:
+        ok = PMP::corefine_and_compute_difference(ma, mb, result->mesh, np);
+        break;
+      case BooleanOp::Intersection:
+        ok = PMP::corefine_and_compute_intersection(ma, mb, result->mesh, np);
+        break;
+    }
+  } catch (const PMP::Corefinement::Self_intersection_exception&) {
+    throw std::runtime_error("boolean operand intersects itself");
   }
   if (!ok) return std::nullopt;
-  return fromExact(std::move(result), a.hasColors() || b.hasColors());
+  return fromExact(std::move(result), a.hasColors() || b.hasColors(),
+                   a.data()->touching_parts || b.data()->touching_parts);
 }
 
 }  // namespace kernel

@@ -17,6 +17,9 @@ struct SolidData {
   std::vector<Rgb> face_colors;  // one per triangle, or none
   // A boolean's result in exact numbers, kept so that chained booleans do not round in between.
   std::shared_ptr<const ExactMesh> exact;
+  // Closed parts that touch one another along an edge or at a corner (a union with no manifold result),
+  // which corefinement meets as a self-intersection.
+  bool touching_parts = false;
 };
 
 // One colour per triangle; an uncoloured solid reads as black, the way missing properties read as zero.
@@ -44,6 +47,10 @@ Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill);
 // The exact copy of a boolean's result moved by v, so that a moved result still feeds the next boolean
 // without rounding.
 std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const ExactMesh>& exact, Vec3 v);
+
+// The parts' meshes side by side in exact numbers, faces in the order of the parts' triangles; nothing when
+// no part has an exact copy (their doubles are then exact).
+std::shared_ptr<const ExactMesh> concatenatedExact(const std::vector<Solid>& parts);
 
 // Keeps only the vertices the triangles use, renumbered in order of first use.
 void dropUnusedVertices(std::vector<Vec3>& vertices, std::vector<Triangle>& triangles);

@@ -14,17 +14,26 @@ const std::vector<Vec3> kNoVertices;
 const std::vector<Triangle> kNoTriangles;
 const std::vector<Rgb> kNoColours;
 
+bool sameMesh(const Solid& a, const Solid& b) {
+  const auto same = [](Vec3 p, Vec3 q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+  return a.triangles() == b.triangles() &&
+         std::equal(a.vertices().begin(), a.vertices().end(), b.vertices().begin(), b.vertices().end(), same);
+}
+
 bool separated(const Box3& a, const Box3& b) {
   return a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y ||
          a.max.z < b.min.z || b.max.z < a.min.z;
 }
 
-// Solids whose boxes do not touch one another: their union is all the meshes side by side.
-Solid concatenate(const std::vector<Solid>& parts) {
+// Solids whose boxes do not touch one another: their union is all the meshes side by side. The exact copies
+// go along, so that the next boolean does not meet rounded (possibly self-intersecting) results.
+Solid concatenate(const std::vector<Solid>& parts, bool touching = false) {
   SolidData out;
+  out.touching_parts = touching;
   const bool coloured = std::any_of(parts.begin(), parts.end(), [](const Solid& s) { return s.hasColors(); });
   for (const Solid& part : parts) {
     const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    if (part.data()) out.touching_parts = out.touching_parts || part.data()->touching_parts;
     out.vertices.insert(out.vertices.end(), part.vertices().begin(), part.vertices().end());
     for (Triangle t : part.triangles()) out.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
     if (coloured) {
@@ -32,6 +41,7 @@ Solid concatenate(const std::vector<Solid>& parts) {
       out.face_colors.insert(out.face_colors.end(), colours.begin(), colours.end());
     }
   }
+  out.exact = concatenatedExact(parts);
   return makeSolid(std::move(out));
 }
 
@@ -105,6 +115,7 @@ Solid Solid::transformed(const Affine& t) const {
     for (Triangle& tri : out.triangles) std::swap(tri[1], tri[2]);
   }
   out.face_colors = data_->face_colors;
+  out.touching_parts = data_->touching_parts;
   const Affine identity;
   if (t.linear == identity.linear) out.exact = translatedExact(data_->exact, t.offset);
   return makeSolid(std::move(out));
@@ -121,10 +132,13 @@ Solid Solid::unite(const Solid& other) const {
   if (other.isEmpty()) return *this;
   if (isEmpty()) return other;
   if (separated(bounds(), other.bounds())) return concatenate({*this, other});
+  // An object and its copy left in place: corefinement of two equal meshes that have parts touching at a
+  // corner or an edge crashes.
+  if (sameMesh(*this, other)) return *this;
   if (auto joined = exactBoolean(*this, other, BooleanOp::Union)) return std::move(*joined);
   // Solids that touch along an edge have no manifold union: keep this one and what the other adds to it
   // side by side, each closed on its own.
-  return concatenate({*this, other.difference(*this)});
+  return concatenate({*this, other.difference(*this)}, true);
 }
 
 Solid Solid::difference(const Solid& other) const {
@@ -140,6 +154,11 @@ Solid Solid::intersection(const Solid& other) const {
 Solid Solid::unionAll(std::vector<Solid> parts) {
   parts.erase(std::remove_if(parts.begin(), parts.end(), [](const Solid& s) { return s.isEmpty(); }), parts.end());
   if (parts.empty()) return Solid();
+  // Copies left in place add nothing (an object and its copy, a document that includes itself).
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto same = [&](const Solid& s) { return sameMesh(s, parts[i]); };
+    parts.erase(std::remove_if(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end(), same), parts.end());
+  }
   // Parts linked by chains of touching boxes form a group; the groups lie apart and need no boolean between
   // them (a hole pattern, an array of pins).
   std::vector<Box3> boxes;
@@ -150,9 +169,25 @@ Solid Solid::unionAll(std::vector<Solid> parts) {
     while (leader[i] != i) i = leader[i] = leader[leader[i]];
     return i;
   };
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    for (std::size_t j = i + 1; j < parts.size(); ++j) {
-      if (!separated(boxes[i], boxes[j])) leader[find(j)] = find(i);
+  // Sweep along the axis the boxes spread furthest on: each box meets only those that start before it ends
+  // there, not every other box.
+  Box3 all = boxes.front();
+  for (const Box3& b : boxes) {
+    all.min = {std::min(all.min.x, b.min.x), std::min(all.min.y, b.min.y), std::min(all.min.z, b.min.z)};
+    all.max = {std::max(all.max.x, b.max.x), std::max(all.max.y, b.max.y), std::max(all.max.z, b.max.z)};
+  }
+  const Vec3 extent{all.max.x - all.min.x, all.max.y - all.min.y, all.max.z - all.min.z};
+  double Vec3::*axis = extent.x >= extent.y && extent.x >= extent.z ? &Vec3::x : extent.y >= extent.z ? &Vec3::y : &Vec3::z;
+  std::vector<std::size_t> order(parts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return boxes[a].min.*axis < boxes[b].min.*axis; });
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const Box3& a = boxes[order[k]];
+    for (std::size_t m = k + 1; m < order.size() && boxes[order[m]].min.*axis <= a.max.*axis; ++m) {
+      if (separated(a, boxes[order[m]])) continue;
+      // The group's first part leads it, so groups keep the order of their first parts.
+      const std::size_t x = find(order[k]), y = find(order[m]);
+      leader[std::max(x, y)] = std::min(x, y);
     }
   }
   std::map<std::size_t, std::vector<Solid>> groups;

@@ -2,7 +2,9 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,61 @@ TEST(Kernel, BooleansWithAnEmptyOrDistantOperand) {
   const Solid chained = Solid::unionAll({unit, unit.translated({1.6, 0, 0}), far, unit.translated({0.8, 0, 0})});
   EXPECT_NEAR(chained.volume(), 2.6 + 1, 1e-9);
   EXPECT_TRUE(mesh_checks::isClosed(chained));
+}
+
+// A cell with a hole, as a grid of perforated plates repeats it.
+Solid perforatedCell(kernel::Vec3 at) {
+  return box(at, {10, 10, 10}).difference(Solid::cylinder(10, 3, 3, 16).translated({at.x + 5, at.y + 5, at.z}));
+}
+
+TEST(Kernel, UnionsOfGridsKeepExactNumbersAcrossSideBySideParts) {
+  // Cells of a row that lie apart are joined side by side first; the next union must still see their exact
+  // mesh, not one rebuilt from rounded doubles.
+  std::vector<Solid> cells;
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) cells.push_back(perforatedCell({column * 10.0, row * 10.0, 0}));
+  }
+  const double cell_volume = 1000 - ngonArea(16, 3) * 10;
+  mesh_checks::expectShape(Solid::unionAll(cells), {{0, 0, 0}, {30, 30, 10}, 9 * cell_volume, 1e-9});
+}
+
+TEST(Kernel, CopiesLeftInPlaceUniteToTheOriginal) {
+  // Cells touching at corners only, as a honeycomb's cells do: the union keeps them as touching parts.
+  std::vector<Solid> cells;
+  for (int i = 0; i < 3; ++i) cells.push_back(box({i * 10.0, i * 10.0, 0}, {10, 10, 10}));
+  const Solid grid = Solid::unionAll(cells);
+  const Solid copy = Solid::unionAll(cells);
+  for (const Solid& united : {grid.unite(copy), Solid::unionAll({cells[0], grid, cells[2], copy})}) {
+    EXPECT_NEAR(united.volume(), 3000, 1e-9);
+    EXPECT_TRUE(mesh_checks::isClosed(united));
+  }
+}
+
+TEST(Kernel, BooleansRefuseAnOperandThatIntersectsItself) {
+  // Two cubes crossing each other given as one mesh, as rounding a boolean's result may leave it.
+  const Solid a = Solid::cube({10, 10, 10});
+  const Solid b = a.translated({5, 5, 5});
+  std::vector<kernel::Vec3> vertices = a.vertices();
+  std::vector<kernel::Triangle> triangles = a.triangles();
+  const auto base = static_cast<std::uint32_t>(vertices.size());
+  vertices.insert(vertices.end(), b.vertices().begin(), b.vertices().end());
+  for (kernel::Triangle t : b.triangles()) triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+  const Solid crossed = Solid::fromMesh(vertices, triangles);
+  const Solid other = box({8, 8, 8}, {10, 10, 10});
+  for (const auto& run : std::vector<std::function<Solid()>>{[&] { return crossed.unite(other); },
+                                                             [&] { return other.difference(crossed); },
+                                                             [&] { return crossed.intersection(other); }}) {
+    EXPECT_THROW(
+        {
+          try {
+            run();
+          } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "boolean operand intersects itself");
+            throw;
+          }
+        },
+        std::runtime_error);
+  }
 }
 
 TEST(Kernel, BooleansCarryTheOperandsColours) {

@@ -106,6 +106,77 @@ TEST(Resolver, ALookupThatMeetsAMalformedObjectFails) {
   EXPECT_THROW(pipeline::resolveValue(doc, "= {{vidA}}"), std::exception);
 }
 
+TEST(Resolver, DigitCountsAreTakenBetween0And100) {
+  const json doc = documentWith({{"vidA", "= 1/3"}});
+  // A trailing letter keeps the substituted text as it is.
+  const auto text = [&](const std::string& digits) {
+    return pipeline::resolveValue(doc, "= {{vidA|" + digits + "}}x").get<std::string>();
+  };
+  EXPECT_EQ(text("2147483647"), text("100"));
+  EXPECT_EQ(text("1000000000"), text("100"));
+  EXPECT_EQ(text("-2147483648"), "0.3x");
+  EXPECT_EQ(text("0"), "0.3x");
+  EXPECT_EQ(text("3"), "0.333x");
+}
+
+TEST(Resolver, BoundsTheNestingOfParenthesesAndOfParameters) {
+  const auto parenthesised = [](int levels) { return std::string(levels, '(') + "1" + std::string(levels, ')'); };
+  EXPECT_EQ(pipeline::evaluateArithmetic(parenthesised(256)).value, 1);
+  EXPECT_THROW(pipeline::evaluateArithmetic(parenthesised(257)), std::length_error);
+
+  // p(i) = p(i-1) + 1 down to p0 = 0: reading p255 opens 256 parameters, p256 one more.
+  json chain = documentWith({{"p0", 0}});
+  for (int i = 1; i <= 256; ++i) {
+    chain["objects"].push_back({{"vid", "p" + std::to_string(i)}, {"type", "parameter"},
+                                {"value", {{"value", "= {{p" + std::to_string(i - 1) + "}}+1"}}}});
+  }
+  EXPECT_EQ(pipeline::resolveValue(chain, "= {{p255}}"), "255");
+  EXPECT_THROW(pipeline::resolveValue(chain, "= {{p256}}"), std::runtime_error);
+
+  json doc = documentWith({});
+  doc["objects"].push_back({{"vid", "a"}, {"size", {{"x", "= " + parenthesised(300)}}}});
+  try {
+    pipeline::resolveDocumentExpressions(doc);
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "object \"a\", size: parentheses nested deeper than 256 levels");
+  }
+}
+
+TEST(Resolver, SolvesEachParameterOnceWhereverItIsListed) {
+  // p(i) = p(i-1) + p(i-1), listed from p40 down: read twice per level, 2^40 readings unless kept.
+  json doc = {{"objects", json::array()}};
+  for (int i = 40; i >= 1; --i) {
+    const std::string below = "{{p" + std::to_string(i - 1) + "}}";
+    doc["objects"].push_back({{"vid", "p" + std::to_string(i)}, {"type", "parameter"}, {"value", {{"value", "= " + below + "+" + below}}}});
+  }
+  doc["objects"].push_back({{"vid", "p0"}, {"type", "parameter"}, {"value", {{"value", 1}}}});
+  json cyclic = doc;
+  pipeline::resolveDocumentExpressions(doc);
+  EXPECT_EQ(doc["objects"][0]["value"]["value"], "1099511627776");
+  EXPECT_EQ(doc["objects"][39]["value"]["value"], "2");
+
+  // p0 reading p40 closes a cycle: numbers read inside it cannot be kept, and the readings are bounded.
+  cyclic["objects"][40]["value"]["value"] = "= {{p40}}";
+  EXPECT_THROW(pipeline::resolveDocumentExpressions(cyclic), std::runtime_error);
+}
+
+TEST(Resolver, ACycleReadsTheSameWhetherOrNotNumbersAreKept) {
+  // p reads q and q reads p: what each resolves to depends on where the reading started, and a parameter
+  // rewritten in place is read as its text afterwards.
+  const std::pair<std::vector<std::string>, std::vector<std::string>> orders[] = {
+      {{"p", "q", "x"}, {"55", "55", "55"}},
+      {{"q", "p", "x"}, {"5", "55", "5"}},
+  };
+  const json values = {{"p", "= 5{{q}}"}, {"q", "= {{p}}"}, {"x", "= {{q}}"}};
+  for (const auto& [order, expected] : orders) {
+    json doc = {{"objects", json::array()}};
+    for (const std::string& vid : order) doc["objects"].push_back({{"vid", vid}, {"type", "parameter"}, {"value", {{"value", values[vid]}}}});
+    pipeline::resolveDocumentExpressions(doc);
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(doc["objects"][i]["value"]["value"], expected[i]) << order[0] << i;
+  }
+}
+
 TEST(Resolver, ReplacesDropdownTextsByTheirChosenOption) {
   const std::pair<std::string, std::string> cases[] = {
       {"|M6|*M8|M10", "M8"}, {"|M6|M8", "|M6|M8"}, {"|*", ""}, {"*M8", "*M8"}, {"|a*b|c", "|a*b|c"},

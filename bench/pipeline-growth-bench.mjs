@@ -1,0 +1,62 @@
+// Work of the shipped tool that must grow in step with its input: each case runs at 1x, 2x and 4x the
+// input, so its time should about double from row to row (a quadratic cost would quadruple it).
+// Usage: node bench/pipeline-growth-bench.mjs [path of torvane-cli] (default: build/resources/torvane-cli)
+import { spawnSync } from 'node:child_process';
+import { performance } from 'node:perf_hooks';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const tool = process.argv[2] || path.join(repo, 'build/resources/torvane-cli');
+
+const cubeFaces = [[0, 2, 1], [1, 2, 3], [4, 5, 6], [5, 7, 6], [0, 1, 4], [1, 5, 4], [2, 6, 3], [3, 6, 7], [0, 4, 2],
+  [2, 4, 6], [1, 3, 5], [3, 7, 5]];
+
+// A text STL of a row of separate unit cubes, 12 facets each.
+function asciiStl(facets) {
+  const lines = ['solid row'];
+  for (let c = 0; c < facets / 12; c++) {
+    const corner = (i) => [2 * c + (i & 1), (i & 2) / 2, (i & 4) / 4];
+    for (const face of cubeFaces) {
+      lines.push('facet normal 0 0 0', ' outer loop', ...face.map((i) => `  vertex ${corner(i).join(' ')}`), ' endloop', 'endfacet');
+    }
+  }
+  lines.push('endsolid row');
+  return Buffer.from(lines.join('\n'));
+}
+
+// p_n = p_(n-1) + p_(n-1) down to p0 = 1, listed from p_n down: every parameter read before it is solved.
+function doublingChain(n) {
+  const objects = [];
+  for (let i = n; i >= 1; i--) objects.push({ vid: `p${i}`, type: 'parameter', value: { value: `= {{p${i - 1}}}+{{p${i - 1}}}` } });
+  objects.push({ vid: 'p0', type: 'parameter', value: { value: 1 } });
+  objects.push({ vid: 'target', type: 'cube', size: { x: `= 1+{{p${n}}}/{{p${n}}}` } });
+  return { objects };
+}
+
+// n unit cubes two apart in a square grid, the whole document built.
+function manyCubes(n) {
+  const side = Math.ceil(Math.sqrt(n));
+  return { objects: Array.from({ length: n }, (_, i) =>
+    ({ vid: `c${i}`, type: 'cube', size: { x: 1, y: 1, z: 1 }, move: { x: 2 * (i % side), y: 2 * Math.floor(i / side) } })) };
+}
+
+const cases = [
+  ...[24000, 48000, 96000].map((facets) => ({
+    name: `STL import, text, ${facets} facets`,
+    document: { attachments: [{ vid: 'stl', filetype: 'model/stl', content: asciiStl(facets).toString('base64') }],
+      objects: [{ vid: 'target', type: 'polygons', attachmentVids: ['stl'] }] },
+  })),
+  ...[60, 120, 240].map((n) => ({ name: `doubling chain of ${n} parameters, deepest first`, document: doublingChain(n) })),
+  ...[20000, 40000, 80000].map((n) => ({ name: `whole document of ${n} cubes`, vid: '_all_', document: manyCubes(n) })),
+];
+
+console.log(`torvane-cli: ${tool}`);
+for (const c of cases) {
+  const payload = JSON.stringify({ jsonStr: JSON.stringify(c.document), vid: c.vid || 'target', segments: 32 });
+  const start = performance.now();
+  const run = spawnSync(tool, ['build'], { input: payload, encoding: 'utf8', maxBuffer: 1 << 30 });
+  const ms = performance.now() - start;
+  if (run.status !== 0) throw new Error(`${c.name}: ${run.stderr}`);
+  console.log(`${c.name.padEnd(48)} ${(ms / 1000).toFixed(3)} s  ${JSON.parse(run.stdout).numTri} triangles`);
+}

@@ -1,0 +1,51 @@
+'use strict';
+// Counts, segments, thread turns and include depth past their bounds fail the object with an error that names
+// the field, instead of exhausting the memory of the page's engine.
+const test = require('node:test');
+const assert = require('node:assert');
+const { createBuilder, volume } = require('../../support/family-builder');
+
+const { build, solid } = createBuilder();
+
+const cube = { vid: 'c', type: 'cube', size: { x: 1, y: 1, z: 1 } };
+const square = { vid: 'sq', type: 'rectangle', size: { x: 4, y: 4 } };
+
+// An included part holding an included part ... levels deep, a cube at the bottom; the attachments' vids
+// start with tag, so no built part of another test is taken from the engine's part cache.
+function nestedIncludes(levels, tag) {
+  let file = { objects: [cube] };
+  for (let i = 0; i < levels; i++) {
+    file = { attachments: [{ vid: `${tag}${i}`, filetype: 'ramu', content: file }], objects: [{ vid: 'part', type: 'includepart', attachmentVid: `${tag}${i}` }] };
+  }
+  return file;
+}
+
+test('objects past a bound fail naming the field', () => {
+  const rows = [
+    { object: { type: 'grid', baseObjects: ['c'], grid: { rows: 1e5, columns: 1e5, x: 2, y: 2 } }, message: /^grid\.rows x grid\.columns: 10000000000 ist mehr als 10000$/ },
+    { object: { type: 'hexagonalGrid', baseObjects: ['c'], grid: { rows: 101, columns: 100 } }, message: /^grid\.rows x grid\.columns: 10100 ist mehr als 10000$/ },
+    { object: { type: 'radialArray', baseObjects: ['c'], grid: { count: 1e6 } }, message: /^grid\.count: 1000000 ist mehr als 10000$/ },
+    { object: { type: 'cylinder', size: { diameter: 4, height: 2, segments: 1e7 } }, message: /^size\.segments: 10000000 ist mehr als 1000$/ },
+    { object: { type: 'circle', size: { diameter: 4, segments: 1001 } }, message: /^size\.segments: 1001 ist mehr als 1000$/ },
+    { object: { type: 'lathe', outcut: ['sq'], size: { segments: 1e7 } }, message: /^size\.segments: 10000000 ist mehr als 1000$/ },
+    { object: { type: 'extrudetwist', baseObjects: ['sq'], size: { twist: 90, slices: 1e6 } }, message: /^size\.slices: 1000000 ist mehr als 1000$/ },
+    { object: { type: 'merge2d', union: ['sq'], size: { copies: 'radial', copiesCount: 1e6 } }, message: /^size\.copiesCount: 1000000 ist mehr als 10000$/ },
+    { object: { type: 'merge2d', union: ['sq'], size: { copies: 'grid', copiesRows: 1e3, copiesColumns: 1e3 } }, message: /^size\.copiesRows x size\.copiesColumns: 1000000 ist mehr als 10000$/ },
+    { object: { type: 'thread', size: { diameter: 10, screw: 1e-9, height: 20 } }, message: /^size\.screw: Steigung 1e-9 mm ergibt auf 23 mm mehr als 1000 Umdrehungen$/ },
+  ];
+  for (const row of rows) {
+    const file = { objects: [cube, square, { vid: 'x', ...row.object }] };
+    assert.throws(() => build(file, 'x', 32), (error) => row.message.test(error.message), row.object.type);
+  }
+});
+
+test('a threaded hole with a pitch past the bound fails the plate', () => {
+  const file = { objects: [square, { vid: 't', type: 'thread', size: { diameter: 3, screw: 1e-6 }, move: { x: 2, y: 2 } },
+    { vid: 'p', type: 'plate', outershell: 'sq', size: { depth: 3 }, innercuts: [{ vid: 't', depth: 0 }] }] };
+  assert.throws(() => build(file, 'p', 32), /^Error: size\.screw: /);
+});
+
+test('included parts build up to 16 levels deep and fail past that', () => {
+  assert.ok(Math.abs(volume(solid(nestedIncludes(16, 'a'), 'part', 32)) - 1) < 1e-9);
+  assert.throws(() => build(nestedIncludes(17, 'b'), 'part', 32), /eingebundene Teile tiefer als 16 Ebenen verschachtelt/);
+});
