@@ -2,7 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { startSession } = require('../support/panel-page');
-const { boxTriangles } = require('../support/stl-addons');
+const { boxTriangles, shelf } = require('../support/stl-addons');
 const { binaryStl } = require('../support/stl-fixtures');
 const { admeshCheck } = require('../support/admesh');
 
@@ -46,6 +46,7 @@ test('STL import chooser', async (t) => {
     const listed = await entries(page);
     assert.ok(listed.length >= 1 && listed.every(([, ticked]) => ticked));
     assert.deepStrictEqual(listed[0], ['STL in Bauteile aufteilen', true, []]);
+    assert.deepStrictEqual(listed.find(([label]) => label === 'Stuetzen einbauen'), ['Stuetzen einbauen', true, ['70']]);
 
     await page.click('.stlmenu-btn:text-is("Abbrechen")');
     await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
@@ -62,6 +63,8 @@ test('STL import chooser', async (t) => {
     assert.strictEqual(await polygonObjects(page), 2);
     const pieces = await page.evaluate(() => RAMU3D.tabs.tab1.file.attachments.map((a) => [a.content, a.triCount]));
     assert.strictEqual(pieces.reduce((sum, [, count]) => sum + count, 0), 24);
+    assert.deepStrictEqual(await page.evaluate(() => RAMU3D.tabs.tab1.file.attachments.map((a) => a._stlsupport)),
+      [0, 1].map(() => ({ applied: false, reason: 'no-overhang', angleDeg: 70 })));
     for (const [content] of pieces) {
       const report = admeshCheck(Buffer.from(content, 'base64'));
       assert.deepStrictEqual([report.facets, report.parts, report.disconnected, report.backwards, report.normalsFixed], [12, 1, 0, 0, 0]);
@@ -91,6 +94,27 @@ test('STL import chooser', async (t) => {
     await drop(page, [{ name: 'bild.png', bytes: png }]);
     await waitForFiles(page, 4);
     assert.strictEqual(await page.locator('#stlmenu-overlay').count(), 0);
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('wedges under a shelf at the clamped angle: 5 degrees are stored and used as 30', async () => {
+    const { page, errors } = await session.open('', { doc: doc() });
+    const part = shelf(0);
+    await importFromMenu(page, 'regal.stl', binaryStl(part));
+    await dialog(page).waitFor();
+    await page.locator('.stlmenu-item', { hasText: 'Stuetzen einbauen' }).locator('.stlmenu-param input').fill('5');
+    await page.click('.stlmenu-btn.primary');
+    await waitForFiles(page, 1);
+    assert.strictEqual(await page.evaluate(() => localStorage.getItem('RAMU3D.stlmenu.import_STLsupport.angleDeg')), '30');
+    const [content, record] = await page.evaluate(() => [RAMU3D.tabs.tab1.file.attachments[0].content, RAMU3D.tabs.tab1.file.attachments[0]._stlsupport]);
+    assert.deepStrictEqual([record.applied, record.angleDeg, record.wedges, record.trisAfter], [true, 30, 1, part.length + 8]);
+    const bytes = Buffer.from(content, 'base64');
+    const wedge = Buffer.alloc(84 + 50 * 8);
+    wedge.writeUInt32LE(8, 80);
+    bytes.copy(wedge, 84, 84 + 50 * part.length);
+    const report = admeshCheck(wedge);
+    assert.deepStrictEqual([report.parts, report.disconnected, report.backwards, report.normalsFixed], [1, 0, 0, 0]);
+    assert.ok(report.volume > 0);
     assert.deepStrictEqual(errors, []);
   });
 });

@@ -1,33 +1,12 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { stlAddonContext, boxTriangles, base64Of } = require('../../support/stl-addons');
+const { stlAddonContext, boxTriangles, base64Of, prism, shelf } = require('../../support/stl-addons');
 const { binaryStl } = require('../../support/stl-fixtures');
 const { admeshCheck } = require('../../support/admesh');
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
 
-// A prism along y (0..10) over a polygon in the xz plane, counter-clockwise, with the given cap triangulation.
-function prism(polygon, caps) {
-  const at = ([x, z], y) => [x, y, z];
-  const orient = (tri, outward) => {
-    const u = tri[1].map((v, i) => v - tri[0][i]), w = tri[2].map((v, i) => v - tri[0][i]);
-    const n = [u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]];
-    return n[0] * outward[0] + n[1] * outward[1] + n[2] * outward[2] < 0 ? [tri[0], tri[2], tri[1]] : tri;
-  };
-  const triangles = [];
-  caps.forEach((cap) => {
-    triangles.push(orient(cap.map((k) => at(polygon[k], 0)), [0, -1, 0]), orient(cap.map((k) => at(polygon[k], 10)), [0, 1, 0]));
-  });
-  polygon.forEach((p, k) => {
-    const q = polygon[(k + 1) % polygon.length];
-    const outward = [q[1] - p[1], 0, -(q[0] - p[0])];
-    triangles.push(orient([at(p, 0), at(q, 0), at(q, 10)], outward), orient([at(p, 0), at(q, 10), at(p, 10)], outward));
-  });
-  return triangles;
-}
-// An L: a wall from z = floor to 16 at x = 4, under a shelf reaching to x = 20.
-const shelf = (floor) => prism([[0, floor], [4, floor], [4, 16], [20, 16], [20, 20], [0, 20]], [[0, 1, 2], [0, 2, 5], [2, 3, 4], [2, 4, 5]]);
 const stl = (triangles) => ({ vid: 'v', filetype: 'model/stl', filename: 's.stl', content: base64Of(triangles) });
 const degrees = (radians) => (radians * 180) / Math.PI;
 
