@@ -52,8 +52,10 @@ test('STL import chooser', async (t) => {
     await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
     await importFromMenu(page, 'duo.stl', TWO_BODIES);
     await dialog(page).waitFor();
+    await page.evaluate(() => { window.__escapes = 0; window.addEventListener('keydown', (e) => { if (e.key === 'Escape') window.__escapes++; }); });
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
+    assert.strictEqual(await page.evaluate(() => window.__escapes), 0, 'the page under the dialog sees no Escape');
     assert.deepStrictEqual(await filenames(page), []);
 
     await importFromMenu(page, 'duo.stl', TWO_BODIES);
