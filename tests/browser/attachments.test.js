@@ -131,6 +131,10 @@ test('attachments', async (t) => {
       await page.click('#mainmenu li:nth-child(5)');
       const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.locator('#wydropdown li', { hasText: new RegExp(`^${entry}$`) }).click()]);
       await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: bytes });
+      if (entry === 'STL') {
+        await page.locator('.stlmenu-item', { hasText: 'STL in Bauteile aufteilen' }).locator('input[type=checkbox]').uncheck();
+        await page.click('.stlmenu-btn.primary');
+      }
       await page.waitForFunction((n) => Array.from(document.querySelectorAll('#attachments-list .attachment-name')).some((s) => s.textContent === n), name);
       const objects = await objectsOf(page);
       assert.strictEqual(objects[objects.length - 1].type, type, entry);

@@ -1,0 +1,196 @@
+// Add-on import_STLsplitter: cuts an uploaded STL of several separate bodies into one STL attachment per body.
+// Bodies are edge-connected: triangles that only touch at a corner belong to different bodies.
+(function (root) {
+  'use strict';
+  var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
+  var addons = (root.RAMU3Daddons = root.RAMU3Daddons || {});
+  var mesh = RAMU3D.stlMesh;
+  var NAME = 'import_STLsplitter';
+  var VERSION = '0.1.0';
+  var POLL_MS = 50;
+  var POLL_CHECKS = 202;
+
+  var config = { format: 'binary', weldEpsilon: 0.00001, namePrefix: 'part', asciiName: 'split' };
+
+  function writeSTLAscii(positions, indices, name) {
+    name = name || 'split';
+    var number = function (value) { return value.toExponential(6); };
+    var lines = ['solid ' + name];
+    for (var t = 0; t < Math.floor(indices.length / 3); t++) {
+      var corners = [indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]];
+      lines.push('facet normal ' + mesh.normalOf(positions, corners[0], corners[1], corners[2]).map(number).join(' '), '  outer loop');
+      corners.forEach(function (v) { lines.push('    vertex ' + [positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]].map(number).join(' ')); });
+      lines.push('  endloop', 'endfacet');
+    }
+    lines.push('endsolid ' + name);
+    return lines.join('\n') + '\n';
+  }
+
+  // Union-find with path compression and union by rank over the triangles that share an edge.
+  function findEdgeConnectedComponents(meshRecord, weldDistance) {
+    var positions = meshRecord.positions, indices = meshRecord.indices;
+    var count = Math.floor(indices.length / 3);
+    if (!count) return [];
+    var scale = 1 / weldDistance;
+    var firstOf = new Map();
+    var representative = [];
+    for (var p = 0; p < positions.length / 3; p++) {
+      var key = Math.round(positions[3 * p] * scale) + '_' + Math.round(positions[3 * p + 1] * scale) + '_' + Math.round(positions[3 * p + 2] * scale);
+      if (!firstOf.has(key)) firstOf.set(key, p);
+      representative.push(firstOf.get(key));
+    }
+    var edges = new Map();
+    for (var t = 0; t < count; t++) {
+      for (var e = 0; e < 3; e++) {
+        var a = representative[indices[3 * t + e]], b = representative[indices[3 * t + (e + 1) % 3]];
+        var edgeKey = Math.min(a, b) + '_' + Math.max(a, b);
+        if (!edges.has(edgeKey)) edges.set(edgeKey, []);
+        edges.get(edgeKey).push(t);
+      }
+    }
+    var parent = [], rank = [];
+    for (var i = 0; i < count; i++) { parent.push(i); rank.push(0); }
+    function find(x) {
+      var top = x;
+      while (parent[top] !== top) top = parent[top];
+      while (parent[x] !== top) { var next = parent[x]; parent[x] = top; x = next; }
+      return top;
+    }
+    function unite(x, y) {
+      var rx = find(x), ry = find(y);
+      if (rx === ry) return;
+      if (rank[rx] < rank[ry]) parent[rx] = ry;
+      else if (rank[rx] > rank[ry]) parent[ry] = rx;
+      else { parent[ry] = rx; rank[rx]++; }
+    }
+    edges.forEach(function (list) {
+      for (var k = 1; k < list.length; k++) unite(list[0], list[k]);
+    });
+    var bodyOf = new Map();
+    for (var tri = 0; tri < count; tri++) {
+      var r = find(tri);
+      if (!bodyOf.has(r)) bodyOf.set(r, []);
+      bodyOf.get(r).push(tri);
+    }
+    return Array.from(bodyOf.keys()).sort(function (x, y) { return x - y; }).map(function (r) { return bodyOf.get(r); });
+  }
+
+  function bodyMesh(meshRecord, triangles) {
+    var numberOf = new Map();
+    var positions = [], indices = [];
+    triangles.forEach(function (t) {
+      for (var c = 0; c < 3; c++) {
+        var v = meshRecord.indices[3 * t + c];
+        if (!numberOf.has(v)) {
+          numberOf.set(v, positions.length / 3);
+          positions.push(meshRecord.positions[3 * v], meshRecord.positions[3 * v + 1], meshRecord.positions[3 * v + 2]);
+        }
+        indices.push(numberOf.get(v));
+      }
+    });
+    return { positions: positions, indices: indices };
+  }
+
+  function descriptor(body, number, digits, format, options) {
+    var name = options.namePrefix + '_' + String(number).padStart(digits, '0') + '.stl';
+    if (format === 'binary') {
+      var base64 = mesh.bytesToBase64(mesh.writeSTLBinary(body.positions, body.indices));
+      return { filename: name, base64: base64, content: base64, isBinary: true, format: format, triCount: body.indices.length / 3 };
+    }
+    var text = writeSTLAscii(body.positions, body.indices, options.asciiName);
+    return {
+      filename: name, base64: mesh.bytesToBase64(new TextEncoder().encode(text)), content: text,
+      isBinary: false, format: format, triCount: body.indices.length / 3,
+    };
+  }
+
+  function splitStlAttachment(attachment, options) {
+    options = options || {};
+    var chosen = {};
+    Object.keys(config).forEach(function (key) { chosen[key] = options[key] || config[key]; });
+    if (!attachment || typeof attachment.content !== 'string') {
+      return Promise.reject(new Error('splitStlAttachment: attachment.content (base64) required'));
+    }
+    if (chosen.format !== 'binary' && chosen.format !== 'ascii') {
+      return Promise.reject(new Error('splitStlAttachment: format must be "binary" or "ascii"'));
+    }
+    var meshRecord, bodies;
+    try {
+      meshRecord = mesh.parseSTLToMesh(mesh.base64ToBytes(attachment.content));
+      bodies = findEdgeConnectedComponents(meshRecord, chosen.weldEpsilon);
+    } catch (error) {
+      return Promise.reject(new Error('splitStlAttachment: parse/segment failed: ' + error.message));
+    }
+    var digits = String(bodies.length).length;
+    return Promise.resolve(bodies.map(function (triangles, k) {
+      return descriptor(bodyMesh(meshRecord, triangles), k + 1, digits, chosen.format, chosen);
+    }));
+  }
+
+  // Stored pieces keep only what an attachment needs, and their triangle count.
+  function pieceOf(part, k, stem, extension) {
+    return { vid: RAMU3D.utils.generateVid(), filetype: 'model/stl', filename: stem + '_' + (k + 1) + extension, content: part.content, triCount: part.triCount };
+  }
+
+  function hook(attachment) {
+    if (!attachment || attachment.filetype !== 'model/stl') return Promise.resolve([attachment]);
+    return splitStlAttachment(attachment).then(function (parts) {
+      if (parts.length < 2) return [attachment];
+      var name = attachment.filename || 'split.stl';
+      var ending = /\.(stl|sla)$/i.exec(name);
+      var stem = ending ? name.slice(0, ending.index) : name;
+      var pieces = parts.map(function (part, k) { return pieceOf(part, k, stem, ending ? ending[0] : '.stl'); });
+      if (typeof RAMU3D.prepareStlAttachment !== 'function') return pieces;
+      return Promise.all(pieces.map(function (piece) { return RAMU3D.prepareStlAttachment(piece); }));
+    }).catch(function (error) {
+      console.warn('[' + NAME + '] split fehlgeschlagen, Original durchgereicht:', error && error.message);
+      return [attachment];
+    });
+  }
+  hook._stlSplitWrapped = true;
+
+  function installHook() {
+    if (typeof RAMU3D.splitStlAttachment !== 'function') return false;
+    if (!RAMU3D.splitStlAttachment._stlSplitWrapped) RAMU3D.splitStlAttachment = hook;
+    return true;
+  }
+
+  var api = {
+    version: VERSION,
+    config: config,
+    parseSTLToMesh: mesh.parseSTLToMesh,
+    writeSTLBinary: mesh.writeSTLBinary,
+    writeSTLAscii: writeSTLAscii,
+    findEdgeConnectedComponents: findEdgeConnectedComponents,
+    splitStlAttachment: splitStlAttachment,
+    installHook: installHook,
+  };
+  var record = (addons[NAME] = { status: 'ready', version: VERSION, api: api });
+  record.importMenu = {
+    label: 'STL in Bauteile aufteilen',
+    description: 'Zerlegt STLs mit mehreren nicht verbundenen Bauteilen in einzelne Objekte.',
+    params: [],
+  };
+
+  function installed() {
+    record.status = 'ready';
+    console.log(NAME + ' ready (v' + VERSION + '): splitStlAttachment-Hook aktiv');
+  }
+
+  if (installHook()) installed();
+  else {
+    var checks = 0;
+    var timer = setInterval(function () {
+      checks++;
+      if (installHook()) {
+        clearInterval(timer);
+        installed();
+      } else if (checks >= POLL_CHECKS) {
+        clearInterval(timer);
+        record.status = 'standalone';
+        console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
+      }
+    }, POLL_MS);
+  }
+  console.log(NAME + ' loaded (v' + VERSION + ')');
+})(typeof window !== 'undefined' ? window : self);

@@ -1,0 +1,122 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { startSession } = require('../support/panel-page');
+const { boxTriangles, shelf } = require('../support/stl-addons');
+const { binaryStl } = require('../support/stl-fixtures');
+const { admeshCheck } = require('../support/admesh');
+
+const doc = () => ({ vid: 'vidDoc', fileformat: 'nudo3d', name: 'Import', attachments: [], objects: [] });
+const TWO_BODIES = binaryStl(boxTriangles([0, 0, 0], [10, 10, 10]).concat(boxTriangles([20, 0, 0], [30, 10, 10])));
+
+async function importFromMenu(page, name, bytes) {
+  await page.click('#menubar .menubar-start button');
+  await page.click('#mainmenu li:nth-child(5)');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.locator('#wydropdown li', { hasText: 'STL' }).click()]);
+  await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: bytes });
+}
+
+// Drops files on the window the way a drag from the desktop does.
+async function drop(page, files) {
+  await page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    list.forEach(({ name, base64 }) => transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name)));
+    document.getElementById('app').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files.map(({ name, bytes }) => ({ name, base64: Buffer.from(bytes).toString('base64') })));
+}
+
+const dialog = (page) => page.locator('#stlmenu-overlay .stlmenu-dialog');
+const entries = (page) => page.evaluate(() => Array.from(document.querySelectorAll('#stlmenu-overlay .stlmenu-item')).map((item) => [
+  item.querySelector('.stlmenu-item-head').textContent, item.querySelector('input[type=checkbox]').checked,
+  Array.from(item.querySelectorAll('.stlmenu-param input')).map((input) => input.value)]));
+const filenames = (page) => page.evaluate(() => RAMU3D.tabs.tab1.file.attachments.map((a) => a.filename));
+const polygonObjects = (page) => page.evaluate(() => RAMU3D.tabs.tab1.file.objects.filter((o) => o.type === 'polygons').length);
+const waitForFiles = (page, count) => page.waitForFunction((n) => RAMU3D.tabs.tab1.file.attachments.length === n, count);
+
+test('STL import chooser', async (t) => {
+  const session = await startSession();
+  t.after(() => session.close());
+
+  await t.test('asks once per upload: cancel adds nothing, the splitter gives one object per closed body', async () => {
+    const { page, errors } = await session.open('', { doc: doc() });
+    await importFromMenu(page, 'duo.stl', TWO_BODIES);
+    await dialog(page).waitFor();
+    assert.strictEqual(await page.textContent('.stlmenu-title'), 'STL-Import');
+    assert.strictEqual(await page.textContent('.stlmenu-file'), 'duo.stl');
+    const listed = await entries(page);
+    assert.ok(listed.length >= 1 && listed.every(([, ticked]) => ticked));
+    assert.deepStrictEqual(listed[0], ['STL in Bauteile aufteilen', true, []]);
+    assert.deepStrictEqual(listed.find(([label]) => label === 'Stuetzen einbauen'), ['Stuetzen einbauen', true, ['70']]);
+
+    await page.click('.stlmenu-btn:text-is("Abbrechen")');
+    await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
+    await importFromMenu(page, 'duo.stl', TWO_BODIES);
+    await dialog(page).waitFor();
+    await page.evaluate(() => { window.__escapes = 0; window.addEventListener('keydown', (e) => { if (e.key === 'Escape') window.__escapes++; }); });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
+    assert.strictEqual(await page.evaluate(() => window.__escapes), 0, 'the page under the dialog sees no Escape');
+    assert.deepStrictEqual(await filenames(page), []);
+
+    await importFromMenu(page, 'duo.stl', TWO_BODIES);
+    await page.click('.stlmenu-btn.primary');
+    await waitForFiles(page, 2);
+    assert.deepStrictEqual((await filenames(page)).sort(), ['duo_1.stl', 'duo_2.stl']);
+    assert.strictEqual(await polygonObjects(page), 2);
+    const pieces = await page.evaluate(() => RAMU3D.tabs.tab1.file.attachments.map((a) => [a.content, a.triCount]));
+    assert.strictEqual(pieces.reduce((sum, [, count]) => sum + count, 0), 24);
+    assert.deepStrictEqual(await page.evaluate(() => RAMU3D.tabs.tab1.file.attachments.map((a) => a._stlsupport)),
+      [0, 1].map(() => ({ applied: false, reason: 'no-overhang', angleDeg: 70 })));
+    for (const [content] of pieces) {
+      const report = admeshCheck(Buffer.from(content, 'base64'));
+      assert.deepStrictEqual([report.facets, report.parts, report.disconnected, report.backwards, report.normalsFixed], [12, 1, 0, 0, 0]);
+    }
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('remembers an unticked splitter; a second file waits for the open dialog; a PNG passes without asking', async () => {
+    const { page, errors } = await session.open('', { doc: doc() });
+    await drop(page, [{ name: 'a.stl', bytes: TWO_BODIES }, { name: 'b.stl', bytes: TWO_BODIES }]);
+    await dialog(page).waitFor();
+    assert.strictEqual(await page.locator('#stlmenu-overlay').count(), 1);
+    await page.locator('.stlmenu-item', { hasText: 'STL in Bauteile aufteilen' }).locator('input[type=checkbox]').uncheck();
+    await page.click('.stlmenu-btn.primary');
+    await waitForFiles(page, 2);
+    assert.deepStrictEqual((await filenames(page)).sort(), ['a.stl', 'b.stl']);
+    assert.strictEqual(await polygonObjects(page), 2);
+
+    assert.strictEqual(await page.evaluate(() => localStorage.getItem('RAMU3D.stlmenu.import_STLsplitter.enabled')), '0');
+    await importFromMenu(page, 'duo.stl', TWO_BODIES);
+    await dialog(page).waitFor();
+    assert.deepStrictEqual((await entries(page))[0], ['STL in Bauteile aufteilen', false, []]);
+    await page.click('.stlmenu-btn.primary');
+    await waitForFiles(page, 3);
+
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+    await drop(page, [{ name: 'bild.png', bytes: png }]);
+    await waitForFiles(page, 4);
+    assert.strictEqual(await page.locator('#stlmenu-overlay').count(), 0);
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('wedges under a shelf at the clamped angle: 5 degrees are stored and used as 30', async () => {
+    const { page, errors } = await session.open('', { doc: doc() });
+    const part = shelf(0);
+    await importFromMenu(page, 'regal.stl', binaryStl(part));
+    await dialog(page).waitFor();
+    await page.locator('.stlmenu-item', { hasText: 'Stuetzen einbauen' }).locator('.stlmenu-param input').fill('5');
+    await page.click('.stlmenu-btn.primary');
+    await waitForFiles(page, 1);
+    assert.strictEqual(await page.evaluate(() => localStorage.getItem('RAMU3D.stlmenu.import_STLsupport.angleDeg')), '30');
+    const [content, record] = await page.evaluate(() => [RAMU3D.tabs.tab1.file.attachments[0].content, RAMU3D.tabs.tab1.file.attachments[0]._stlsupport]);
+    assert.deepStrictEqual([record.applied, record.angleDeg, record.wedges, record.trisAfter], [true, 30, 1, part.length + 8]);
+    const bytes = Buffer.from(content, 'base64');
+    const wedge = Buffer.alloc(84 + 50 * 8);
+    wedge.writeUInt32LE(8, 80);
+    bytes.copy(wedge, 84, 84 + 50 * part.length);
+    const report = admeshCheck(wedge);
+    assert.deepStrictEqual([report.parts, report.disconnected, report.backwards, report.normalsFixed], [1, 0, 0, 0]);
+    assert.ok(report.volume > 0);
+    assert.deepStrictEqual(errors, []);
+  });
+});
