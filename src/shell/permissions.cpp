@@ -1,9 +1,14 @@
 #include "shell/permissions.h"
 
+#include <cstdlib>
+
 #include "shell/scheme.h"
 
 namespace shell {
 namespace {
+
+// Test hook: WebKit's mock camera and microphone stand in for real ones, so the desktop tests reach the requests.
+constexpr const char* kTestMockCaptureVariable = "RAMU_TEST_MOCK_CAPTURE";
 
 // A camera request without microphone or screen; anything else counts as another kind.
 PermissionKind kind_of(WebKitPermissionRequest* request) {
@@ -31,7 +36,9 @@ bool permission_granted(PermissionKind kind, const char* page_uri) {
 }
 
 void answer_permission_requests(WebKitWebView* view) {
-  webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
+  if (std::getenv(kTestMockCaptureVariable)) {
+    webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), TRUE);
+  }
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
 }
 
