@@ -40,13 +40,8 @@ bool network_process_running() {
   return false;
 }
 
-gboolean on_quit_signal(gpointer) {
-  quit_application();
-  return G_SOURCE_CONTINUE;
-}
-
-}  // namespace
-
+// Ends the run the way closing the last window does: every window is destroyed (the exit-request hook runs)
+// and the application quits.
 void quit_application() {
   Running& app = running();
   std::vector<GtkWindow*> windows;
@@ -54,6 +49,13 @@ void quit_application() {
   for (GtkWindow* window : windows) gtk_widget_destroy(GTK_WIDGET(window));
   g_application_quit(G_APPLICATION(app.gtk));
 }
+
+gboolean on_quit_signal(gpointer) {
+  quit_application();
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
 
 void quit_on_signals() {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_quit_signal, nullptr);

@@ -4,11 +4,8 @@
 
 namespace shell {
 
-// Ends the run the way closing the last window does: every window is destroyed (the exit-request hook runs)
-// and the application quits. Main thread only.
-void quit_application();
-
-// SIGTERM, SIGINT and SIGHUP quit the application through the main loop instead of ending the process.
+// SIGTERM, SIGINT and SIGHUP quit the application through the main loop, as closing the last window does,
+// instead of ending the process.
 void quit_on_signals();
 
 // Drops the web context and turns the main loop until WebKit's network process has ended: it writes local storage
