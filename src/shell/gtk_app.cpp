@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/running.h"
 #include "shell/scheme.h"
+#include "shell/shutdown.h"
 
 namespace shell {
 namespace {
@@ -141,7 +142,9 @@ int run_application(Builder builder, const bundle::AppContext& context, int argc
   g_signal_connect(app.gtk, "startup", G_CALLBACK(on_startup), nullptr);
   g_signal_connect(app.gtk, "command-line", G_CALLBACK(on_command_line), nullptr);
   g_signal_connect(app.gtk, "shutdown", G_CALLBACK(on_shutdown), nullptr);
+  quit_on_signals();
   const int status = g_application_run(G_APPLICATION(app.gtk), argc, argv);
+  release_web_context(app.web);
   g_object_unref(app.gtk);
   g_running = nullptr;
   return status;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/messages.h"
+#include "shell/permissions.h"
 #include "shell/running.h"
 #include "shell/scheme.h"
 
@@ -120,6 +121,7 @@ Status create_window(const bundle::WindowConfig& config) {
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web, "user-content-manager", content, nullptr));
   g_object_unref(content);
+  answer_permission_requests(view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), label_copy(config.label), free_label,
                         GConnectFlags(0));

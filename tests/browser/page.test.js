@@ -16,7 +16,6 @@ test('the assembled page loads every inlined library and boots', async (t) => {
       earcut: typeof earcut,
       polygonClipping: typeof polygonClipping.union,
       opentype: typeof opentype.parse,
-      jsQR: typeof jsQR,
       CSG: typeof CSG.cube,
       CAG: typeof CAG.circle,
     },

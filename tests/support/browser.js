@@ -37,12 +37,12 @@ async function serveFolder(root) {
   return { url: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((r) => server.close(r)) };
 }
 
-async function launchBrowser() {
+async function launchBrowser(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...extraArgs],
     viewport: { width: 1440, height: 900 },
   });
   // Every wait of a page (functions, selectors, events, clicks) gets as long as a loaded machine may need.
@@ -63,10 +63,10 @@ function pageDir() {
   return dir;
 }
 
-// A new tab of a fresh browser on the built page's folder; both end with the test.
-async function openBuiltPage(t) {
+// A new tab of a fresh browser (with Chromium's extra `args`) on the built page's folder; both end with the test.
+async function openBuiltPage(t, { args = [] } = {}) {
   const server = await serveFolder(pageDir());
-  const browser = await launchBrowser();
+  const browser = await launchBrowser(args);
   t.after(async () => {
     await browser.close();
     await server.close();

@@ -43,13 +43,15 @@ function reportPrelude(reportFile) {
 `;
 }
 
-// Runs the program with a fresh home folder, so stored pages and settings start empty. pageScript (text) runs at
-// the end of every page the program loads and reports with window.__report.
+// Runs the program with a fresh home folder, so stored pages and settings start empty, or with the `home` of a run
+// stopped with keepHome. pageScript (text) runs at the end of every page the program loads and reports with
+// window.__report.
 // `program` may be a copy of the program placed elsewhere (without the tools shipped beside it).
-async function startApp(args = [], { pageScript = '', cwd, env = {}, program = appPath() } = {}) {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-home-'));
+async function startApp(args = [], { pageScript = '', cwd, env = {}, program = appPath(), home } = {}) {
+  home = home || fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-home-'));
   const reportFile = path.join(home, 'report.jsonl');
   const scriptFile = path.join(home, 'page-script.js');
+  fs.rmSync(reportFile, { force: true });
   fs.writeFileSync(scriptFile, reportPrelude(reportFile) + pageScript);
   const bus = startBus();
   const environment = {
@@ -99,15 +101,23 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
     startAgain(againArgs = [], options = {}) {
       return launch(againArgs, options).exited;
     },
-    async stop() {
+    // Ends the program as a service manager does: `signal` to the program, and once it has gone SIGKILL to what
+    // is left of its process group (WebKit's helpers). Resolves with how the program ended.
+    async stop({ signal = 'SIGTERM', keepHome = false } = {}) {
       try {
-        process.kill(-first.child.pid, 'SIGTERM');
+        process.kill(first.child.pid, signal);
       } catch {
         // already gone
       }
-      await first.exited;
+      const ended = await first.exited;
+      try {
+        process.kill(-first.child.pid, 'SIGKILL');
+      } catch {
+        // nothing left
+      }
       bus.daemon.kill('SIGTERM');
-      fs.rmSync(home, { recursive: true, force: true });
+      if (!keepHome) fs.rmSync(home, { recursive: true, force: true });
+      return ended;
     },
   };
 }

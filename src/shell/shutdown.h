@@ -1,0 +1,16 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace shell {
+
+// SIGTERM, SIGINT and SIGHUP quit the application through the main loop, as closing the last window does,
+// instead of ending the process.
+void quit_on_signals();
+
+// Drops the web context and turns the main loop until WebKit's network process has ended: it writes local storage
+// out once its connection to this process is gone, and whoever ends the rest of the process group after this
+// process has gone would cut that short.
+void release_web_context(WebKitWebContext* web);
+
+}  // namespace shell

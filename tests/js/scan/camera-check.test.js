@@ -1,0 +1,50 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+
+// The add-on on a page whose camera interface is `mediaDevices`; resolves with its record once the check answered.
+async function checkedRecord({ secure = true, mediaDevices }) {
+  const context = createPageContext({
+    isSecureContext: secure,
+    navigator: { mediaDevices },
+    jsQR: () => ({ data: 'read' }),
+    RAMU3D: { menu: {}, doc: {}, ui: {} },
+  });
+  loadScripts(context, ['addons/scan_qr/scan.js']);
+  const record = context.RAMU3Daddons.scan_qr;
+  while (record.status === 'loading') await new Promise((resolve) => setImmediate(resolve));
+  return { record, context };
+}
+
+const request = () => Promise.reject(new Error('not asked here'));
+const listing = (kinds) => () => Promise.resolve(kinds.map((kind) => ({ kind })));
+
+test('the camera check answers from the secure flag, the request and the device list', async () => {
+  const cases = [
+    ['not a secure context', { secure: false, mediaDevices: { getUserMedia: request, enumerateDevices: listing(['videoinput']) } }, false],
+    ['no media devices', { mediaDevices: undefined }, false],
+    ['no user-media request', { mediaDevices: { enumerateDevices: listing(['videoinput']) } }, false],
+    ['no device list', { mediaDevices: { getUserMedia: request } }, true],
+    ['a video input', { mediaDevices: { getUserMedia: request, enumerateDevices: listing(['audioinput', 'videoinput']) } }, true],
+    ['an empty list', { mediaDevices: { getUserMedia: request, enumerateDevices: listing([]) } }, true],
+    ['audio only', { mediaDevices: { getUserMedia: request, enumerateDevices: listing(['audioinput', 'audiooutput']) } }, false],
+    ['listing fails', { mediaDevices: { getUserMedia: request, enumerateDevices: () => Promise.reject(new Error('no')) } }, true],
+    ['the check throws', { mediaDevices: { getUserMedia: request, enumerateDevices() { throw new Error('no'); } } }, false],
+  ];
+  for (const [name, page, hasCamera] of cases) {
+    const { record } = await checkedRecord(page);
+    assert.deepStrictEqual({ status: record.status, hasCamera: record.hasCamera }, { status: 'ready', hasCamera }, name);
+  }
+});
+
+test('the decoder is kept off the global object, and without the core the add-on stops', async () => {
+  const { record, context } = await checkedRecord({ mediaDevices: { getUserMedia: request } });
+  assert.strictEqual(context.jsQR, undefined);
+  assert.deepStrictEqual(record.decode(new Uint8ClampedArray(4), 1, 1), { data: 'read' });
+
+  const coreless = createPageContext({ console: { warn: (text) => coreless.warned = text } });
+  loadScripts(coreless, ['addons/scan_qr/scan.js']);
+  assert.strictEqual(coreless.RAMU3Daddons.scan_qr.status, 'no-core');
+  assert.strictEqual(coreless.warned, '[scan_qr] RAMU3D-Core nicht gefunden.');
+});
