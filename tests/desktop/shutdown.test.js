@@ -1,7 +1,6 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('fs');
 const { startApp, waitForWindow } = require('../support/desktop');
 
 // Once the start document and the app cache are ready: reports what local storage holds, and on the first run
@@ -20,15 +19,16 @@ const STORE_ONCE = `(function wait() {
 
 test('local storage and the app cache written just before a SIGTERM are there after a restart', async (t) => {
   const first = await startApp([], { pageScript: STORE_ONCE });
-  t.after(() => fs.rmSync(first.home, { recursive: true, force: true }));
+  // The run still going at the end is stopped before the shared home goes.
+  let running = first;
+  t.after(() => running.stop());
   assert.deepStrictEqual(await first.waitForReport('stored'), { probe: null, cached: 0 });
   await first.waitForReport('written');
   const ended = await first.stop({ keepHome: true });
   assert.deepStrictEqual({ code: ended.code, signal: ended.signal }, { code: 0, signal: null }, ended.stderr());
 
-  const second = await startApp([], { pageScript: STORE_ONCE, home: first.home });
-  t.after(() => second.stop({ keepHome: true }));
-  assert.deepStrictEqual(await second.waitForReport('stored'), { probe: 'kept', cached: 1 });
+  running = await startApp([], { pageScript: STORE_ONCE, home: first.home });
+  assert.deepStrictEqual(await running.waitForReport('stored'), { probe: 'kept', cached: 1 });
 });
 
 test('SIGINT and SIGHUP end the program through its normal exit', async (t) => {

@@ -1,6 +1,7 @@
 'use strict';
 // Starts the real program on the test display, each run with a D-Bus session bus and a home folder of its own.
 const { spawn, execFileSync } = require('child_process');
+const { after } = require('node:test');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -78,7 +79,7 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
     if (!fs.existsSync(reportFile)) return [];
     return fs.readFileSync(reportFile, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
   };
-  return {
+  const run = {
     home,
     exited: first.exited,
     stderr: first.stderr,
@@ -104,6 +105,7 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
     // Ends the program as a service manager does: `signal` to the program, and once it has gone SIGKILL to what
     // is left of its process group (WebKit's helpers). Resolves with how the program ended.
     async stop({ signal = 'SIGTERM', keepHome = false } = {}) {
+      running.delete(run);
       try {
         process.kill(first.child.pid, signal);
       } catch {
@@ -116,11 +118,18 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
         // nothing left
       }
       bus.daemon.kill('SIGTERM');
-      if (!keepHome) fs.rmSync(home, { recursive: true, force: true });
+      // WebKit's helpers may still be going down after the SIGKILL.
+      if (!keepHome) fs.rmSync(home, { recursive: true, force: true, maxRetries: 10 });
       return ended;
     },
   };
+  running.add(run);
+  return run;
 }
+
+// Runs a test left going (a failed hook, a failed start) end with their test file, so none keeps it open.
+const running = new Set();
+after(() => Promise.all([...running].map((run) => run.stop())));
 
 // The X window ids whose title is exactly `title`, once there are at least `count` of them.
 async function waitForWindow(title, { count = 1, timeoutMs } = {}) {
