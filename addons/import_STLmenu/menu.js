@@ -271,19 +271,13 @@
   }
 
   if (root.RAMU3D) root.RAMU3D.stlMenu = api;
-  if (install()) installed();
-  else {
-    var checks = 0;
-    var timer = setInterval(function () {
-      checks++;
-      if (install()) {
-        clearInterval(timer);
-        installed();
-      } else if (checks >= POLL_CHECKS) {
-        clearInterval(timer);
-        record.status = 'standalone';
-        console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hooks');
-      }
-    }, POLL_MS);
-  }
+  root.RAMU3D.utils.installWhenReady(install, {
+    intervalMs: POLL_MS,
+    checks: POLL_CHECKS,
+    onInstalled: installed,
+    onGiveUp: function () {
+      record.status = 'standalone';
+      console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hooks');
+    },
+  });
 })(typeof window !== 'undefined' ? window : self);

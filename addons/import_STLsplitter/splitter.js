@@ -177,20 +177,14 @@
     console.log(NAME + ' ready (v' + VERSION + '): splitStlAttachment-Hook aktiv');
   }
 
-  if (installHook()) installed();
-  else {
-    var checks = 0;
-    var timer = setInterval(function () {
-      checks++;
-      if (installHook()) {
-        clearInterval(timer);
-        installed();
-      } else if (checks >= POLL_CHECKS) {
-        clearInterval(timer);
-        record.status = 'standalone';
-        console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
-      }
-    }, POLL_MS);
-  }
+  RAMU3D.utils.installWhenReady(installHook, {
+    intervalMs: POLL_MS,
+    checks: POLL_CHECKS,
+    onInstalled: installed,
+    onGiveUp: function () {
+      record.status = 'standalone';
+      console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
+    },
+  });
   console.log(NAME + ' loaded (v' + VERSION + ')');
 })(typeof window !== 'undefined' ? window : self);

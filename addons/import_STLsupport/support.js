@@ -220,19 +220,13 @@
     console.log(NAME + ' ready (v' + VERSION + '): Ueberhang-Keile im prepareStlAttachment-Hook');
   }
 
-  if (install()) installed();
-  else {
-    var checks = 0;
-    var timer = setInterval(function () {
-      checks++;
-      if (install()) {
-        clearInterval(timer);
-        installed();
-      } else if (checks >= POLL_CHECKS) {
-        clearInterval(timer);
-        record.status = 'standalone';
-        console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
-      }
-    }, POLL_MS);
-  }
+  RAMU3D.utils.installWhenReady(install, {
+    intervalMs: POLL_MS,
+    checks: POLL_CHECKS,
+    onInstalled: installed,
+    onGiveUp: function () {
+      record.status = 'standalone';
+      console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
+    },
+  });
 })(typeof window !== 'undefined' ? window : self);

@@ -186,6 +186,23 @@ var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
     return { values: values, vids: ids, changed: changed };
   }
 
+  // Add-ons load before or after what they hook: tryInstall() runs now and then every intervalMs until it returns
+  // true (onInstalled) or `checks` further tries have failed (onGiveUp).
+  function installWhenReady(tryInstall, options) {
+    if (tryInstall()) return options.onInstalled();
+    var tries = 0;
+    var timer = setInterval(function () {
+      tries++;
+      if (tryInstall()) {
+        clearInterval(timer);
+        options.onInstalled();
+      } else if (tries >= options.checks) {
+        clearInterval(timer);
+        options.onGiveUp();
+      }
+    }, options.intervalMs);
+  }
+
   RAMU3D.utils = RAMU3D.utils || {};
   var utils = RAMU3D.utils;
   utils.isRecord = isRecord;
@@ -205,4 +222,5 @@ var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
   utils.resolveDropdowns = resolveDropdowns;
   utils.getImportantParams = getImportantParams;
   utils.syncPartvalues = syncPartvalues;
+  utils.installWhenReady = installWhenReady;
 })();

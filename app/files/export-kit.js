@@ -5,7 +5,7 @@
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
 
   var POLL_MS = 50;
-  var POLL_LIMIT = 200;
+  var POLL_CHECKS = 201;
   var TINY_NORMAL = 1e-12;
 
   function rootDocument() {
@@ -142,17 +142,14 @@
 
   // Installs now when the core is there, else polls for it and gives up with a console warning.
   function whenCoreReady(name, install) {
-    if (coreReady()) return install();
-    var failed = 0;
-    var timer = setInterval(function () {
-      if (coreReady()) {
-        clearInterval(timer);
-        install();
-      } else if (++failed > POLL_LIMIT) {
-        clearInterval(timer);
+    RAMU3D.utils.installWhenReady(coreReady, {
+      intervalMs: POLL_MS,
+      checks: POLL_CHECKS,
+      onInstalled: install,
+      onGiveUp: function () {
         console.warn('[' + name + '] RAMU3D nicht rechtzeitig verfuegbar (Timeout).');
-      }
-    }, POLL_MS);
+      },
+    });
   }
 
   RAMU3D.exportKit = {

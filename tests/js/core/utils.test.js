@@ -150,3 +150,23 @@ test('resource addresses pass only from the page origin, or only as files on a f
     assert.strictEqual(RAMU3D.utils.sanitizeResourceUrl(input), expected, `${page}: ${input}`);
   }
 });
+
+test('an add-on installs at once, on a later try, or gives up after its tries', async () => {
+  const { RAMU3D } = loadDocumentModel();
+  const outcome = (readyOnTry, checks) => new Promise((resolve) => {
+    let tries = 0;
+    RAMU3D.utils.installWhenReady(() => ++tries >= readyOnTry, {
+      intervalMs: 1,
+      checks,
+      onInstalled: () => resolve({ installed: true, tries }),
+      onGiveUp: () => resolve({ installed: false, tries }),
+    });
+  });
+  const rows = [
+    [1, 3, { installed: true, tries: 1 }],
+    [3, 3, { installed: true, tries: 3 }],
+    [4, 3, { installed: true, tries: 4 }],
+    [5, 3, { installed: false, tries: 4 }],
+  ];
+  for (const [readyOnTry, checks, expected] of rows) assert.deepStrictEqual(await outcome(readyOnTry, checks), expected, `ready on try ${readyOnTry}`);
+});
