@@ -4,7 +4,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { execFileSync } = require('child_process');
+const { admeshCheck } = require('../support/admesh');
 const { startSession } = require('../support/view-page');
 
 // A cube sized by the slider parameter; the other parameter is less important and comes second.
@@ -34,19 +34,6 @@ async function chooseMainMenu(page, label) {
   await page.locator('#mainmenu li', { hasText: label }).click();
   if (await page.locator('#mainmenu').isVisible()) await button.click();
   await page.locator('#mainmenu').waitFor({ state: 'hidden' });
-}
-
-// admesh's report of the STL as read: parts and disconnected facets before any repair.
-function admeshReport(file) {
-  const text = execFileSync('admesh', [file], { encoding: 'utf8' });
-  const number = (pattern) => Number(pattern.exec(text)[1]);
-  return {
-    facets: number(/Number of facets\s*:\s*(\d+)/),
-    disconnected: number(/Total disconnected facets\s*:\s*(\d+)/),
-    added: number(/Facets added\s*:\s*(\d+)/),
-    parts: number(/Number of parts\s*:\s*(\d+)/),
-    sizeX: number(/Max X =\s*(-?[\d.]+)/) - number(/Min X =\s*(-?[\d.]+)/),
-  };
 }
 
 test('preview mode', async (t) => {
@@ -94,10 +81,10 @@ test('preview mode', async (t) => {
     const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-preview-')), 'preview.stl');
     await download.saveAs(file);
     t.after(() => fs.rmSync(path.dirname(file), { recursive: true, force: true }));
-    const report = admeshReport(file);
+    const report = admeshCheck(fs.readFileSync(file));
     assert.ok(report.facets >= 12, JSON.stringify(report));
     assert.deepStrictEqual([report.disconnected, report.added, report.parts], [0, 0, 1], JSON.stringify(report));
-    assert.ok(Math.abs(report.sizeX - 35) < 1e-3, JSON.stringify(report));
+    assert.ok(Math.abs(report.size.x - 35) < 1e-3, JSON.stringify(report));
 
     await chooseMainMenu(page, 'Vorschau');
     await page.waitForFunction(() => !RAMU3D.panel.preview.isActive);

@@ -6,7 +6,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { startApp } = require('../support/desktop');
+const { playOnce, startApp } = require('../support/desktop');
 
 const cube = (vid, name, x, size) => ({
   vid, type: 'cube', name, visible: true, color: { color: '#ff0000' }, move: { x, y: 0, z: 0 }, rotate: { x: 0, y: 0, z: 0 }, size,
@@ -23,16 +23,7 @@ const DOC = {
 const SVG = '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>';
 const INNER = { vid: 'vidInner', fileformat: 'nudo3d', name: 'Innen', attachments: [], objects: [cube('vidI', 'I', 0, { x: 5, y: 5, z: 5 })] };
 
-const PAGE_SCRIPT = `
-(async function () {
-  if (window.__played) return;
-  window.__played = true;
-  function until(check) {
-    return new Promise(function (resolve) {
-      (function poll() { var v = check(); if (v) resolve(v); else setTimeout(poll, 50); })();
-    });
-  }
-  function file() { return RAMU3D.tabs.tab1.file; }
+const PAGE_SCRIPT = playOnce(`
   function byVid(vid) { return file().objects.find(function (o) { return o.vid === vid; }); }
   function item(vid) { return document.querySelector('#elementList .item[data-vid="' + vid + '"]'); }
   function label(vid, key) { return item(vid).querySelector('[data-key="' + key + '"]').closest('.param').querySelector('label'); }
@@ -85,22 +76,7 @@ const PAGE_SCRIPT = `
     objects: file().objects.slice(4).map(function (o) { return o.type; }).sort(),
     rows: Array.from(document.querySelectorAll('#attachments-list .attachment-name')).map(function (s) { return s.textContent; }).sort(),
   });
-})().catch(function (error) { window.__report('error', String(error && error.stack || error)); });
-`;
-
-// The value of the first report with this tag; an error the flow reported ends the wait at once.
-async function reportOf(app, tag, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const reports = app.reports();
-    const failed = reports.find((r) => r.tag === 'error');
-    if (failed) throw new Error(failed.value);
-    const found = reports.find((r) => r.tag === tag);
-    if (found) return found.value;
-    if (Date.now() > deadline) throw new Error(`report "${tag}": not within ${timeoutMs} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
+`);
 
 test('expression, reference and attachment flows in the real program', async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-panel-'));
@@ -109,16 +85,15 @@ test('expression, reference and attachment flows in the real program', async (t)
   fs.writeFileSync(documentFile, JSON.stringify(DOC));
   const app = await startApp([documentFile], { pageScript: PAGE_SCRIPT });
   t.after(() => app.stop());
-  const timeoutMs = 90000;
 
-  const expression = await reportOf(app, 'expression', timeoutMs);
+  const expression = await app.waitForReport('expression');
   assert.deepStrictEqual(expression, { pressed: { display: '= 12', stored: 12 }, display: '= 5 + Breite', stored: '= 5 + {{vidP}}' });
-  const bubble = await reportOf(app, 'bubble', timeoutMs);
+  const bubble = await app.waitForReport('bubble');
   assert.match(bubble.text, / = 25$/);
   assert.ok(bubble.shownFor >= 2900, `shown for ${bubble.shownFor} ms`);
-  assert.deepStrictEqual(await reportOf(app, 'back', timeoutMs), { type: 'number', value: '0', stored: 0 });
-  assert.deepStrictEqual(await reportOf(app, 'picker', timeoutMs), { bars: ['B', 'A'], baseObjects: ['vidB'], visible: false, eye: 'false' });
-  assert.deepStrictEqual(await reportOf(app, 'drop', timeoutMs), {
+  assert.deepStrictEqual(await app.waitForReport('back'), { type: 'number', value: '0', stored: 0 });
+  assert.deepStrictEqual(await app.waitForReport('picker'), { bars: ['B', 'A'], baseObjects: ['vidB'], visible: false, eye: 'false' });
+  assert.deepStrictEqual(await app.waitForReport('drop'), {
     attachments: [['innen.nudo', 'ramu'], ['logo.svg', 'image/svg+xml']], objects: ['includepart', 'svg'], rows: ['innen.nudo', 'logo.svg'],
   });
 });

@@ -5,7 +5,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { startApp } = require('../support/desktop');
+const { playOnce, startApp } = require('../support/desktop');
 const { boxTriangles } = require('../support/stl-addons');
 const { binaryStl } = require('../support/stl-fixtures');
 const { admeshCheck } = require('../support/admesh');
@@ -13,16 +13,7 @@ const { admeshCheck } = require('../support/admesh');
 const DOC = { vid: 'vidDoc', fileformat: 'nudo3d', name: 'Import', attachments: [], objects: [] };
 const TWO_BODIES = binaryStl(boxTriangles([0, 0, 0], [10, 10, 10]).concat(boxTriangles([20, 0, 0], [30, 10, 10])));
 
-const PAGE_SCRIPT = `
-(async function () {
-  if (window.__played) return;
-  window.__played = true;
-  function until(check) {
-    return new Promise(function (resolve) {
-      (function poll() { var v = check(); if (v) resolve(v); else setTimeout(poll, 50); })();
-    });
-  }
-  function file() { return RAMU3D.tabs.tab1.file; }
+const PAGE_SCRIPT = playOnce(`
   await until(function () { return RAMU3D.tabs && RAMU3D.tabs.tab1 && file().vid === 'vidDoc'; });
   var bytes = Uint8Array.from(atob(${JSON.stringify(TWO_BODIES.toString('base64'))}), function (c) { return c.charCodeAt(0); });
   var transfer = new DataTransfer();
@@ -37,8 +28,7 @@ const PAGE_SCRIPT = `
     attachments: file().attachments.map(function (a) { return [a.filename, a.triCount, a.content]; }).sort(),
     objects: file().objects.map(function (o) { return o.type; }),
   });
-})().catch(function (error) { window.__report('error', String(error && error.stack || error)); });
-`;
+`);
 
 test('an STL dropped on the real program is split into its bodies', async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-stl-'));
@@ -48,7 +38,7 @@ test('an STL dropped on the real program is split into its bodies', async (t) =>
   const app = await startApp([documentFile], { pageScript: PAGE_SCRIPT });
   t.after(() => app.stop());
 
-  const report = await Promise.race([app.waitForReport('stl'), app.waitForReport('error').then((e) => { throw new Error(e); })]);
+  const report = await app.waitForReport('stl');
   assert.ok(report.ticked.length >= 2 && report.ticked.every(Boolean));
   assert.deepStrictEqual(report.attachments.map(([name, count]) => [name, count]), [['duo_1.stl', 12], ['duo_2.stl', 12]]);
   assert.deepStrictEqual(report.objects, ['polygons', 'polygons']);

@@ -18,7 +18,12 @@ function admeshCheck(bytes) {
       disconnected: number(/Total disconnected facets\s*:\s*(\d+)/),
       backwards: number(/Backwards edges\s*:\s*(\d+)/),
       normalsFixed: number(/Normals fixed\s*:\s*(\d+)/),
+      added: number(/Facets added\s*:\s*(\d+)/),
       volume: number(/Volume\s*:\s*(-?[\d.eE+-]+)/),
+      size: Object.fromEntries(['X', 'Y', 'Z'].map((axis) => [
+        axis.toLowerCase(),
+        number(new RegExp(`Max ${axis} =\\s*(-?[\\d.]+)`)) - number(new RegExp(`Min ${axis} =\\s*(-?[\\d.]+)`)),
+      ])),
     };
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

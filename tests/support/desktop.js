@@ -44,6 +44,23 @@ function reportPrelude(reportFile) {
 `;
 }
 
+// A page script that plays `body` (statements of an async function) once per program run, with until(check), a
+// poll for a truthy value, and file(), the open document; a failure is reported under the tag "error".
+function playOnce(body) {
+  return `(async function () {
+  if (window.__played) return;
+  window.__played = true;
+  function until(check) {
+    return new Promise(function (resolve) {
+      (function poll() { var v = check(); if (v) resolve(v); else setTimeout(poll, 50); })();
+    });
+  }
+  function file() { return RAMU3D.tabs.tab1.file; }
+${body}
+})().catch(function (error) { window.__report('error', String(error && error.stack || error)); });
+`;
+}
+
 // Runs the program with a fresh home folder, so stored pages and settings start empty, or with the `home` of a run
 // stopped with keepHome. pageScript (text) runs at the end of every page the program loads and reports with
 // window.__report.
@@ -84,9 +101,12 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
     exited: first.exited,
     stderr: first.stderr,
     reports,
-    // The value of the first report with this tag (and from this window, when given).
+    // The value of the first report with this tag (and from this window, when given). A report tagged "error"
+    // (what a page script from playOnce sends when it fails) ends the wait at once with its text.
     waitForReport(tag, { window, timeoutMs = SLOW_MACHINE_MS } = {}) {
       return until(`report "${tag}"`, () => {
+        const failed = tag !== 'error' && reports().find((r) => r.tag === 'error');
+        if (failed) throw new Error(failed.value);
         const found = reports().find((r) => r.tag === tag && (!window || r.window === window));
         return found ? found.value : undefined;
       }, timeoutMs);
@@ -162,4 +182,4 @@ function pressKeys(id, keys) {
   for (const key of keys) execFileSync('xdotool', ['key', key]);
 }
 
-module.exports = { appPath, startApp, waitForWindow, windowGeometry, hasFrame, pressKeys };
+module.exports = { appPath, playOnce, startApp, waitForWindow, windowGeometry, hasFrame, pressKeys };
