@@ -290,6 +290,9 @@
     var wrapper = function () {
       var result = init.apply(this, arguments);
       installRow();
+      // The document the interface shows is the first state: a busy page may run the first watcher tick only
+      // after that document has been edited.
+      tick();
       return result;
     };
     wrapper._undohistoryWrapped = true;
