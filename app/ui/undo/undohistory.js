@@ -290,9 +290,9 @@
     var wrapper = function () {
       var result = init.apply(this, arguments);
       installRow();
-      // The document the interface shows is the first state: a busy page may run the first watcher tick only
-      // after that document has been edited.
-      tick();
+      // The document shown once the start that builds the interface has run through (the panel fills in
+      // missing fields) is the first state: on a busy page the first watcher tick may come only after an edit.
+      Promise.resolve().then(tick);
       return result;
     };
     wrapper._undohistoryWrapped = true;
