@@ -110,6 +110,61 @@ test('the object panel', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
+  await t.test('the colour clipboard: right click or a held touch copies on a chip and pastes on a slider', async () => {
+    const BLUE = { ...CUBE, vid: 'vidBlue', name: 'Block 2', color: { color: '#3498db80' } };
+    const PLAIN = { vid: 'vidPlain', type: 'cube', name: 'Block 3', visible: true, size: { x: 5, y: 5, z: 5 } };
+    const { page, errors } = await openPanel(session, { doc: { ...DOC, objects: [CUBE, BLUE, PLAIN] } });
+    const colour = (vid) => page.evaluate((v) => RAMU3D.tabs.tab1.file.objects.find((o) => o.vid === v).color.color, vid);
+    const clipboard = () => page.evaluate(() => RAMU3D.panel.object.colorClipboard);
+    const chip = (vid) => page.locator(`#elementList .item[data-vid="${vid}"] .head .color-icon`);
+    await page.evaluate(() => {
+      window.__menus = [];
+      document.addEventListener('contextmenu', (event) => window.__menus.push(event.defaultPrevented));
+    });
+
+    await chip('vidPlain').click({ button: 'right' });
+    assert.strictEqual(await clipboard(), null, 'an object without a colour gives nothing');
+    await chip('vidBlue').click({ button: 'right' });
+    assert.strictEqual(await clipboard(), '#3498db80');
+    const red = await openItem(page, 'vidCube');
+    await red.locator('.icon-row .i-btn[data-sub="color"]').click();
+    await red.locator('.colorinput #hue').click({ button: 'right' });
+    // The sliders hold whole degrees and percents, so the code comes back rounded.
+    assert.strictEqual(await colour('vidCube'), '#3398db80');
+    assert.strictEqual(await red.locator('.colorinput #hex').inputValue(), '#3398db80');
+    assert.deepStrictEqual(await page.evaluate(() => window.__menus), [true, true, true], 'no context menu');
+
+    // Touches as the browser sends them: the press ends only when the finger lifts.
+    const cdp = await page.context().newCDPSession(page);
+    let at = null;
+    const touch = async (type, locator, share = 0.5) => {
+      if (locator) {
+        const box = await locator.boundingBox();
+        at = { x: box.x + box.width * share, y: box.y + box.height / 2 };
+      }
+      await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [at] });
+    };
+    await red.locator('.colorinput #hex').fill('#00ff00');
+    await touch('touchStart', chip('vidCube'));
+    await page.waitForFunction(() => RAMU3D.panel.object.colorClipboard === '#00ff00');
+    await touch('touchEnd');
+    const blue = await openItem(page, 'vidBlue');
+    await blue.locator('.icon-row .i-btn[data-sub="color"]').click();
+    const light = blue.locator('.colorinput #light');
+    await light.scrollIntoViewIfNeeded();
+    await touch('touchStart', light, 0.2);
+    await page.waitForFunction(() => RAMU3D.tabs.tab1.file.objects.find((o) => o.vid === 'vidBlue').color.color === '#00ff00');
+    assert.strictEqual(await light.isDisabled(), true);
+    at.x += 6;
+    await touch('touchMove');
+    await touch('touchEnd');
+    await page.waitForFunction(() => !document.querySelector('#elementList .item[data-vid="vidBlue"] .colorinput #light').disabled);
+    assert.strictEqual(await light.inputValue(), '50', 'the thumb shows the pasted colour, not where the finger was');
+    assert.strictEqual(await colour('vidBlue'), '#00ff00');
+    assert.strictEqual(await chip('vidBlue').evaluate((e) => e.style.background), 'rgb(0, 255, 0)');
+    assert.deepStrictEqual(errors, []);
+  });
+
   await t.test('a delete needs two clicks and leaves what was built on the object', async () => {
     const withUnion = { ...DOC, objects: [CUBE, { vid: 'vidU', type: 'union', name: 'U', visible: true, baseObjects: ['vidCube'] }] };
     const { page, errors } = await openPanel(session, { doc: withUnion });

@@ -166,9 +166,6 @@ test('the start document through the Export menu, a maker upload, undo and redo 
   assert.deepStrictEqual(endpoint.uploads[0].fields, { vid: 'fabA', buttonKey: 'factory' });
   assert.strictEqual(JSON.parse(endpoint.uploads[0].files.file.text).objects.length, JSON.parse(prepared.shown).objects.length + 2);
 
-  // Known fault of the merged program: after the exports above the history records no step, so the page never
-  // gets to its edit. Kept as a to-do until mended; the same flows pass in Chromium (document-actions there).
-  await t.test('undo and redo by key, and the merge import', { todo: 'the history records no step after the exports' }, async () => {
   const edited = await app.waitForReport('edited');
   assert.strictEqual(edited.error, undefined, 'the page script ran through');
   const [window] = await waitForWindow('NUDO3D maker');
@@ -195,5 +192,4 @@ test('the start document through the Export menu, a maker upload, undo and redo 
     }
   }
   assert.ok(links > 0, 'the copies refer to each other');
-  });
 });

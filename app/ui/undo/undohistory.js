@@ -290,6 +290,9 @@
     var wrapper = function () {
       var result = init.apply(this, arguments);
       installRow();
+      // The document shown once the start that builds the interface has run through (the panel fills in
+      // missing fields) is the first state: on a busy page the first watcher tick may come only after an edit.
+      Promise.resolve().then(tick);
       return result;
     };
     wrapper._undohistoryWrapped = true;

@@ -118,3 +118,39 @@ test('the worker program answers state after every message, applied or denied fo
     { type: 'denied' }, state(false, true),
   ]);
 });
+
+// The page side with the history on the page (no Worker here) and a watcher that never ticks by itself; the
+// start builds the interface, then the panel fills in a field, all in one task.
+async function startedWithHistory(start) {
+  const page = createPageContext({ setInterval: () => 0 });
+  const built = [];
+  page.document = {
+    querySelector: () => null,
+    getElementById: () => null,
+    addEventListener: () => {},
+  };
+  loadScripts(page, ['app/core/namespace.js', 'app/core/utils.js', 'app/ui/undo/history.js']);
+  vm.runInContext('RAMU3D.ui = { init: function () {} }; RAMU3D.csg = {}; RAMU3D.panel = {};', page);
+  page.RAMU3D.csg.generateAll = (file) => built.push(plain(file));
+  loadScripts(page, ['app/ui/undo/undohistory.js']);
+  page.RAMU3D.tabs = { tab1: { file: start } };
+  page.RAMU3D.ui.init();
+  start.objects[0].size.offset = 0;
+  await new Promise(setImmediate);
+  return { page, history: page.RAMU3Daddons.UI_undohistory, built };
+}
+
+test('the document as the start leaves it is the first state, even when it changes before the first tick', async () => {
+  const start = { vid: 'vidDoc', lastmodify: 1, objects: [{ vid: 'a', size: { x: 10 } }] };
+  const { page, history, built } = await startedWithHistory(start);
+  const shown = JSON.stringify(start);
+  assert.deepStrictEqual([history.canUndo(), history.canRedo()], [false, false]);
+  start.objects[0].size.x = 45;
+  start.lastmodify = 2;
+  history.undo();
+  assert.strictEqual(JSON.stringify(page.RAMU3D.tabs.tab1.file), shown, 'the undo returns to the document shown after the start');
+  assert.deepStrictEqual(built, [JSON.parse(shown)], 'the view is rebuilt from it');
+  assert.deepStrictEqual([history.canUndo(), history.canRedo()], [false, true], 'the start itself is no step');
+  history.redo();
+  assert.strictEqual(page.RAMU3D.tabs.tab1.file.objects[0].size.x, 45);
+});
