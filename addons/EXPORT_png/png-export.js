@@ -100,7 +100,9 @@
   function offerArchive(zip, base) {
     status.show('Erstelle ZIP (DEFLATE) …');
     return status.paint().then(function () {
-      return zip.generateAsync({ type: 'blob', mimeType: 'application/zip', compression: 'DEFLATE', compressionOptions: { level: 6 } });
+      return stage.whileViewHolds(function () {
+        return zip.generateAsync({ type: 'blob', mimeType: 'application/zip', compression: 'DEFLATE', compressionOptions: { level: 6 } });
+      });
     }).then(function (blob) {
       RAMU3D.offerDownload(blob, base + '_png.zip');
     }, report('ZIP-Fehler:', 'ZIP-Erzeugung fehlgeschlagen: '));

@@ -110,5 +110,15 @@
     }
   }
 
-  RAMU3D.pngStage = { geometryOf: geometryOf, renderSeries: renderSeries, addViewPicture: addViewPicture };
+  // The live view draws a frame between any two chunks of a growing archive; under software rendering that
+  // stretches the archive from seconds to minutes, so the view holds still until work()'s promise settles.
+  function whileViewHolds(work) {
+    var threem = RAMU3D.threem;
+    if (threem) threem.pause();
+    return Promise.resolve().then(work).finally(function () {
+      if (threem) threem.resume();
+    });
+  }
+
+  RAMU3D.pngStage = { geometryOf: geometryOf, renderSeries: renderSeries, addViewPicture: addViewPicture, whileViewHolds: whileViewHolds };
 })(typeof window !== 'undefined' ? window : self);

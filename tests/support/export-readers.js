@@ -1,6 +1,6 @@
 'use strict';
 // Independent readers of exported files (assimp, xmllint, ezdxf, qpdf, poppler, the Khronos glTF
-// validator): each takes bytes, writes them to a temporary file and returns what the reader reports.
+// validator, python3's zipfile with ImageMagick): each takes bytes, writes them to a temporary file and returns what the reader reports.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -68,4 +68,26 @@ async function validateGltf(bytes) {
   return report.issues;
 }
 
-module.exports = { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf };
+// python3's zipfile (entry names, the first entry with a bad checksum or null) and ImageMagick's identify for
+// every entry: { names, badEntry, pictures: { name: { format, width, height, mean: [r, g, b] } } }, means 0..1.
+function readPictureZip(bytes) {
+  const folder = fs.mkdtempSync(path.join(dir, 'zip-'));
+  const script = `
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    bad = archive.testzip()
+    archive.extractall(sys.argv[2])
+    print(json.dumps({'names': archive.namelist(), 'bad': bad}))`;
+  const listing = JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, toFile('pictures.zip', bytes), folder], { encoding: 'utf8' }));
+  const format = '%f %m %w %h %[fx:mean.r] %[fx:mean.g] %[fx:mean.b]\n';
+  const lines = execFileSync('identify', ['-format', format, ...listing.names.map((name) => path.join(folder, name))], { encoding: 'utf8', maxBuffer: 1 << 24 });
+  const pictures = {};
+  for (const line of lines.trim().split('\n')) {
+    const [name, kind, width, height, ...mean] = line.split(' ');
+    pictures[name] = { format: kind, width: Number(width), height: Number(height), mean: mean.map(Number) };
+  }
+  fs.rmSync(folder, { recursive: true, force: true });
+  return { names: listing.names, badEntry: listing.bad, pictures };
+}
+
+module.exports = { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip };

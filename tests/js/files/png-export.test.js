@@ -49,7 +49,7 @@ function fakeDocument() {
 // Stand-in for WebGL: each render notes what is visible and where, each encoding returns "picture <n>" as the
 // PNG's bytes, so the archive shows which render each entry holds. failAt(n) makes the n-th render throw.
 function fakeGpu(context) {
-  const gpu = { renders: [], failAt: 0 };
+  const gpu = { renders: [], failAt: 0, pauses: [] };
   function note(scene, kind) {
     if (gpu.renders.length + 1 === gpu.failAt) throw new Error('Kontext verloren');
     scene.updateMatrixWorld(true);
@@ -75,6 +75,8 @@ function fakeGpu(context) {
   const viewScene = { updateMatrixWorld() {}, traverseVisible: (fn) => Object.values(viewMeshes).filter((m) => m.visible).forEach(fn) };
   const viewRenderer = { domElement: canvas(), render: () => note(viewScene, 'view') };
   context.RAMU3D.threem = {
+    pause: () => { gpu.pauses.push('pause'); },
+    resume: () => { gpu.pauses.push('resume'); },
     getRenderer: () => viewRenderer,
     getScene: () => viewScene,
     getCamera: () => ({}),
@@ -238,6 +240,8 @@ test('the archive holds 65 + 33n pictures in order: whole model, its view, in co
     'Erstelle ZIP (DEFLATE) …',
   ]);
   assert.deepStrictEqual([env.page.status().style.display, env.page.mainmenu.style.display], ['none', 'none']);
+  // The view held still only while the archive was built.
+  assert.deepStrictEqual(env.gpu.pauses, ['pause', 'resume']);
 });
 
 test('messages end an export without an archive and with the status line hidden', async (t) => {
@@ -264,6 +268,7 @@ test('messages end an export without an archive and with the status line hidden'
       const status = env.page.status();
       assert.ok(!status || status.style.display === 'none');
       assert.deepStrictEqual(Object.values(env.gpu.viewMeshes).map((mesh) => mesh.visible), [true, true]);
+      assert.deepStrictEqual(env.gpu.pauses, row.zipFails ? ['pause', 'resume'] : []);
       if (!row.failAt) return;
       // The failed series left nothing behind: the next export's pictures show the model alone.
       env.gpu.failAt = 0;
