@@ -84,9 +84,9 @@ test('PNG export', async (t) => {
       assert.deepStrictEqual([format, width, height], ['PNG', ...size], name);
     }
     // The model in beige (red above blue, not white), then in its own red.
-    const [r, g, b] = archive.pictures['w_rfel_teil_all_az045_el23.png'].mean;
+    const [r, g, b] = archive.mean('w_rfel_teil_all_az045_el23.png');
     assert.ok(r < 0.95 && r > b + 0.02, `beige: ${[r, g, b]}`);
-    const [red, green, blue] = archive.pictures['w_rfel_teil_all_color_az045_el23.png'].mean;
+    const [red, green, blue] = archive.mean('w_rfel_teil_all_color_az045_el23.png');
     assert.ok(red > green + 0.1 && red > blue + 0.1, `red: ${[red, green, blue]}`);
     assert.deepStrictEqual(await statusLine(page), { shown: false, text: 'Erstelle ZIP (DEFLATE) …' });
     assert.deepStrictEqual([alerts.length, errors], [1, []]);

@@ -69,7 +69,7 @@ async function validateGltf(bytes) {
 }
 
 // python3's zipfile (entry names, the first entry with a bad checksum or null) and ImageMagick's identify for
-// every entry: { names, badEntry, pictures: { name: { format, width, height, mean: [r, g, b] } } }, means 0..1.
+// every entry: { names, badEntry, pictures: { name: { format, width, height } }, mean(name) -> [r, g, b] 0..1 }.
 function readPictureZip(bytes) {
   const folder = fs.mkdtempSync(path.join(dir, 'zip-'));
   const script = `
@@ -79,15 +79,15 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
     archive.extractall(sys.argv[2])
     print(json.dumps({'names': archive.namelist(), 'bad': bad}))`;
   const listing = JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, toFile('pictures.zip', bytes), folder], { encoding: 'utf8' }));
-  const format = '%f %m %w %h %[fx:mean.r] %[fx:mean.g] %[fx:mean.b]\n';
-  const lines = execFileSync('identify', ['-format', format, ...listing.names.map((name) => path.join(folder, name))], { encoding: 'utf8', maxBuffer: 1 << 24 });
+  const files = listing.names.map((name) => path.join(folder, name));
+  const lines = execFileSync('identify', ['-ping', '-format', '%f %m %w %h\n', ...files], { encoding: 'utf8', maxBuffer: 1 << 24 });
   const pictures = {};
   for (const line of lines.trim().split('\n')) {
-    const [name, kind, width, height, ...mean] = line.split(' ');
-    pictures[name] = { format: kind, width: Number(width), height: Number(height), mean: mean.map(Number) };
+    const [name, format, width, height] = line.split(' ');
+    pictures[name] = { format, width: Number(width), height: Number(height) };
   }
-  fs.rmSync(folder, { recursive: true, force: true });
-  return { names: listing.names, badEntry: listing.bad, pictures };
+  const mean = (name) => numbers(execFileSync('identify', ['-format', '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]', path.join(folder, name)], { encoding: 'utf8' }));
+  return { names: listing.names, badEntry: listing.bad, pictures, mean };
 }
 
 module.exports = { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip };
