@@ -78,13 +78,9 @@
   // Every picture into the archive, a step at a time with the page painting in between; the item
   // geometries are released at the end, also when a step fails.
   function renderPictures(zip, base, items) {
-    var steps;
-    var rendered = Promise.resolve().then(function () {
+    return Promise.resolve().then(function () {
       items.forEach(function (item) { item.geometry = stage.geometryOf(item.positions); });
-      steps = renderSteps(base, items);
-    });
-    return rendered.then(function () {
-      return steps.reduce(function (previous, step, i) {
+      return renderSteps(base, items).reduce(function (previous, step, i, steps) {
         return previous.then(function () {
           status.show('Rendere ' + (i + 1) + '/' + steps.length + ' — ' + step.label);
           return status.paint();

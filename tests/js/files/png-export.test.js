@@ -62,6 +62,12 @@ function fakeGpu(context) {
   function canvas() {
     return { toDataURL: () => 'data:image/png;base64,' + Buffer.from('picture ' + gpu.renders.length).toString('base64') };
   }
+  const dispose = context.THREE.BufferGeometry.prototype.dispose;
+  gpu.disposed = 0;
+  context.THREE.BufferGeometry.prototype.dispose = function () {
+    gpu.disposed++;
+    return dispose.call(this);
+  };
   context.THREE.WebGLRenderer = function (options) {
     gpu.options = options;
     this.domElement = canvas();
@@ -240,8 +246,8 @@ test('the archive holds 65 + 33n pictures in order: whole model, its view, in co
     'Erstelle ZIP (DEFLATE) …',
   ]);
   assert.deepStrictEqual([env.page.status().style.display, env.page.mainmenu.style.display], ['none', 'none']);
-  // The view held still only while the archive was built.
-  assert.deepStrictEqual(env.gpu.pauses, ['pause', 'resume']);
+  // The view held still only while the archive was built; both meshes were released.
+  assert.deepStrictEqual([env.gpu.pauses, env.gpu.disposed], [['pause', 'resume'], 2]);
 });
 
 test('messages end an export without an archive and with the status line hidden', async (t) => {
@@ -270,6 +276,7 @@ test('messages end an export without an archive and with the status line hidden'
       assert.deepStrictEqual(Object.values(env.gpu.viewMeshes).map((mesh) => mesh.visible), [true, true]);
       assert.deepStrictEqual(env.gpu.pauses, row.zipFails ? ['pause', 'resume'] : []);
       if (!row.failAt) return;
+      assert.strictEqual(env.gpu.disposed, 2);
       // The failed series left nothing behind: the next export's pictures show the model alone.
       env.gpu.failAt = 0;
       env.gpu.renders.length = 0;
