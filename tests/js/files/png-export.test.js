@@ -287,6 +287,17 @@ test('messages end an export without an archive and with the status line hidden'
   }
 });
 
+test('a point-sized model is scaled by 2; without a 3D view the archive holds the series alone', async () => {
+  const env = setUp();
+  const point = boxStl([5, 5, 5], [5, 5, 5]);
+  env.engine.stl = { a: point, b: point };
+  env.context.RAMU3D.threem = undefined;
+  const { download } = await exportOnce(env, HALTERS);
+  const names = Object.keys(download.zip.files);
+  assert.deepStrictEqual([names.length, names.filter((name) => name.endsWith('_current.png'))], [32 * 4, []]);
+  assert.deepStrictEqual(env.gpu.renders.map((render) => render.meshes[0].matrixWorld.getMaxScaleOnAxis()).filter((scale) => scale !== 2), []);
+});
+
 test('an object whose STL failed is left out with a warning', async () => {
   const env = setUp();
   env.engine.stl = { a: { error: 'Worker weg' }, b: boxStl([0, 0, 0], [1, 1, 1]) };
