@@ -3,7 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const { startSession } = require('../support/view-page');
-const { readPictureZip } = require('../support/export-readers');
+const { readPictureZip, DRAWN, RED } = require('../support/export-readers');
 
 const CUBE = {
   vid: 'cube', type: 'cube', name: 'Würfel', visible: true, color: { color: '#ff0000' },
@@ -83,11 +83,10 @@ test('PNG export', async (t) => {
       const size = name.endsWith('_current.png') ? view : [1024, 1024];
       assert.deepStrictEqual([format, width, height], ['PNG', ...size], name);
     }
-    // The model in beige (red above blue, not white), then in its own red.
-    const [r, g, b] = archive.mean('w_rfel_teil_all_az045_el23.png');
-    assert.ok(r < 0.95 && r > b + 0.02, `beige: ${[r, g, b]}`);
-    const [red, green, blue] = archive.mean('w_rfel_teil_all_color_az045_el23.png');
-    assert.ok(red > green + 0.1 && red > blue + 0.1, `red: ${[red, green, blue]}`);
+    // The model drawn in beige, then in its own red.
+    assert.ok(archive.share('w_rfel_teil_all_az045_el23.png', DRAWN) > 0.05);
+    assert.strictEqual(archive.share('w_rfel_teil_all_az045_el23.png', RED), 0);
+    assert.ok(archive.share('w_rfel_teil_all_color_az045_el23.png', RED) > 0.05);
     assert.deepStrictEqual(await statusLine(page), { shown: false, text: 'Erstelle ZIP (DEFLATE) …' });
     assert.deepStrictEqual([alerts.length, errors], [1, []]);
   });

@@ -8,7 +8,7 @@ const JSZip = require('jszip');
 const { startApp } = require('../support/desktop');
 const { SLOW_MACHINE_MS } = require('../support/poll');
 const { DOCUMENT } = require('../support/export-fixture');
-const { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip } = require('../support/export-readers');
+const { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip, DRAWN, RED } = require('../support/export-readers');
 
 // The rows after STL, 3MF and HTML, with the extension the save dialog's answer gets and how a complete file ends.
 const ROWS = [
@@ -124,6 +124,10 @@ test('every export row of the Export menu saves through the dialog a file its re
     const { format, width, height } = pictures.pictures[name];
     assert.deepStrictEqual([format, width, height], ['PNG', ...(name.endsWith('_current.png') ? view : [1024, 1024])], name);
   }
+  // Drawn, not blank: the model in beige, then with the cube's red.
+  assert.ok(pictures.share('halter_2_5_all_az045_el23.png', DRAWN) > 0.05);
+  assert.deepStrictEqual([pictures.share('halter_2_5_all_az045_el23.png', RED), pictures.share('w_rfel_az045_el23.png', RED)], [0, 0]);
+  assert.ok(pictures.share('halter_2_5_all_color_az045_el23.png', RED) > 0.02);
 
   const sceneZip = await JSZip.loadAsync(files.glTF);
   for (const bytes of [Buffer.from(await sceneZip.file('Halter_2.5.gltf').async('uint8array')), files.GLB]) {

@@ -69,7 +69,7 @@ async function validateGltf(bytes) {
 }
 
 // python3's zipfile (entry names, the first entry with a bad checksum or null) and ImageMagick's identify for
-// every entry: { names, badEntry, pictures: { name: { format, width, height } }, mean(name) -> [r, g, b] 0..1 }.
+// every entry: { names, badEntry, pictures: { name: { format, width, height } }, share(name, condition) }.
 function readPictureZip(bytes) {
   const folder = fs.mkdtempSync(path.join(dir, 'zip-'));
   const script = `
@@ -86,8 +86,13 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
     const [name, format, width, height] = line.split(' ');
     pictures[name] = { format, width: Number(width), height: Number(height) };
   }
-  const mean = (name) => numbers(execFileSync('identify', ['-format', '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]', path.join(folder, name)], { encoding: 'utf8' }));
-  return { names: listing.names, badEntry: listing.bad, pictures, mean };
+  // The share of a picture's pixels (scaled down to 128 x 128) for which an ImageMagick fx condition holds.
+  const share = (name, condition) => Number(execFileSync('convert', [path.join(folder, name), '-scale', '128x128!', '-fx', condition, '-format', '%[fx:mean]', 'info:'], { encoding: 'utf8' }));
+  return { names: listing.names, badEntry: listing.bad, pictures, share };
 }
 
-module.exports = { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip };
+// Pixel conditions for share(): anything but the white background; a clear red (neither beige nor grey).
+const DRAWN = 'r + g + b < 2.8';
+const RED = 'r > g + 0.3 && r > b + 0.3';
+
+module.exports = { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip, DRAWN, RED };
