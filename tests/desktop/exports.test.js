@@ -8,13 +8,14 @@ const JSZip = require('jszip');
 const { startApp } = require('../support/desktop');
 const { SLOW_MACHINE_MS } = require('../support/poll');
 const { DOCUMENT } = require('../support/export-fixture');
-const { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf } = require('../support/export-readers');
+const { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip, DRAWN, RED } = require('../support/export-readers');
 
 // The rows after STL, 3MF and HTML, with the extension the save dialog's answer gets and how a complete file ends.
 const ROWS = [
   { key: 'OBJ', ext: 'zip', complete: zipComplete },
   { key: 'PLY', ext: 'ply', complete: endsWith('\n') },
   { key: 'AMF', ext: 'amf', complete: endsWith('</amf>\n') },
+  { key: 'PNG', ext: 'zip', complete: zipComplete },
   { key: 'glTF', ext: 'zip', complete: zipComplete },
   { key: 'GLB', ext: 'glb', complete: (bytes) => bytes.length >= 12 && bytes.readUInt32LE(8) === bytes.length },
   { key: 'X3D', ext: 'x3d', complete: endsWith('</X3D>\n') },
@@ -39,7 +40,7 @@ const pageScript = (answer) => `
     function ready() {
       var tab = window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1;
       var addons = window.RAMU3Daddons || {};
-      return tab && tab.file && tab.file.name === 'Halter 2.5' && ['EXPORT_mesh', 'EXPORT_scene', 'EXPORT_vector'].every(function (name) {
+      return tab && tab.file && tab.file.name === 'Halter 2.5' && ['EXPORT_mesh', 'EXPORT_png', 'EXPORT_scene', 'EXPORT_vector'].every(function (name) {
         return addons[name] && addons[name].status === 'ready';
       });
     }
@@ -63,6 +64,8 @@ const pageScript = (answer) => `
       if (!ready()) return;
       clearInterval(start);
       window.__report('menu', menuRows().map(function (li) { return li.textContent; }));
+      var canvas = RAMU3D.threem.getRenderer().domElement;
+      window.__report('view', [canvas.width, canvas.height]);
       next(0);
     }, 200);
   })();
@@ -109,6 +112,22 @@ test('every export row of the Export menu saves through the dialog a file its re
   const meshZip = await JSZip.loadAsync(files.OBJ);
   const obj = assimpInfo('desk.obj', Buffer.from(await meshZip.file('Halter_2.5.obj').async('uint8array')));
   assert.deepStrictEqual([obj.meshes, obj.faces, ...height(obj, 1)], [4, amf.faces, 0, 15]);
+
+  // 65 + 33n pictures for the five visible objects; those of the live view have the view's size.
+  const pictures = readPictureZip(files.PNG);
+  const items = ['w_rfel', 'rolle', 'platte', 'schrift', 'schnitt'];
+  assert.strictEqual(pictures.badEntry, null);
+  assert.strictEqual(pictures.names.length, 65 + 33 * items.length);
+  assert.deepStrictEqual(pictures.names.filter((name) => name.endsWith('_current.png')), ['halter_2_5_all_current.png', ...items.map((item) => `${item}_current.png`)]);
+  const [view] = await app.waitForReports('view', (values) => values.length > 0);
+  for (const name of pictures.names) {
+    const { format, width, height } = pictures.pictures[name];
+    assert.deepStrictEqual([format, width, height], ['PNG', ...(name.endsWith('_current.png') ? view : [1024, 1024])], name);
+  }
+  // Drawn, not blank: the model in beige, then with the cube's red.
+  assert.ok(pictures.share('halter_2_5_all_az045_el23.png', DRAWN) > 0.05);
+  assert.deepStrictEqual([pictures.share('halter_2_5_all_az045_el23.png', RED), pictures.share('w_rfel_az045_el23.png', RED)], [0, 0]);
+  assert.ok(pictures.share('halter_2_5_all_color_az045_el23.png', RED) > 0.02);
 
   const sceneZip = await JSZip.loadAsync(files.glTF);
   for (const bytes of [Buffer.from(await sceneZip.file('Halter_2.5.gltf').async('uint8array')), files.GLB]) {

@@ -1,6 +1,6 @@
 'use strict';
 // Independent readers of exported files (assimp, xmllint, ezdxf, qpdf, poppler, the Khronos glTF
-// validator): each takes bytes, writes them to a temporary file and returns what the reader reports.
+// validator, python3's zipfile with ImageMagick): each takes bytes, writes them to a temporary file and returns what the reader reports.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -68,4 +68,31 @@ async function validateGltf(bytes) {
   return report.issues;
 }
 
-module.exports = { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf };
+// python3's zipfile (entry names, the first entry with a bad checksum or null) and ImageMagick's identify for
+// every entry: { names, badEntry, pictures: { name: { format, width, height } }, share(name, condition) }.
+function readPictureZip(bytes) {
+  const folder = fs.mkdtempSync(path.join(dir, 'zip-'));
+  const script = `
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    bad = archive.testzip()
+    archive.extractall(sys.argv[2])
+    print(json.dumps({'names': archive.namelist(), 'bad': bad}))`;
+  const listing = JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, toFile('pictures.zip', bytes), folder], { encoding: 'utf8' }));
+  const files = listing.names.map((name) => path.join(folder, name));
+  const lines = execFileSync('identify', ['-ping', '-format', '%f %m %w %h\n', ...files], { encoding: 'utf8', maxBuffer: 1 << 24 });
+  const pictures = {};
+  for (const line of lines.trim().split('\n')) {
+    const [name, format, width, height] = line.split(' ');
+    pictures[name] = { format, width: Number(width), height: Number(height) };
+  }
+  // The share of a picture's pixels (scaled down to 128 x 128) for which an ImageMagick fx condition holds.
+  const share = (name, condition) => Number(execFileSync('convert', [path.join(folder, name), '-scale', '128x128!', '-fx', condition, '-format', '%[fx:mean]', 'info:'], { encoding: 'utf8' }));
+  return { names: listing.names, badEntry: listing.bad, pictures, share };
+}
+
+// Pixel conditions for share(): anything but the white background; a clear red (neither beige nor grey).
+const DRAWN = 'r + g + b < 2.8';
+const RED = 'r > g + 0.3 && r > b + 0.3';
+
+module.exports = { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip, DRAWN, RED };
