@@ -1,0 +1,63 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const { REPO, createPageContext, loadScripts } = require('../../support/page-scripts');
+const { generatedLocales, table } = require('../../support/locale-files');
+
+const SOURCE = 'de-de';
+// Two languages may share single terms (product names, "CNC", "G-Code"), never most of their texts.
+const MAX_SHARED = 0.5;
+
+// The tags the language switch offers, read from its menu (its polls for the page's modules never start).
+function offeredTags() {
+  let groups = null;
+  const context = createPageContext({ localStorage: { getItem: () => null }, navigator: { languages: [] }, setInterval: () => 0 });
+  context.RAMU3D = { ui: { dropdown: (element, items) => { groups = items; } } };
+  loadScripts(context, ['addons/LANG_switch/switch.js']);
+  context.RAMU3Daddons.LANG_switch.openMenu(null);
+  return groups[0].slice(1).map((item) => /select\('([^']+)'\)/.exec(item.value)[1]);
+}
+
+function tableTags() {
+  return fs.readdirSync(path.join(REPO, 'app/ui/locales')).filter((name) => name.endsWith('.json')).map((name) => name.slice(0, -5));
+}
+
+test('every language the switch offers has a translation table, and no other language has one', () => {
+  const offered = offeredTags();
+  assert.strictEqual(offered.length, 29);
+  const tables = tableTags();
+  assert.deepStrictEqual({ missing: offered.filter((tag) => !tables.includes(tag)), unknown: tables.filter((tag) => !offered.includes(tag)) },
+    { missing: [], unknown: [] });
+});
+
+test('every table gives a text for exactly the keys of the German one', () => {
+  const keys = Object.keys(table(SOURCE));
+  for (const tag of tableTags()) {
+    const texts = table(tag);
+    assert.deepStrictEqual(Object.keys(texts), keys, tag);
+    const blank = keys.filter((key) => typeof texts[key] !== 'string' || texts[key].trim() === '' || texts[key] === key);
+    assert.deepStrictEqual(blank, [], tag);
+  }
+});
+
+test('no table repeats another language\'s texts wholesale', () => {
+  const tags = tableTags();
+  const keys = Object.keys(table(SOURCE));
+  for (let i = 0; i < tags.length; i++) {
+    for (let j = i + 1; j < tags.length; j++) {
+      const a = table(tags[i]);
+      const b = table(tags[j]);
+      const shared = keys.filter((key) => a[key] === b[key]).length;
+      assert.ok(shared <= keys.length * MAX_SHARED, `${tags[i]} and ${tags[j]} share ${shared} of ${keys.length} texts`);
+    }
+  }
+});
+
+test('the build writes 128 locale files: four per language, ten for German and English', () => {
+  const locales = generatedLocales();
+  const counts = Object.fromEntries(Object.entries(locales).map(([tag, files]) => [tag, Object.keys(files).length]));
+  assert.deepStrictEqual(counts, Object.fromEntries(offeredTags().sort().map((tag) => [tag, ['de-de', 'en-en'].includes(tag) ? 10 : 4])));
+  assert.strictEqual(Object.values(counts).reduce((sum, count) => sum + count, 0), 128);
+});
