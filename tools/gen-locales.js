@@ -6,7 +6,7 @@ const fs = require('fs');
 const path = require('path');
 const sources = require('./lib/locales/sources');
 const { mapTexts } = require('./lib/locales/texts');
-const { FULL, fullEdition, cutProfile, profilesOf } = require('./lib/locales/profiles');
+const { fullEdition, cutProfile, profilesOf } = require('./lib/locales/profiles');
 
 const FOLDER = 'addons/LANG_switch';
 // Options-menu rows the basis files and the English files carry beyond the other profile files.
@@ -32,8 +32,9 @@ function withAutoCentre(record, text) {
 function languageFiles(germanFull, tag, table) {
   const missing = new Set();
   const text = reader(table, missing);
-  const full = mapTexts(structuredClone(germanFull), (key) => text(key));
-  const { profile, ...basis } = withAutoCentre(full, text);
+  const full = mapTexts(structuredClone(germanFull), text);
+  const basis = withAutoCentre(full, text);
+  delete basis.profile;
   const files = { 'basis.json': basis };
   for (const profile of profilesOf(tag)) {
     const record = cutProfile(full, profile, text);
@@ -45,15 +46,10 @@ function languageFiles(germanFull, tag, table) {
   return files;
 }
 
-function germanFullEdition(root) {
-  const german = sources.table(root, sources.SOURCE_TAG) || {};
-  return fullEdition(sources.builtInRecord(root), sources.makerDefaults(root), (type) => german[`objectTypes.${type}`] || type);
-}
-
 // Every language of app/ui/locales; a table that cannot give all its texts is left out with a warning, so
 // that the page still builds while translations are being added (the locale tests fail for it).
 function generate(root, outDir) {
-  const germanFull = germanFullEdition(root);
+  const germanFull = fullEdition(sources.builtInRecord(root), sources.makerDefaults(root));
   const target = path.join(outDir, FOLDER);
   const written = {};
   for (const name of fs.readdirSync(path.join(root, sources.TABLES)).filter((file) => file.endsWith('.json')).sort()) {
@@ -81,4 +77,4 @@ function main() {
 }
 
 if (require.main === module) main();
-module.exports = { generate, languageFiles, germanFullEdition, FOLDER, FULL };
+module.exports = { generate, FOLDER };

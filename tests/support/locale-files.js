@@ -3,8 +3,9 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { REPO } = require('./page-scripts');
+const { REPO, createPageContext, loadScripts } = require('./page-scripts');
 const { generate, FOLDER } = require('../../tools/gen-locales');
+const { profilesOf } = require('../../tools/lib/locales/profiles');
 
 let files = null;
 
@@ -31,4 +32,20 @@ function table(tag) {
   return JSON.parse(fs.readFileSync(path.join(REPO, 'app/ui/locales', `${tag}.json`), 'utf8'));
 }
 
-module.exports = { generatedLocales, table };
+// The tags the language switch offers, read from its menu (its polls for the page's modules never start).
+function offeredTags() {
+  let groups = null;
+  const context = createPageContext({ localStorage: { getItem: () => null }, navigator: { languages: [] }, setInterval: () => 0 });
+  context.RAMU3D = { ui: { dropdown: (element, items) => { groups = items; } } };
+  loadScripts(context, ['addons/LANG_switch/switch.js']);
+  context.RAMU3Daddons.LANG_switch.openMenu(null);
+  return Array.from(groups[0]).slice(1).map((item) => /select\('([^']+)'\)/.exec(item.value)[1]);
+}
+
+// Every locale file the page should be able to fetch, with the profile it holds (null: the basis file).
+function expectedFiles() {
+  return offeredTags().flatMap((tag) => [{ file: `${FOLDER}/${tag}/basis.json`, profile: null }]
+    .concat(profilesOf(tag).map((profile) => ({ file: `${FOLDER}/${tag}/locale.${profile.id}.json`, profile: profile.id }))));
+}
+
+module.exports = { generatedLocales, offeredTags, expectedFiles, table };

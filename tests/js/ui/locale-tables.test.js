@@ -3,22 +3,12 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { REPO, createPageContext, loadScripts } = require('../../support/page-scripts');
-const { generatedLocales, table } = require('../../support/locale-files');
+const { REPO } = require('../../support/page-scripts');
+const { generatedLocales, offeredTags, table } = require('../../support/locale-files');
 
 const SOURCE = 'de-de';
 // Two languages may share single terms (product names, "CNC", "G-Code"), never most of their texts.
 const MAX_SHARED = 0.5;
-
-// The tags the language switch offers, read from its menu (its polls for the page's modules never start).
-function offeredTags() {
-  let groups = null;
-  const context = createPageContext({ localStorage: { getItem: () => null }, navigator: { languages: [] }, setInterval: () => 0 });
-  context.RAMU3D = { ui: { dropdown: (element, items) => { groups = items; } } };
-  loadScripts(context, ['addons/LANG_switch/switch.js']);
-  context.RAMU3Daddons.LANG_switch.openMenu(null);
-  return groups[0].slice(1).map((item) => /select\('([^']+)'\)/.exec(item.value)[1]);
-}
 
 function tableTags() {
   return fs.readdirSync(path.join(REPO, 'app/ui/locales')).filter((name) => name.endsWith('.json')).map((name) => name.slice(0, -5));

@@ -59,9 +59,9 @@ const PROFILES = [
 
 const typeOf = (objectType) => objectType.split('.')[0];
 
-// The full edition from the children's record and the shared manufacturing defaults: those go where the
-// record's included part, the milling and turning entries follow the factory's.
-function fullEdition(builtIn, makerDefaults, labelOf) {
+// The full edition from the children's record and the shared manufacturing defaults, which follow the record's
+// included part. The new types' labels are left empty for the language's table to fill.
+function fullEdition(builtIn, makerDefaults) {
   const full = structuredClone(builtIn);
   full.profile = FULL;
   delete full.description;
@@ -74,7 +74,7 @@ function fullEdition(builtIn, makerDefaults, labelOf) {
   for (const [type, entry] of Object.entries(full.objectTypes)) {
     types[type] = entry;
     if (type === 'factory') {
-      for (const [cnc, params] of Object.entries(CNC_OBJECT_TYPES)) types[cnc] = { label: labelOf(cnc), params: params.slice() };
+      for (const [cnc, params] of Object.entries(CNC_OBJECT_TYPES)) types[cnc] = { label: '', params: params.slice() };
     }
   }
   full.objectTypes = types;

@@ -8,7 +8,6 @@ const vm = require('vm');
 const BUILT_IN = 'app/ui/locale-vintral-de.json';
 const MAKER_TYPES = 'app/core/maker-types.js';
 const TABLES = 'app/ui/locales';
-const SOURCE_TAG = 'de-de';
 
 function builtInRecord(root) {
   return JSON.parse(fs.readFileSync(path.join(root, BUILT_IN), 'utf8'));
@@ -21,10 +20,9 @@ function makerDefaults(root) {
   return JSON.parse(JSON.stringify(context.RAMU3D.makerTypes.defaults));
 }
 
-// The translation table of a language, or null when the repository has none yet.
+// The translation table of a language: text key to text.
 function table(root, tag) {
-  const file = path.join(root, TABLES, `${tag}.json`);
-  return fs.existsSync(file) ? JSON.parse(fs.readFileSync(file, 'utf8')) : null;
+  return JSON.parse(fs.readFileSync(path.join(root, TABLES, `${tag}.json`), 'utf8'));
 }
 
-module.exports = { BUILT_IN, MAKER_TYPES, TABLES, SOURCE_TAG, builtInRecord, makerDefaults, table };
+module.exports = { TABLES, builtInRecord, makerDefaults, table };
