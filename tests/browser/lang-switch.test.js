@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { launchBrowser, serveFolder, pageDir } = require('../support/browser');
+const { openBuiltPage } = require('../support/browser');
 const { expectedFiles, table } = require('../support/locale-files');
 
 const PROFILE_KEYS = ['profile', 'description', 'useCase', 'mainMenu', 'optMenu', 'addMenu', 'objectTypes', 'defaults',
@@ -19,17 +19,11 @@ function labels(page) {
 }
 
 test('the language menu: 30 entries, French relabels at once and after a restart, Default returns to German', async (t) => {
-  const server = await serveFolder(pageDir());
-  const browser = await launchBrowser();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const page = await browser.context.newPage();
+  const { page, url } = await openBuiltPage(t);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   const fr = table('fr-fr');
-  await page.goto(`${server.url}/index.html`);
+  await page.goto(`${url}/index.html`);
   await page.waitForFunction(() => document.getElementById('langswitch-item') && document.querySelector('.addmenu-cat'));
   const before = await labels(page);
   assert.deepStrictEqual([before.categories[0], before.newEntry, before.grid, before.tag], ['3D Basis', 'Neu', 'Raster:', 'de-de']);
@@ -65,14 +59,8 @@ test('the language menu: 30 entries, French relabels at once and after a restart
 });
 
 test('every locale file the page can fetch is a JSON record with the keys of its profile', async (t) => {
-  const server = await serveFolder(pageDir());
-  const browser = await launchBrowser();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/index.html`);
+  const { page, url } = await openBuiltPage(t);
+  await page.goto(`${url}/index.html`);
   const files = expectedFiles();
   const answers = await page.evaluate((addresses) => Promise.all(addresses.map(async (address) => {
     const response = await fetch(address);
