@@ -13,8 +13,8 @@ const CNC_OBJECT_TYPES = {
   cncLathe: ['drehteile', 'toolbit', 'stock', 'finish', 'gcode'],
 };
 const CNC_BUTTONS = [
-  { key: 'fraese', types: ['fraese'], icon: 'mill', labelKey: 'zedovButton.fraese', remoteTarget: 'fraese' },
-  { key: 'cncLathe', types: ['cncLathe'], icon: 'cncLathe', labelKey: 'zedovButton.cncLathe', remoteTarget: 'cncLathe' },
+  { key: 'fraese', types: ['fraese'], icon: 'mill', labelKey: 'zedovButton.fraese', target: 'remote', remoteTarget: 'fraese' },
+  { key: 'cncLathe', types: ['cncLathe'], icon: 'cncLathe', labelKey: 'zedovButton.cncLathe', target: 'remote', remoteTarget: 'cncLathe' },
 ];
 const BUTTON_ORDER = ['fdm', 'fraese', 'cncLathe', 'factory'];
 
@@ -78,11 +78,9 @@ function fullEdition(builtIn, makerDefaults) {
     }
   }
   full.objectTypes = types;
-  const remote = full.zedovButtons.find((button) => button.target === 'remote');
-  const buttons = full.zedovButtons.concat(CNC_BUTTONS.map((button) => ({
-    key: button.key, types: button.types, icon: button.icon, labelKey: button.labelKey, target: 'remote',
-    remoteUrl: remote.remoteUrl, remoteTarget: button.remoteTarget,
-  })));
+  // The machines upload to the same endpoint as the printer.
+  const { remoteUrl } = full.zedovButtons.find((button) => button.target === 'remote');
+  const buttons = full.zedovButtons.concat(CNC_BUTTONS.map((button) => ({ ...button, remoteUrl })));
   full.zedovButtons = BUTTON_ORDER.map((key) => buttons.find((button) => button.key === key));
   return full;
 }
@@ -122,4 +120,4 @@ function profilesOf(tag) {
   return PROFILES.filter((profile) => !profile.tags || profile.tags.includes(tag));
 }
 
-module.exports = { FULL, PROFILES, fullEdition, cutProfile, profilesOf };
+module.exports = { fullEdition, cutProfile, profilesOf };
