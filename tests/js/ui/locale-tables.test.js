@@ -7,8 +7,9 @@ const { REPO } = require('../../support/page-scripts');
 const { generatedLocales, offeredTags, table } = require('../../support/locale-files');
 
 const SOURCE = 'de-de';
-// Two languages may share single terms (product names, "CNC", "G-Code"), never most of their texts.
-const MAX_SHARED = 0.5;
+// Two languages may share terms (product names, "CNC", "G-Code"; close languages such as Spanish and Galician
+// over half their field labels), never their sentences or nearly all of their texts.
+const MAX_SHARED = 0.7;
 
 function tableTags() {
   return fs.readdirSync(path.join(REPO, 'app/ui/locales')).filter((name) => name.endsWith('.json')).map((name) => name.slice(0, -5));
@@ -39,8 +40,9 @@ test('no table repeats another language\'s texts wholesale', () => {
     for (let j = i + 1; j < tags.length; j++) {
       const a = table(tags[i]);
       const b = table(tags[j]);
-      const shared = keys.filter((key) => a[key] === b[key]).length;
-      assert.ok(shared <= keys.length * MAX_SHARED, `${tags[i]} and ${tags[j]} share ${shared} of ${keys.length} texts`);
+      const shared = keys.filter((key) => a[key] === b[key]);
+      assert.ok(shared.length <= keys.length * MAX_SHARED, `${tags[i]} and ${tags[j]} share ${shared.length} of ${keys.length} texts`);
+      assert.deepStrictEqual(shared.filter((key) => key.startsWith('profiles.')), [], `${tags[i]} and ${tags[j]}`);
     }
   }
 });
