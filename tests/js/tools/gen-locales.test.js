@@ -69,7 +69,7 @@ test('each profile offers its categories, types, defaults and maker buttons', ()
       const record = files[`locale.${id}.json`];
       const offered = Object.values(record.addMenu.types).flat();
       assert.ok(record.defaults.length >= 12 && record.defaults.length <= 35, `${id}: ${record.defaults.length} defaults`);
-      assert.ok(offered.every((type) => full.addMenu.types.makers.concat(...Object.values(full.addMenu.types)).includes(type)), id);
+      assert.ok(offered.every((type) => Object.values(full.addMenu.types).flat().includes(type)), id);
       assert.deepStrictEqual([...new Set(record.defaults.map((entry) => entry.type))].sort(), [...new Set(offered)].sort(), id);
       assert.deepStrictEqual(record.defaults, full.defaults.filter((entry) => offered.includes(entry.type)), id);
       assert.ok(record.zedovButtons.every((button) => button.types.every((type) => offered.includes(type))), id);
