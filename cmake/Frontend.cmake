@@ -23,6 +23,20 @@ foreach(file ${RAMU_ADDON_FILES})
   list(APPEND RAMU_FRONTEND_FILES ${RAMU_FRONTEND_DIR}/${file})
 endforeach()
 
+# The language switch's locale files, generated from the built-in record and the translation tables.
+file(GLOB RAMU_LOCALE_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/ui/locales/*.json)
+file(GLOB RAMU_LOCALE_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/lib/locales/*.js)
+set(RAMU_LOCALE_STAMP ${CMAKE_BINARY_DIR}/locales.stamp)
+add_custom_command(
+  OUTPUT ${RAMU_LOCALE_STAMP}
+  COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tools/gen-locales.js ${CMAKE_SOURCE_DIR} ${RAMU_FRONTEND_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${RAMU_LOCALE_STAMP}
+  DEPENDS ${RAMU_LOCALE_TABLES} ${RAMU_LOCALE_TOOLS} ${CMAKE_SOURCE_DIR}/tools/gen-locales.js
+          ${CMAKE_SOURCE_DIR}/app/ui/locale-vintral-de.json ${CMAKE_SOURCE_DIR}/app/core/maker-types.js
+  COMMENT "Writing the locale files"
+  VERBATIM)
+list(APPEND RAMU_FRONTEND_FILES ${RAMU_LOCALE_STAMP})
+
 include(cmake/Wasm.cmake)
 list(APPEND RAMU_FRONTEND_FILES ${RAMU_WASM_FILES})
 

@@ -87,7 +87,7 @@ test('the 3D view', async (t) => {
     assert.strictEqual(state.storage, 0);
     assert.deepStrictEqual(state.attributes, ['tab1', 'RAMU3D', 'RAMU3D.tabs', 'RAMU3D.apps']);
     assert.deepStrictEqual(state.ids, []);
-    assert.deepStrictEqual(state.menu, ['Vorschau', 'Umbenennen', 'Neu', 'Öffnen', 'Import ▶', 'Speichern', 'Export ▶', 'Letzte Dateien ▶', 'Language ▶']);
+    assert.deepStrictEqual(state.menu, ['Vorschau', 'Umbenennen', 'Neu', 'Öffnen', 'Import ▶', 'Speichern', 'Export ▶', 'Letzte Dateien ▶', 'Sprache ▶']);
     assert.strictEqual(state.brand, 'Probe <b>fett</b>');
     assert.strictEqual(state.brandMarkup, 0);
     assert.strictEqual(state.brandVid, 'vidDoc');

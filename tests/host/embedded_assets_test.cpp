@@ -33,4 +33,22 @@ TEST(EmbeddedAssets, EntriesStayCompressedUntilAsked) {
   }
 }
 
+TEST(EmbeddedAssets, EveryLocaleFileIsServedAsJson) {
+  const bundle::AssetTable table = bundle::embedded_asset_table();
+  const std::string folder = "/addons/LANG_switch/";
+  std::size_t locales = 0;
+  for (const bundle::AssetEntry& entry : table.entries) {
+    const std::string key(entry.key);
+    if (key.rfind(folder, 0) != 0) continue;
+    ++locales;
+    const auto response = bundle::serve_asset(table, "ramu3d://localhost" + key, "ramu3d://localhost", "ramu3d://localhost");
+    EXPECT_EQ(response.status, 200) << key;
+    EXPECT_EQ(response.content_type, "application/json") << key;
+    ASSERT_FALSE(response.body.empty()) << key;
+    EXPECT_EQ(response.body.front(), '{') << key;
+  }
+  // 29 languages with four files each, six more profiles for German and English.
+  EXPECT_EQ(locales, 128u);
+}
+
 }  // namespace

@@ -44,6 +44,8 @@ async function launchBrowser(extraArgs = []) {
     headless: true,
     args: [...CHROMIUM_ARGS, ...extraArgs],
     viewport: { width: 1440, height: 900 },
+    // A German browser: the language switch then loads the German locale file the tests expect.
+    locale: 'de-DE',
   });
   // Every wait of a page (functions, selectors, events, clicks) gets as long as a loaded machine may need.
   context.setDefaultTimeout(SLOW_MACHINE_MS);
