@@ -20,4 +20,28 @@ const cubeStl = (s, header = '') => binaryStl(cubeTriangles(s), header);
 const asciiCubeStl = (s) => `solid c\n${cubeTriangles(s).map((t) => `facet normal 0 0 0\n outer loop\n${t.map((p) =>
   `  vertex ${p.join(' ')}\n`).join('')} endloop\nendfacet\n`).join('')}endsolid c\n`;
 
-module.exports = { binaryStl, cubeStl, asciiCubeStl };
+// A binary STL of a torus around the z axis, outward facing: 2 x tube x ring triangles, shifted by dx along x.
+function torusStl({ tube, ring, radius, thickness, dx = 0 }) {
+  const point = (i, j) => {
+    const v = (2 * Math.PI * (i % tube)) / tube, u = (2 * Math.PI * (j % ring)) / ring;
+    const r = radius + thickness * Math.cos(v);
+    return [dx + r * Math.cos(u), r * Math.sin(u), thickness * Math.sin(v)];
+  };
+  const bytes = Buffer.alloc(84 + 100 * tube * ring);
+  bytes.writeUInt32LE(2 * tube * ring, 80);
+  let offset = 84;
+  const put = (corners) => {
+    corners.flat().forEach((value, k) => bytes.writeFloatLE(value, offset + 12 + 4 * k));
+    offset += 50;
+  };
+  for (let i = 0; i < tube; i++) {
+    for (let j = 0; j < ring; j++) {
+      const a = point(i, j), b = point(i, j + 1), c = point(i + 1, j + 1), d = point(i + 1, j);
+      put([a, b, c]);
+      put([a, c, d]);
+    }
+  }
+  return bytes;
+}
+
+module.exports = { binaryStl, cubeStl, asciiCubeStl, torusStl };
