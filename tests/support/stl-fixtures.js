@@ -20,18 +20,20 @@ const cubeStl = (s, header = '') => binaryStl(cubeTriangles(s), header);
 const asciiCubeStl = (s) => `solid c\n${cubeTriangles(s).map((t) => `facet normal 0 0 0\n outer loop\n${t.map((p) =>
   `  vertex ${p.join(' ')}\n`).join('')} endloop\nendfacet\n`).join('')}endsolid c\n`;
 
-// A binary STL of a torus around the z axis, outward facing: 2 x tube x ring triangles, shifted by dx along x.
-function torusStl({ tube, ring, radius, thickness, dx = 0 }) {
+// The bytes of a binary STL of a torus around the z axis, outward facing: 2 x tube x ring triangles, shifted
+// by dx along x. Plain JavaScript without Node's Buffer, so that a page script can carry its source text.
+function torusStlBytes({ tube, ring, radius, thickness, dx = 0 }) {
+  const bytes = new Uint8Array(84 + 100 * tube * ring);
+  const view = new DataView(bytes.buffer);
+  view.setUint32(80, 2 * tube * ring, true);
   const point = (i, j) => {
     const v = (2 * Math.PI * (i % tube)) / tube, u = (2 * Math.PI * (j % ring)) / ring;
     const r = radius + thickness * Math.cos(v);
     return [dx + r * Math.cos(u), r * Math.sin(u), thickness * Math.sin(v)];
   };
-  const bytes = Buffer.alloc(84 + 100 * tube * ring);
-  bytes.writeUInt32LE(2 * tube * ring, 80);
   let offset = 84;
   const put = (corners) => {
-    corners.flat().forEach((value, k) => bytes.writeFloatLE(value, offset + 12 + 4 * k));
+    corners.forEach((corner, c) => corner.forEach((value, k) => view.setFloat32(offset + 12 + 12 * c + 4 * k, value, true)));
     offset += 50;
   };
   for (let i = 0; i < tube; i++) {
@@ -44,4 +46,6 @@ function torusStl({ tube, ring, radius, thickness, dx = 0 }) {
   return bytes;
 }
 
-module.exports = { binaryStl, cubeStl, asciiCubeStl, torusStl };
+const torusStl = (params) => Buffer.from(torusStlBytes(params).buffer);
+
+module.exports = { binaryStl, cubeStl, asciiCubeStl, torusStlBytes, torusStl };
