@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 #include <stdexcept>
 
 namespace meshfix {
@@ -105,7 +106,10 @@ void readStlAscii(const std::string& data, SharedPoints& shared) {
 
 Soup readStl(const std::string& path) {
   std::ifstream in = openFile(path);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.seekg(0, std::ios::end);
+  std::string data(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(&data[0], static_cast<std::streamsize>(data.size()));
   bool ascii = data.compare(0, 5, "solid") == 0 || data.compare(0, 5, "SOLID") == 0;
   // A binary file may begin with "solid" too: its size then matches the count in its header.
   if (ascii && data.size() >= 84) {
@@ -177,18 +181,38 @@ Soup readOff(const std::string& path) {
   return soup;
 }
 
+namespace {
+
+// Every edge shared by two polygons runs once each way: orienting would change nothing.
+bool consistentlyOriented(const Soup& soup) {
+  std::unordered_set<std::uint64_t> directed;
+  directed.reserve(3 * soup.polygons.size());
+  for (const Polygon& polygon : soup.polygons) {
+    for (std::size_t k = 0; k < polygon.size(); k++) {
+      std::uint64_t edge = std::uint64_t(polygon[k]) << 32 | std::uint64_t(polygon[(k + 1) % polygon.size()]);
+      if (!directed.insert(edge).second) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int buildOriented(Mesh& mesh, Soup soup) {
   // A polygon that names one vertex twice is no face at all: dropped, not counted.
   soup.polygons.erase(std::remove_if(soup.polygons.begin(), soup.polygons.end(), [](Polygon sorted) {
     std::sort(sorted.begin(), sorted.end());
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
   }), soup.polygons.end());
+  if (consistentlyOriented(soup)) return buildMesh(mesh, soup.points, soup.polygons);
   // Orienting splits points where no consistent manifold exists; joining the copies again leaves those faces
   // for the mesh to refuse, so they are counted instead of silently kept apart.
   const std::size_t original = soup.points.size();
-  std::map<Point, std::size_t> numberOf;
-  for (std::size_t i = 0; i < original; i++) numberOf.emplace(soup.points[i], i);
   CGAL::Polygon_mesh_processing::orient_polygon_soup(soup.points, soup.polygons);
+  std::map<Point, std::size_t> numberOf;
+  if (soup.points.size() > original) {
+    for (std::size_t i = 0; i < original; i++) numberOf.emplace(soup.points[i], i);
+  }
   for (Polygon& polygon : soup.polygons) {
     for (std::size_t& index : polygon) {
       if (index >= original) index = numberOf.at(soup.points[index]);
