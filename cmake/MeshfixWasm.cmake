@@ -5,21 +5,8 @@
 set(MESHFIX_WASM_OUT ${RAMU_FRONTEND_DIR}/addons/import_STLminify/vendor/meshfix-wasm)
 set(MESHFIX_WASM_SOURCES ${MESHFIX_CORE_SOURCES} ${CMAKE_SOURCE_DIR}/addons/import_STLminify/core/bindings.cpp)
 
-set(MESHFIX_WASM_OBJECTS)
-foreach(source ${MESHFIX_WASM_SOURCES})
-  cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
-  set(object ${RAMU_WASM_DIR}/objects/${relative}.o)
-  add_custom_command(
-    OUTPUT ${object}
-    COMMAND ${RAMU_EMXX_COMMAND} ${RAMU_WASM_COMPILE_FLAGS} -isystem /usr/include/eigen3
-            -I${CMAKE_SOURCE_DIR}/addons/import_STLminify/core -MD -MF ${object}.d -c ${source} -o ${object}
-    DEPENDS ${source} ${RAMU_WASM_INCLUDE}/.complete
-    DEPFILE ${object}.d
-    JOB_POOL wasm_compile
-    COMMENT "WebAssembly: ${relative}"
-    VERBATIM)
-  list(APPEND MESHFIX_WASM_OBJECTS ${object})
-endforeach()
+ramu_wasm_objects(MESHFIX_WASM_OBJECTS "${MESHFIX_WASM_SOURCES}"
+                  -isystem /usr/include/eigen3 -I${CMAKE_SOURCE_DIR}/addons/import_STLminify/core)
 
 # 32 MiB at start, growing on demand up to 2 GiB; the worker writes and reads files in the in-memory FS.
 set(MESHFIX_WASM_FILES ${MESHFIX_WASM_OUT}/meshfix-core.js ${MESHFIX_WASM_OUT}/meshfix-core.wasm)

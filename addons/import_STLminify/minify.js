@@ -10,8 +10,6 @@
   var ENGINE = 'meshfix-wasm-pmp';
   var ENGINE_VERSION = '0.3.1';
   var FOLDER = 'addons/import_STLminify/vendor/meshfix-wasm/';
-  var POLL_MS = 50;
-  var POLL_CHECKS = 202;
 
   var config = {
     sizeLimit: 3145728,
@@ -185,19 +183,8 @@
     console.log(NAME + ' ready (v' + VERSION + '): PMP-Decimate+Repair im Worker (meshfix-wasm)');
   }
 
-  if (install()) installed();
-  else {
-    var checks = 0;
-    var timer = setInterval(function () {
-      checks++;
-      if (install()) {
-        clearInterval(timer);
-        installed();
-      } else if (checks >= POLL_CHECKS) {
-        clearInterval(timer);
-        record.status = 'standalone';
-        console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
-      }
-    }, POLL_MS);
-  }
+  mesh.installWhenReady(install, installed, function () {
+    record.status = 'standalone';
+    console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
+  });
 })(typeof window !== 'undefined' ? window : self);

@@ -7,8 +7,6 @@
   var mesh = RAMU3D.stlMesh;
   var NAME = 'import_STLsupport';
   var VERSION = '0.1.0';
-  var POLL_MS = 50;
-  var POLL_CHECKS = 202;
   var DOWN = [0, 0, -1];
 
   var config = { angleDeg: 70, wedgeLen: 5, weldQ: 100000 };
@@ -220,19 +218,8 @@
     console.log(NAME + ' ready (v' + VERSION + '): Ueberhang-Keile im prepareStlAttachment-Hook');
   }
 
-  if (install()) installed();
-  else {
-    var checks = 0;
-    var timer = setInterval(function () {
-      checks++;
-      if (install()) {
-        clearInterval(timer);
-        installed();
-      } else if (checks >= POLL_CHECKS) {
-        clearInterval(timer);
-        record.status = 'standalone';
-        console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
-      }
-    }, POLL_MS);
-  }
+  mesh.installWhenReady(install, installed, function () {
+    record.status = 'standalone';
+    console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
+  });
 })(typeof window !== 'undefined' ? window : self);

@@ -88,6 +88,9 @@ bool MeshAnalyzer::loadTestShape(const std::string& name) {
   } catch (const std::exception& error) {
     mesh_.clear();
     lastError_ = messageOf(error, "Failed to create test shape");
+  } catch (...) {
+    mesh_.clear();
+    lastError_ = "Failed to create test shape";
   }
   return false;
 }
@@ -124,6 +127,9 @@ MeshStats MeshAnalyzer::getStats() {
   } catch (const std::exception& error) {
     lastError_ = "Error computing stats: " + std::string(error.what());
     return MeshStats();
+  } catch (...) {
+    lastError_ = "Unknown error computing stats";
+    return MeshStats();
   }
   return stats;
 }
@@ -154,6 +160,9 @@ MeshAnalysis MeshAnalyzer::getAnalysis() {
     analysis.duplicateFaceCount = static_cast<int>(std::count(duplicate.begin(), duplicate.end(), true));
   } catch (const std::exception& error) {
     lastError_ = "Error computing analysis: " + std::string(error.what());
+    return MeshAnalysis();
+  } catch (...) {
+    lastError_ = "Unknown error computing analysis";
     return MeshAnalysis();
   }
   return analysis;

@@ -106,6 +106,8 @@ WeldResult MeshAnalyzer::weldVertices(float epsilonArgument) {
     result.facesRemoved = result.facesBefore - result.facesAfter;
   } catch (const std::exception& error) {
     noteError(lastError_, "Error welding vertices: ", error, "Unknown error welding vertices");
+  } catch (...) {
+    lastError_ = "Unknown error welding vertices";
   }
   return result;
 }
@@ -133,6 +135,8 @@ RemoveDegeneratesResult MeshAnalyzer::removeDegenerates(float minAreaArgument) {
     result.facesAfter = static_cast<int>(mesh_.number_of_faces());
   } catch (const std::exception& error) {
     noteError(lastError_, "Error removing degenerates: ", error, "Unknown error removing degenerates");
+  } catch (...) {
+    lastError_ = "Unknown error removing degenerates";
   }
   return result;
 }
@@ -181,6 +185,8 @@ SplitVerticesResult MeshAnalyzer::splitVertices() {
     result.verticesAdded = result.verticesAfter - result.verticesBefore;
   } catch (const std::exception& error) {
     noteError(lastError_, "Error splitting vertices: ", error, "Unknown error splitting vertices");
+  } catch (...) {
+    lastError_ = "Unknown error splitting vertices";
   }
   return result;
 }
@@ -212,6 +218,8 @@ FillHolesResult MeshAnalyzer::fillHoles(int maxEdgesArgument) {
     result.facesAdded = static_cast<int>(mesh_.number_of_faces()) - facesBefore;
   } catch (const std::exception& error) {
     noteError(lastError_, "Error filling holes: ", error, "Unknown error filling holes");
+  } catch (...) {
+    lastError_ = "Unknown error filling holes";
   }
   return result;
 }
@@ -240,6 +248,8 @@ FixNormalsResult MeshAnalyzer::fixNormals() {
     result.skippedFaces = rebuild(soup);
   } catch (const std::exception& error) {
     noteError(lastError_, "Error fixing normals: ", error, "Unknown error fixing normals");
+  } catch (...) {
+    lastError_ = "Unknown error fixing normals";
   }
   return result;
 }
