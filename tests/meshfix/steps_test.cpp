@@ -87,20 +87,18 @@ TEST(MeshSteps, FillsHolesUpToTheLimit) {
   EXPECT_EQ(a.flippedNormalCount, 0);
 }
 
-// A flat ring around a four-pointed star: a fan from one corner of the star would fold over the ring.
-std::vector<Triangle> starRing() {
+// An 8 x 8 plate of unit squares without a U of ten of them: no corner of the U's outline sees all of it, so a
+// fan from any corner folds over the plate.
+std::vector<Triangle> plateWithU() {
+  auto inU = [](int x, int y) { return (y == 2 && x >= 2 && x <= 5) || ((x == 2 || x == 5) && y >= 3 && y <= 5); };
   std::vector<Triangle> triangles;
-  auto at = [](int i, float scale) {
-    float r = (i % 2 ? 0.3f : 1.0f) * scale;
-    double angle = M_PI * i / 4;
-    return Corner{float(r * std::cos(angle)), float(r * std::sin(angle)), 0};
-  };
-  for (int i = 0; i < 8; i++) {
-    Corner p0 = at(i, 1), p1 = at((i + 1) % 8, 1), q0 = at(i, 3), q1 = at((i + 1) % 8, 3);
-    Corner m = {(q0[0] + q1[0]) / 2, (q0[1] + q1[1]) / 2, 0};
-    triangles.push_back({p0, q0, m});
-    triangles.push_back({p0, m, p1});
-    triangles.push_back({p1, m, q1});
+  for (int x = 0; x < 8; x++) {
+    for (int y = 0; y < 8; y++) {
+      if (inU(x, y)) continue;
+      Corner a = {float(x), float(y), 0}, b = {float(x + 1), float(y), 0}, c = {float(x + 1), float(y + 1), 0}, d = {float(x), float(y + 1), 0};
+      triangles.push_back({a, b, c});
+      triangles.push_back({a, c, d});
+    }
   }
   return triangles;
 }
@@ -108,14 +106,14 @@ std::vector<Triangle> starRing() {
 TEST(MeshSteps, FillsAConcaveHoleWithoutFoldingOver) {
   TempFolder folder("meshfix-concave");
   MeshAnalyzer analyzer;
-  ASSERT_TRUE(load(analyzer, folder, starRing()));
-  meshfix::MeshAnalysis before = analyzer.getAnalysis();
-  ASSERT_EQ(before.boundaryLoops, 2) << before.faceCount << " " << before.vertexCount << " " << before.skippedFaces << " " << before.boundaryEdges;
-  meshfix::FillHolesResult holes = analyzer.fillHoles(10);  // the star has 8 edges, the rim 16
+  ASSERT_TRUE(load(analyzer, folder, plateWithU()));
+  ASSERT_EQ(analyzer.getAnalysis().boundaryLoops, 2);
+  meshfix::FillHolesResult holes = analyzer.fillHoles(30);  // the U has 22 edges, the rim 32
   EXPECT_EQ(holes.holesFilled, 1);
   EXPECT_EQ(holes.holesSkipped, 1);
-  EXPECT_EQ(holes.facesAdded, 6);
+  EXPECT_EQ(holes.facesAdded, 20);
   EXPECT_FALSE(CGAL::Polygon_mesh_processing::does_self_intersect(analyzer.mesh()));
+  EXPECT_FLOAT_EQ(analyzer.getStats().surfaceArea, 64);
 }
 
 TEST(MeshSteps, TurnsClosedInsideOutShellsOnly) {
