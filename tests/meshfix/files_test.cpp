@@ -81,6 +81,10 @@ TEST(MeshFiles, ReadsPlyFaces) {
 
   EXPECT_FALSE(analyzer.loadFromFile(folder.put("none.ply", "ply\nformat ascii 1.0\nelement face 0\nend_header\n")));
   EXPECT_EQ(analyzer.getLastError(), "PLY read error: no element with name: vertex");
+  const std::string cut = "ply\nformat binary_little_endian 1.0\nelement vertex 0\nproperty float x\nelement face 1\n"
+                          "property list int int vertex_indices\nend_header\n" + std::string("\xff\xff\xff\x7f\0\0\0\0", 8);
+  EXPECT_FALSE(analyzer.loadFromFile(folder.put("cut.ply", cut)));  // a list of 2^31 - 1 items in 4 bytes
+  EXPECT_EQ(analyzer.getLastError(), "PLY read error: unexpected end of data");
   EXPECT_FALSE(analyzer.loadFromFile(folder.put("x.pmp", "")));
   EXPECT_EQ(analyzer.getLastError(), "Could not find reader for " + folder.path("x.pmp"));
   EXPECT_FALSE(analyzer.loadFromFile(folder.path("missing.stl")));

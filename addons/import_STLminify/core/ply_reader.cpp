@@ -122,9 +122,10 @@ Soup readBody(std::istream& in, const std::string& format, const std::vector<Ele
       std::vector<double> corners;
       for (const Property& property : element.properties) {
         if (!property.countType.empty()) {
+          // The count is the file's word: items are read one by one, so a false count ends at the end of data.
           std::size_t n = static_cast<std::size_t>(source.value(property.countType));
-          std::vector<double> items(n);
-          for (double& item : items) item = source.value(property.type);
+          std::vector<double> items;
+          for (std::size_t k = 0; k < n; k++) items.push_back(source.value(property.type));
           if (property.name == "vertex_indices" || property.name == "vertex_index") corners = std::move(items);
           continue;
         }

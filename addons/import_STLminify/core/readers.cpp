@@ -169,11 +169,13 @@ Soup readOff(const std::string& path) {
   for (std::size_t f = 0; f < faces; f++) {
     std::size_t n = 0;
     if (!(in >> n)) throw std::runtime_error("Failed to read OFF faces: " + path);
-    Polygon polygon(n);
+    Polygon polygon;
     bool valid = n >= 3;
-    for (std::size_t& index : polygon) {
-      in >> index;
+    for (std::size_t k = 0; k < n; k++) {
+      std::size_t index = 0;
+      if (!(in >> index)) throw std::runtime_error("Failed to read OFF faces: " + path);
       valid = valid && index < vertices;
+      polygon.push_back(index);
     }
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     if (valid) soup.polygons.push_back(std::move(polygon));

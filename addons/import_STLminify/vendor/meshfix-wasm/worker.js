@@ -72,23 +72,22 @@ function repair(params, id) {
   var progress = function (step, index) {
     self.postMessage({ type: 'progress', requestId: id, step: step, stepIndex: index, totalSteps: 5 });
   };
-  var result = { verticesBefore: mesh.getVertexCount(), facesBefore: mesh.getFaceCount() };
+  var verticesBefore = mesh.getVertexCount(), facesBefore = mesh.getFaceCount();
   progress('weld', 0);
-  result.weld = mesh.weldVertices(orDefault(params.weldEpsilon, 1e-6));
+  var weld = mesh.weldVertices(orDefault(params.weldEpsilon, 1e-6));
   var closed = mesh.getAnalysis().isWatertight;
   progress('removeDegenerates', 1);
   // Removing faces from a closed surface would tear holes into it.
-  result.removeDegenerates = closed ? null : mesh.removeDegenerates(orDefault(params.minArea, 1e-10));
+  var removeDegenerates = closed ? null : mesh.removeDegenerates(orDefault(params.minArea, 1e-10));
   progress('splitVertices', 2);
-  result.splitVertices = mesh.splitVertices();
+  var splitVertices = mesh.splitVertices();
   progress('fillHoles', 3);
-  result.fillHoles = mesh.fillHoles(orDefault(params.maxHoleEdges, 100));
+  var fillHoles = mesh.fillHoles(orDefault(params.maxHoleEdges, 100));
   progress('fixNormals', 4);
-  result.fixNormals = mesh.fixNormals();
+  var fixNormals = mesh.fixNormals();
   return {
-    weld: result.weld, removeDegenerates: result.removeDegenerates, splitVertices: result.splitVertices,
-    fillHoles: result.fillHoles, fixNormals: result.fixNormals, verticesBefore: result.verticesBefore,
-    verticesAfter: mesh.getVertexCount(), facesBefore: result.facesBefore, facesAfter: mesh.getFaceCount(),
+    weld: weld, removeDegenerates: removeDegenerates, splitVertices: splitVertices, fillHoles: fillHoles, fixNormals: fixNormals,
+    verticesBefore: verticesBefore, verticesAfter: mesh.getVertexCount(), facesBefore: facesBefore, facesAfter: mesh.getFaceCount(),
   };
 }
 
