@@ -54,6 +54,12 @@ TEST(MeshFiles, OrientsTrianglesAndCountsOnlyRefusedOnes) {
   EXPECT_EQ(analyzer.getFaceCount(), 2);
   EXPECT_EQ(analyzer.getLastError(), "");
 
+  // A second copy of a triangle, wound the same way, is turned to close a two-sided pair.
+  ASSERT_TRUE(analyzer.loadFromFile(folder.put("twice.stl", binaryStl({kA, kA}))));
+  EXPECT_EQ(analyzer.getFaceCount(), 2);
+  EXPECT_EQ(analyzer.getAnalysis().duplicateFaceCount, 1);
+  EXPECT_TRUE(analyzer.getAnalysis().isWatertight);
+
   // A third triangle on one edge and a triangle with a repeated corner.
   Triangle third = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   Triangle flat = {{{5, 5, 5}, {5, 5, 5}, {6, 5, 5}}};
