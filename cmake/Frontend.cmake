@@ -12,7 +12,7 @@ add_custom_command(
   VERBATIM)
 
 # Files the page loads by address rather than inline: copied as they are.
-set(RAMU_ADDON_FILES addons/VER_aviradazuruv/js/ramumanifold.js)
+set(RAMU_ADDON_FILES addons/VER_aviradazuruv/js/ramumanifold.js addons/import_STLminify/vendor/meshfix-wasm/worker.js)
 set(RAMU_FRONTEND_FILES ${RAMU_FRONTEND_DIR}/index.html)
 foreach(file ${RAMU_ADDON_FILES})
   add_custom_command(
@@ -39,6 +39,8 @@ list(APPEND RAMU_FRONTEND_FILES ${RAMU_LOCALE_STAMP})
 
 include(cmake/Wasm.cmake)
 list(APPEND RAMU_FRONTEND_FILES ${RAMU_WASM_FILES})
+include(cmake/MeshfixWasm.cmake)
+list(APPEND RAMU_FRONTEND_FILES ${MESHFIX_WASM_FILES})
 
 set(RAMU_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 add_custom_command(

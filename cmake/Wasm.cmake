@@ -35,21 +35,27 @@ foreach(target ramu_kernel ramu_pipeline)
   endforeach()
 endforeach()
 
-set(RAMU_WASM_OBJECTS)
-foreach(source ${RAMU_WASM_SOURCES})
-  cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
-  set(object ${RAMU_WASM_DIR}/objects/${relative}.o)
-  add_custom_command(
-    OUTPUT ${object}
-    COMMAND ${RAMU_EMXX_COMMAND} ${RAMU_WASM_COMPILE_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
-    DEPENDS ${source} ${RAMU_WASM_INCLUDE}/.complete
-    DEPFILE ${object}.d
-    # The CGAL units take over 1.5 GB each: keep them from piling up on small machines.
-    JOB_POOL wasm_compile
-    COMMENT "WebAssembly: ${relative}"
-    VERBATIM)
-  list(APPEND RAMU_WASM_OBJECTS ${object})
-endforeach()
+# Compiles each source into an object under the WebAssembly build folder; extra compile flags after the sources'
+# list. Sets <out> to the objects.
+function(ramu_wasm_objects out sources)
+  set(objects)
+  foreach(source ${sources})
+    cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    set(object ${RAMU_WASM_DIR}/objects/${relative}.o)
+    add_custom_command(
+      OUTPUT ${object}
+      COMMAND ${RAMU_EMXX_COMMAND} ${RAMU_WASM_COMPILE_FLAGS} ${ARGN} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source} ${RAMU_WASM_INCLUDE}/.complete
+      DEPFILE ${object}.d
+      # The CGAL units take over 1.5 GB each: keep them from piling up on small machines.
+      JOB_POOL wasm_compile
+      COMMENT "WebAssembly: ${relative}"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+ramu_wasm_objects(RAMU_WASM_OBJECTS "${RAMU_WASM_SOURCES}")
 
 cmake_host_system_information(RESULT RAMU_MEMORY_MIB QUERY TOTAL_PHYSICAL_MEMORY)
 math(EXPR RAMU_WASM_JOBS "${RAMU_MEMORY_MIB} / 3072")

@@ -9,8 +9,6 @@
   var STORAGE_PREFIX = 'RAMU3D.stlmenu.';
   var ORDER = { import_STLsplitter: 0, import_STLminify: 1, import_STLsupport: 2 };
   var OTHER_ORDER = 50;
-  var POLL_MS = 50;
-  var POLL_CHECKS = 202;
   var CSS = [
     '#stlmenu-overlay{position:fixed;inset:0;background:rgba(0,0,0,.55);z-index:100000;display:flex;align-items:center;justify-content:center;font-family:inherit}',
     '.stlmenu-dialog{background:var(--element-bg,#2a2a2e);color:var(--text-color,#e5e5e7);border:1px solid var(--ui-border,#444);border-radius:12px;min-width:320px;max-width:min(480px,92vw);max-height:86vh;overflow:auto;padding:16px 18px;box-shadow:0 12px 40px rgba(0,0,0,.5)}',
@@ -271,13 +269,8 @@
   }
 
   if (root.RAMU3D) root.RAMU3D.stlMenu = api;
-  root.RAMU3D.utils.installWhenReady(install, {
-    intervalMs: POLL_MS,
-    checks: POLL_CHECKS,
-    onInstalled: installed,
-    onGiveUp: function () {
-      record.status = 'standalone';
-      console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hooks');
-    },
+  root.RAMU3D.stlMesh.installWhenReady(install, installed, function () {
+    record.status = 'standalone';
+    console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hooks');
   });
 })(typeof window !== 'undefined' ? window : self);

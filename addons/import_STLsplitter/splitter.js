@@ -7,8 +7,6 @@
   var mesh = RAMU3D.stlMesh;
   var NAME = 'import_STLsplitter';
   var VERSION = '0.1.0';
-  var POLL_MS = 50;
-  var POLL_CHECKS = 202;
 
   var config = { format: 'binary', weldEpsilon: 0.00001, namePrefix: 'part', asciiName: 'split' };
 
@@ -177,14 +175,9 @@
     console.log(NAME + ' ready (v' + VERSION + '): splitStlAttachment-Hook aktiv');
   }
 
-  RAMU3D.utils.installWhenReady(installHook, {
-    intervalMs: POLL_MS,
-    checks: POLL_CHECKS,
-    onInstalled: installed,
-    onGiveUp: function () {
-      record.status = 'standalone';
-      console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
-    },
+  mesh.installWhenReady(installHook, installed, function () {
+    record.status = 'standalone';
+    console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
   });
   console.log(NAME + ' loaded (v' + VERSION + ')');
 })(typeof window !== 'undefined' ? window : self);

@@ -7,8 +7,6 @@
   var mesh = RAMU3D.stlMesh;
   var NAME = 'import_STLsupport';
   var VERSION = '0.1.0';
-  var POLL_MS = 50;
-  var POLL_CHECKS = 202;
   var DOWN = [0, 0, -1];
 
   var config = { angleDeg: 70, wedgeLen: 5, weldQ: 100000 };
@@ -220,13 +218,8 @@
     console.log(NAME + ' ready (v' + VERSION + '): Ueberhang-Keile im prepareStlAttachment-Hook');
   }
 
-  RAMU3D.utils.installWhenReady(install, {
-    intervalMs: POLL_MS,
-    checks: POLL_CHECKS,
-    onInstalled: installed,
-    onGiveUp: function () {
-      record.status = 'standalone';
-      console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
-    },
+  mesh.installWhenReady(install, installed, function () {
+    record.status = 'standalone';
+    console.log(NAME + ' standalone (v' + VERSION + '): Kern ohne RAMU3D-Hook');
   });
 })(typeof window !== 'undefined' ? window : self);

@@ -6,6 +6,8 @@
   var HEADER_BYTES = 80;
   var RECORD_BYTES = 50;
   var BASE64_SLICE = 32768;
+  var POLL_MS = 50;
+  var POLL_CHECKS = 202;
   var NUMBER = '([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)';
   var VERTEX = new RegExp('vertex\\s+' + NUMBER + '\\s+' + NUMBER + '\\s+' + NUMBER, 'g');
 
@@ -108,6 +110,12 @@
     return bytes;
   }
 
+  // An add-on's hook goes in at once when the hook it needs exists, else at a later check every 50 ms; after
+  // 202 failed checks (about 10 s) the add-on stays standalone.
+  function installWhenReady(install, ready, standalone) {
+    RAMU3D.utils.installWhenReady(install, { intervalMs: POLL_MS, checks: POLL_CHECKS, onInstalled: ready, onGiveUp: standalone });
+  }
+
   RAMU3D.stlMesh = {
     isBinary: isBinary,
     indexMesh: indexMesh,
@@ -116,5 +124,6 @@
     writeSTLBinary: writeSTLBinary,
     bytesToBase64: bytesToBase64,
     base64ToBytes: base64ToBytes,
+    installWhenReady: installWhenReady,
   };
 })(typeof window !== 'undefined' ? window : self);
