@@ -7,7 +7,7 @@
   var attachments = panel.attachments;
   var utils = RAMU3D.utils;
 
-  var VIEW_RESOLUTION = 32;
+  var VIEW_RESOLUTION = RAMU3D.panel.VIEW_RESOLUTION;
   var DOCUMENT_EXTENSIONS = ['.ramu', '.nudo'];
   var STL_EXTENSIONS = ['.stl', '.sla'];
   var NO_OBJECT_LIST = 'keine Objektliste';

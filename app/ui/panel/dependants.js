@@ -6,7 +6,7 @@
 
   // A damaged document may hold a reference cycle; the walks end at this depth whatever they meet.
   var MAX_DEPTH = 100;
-  var VIEW_RESOLUTION = 32;
+  var VIEW_RESOLUTION = RAMU3D.panel.VIEW_RESOLUTION;
 
   function objectsOf(file) {
     return file && Array.isArray(file.objects) ? file.objects.filter(Boolean) : [];

@@ -5,7 +5,7 @@
   var panel = (RAMU3D.panel = RAMU3D.panel || {});
   var utils = RAMU3D.utils;
 
-  var VIEW_RESOLUTION = 32;
+  var VIEW_RESOLUTION = RAMU3D.panel.VIEW_RESOLUTION;
 
   function fileOf(change) {
     var tab = utils.getTabFromCtx({ tabs: change.tabs, tabid: change.tabid });

@@ -5,6 +5,9 @@
   var panel = (RAMU3D.panel = RAMU3D.panel || {});
   var object = (panel.object = panel.object || {});
 
+  // The resolution of the meshes the panel asks the view for after a change; every panel script reads it here.
+  panel.VIEW_RESOLUTION = 32;
+
   var HIDDEN = ['vid', 'lastmodify', 'type', 'visible', 'attachmentVid', 'partvalues', 'partvalueVids', 'fontVid', 'svgVid', 'imageVid'];
   var LIST_REFS = ['baseObjects', 'subtractObjects', 'intersectObjects', 'union', 'subtract', 'intersect', 'outcut', 'innercuts',
     'bottom', 'top', 'plates', 'drehteile'];

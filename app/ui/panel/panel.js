@@ -7,7 +7,7 @@
   var object = (panel.object = panel.object || {});
   var utils = RAMU3D.utils;
 
-  var VIEW_RESOLUTION = 32;
+  var VIEW_RESOLUTION = RAMU3D.panel.VIEW_RESOLUTION;
 
   function tabNode(ctx) {
     if (!ctx) return null;

@@ -5,7 +5,7 @@
   var object = ((RAMU3D.panel = RAMU3D.panel || {}).object = RAMU3D.panel.object || {});
   var utils = RAMU3D.utils;
 
-  var VIEW_RESOLUTION = 32;
+  var VIEW_RESOLUTION = RAMU3D.panel.VIEW_RESOLUTION;
   var NOTE_STYLE = 'padding:10px;color:var(--text-secondary)';
 
   function esc(value) {

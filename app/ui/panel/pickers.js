@@ -8,7 +8,7 @@
   var ui = (RAMU3D.ui = RAMU3D.ui || {});
   var utils = RAMU3D.utils;
 
-  var VIEW_RESOLUTION = 32;
+  var VIEW_RESOLUTION = RAMU3D.panel.VIEW_RESOLUTION;
   var DEPTH_PLACES = 3;
   var OUTLINE_TYPES = ['rectangle', 'circle', 'triangle2d', 'merge2d', 'slice'];
   var FLAT_TYPES = OUTLINE_TYPES.concat(['text', 'svg']);

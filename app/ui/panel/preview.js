@@ -8,7 +8,7 @@
 
   var PREVIEW = '_preview_';
   var DEFAULT_COLOR = '#3498db';
-  var VIEW_RESOLUTION = 32;
+  var VIEW_RESOLUTION = RAMU3D.panel.VIEW_RESOLUTION;
   var DROPPED_FRAGMENT_PARTS = ['preview', '#preview', 'preview=', '#preview='];
   var HANDLER = 'oninput="RAMU3D.panel.preview.onSliderChange(this);"';
 

@@ -4,7 +4,7 @@ const assert = require('node:assert');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
 
 const { RAMU3D } = loadScripts(createPageContext(), [
-  'app/core/namespace.js', 'app/core/utils.js', 'app/core/docrefs.js', 'app/core/doc.js', 'app/ui/panel/dependants.js',
+  'app/core/namespace.js', 'app/core/utils.js', 'app/core/docrefs.js', 'app/core/doc.js', 'app/ui/panel/object.js', 'app/ui/panel/dependants.js',
 ]);
 const object = RAMU3D.panel.object;
 
