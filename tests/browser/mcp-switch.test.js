@@ -2,9 +2,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { launchBrowser, serveFolder } = require('../support/browser');
+const { serveFixturePages } = require('../support/browser');
 const { REPO } = require('../support/page-scripts');
 
 const SCRIPTS = ['app/core/namespace.js', 'app/mcp/catalogue.js', 'app/mcp/tools.js', 'app/mcp/bridge.js', 'app/mcp/switch.js'];
@@ -43,15 +42,9 @@ const rowIds = (page) => page.$$eval('#opt-dropdown > div', (rows) => rows.map((
 const buttonText = (page) => page.textContent('#opt-mcp-btn');
 
 test('the MCP switch rows sit before the locale row, start and stop the endpoint and copy its address', async (t) => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-mcp-switch-'));
-  fs.writeFileSync(path.join(folder, 'index.html'), pageHtml());
-  fs.writeFileSync(path.join(folder, 'late.html'), pageHtml({ localeRow: false, menuDelayMs: 300, stored: { 'nudo3d.mcp.enabled': '1' }, refuseStart: 'belegt' }));
-  const server = await serveFolder(folder);
-  const browser = await launchBrowser();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
+  const { browser, server } = await serveFixturePages(t, {
+    'index.html': pageHtml(),
+    'late.html': pageHtml({ localeRow: false, menuDelayMs: 300, stored: { 'nudo3d.mcp.enabled': '1' }, refuseStart: 'belegt' }),
   });
   await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
   const page = await browser.context.newPage();

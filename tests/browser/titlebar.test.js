@@ -2,9 +2,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { launchBrowser, serveFolder } = require('../support/browser');
+const { serveFixturePages } = require('../support/browser');
 const { REPO } = require('../support/page-scripts');
 
 const SCRIPTS = ['app/ui/titlebar/wintitlebar.js', 'app/ui/titlebar/hidelinks.js'];
@@ -52,15 +51,8 @@ function state(page) {
 }
 
 test('the window title bar and the hidden link row', async (t) => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-titlebar-'));
-  for (const [name, options] of Object.entries(PAGES)) fs.writeFileSync(path.join(folder, name), pageHtml(options));
-  const server = await serveFolder(folder);
-  const browser = await launchBrowser();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
-  });
+  const pages = Object.fromEntries(Object.entries(PAGES).map(([name, options]) => [name, pageHtml(options)]));
+  const { browser, server } = await serveFixturePages(t, pages);
   const page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));

@@ -76,4 +76,19 @@ async function openBuiltPage(t, { args = [] } = {}) {
   return { page: await browser.context.newPage(), url: server.url };
 }
 
-module.exports = { launchBrowser, serveFolder, pageDir, openBuiltPage };
+// A fresh browser and a server of test-made pages (file name to HTML text) from a temporary folder; all three end
+// with the test.
+async function serveFixturePages(t, pages) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-pages-'));
+  for (const [name, html] of Object.entries(pages)) fs.writeFileSync(path.join(folder, name), html);
+  const server = await serveFolder(folder);
+  const browser = await launchBrowser();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  return { browser, server };
+}
+
+module.exports = { launchBrowser, serveFolder, pageDir, openBuiltPage, serveFixturePages };
