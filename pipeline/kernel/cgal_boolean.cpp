@@ -7,6 +7,7 @@
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 
@@ -75,10 +76,13 @@ Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured, bool touching_p
   const Mesh& m = exact->mesh;
   SolidData out;
   std::vector<std::uint32_t> index(m.number_of_vertices() + m.number_of_removed_vertices());
+  // Rounded from the exact value: a lazy number's approximation depends on what was evaluated before, and
+  // equal results (an object and its copy) must give equal doubles.
+  const auto rounded = [](const K::FT& c) { return CGAL::to_double(CGAL::exact(c)); };
   for (const auto v : m.vertices()) {
     const K::Point_3& p = m.point(v);
     index[v.idx()] = static_cast<std::uint32_t>(out.vertices.size());
-    out.vertices.push_back({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+    out.vertices.push_back({rounded(p.x()), rounded(p.y()), rounded(p.z())});
   }
   const auto map = m.property_map<Face, Rgb>(kColourProperty).first;
   for (const Face f : m.faces()) {
@@ -107,11 +111,14 @@ Mesh checkedOperand(const Solid& s) {
 
 }  // namespace
 
-std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const ExactMesh>& exact, Vec3 v) {
+std::shared_ptr<const ExactMesh> transformedExact(const std::shared_ptr<const ExactMesh>& exact, const Affine& t) {
   if (!exact) return nullptr;
   auto moved = std::make_shared<ExactMesh>(*exact);
-  const K::Vector_3 shift(v.x, v.y, v.z);
-  for (const auto vertex : moved->mesh.vertices()) moved->mesh.point(vertex) = moved->mesh.point(vertex) + shift;
+  const auto& m = t.linear;
+  const K::Aff_transformation_3 map(m[0][0], m[0][1], m[0][2], t.offset.x, m[1][0], m[1][1], m[1][2], t.offset.y,
+                                    m[2][0], m[2][1], m[2][2], t.offset.z);
+  for (const auto vertex : moved->mesh.vertices()) moved->mesh.point(vertex) = map(moved->mesh.point(vertex));
+  if (t.determinant() < 0) PMP::reverse_face_orientations(moved->mesh);
   return moved;
 }
 

@@ -62,6 +62,15 @@ Solid required(std::optional<Solid> result) {
   return std::move(*result);
 }
 
+// Moves, axis-aligned stretches, mirrors through the axis planes and quarter turns: each coordinate is one
+// coordinate times a factor, computed exactly in rationals. Other turns are rounded and the next boolean
+// checks the rounded operand.
+bool keepsExactness(const Affine& t) {
+  if (t.determinant() == 0) return false;
+  return std::all_of(t.linear.begin(), t.linear.end(),
+                     [](const auto& row) { return std::count(row.begin(), row.end(), 0.0) == 2; });
+}
+
 }  // namespace
 
 std::vector<Rgb> faceColorsOf(const Solid& s) {
@@ -116,8 +125,7 @@ Solid Solid::transformed(const Affine& t) const {
   }
   out.face_colors = data_->face_colors;
   out.touching_parts = data_->touching_parts;
-  const Affine identity;
-  if (t.linear == identity.linear) out.exact = translatedExact(data_->exact, t.offset);
+  if (keepsExactness(t)) out.exact = transformedExact(data_->exact, t);
   return makeSolid(std::move(out));
 }
 

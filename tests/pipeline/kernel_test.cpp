@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel.h"
+#include "kernel/internal.h"
 #include "mesh_checks.h"
 
 namespace {
@@ -99,6 +100,56 @@ TEST(Kernel, MirroringKeepsTheSolidOutwardOriented) {
 TEST(Kernel, RotationTurnsAboutZThenYThenX) {
   const Solid s = Solid::cube({10, 20, 30}).transformed(Affine::rotationXYZ(90, 0, 90));
   mesh_checks::expectShape(s, {{-20, -30, 0}, {0, 0, 10}, 6000, 1e-9});
+}
+
+TEST(Kernel, DirectionsAreExactAtQuarterTurnsAndRepeatAfterAWholeTurn) {
+  struct Case {
+    double degrees;
+    kernel::Vec2 expected;
+  };
+  for (const Case& c : std::vector<Case>{{0, {1, 0}}, {90, {0, 1}}, {180, {-1, 0}}, {-90, {0, -1}}, {360, {1, 0}},
+                                         {720, {1, 0}}, {450, {0, 1}}}) {
+    const kernel::Vec2 d = kernel::directionAt(c.degrees);
+    EXPECT_EQ(d.x, c.expected.x) << c.degrees;
+    EXPECT_EQ(d.y, c.expected.y) << c.degrees;
+  }
+  for (const double degrees : {30.0, 72.0, 135.0, -100.0, 263.5}) {
+    const kernel::Vec2 d = kernel::directionAt(degrees), turned = kernel::directionAt(degrees + 360);
+    EXPECT_EQ(d.x, turned.x) << degrees;
+    EXPECT_EQ(d.y, turned.y) << degrees;
+    EXPECT_NEAR(d.x, std::cos(degrees * kPi / 180), 1e-15);
+    EXPECT_NEAR(d.y, std::sin(degrees * kPi / 180), 1e-15);
+  }
+  EXPECT_EQ(kernel::directionAt(30).x, kernel::directionAt(60).y);
+}
+
+TEST(Kernel, CopiesTurnedByAWholeTurnCoincideWithTheFirst) {
+  // A radial array over 360 degrees puts its last copy on its first.
+  const Solid cell = box({8, -2, 0}, {10, 4, 5});
+  std::vector<Solid> copies;
+  for (int i = 0; i <= 6; ++i) copies.push_back(cell.transformed(Affine::rotationXYZ(0, 0, i * 60.0)));
+  const Solid ring = Solid::unionAll(copies);
+  EXPECT_TRUE(mesh_checks::isClosed(ring));
+  EXPECT_EQ(Solid::unionAll({copies.front(), copies.back()}).numTri(), 12u);
+  const Solid without_last = Solid::unionAll({copies.begin(), copies.end() - 1});
+  EXPECT_EQ(ring.numTri(), without_last.numTri());
+  EXPECT_NEAR(ring.volume(), without_last.volume(), 1e-9);
+}
+
+TEST(Kernel, StretchedMirroredAndQuarterTurnedResultsKeepTheirExactMesh) {
+  // A cut whose doubles were rounded from exact intersection points.
+  const Solid cut = Solid::cube({10, 10, 10}).difference(Solid::sphere(6, 24).translated({10, 10, 10}));
+  for (const Affine& t : {Affine::scaling({1.0 / 3, 0.7, 1.1}), Affine::mirror({0, 1, 0}), Affine::rotationXYZ(90, 0, 180),
+                          Affine::scaling({-1, 1, 1}).then(Affine::translation({3, 0, 0}))}) {
+    const Solid moved = cut.transformed(t);
+    ASSERT_NE(moved.data()->exact, nullptr);
+    // The next boolean takes the exact mesh: closed, and larger than either operand.
+    const Solid again = moved.unite(cut.translated({0.25, 0.25, 0}).transformed(t));
+    EXPECT_TRUE(mesh_checks::isClosed(again));
+    EXPECT_GT(again.volume(), moved.volume());
+    EXPECT_NEAR(moved.volume(), cut.volume() * std::fabs(t.determinant()), 1e-9 * cut.volume());
+  }
+  EXPECT_EQ(cut.transformed(Affine::rotationXYZ(0, 0, 30)).data()->exact, nullptr);
 }
 
 struct BooleanCase {
