@@ -62,13 +62,15 @@ Solid required(std::optional<Solid> result) {
   return std::move(*result);
 }
 
-// Moves, axis-aligned stretches, mirrors through the axis planes and quarter turns: each coordinate is one
-// coordinate times a factor, computed exactly in rationals. Other turns are rounded and the next boolean
-// checks the rounded operand.
+// Moves, axis-aligned stretches and mirrors through the axis planes: each coordinate times a factor, exact in
+// rationals. Turns are rounded, and the next boolean checks the rounded operand.
 bool keepsExactness(const Affine& t) {
-  if (t.determinant() == 0) return false;
-  return std::all_of(t.linear.begin(), t.linear.end(),
-                     [](const auto& row) { return std::count(row.begin(), row.end(), 0.0) == 2; });
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      if ((r == c) == (t.linear[r][c] == 0)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace

@@ -136,10 +136,10 @@ TEST(Kernel, CopiesTurnedByAWholeTurnCoincideWithTheFirst) {
   EXPECT_NEAR(ring.volume(), without_last.volume(), 1e-9);
 }
 
-TEST(Kernel, StretchedMirroredAndQuarterTurnedResultsKeepTheirExactMesh) {
+TEST(Kernel, StretchedAndMirroredResultsKeepTheirExactMesh) {
   // A cut whose doubles were rounded from exact intersection points.
   const Solid cut = Solid::cube({10, 10, 10}).difference(Solid::sphere(6, 24).translated({10, 10, 10}));
-  for (const Affine& t : {Affine::scaling({1.0 / 3, 0.7, 1.1}), Affine::mirror({0, 1, 0}), Affine::rotationXYZ(90, 0, 180),
+  for (const Affine& t : {Affine::scaling({1.0 / 3, 0.7, 1.1}), Affine::mirror({0, 1, 0}),
                           Affine::scaling({-1, 1, 1}).then(Affine::translation({3, 0, 0}))}) {
     const Solid moved = cut.transformed(t);
     ASSERT_NE(moved.data()->exact, nullptr);
@@ -149,7 +149,8 @@ TEST(Kernel, StretchedMirroredAndQuarterTurnedResultsKeepTheirExactMesh) {
     EXPECT_GT(again.volume(), moved.volume());
     EXPECT_NEAR(moved.volume(), cut.volume() * std::fabs(t.determinant()), 1e-9 * cut.volume());
   }
-  EXPECT_EQ(cut.transformed(Affine::rotationXYZ(0, 0, 30)).data()->exact, nullptr);
+  // A turn is rounded; the next boolean checks the rounded mesh instead.
+  EXPECT_EQ(cut.transformed(Affine::rotationXYZ(0, 0, 90)).data()->exact, nullptr);
 }
 
 struct BooleanCase {
