@@ -7,7 +7,6 @@
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 
@@ -111,14 +110,11 @@ Mesh checkedOperand(const Solid& s) {
 
 }  // namespace
 
-std::shared_ptr<const ExactMesh> transformedExact(const std::shared_ptr<const ExactMesh>& exact, const Affine& t) {
+std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const ExactMesh>& exact, Vec3 v) {
   if (!exact) return nullptr;
   auto moved = std::make_shared<ExactMesh>(*exact);
-  const auto& m = t.linear;
-  const K::Aff_transformation_3 map(m[0][0], m[0][1], m[0][2], t.offset.x, m[1][0], m[1][1], m[1][2], t.offset.y,
-                                    m[2][0], m[2][1], m[2][2], t.offset.z);
-  for (const auto vertex : moved->mesh.vertices()) moved->mesh.point(vertex) = map(moved->mesh.point(vertex));
-  if (t.determinant() < 0) PMP::reverse_face_orientations(moved->mesh);
+  const K::Vector_3 shift(v.x, v.y, v.z);
+  for (const auto vertex : moved->mesh.vertices()) moved->mesh.point(vertex) = moved->mesh.point(vertex) + shift;
   return moved;
 }
 

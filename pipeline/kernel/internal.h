@@ -44,9 +44,9 @@ enum class Fill { Positive, NonZero, AtLeastTwo };
 // keeps, as normalised rings without collinear points. Computed in exact numbers.
 Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill);
 
-// The exact copy of a boolean's result mapped by t (faces turned round when t mirrors), so that a moved,
-// stretched or mirrored result still feeds the next boolean without rounding.
-std::shared_ptr<const ExactMesh> transformedExact(const std::shared_ptr<const ExactMesh>& exact, const Affine& t);
+// The exact copy of a boolean's result moved by v, so that a moved result still feeds the next boolean
+// without rounding.
+std::shared_ptr<const ExactMesh> translatedExact(const std::shared_ptr<const ExactMesh>& exact, Vec3 v);
 
 // The parts' meshes side by side in exact numbers, faces in the order of the parts' triangles; nothing when
 // no part has an exact copy (their doubles are then exact).

@@ -62,17 +62,6 @@ Solid required(std::optional<Solid> result) {
   return std::move(*result);
 }
 
-// Moves, axis-aligned stretches and mirrors through the axis planes: each coordinate times a factor, exact in
-// rationals. Turns are rounded, and the next boolean checks the rounded operand.
-bool keepsExactness(const Affine& t) {
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      if ((r == c) == (t.linear[r][c] == 0)) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::vector<Rgb> faceColorsOf(const Solid& s) {
@@ -127,7 +116,8 @@ Solid Solid::transformed(const Affine& t) const {
   }
   out.face_colors = data_->face_colors;
   out.touching_parts = data_->touching_parts;
-  if (keepsExactness(t)) out.exact = transformedExact(data_->exact, t);
+  const Affine identity;
+  if (t.linear == identity.linear) out.exact = translatedExact(data_->exact, t.offset);
   return makeSolid(std::move(out));
 }
 

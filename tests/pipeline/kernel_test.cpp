@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "kernel.h"
-#include "kernel/internal.h"
 #include "mesh_checks.h"
 
 namespace {
@@ -134,23 +133,6 @@ TEST(Kernel, CopiesTurnedByAWholeTurnCoincideWithTheFirst) {
   const Solid without_last = Solid::unionAll({copies.begin(), copies.end() - 1});
   EXPECT_EQ(ring.numTri(), without_last.numTri());
   EXPECT_NEAR(ring.volume(), without_last.volume(), 1e-9);
-}
-
-TEST(Kernel, StretchedAndMirroredResultsKeepTheirExactMesh) {
-  // A cut whose doubles were rounded from exact intersection points.
-  const Solid cut = Solid::cube({10, 10, 10}).difference(Solid::sphere(6, 24).translated({10, 10, 10}));
-  for (const Affine& t : {Affine::scaling({1.0 / 3, 0.7, 1.1}), Affine::mirror({0, 1, 0}),
-                          Affine::scaling({-1, 1, 1}).then(Affine::translation({3, 0, 0}))}) {
-    const Solid moved = cut.transformed(t);
-    ASSERT_NE(moved.data()->exact, nullptr);
-    // The next boolean takes the exact mesh: closed, and larger than either operand.
-    const Solid again = moved.unite(cut.translated({0.25, 0.25, 0}).transformed(t));
-    EXPECT_TRUE(mesh_checks::isClosed(again));
-    EXPECT_GT(again.volume(), moved.volume());
-    EXPECT_NEAR(moved.volume(), cut.volume() * std::fabs(t.determinant()), 1e-9 * cut.volume());
-  }
-  // A turn is rounded; the next boolean checks the rounded mesh instead.
-  EXPECT_EQ(cut.transformed(Affine::rotationXYZ(0, 0, 90)).data()->exact, nullptr);
 }
 
 struct BooleanCase {

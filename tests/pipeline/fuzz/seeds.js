@@ -1,6 +1,6 @@
 'use strict';
 // The documents the fuzz starts from: the start document and small documents of the tool's tests, together
-// covering every object family, and documents with coincident and coplanar copies.
+// covering every object family.
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -20,19 +20,6 @@ const ring = (n, r, cx = 0, cy = 0) =>
 
 const seeds = [
   startDocument,
-  {
-    objects: [
-      { vid: 'b', type: 'cube', size: { x: 10, y: 4, z: 5 } },
-      // Over a whole turn the last copy lies on the first.
-      { vid: 'ring', type: 'radialArray', baseObjects: ['b'], grid: { count: 7, radius: 12, angle: 360 } },
-      { vid: 'th', type: 'thread', size: { standard: 'M4', height: 6, segments: 8 } },
-      { vid: 'g', type: 'grid', baseObjects: ['th'], grid: { rows: 2, columns: 2, x: 6, y: 6 } },
-      { vid: 'turned', type: 'radialArray', baseObjects: ['g'], grid: { count: 3, radius: 10, angle: 180 } },
-      { vid: 'st', type: 'stretch', baseObjects: ['ring'], scale: { x: 33.3, y: 70, z: 110 } },
-      { vid: 'm', type: 'mirror', baseObjects: ['ring'], mirror: { axis: 'y' } },
-      { vid: 'all', type: 'union', baseObjects: ['st', 'm', 'ring'] },
-    ],
-  },
   {
     objects: [
       { vid: 'p', type: 'parameter', value: { value: 20 }, info: { isimportant: 1 } },
