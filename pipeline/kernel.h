@@ -27,6 +27,9 @@ struct Box3 {
 
 using Triangle = std::array<std::uint32_t, 3>;
 
+// (cos, sin) of an angle in degrees; exact at quarter turns, and angles a whole turn apart give equal values.
+Vec2 directionAt(double degrees);
+
 // p' = linear * p + offset.
 struct Affine {
   std::array<std::array<double, 3>, 3> linear{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};

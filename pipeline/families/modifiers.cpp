@@ -1,5 +1,4 @@
 #include <cctype>
-#include <cmath>
 #include <vector>
 
 #include "families/families.h"
@@ -11,8 +10,6 @@ namespace pipeline {
 namespace {
 
 using kernel::Solid;
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 std::vector<Solid> sources(BuildContext& context, const json& object, const char* key) {
   std::vector<Solid> out;
@@ -67,9 +64,10 @@ Solid radialArray(BuildContext& context, const json& object) {
   for (const Solid& source : sources(context, object, "baseObjects")) {
     if (source.isEmpty()) continue;
     for (int i = 0; i < n; ++i) {
-      const double degrees = i * angle_step, a = degrees * kRadiansPerDegree;
+      const double degrees = i * angle_step;
+      const kernel::Vec2 at = kernel::directionAt(degrees);
       const auto turn = kernel::Affine::rotationXYZ(0, 0, degrees)
-                            .then(kernel::Affine::translation({radius * std::cos(a), radius * std::sin(a), i * height_step}));
+                            .then(kernel::Affine::translation({radius * at.x, radius * at.y, i * height_step}));
       copies.push_back(source.transformed(turn));
     }
   }

@@ -33,11 +33,26 @@ Affine Affine::translation(Vec3 v) {
 
 Affine Affine::scaling(Vec3 f) { return fromLinear({{{f.x, 0, 0}, {0, f.y, 0}, {0, 0, f.z}}}); }
 
+Vec2 directionAt(double degrees) {
+  // Reduced to [0, 45] in degrees, where whole turns and quarter turns cancel exactly, and mapped back by
+  // the symmetries: a turn by 360 is no turn, and one value serves cos 30 and sin 60 alike.
+  if (!std::isfinite(degrees)) return {std::cos(degrees), std::sin(degrees)};
+  double d = std::fmod(degrees, 360);
+  if (d < 0) d += 360;
+  const int quarter = static_cast<int>(d / 90);
+  d -= quarter * 90;
+  const bool upper = d > 45;
+  const double a = (upper ? 90 - d : d) * kRadiansPerDegree;
+  Vec2 v = upper ? Vec2{std::sin(a), std::cos(a)} : Vec2{std::cos(a), std::sin(a)};
+  for (int q = 0; q < quarter % 4; ++q) v = {-v.y, v.x};
+  return v;
+}
+
 Affine Affine::rotationXYZ(double x_deg, double y_deg, double z_deg) {
-  const double ax = x_deg * kRadiansPerDegree, ay = y_deg * kRadiansPerDegree, az = z_deg * kRadiansPerDegree;
-  const Matrix rx{{{1, 0, 0}, {0, std::cos(ax), -std::sin(ax)}, {0, std::sin(ax), std::cos(ax)}}};
-  const Matrix ry{{{std::cos(ay), 0, std::sin(ay)}, {0, 1, 0}, {-std::sin(ay), 0, std::cos(ay)}}};
-  const Matrix rz{{{std::cos(az), -std::sin(az), 0}, {std::sin(az), std::cos(az), 0}, {0, 0, 1}}};
+  const Vec2 x = directionAt(x_deg), y = directionAt(y_deg), z = directionAt(z_deg);
+  const Matrix rx{{{1, 0, 0}, {0, x.x, -x.y}, {0, x.y, x.x}}};
+  const Matrix ry{{{y.x, 0, y.y}, {0, 1, 0}, {-y.y, 0, y.x}}};
+  const Matrix rz{{{z.x, -z.y, 0}, {z.y, z.x, 0}, {0, 0, 1}}};
   return fromLinear(multiply(rx, multiply(ry, rz)));
 }
 

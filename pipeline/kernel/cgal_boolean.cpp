@@ -75,10 +75,13 @@ Solid fromExact(std::shared_ptr<ExactMesh> exact, bool coloured, bool touching_p
   const Mesh& m = exact->mesh;
   SolidData out;
   std::vector<std::uint32_t> index(m.number_of_vertices() + m.number_of_removed_vertices());
+  // Rounded from the exact value: a lazy number's approximation depends on what was evaluated before, and
+  // equal results (an object and its copy) must give equal doubles.
+  const auto rounded = [](const K::FT& c) { return CGAL::to_double(CGAL::exact(c)); };
   for (const auto v : m.vertices()) {
     const K::Point_3& p = m.point(v);
     index[v.idx()] = static_cast<std::uint32_t>(out.vertices.size());
-    out.vertices.push_back({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+    out.vertices.push_back({rounded(p.x()), rounded(p.y()), rounded(p.z())});
   }
   const auto map = m.property_map<Face, Rgb>(kColourProperty).first;
   for (const Face f : m.faces()) {

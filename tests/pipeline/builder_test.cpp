@@ -151,6 +151,26 @@ TEST(Builder, WholeDocumentJoinsVisibleSolids) {
   mesh_checks::expectShape(p.build(json{{"objects", objects}}.dump(), "_all_"), {{0, 0, 0}, {30, 10, 10}, 2000, 1e-9});
 }
 
+TEST(Builder, AnInPlaceCopyOfAHoneycombAddsNothingToTheWholeDocument) {
+  // Cells that touch at their corners laid on themselves: the copy is built anew from the cached cell, and
+  // the union of the two crashed inside the coplanar overlay when their doubles differed.
+  const json cell = object(
+      "cylinder", {{"visible", false}, {"size", {{"diameter", 10}, {"height", 4}, {"tapering", 2}, {"segments", 6}}}},
+      "cell");
+  const json honeycomb = object(
+      "hexagonalGrid", {{"baseObjects", {"cell"}}, {"grid", {{"rows", 15}, {"columns", 5}, {"x", 10}, {"y", 8.66}}}},
+      "comb");
+  json copy = honeycomb;
+  copy["vid"] = "copy";
+  const auto whole = [](const std::vector<json>& objects) {
+    pipeline::RamuPipeline p;
+    return p.build(json{{"objects", json(objects)}}.dump(), "_all_");
+  };
+  const kernel::Solid alone = whole({cell, honeycomb}), doubled = whole({cell, honeycomb, copy});
+  ASSERT_FALSE(alone.isEmpty());
+  EXPECT_NEAR(doubled.volume(), alone.volume(), 1e-9 * alone.volume());
+}
+
 TEST(Builder, DocumentsWithoutTheObjectGiveNothing) {
   pipeline::RamuPipeline p;
   EXPECT_TRUE(p.build("not json", "a").isEmpty());

@@ -101,6 +101,40 @@ TEST(Kernel, RotationTurnsAboutZThenYThenX) {
   mesh_checks::expectShape(s, {{-20, -30, 0}, {0, 0, 10}, 6000, 1e-9});
 }
 
+TEST(Kernel, DirectionsAreExactAtQuarterTurnsAndRepeatAfterAWholeTurn) {
+  struct Case {
+    double degrees;
+    kernel::Vec2 expected;
+  };
+  for (const Case& c : std::vector<Case>{{0, {1, 0}}, {90, {0, 1}}, {180, {-1, 0}}, {-90, {0, -1}}, {360, {1, 0}},
+                                         {720, {1, 0}}, {450, {0, 1}}}) {
+    const kernel::Vec2 d = kernel::directionAt(c.degrees);
+    EXPECT_EQ(d.x, c.expected.x) << c.degrees;
+    EXPECT_EQ(d.y, c.expected.y) << c.degrees;
+  }
+  for (const double degrees : {30.0, 72.0, 135.0, -100.0, 263.5}) {
+    const kernel::Vec2 d = kernel::directionAt(degrees), turned = kernel::directionAt(degrees + 360);
+    EXPECT_EQ(d.x, turned.x) << degrees;
+    EXPECT_EQ(d.y, turned.y) << degrees;
+    EXPECT_NEAR(d.x, std::cos(degrees * kPi / 180), 1e-15);
+    EXPECT_NEAR(d.y, std::sin(degrees * kPi / 180), 1e-15);
+  }
+  EXPECT_EQ(kernel::directionAt(30).x, kernel::directionAt(60).y);
+}
+
+TEST(Kernel, CopiesTurnedByAWholeTurnCoincideWithTheFirst) {
+  // A radial array over 360 degrees puts its last copy on its first.
+  const Solid cell = box({8, -2, 0}, {10, 4, 5});
+  std::vector<Solid> copies;
+  for (int i = 0; i <= 6; ++i) copies.push_back(cell.transformed(Affine::rotationXYZ(0, 0, i * 60.0)));
+  const Solid ring = Solid::unionAll(copies);
+  EXPECT_TRUE(mesh_checks::isClosed(ring));
+  EXPECT_EQ(Solid::unionAll({copies.front(), copies.back()}).numTri(), 12u);
+  const Solid without_last = Solid::unionAll({copies.begin(), copies.end() - 1});
+  EXPECT_EQ(ring.numTri(), without_last.numTri());
+  EXPECT_NEAR(ring.volume(), without_last.volume(), 1e-9);
+}
+
 struct BooleanCase {
   const char* name;
   std::function<Solid()> make;
