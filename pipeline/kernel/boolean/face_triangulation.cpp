@@ -1,0 +1,460 @@
+// Triangulation of one flat face: the boundary edges are joined into loops, each hole is bridged into the
+// outline holding it, and the resulting rings are cut into ears found through a z-order index. Degenerate
+// input never stops it: where no clean ear is left, the least harmful corner is cut.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "kernel/boolean/boolean.h"
+
+namespace kernel::boolean {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Below this sine of the angle at a corner, its three points count as collinear.
+constexpr double kFlat = 1e-12;
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+bool operator==(Point a, Point b) { return a.x == b.x && a.y == b.y; }
+
+double cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// Plane coordinates in a frame (u, v) with u x v along the normal, so that the face's region lies to the
+// left of its edges.
+std::vector<Point> project(const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& ids, Vec3 n) {
+  const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (length > 0) n = {n.x / length, n.y / length, n.z / length};
+  // The axis least aligned with the normal gives the best-conditioned first direction.
+  const double ax = std::abs(n.x), ay = std::abs(n.y), az = std::abs(n.z);
+  const Vec3 axis = ax <= ay && ax <= az ? Vec3{1, 0, 0} : ay <= az ? Vec3{0, 1, 0} : Vec3{0, 0, 1};
+  Vec3 u{axis.y * n.z - axis.z * n.y, axis.z * n.x - axis.x * n.z, axis.x * n.y - axis.y * n.x};
+  const double ul = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+  if (ul > 0) u = {u.x / ul, u.y / ul, u.z / ul};
+  const Vec3 v{n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x};
+  std::vector<Point> points;
+  points.reserve(ids.size());
+  if (ids.empty()) return points;
+  // Relative to one of the points, so that far-off faces keep their precision.
+  const Vec3 o = vertices[ids[0]];
+  for (std::uint32_t id : ids) {
+    const Vec3 p{vertices[id].x - o.x, vertices[id].y - o.y, vertices[id].z - o.z};
+    points.push_back({p.x * u.x + p.y * u.y + p.z * u.z, p.x * v.x + p.y * v.y + p.z * v.z});
+  }
+  return points;
+}
+
+// The turn from direction `in` to `out`, most to the left largest; going straight back comes last.
+double turn(Point in, Point out) {
+  const double c = in.x * out.y - in.y * out.x;
+  const double d = in.x * out.x + in.y * out.y;
+  if (c == 0 && d < 0) return -kPi;
+  return std::atan2(c, d);
+}
+
+// Closed loops of local vertex numbers. Where several edges leave a vertex the walk takes the one turning
+// most to the left, which keeps outlines that touch at a vertex from crossing one another: each loop then
+// bounds one piece of the region.
+std::vector<std::vector<std::uint32_t>> assembleLoops(const std::vector<Point>& points,
+                                                      const std::vector<DirectedEdge>& edges) {
+  std::vector<std::uint32_t> start(points.size() + 1, 0);
+  for (const DirectedEdge& e : edges) ++start[e[0] + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<std::uint32_t> outgoing(edges.size());
+  {
+    std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
+    for (std::uint32_t i = 0; i < edges.size(); ++i) outgoing[cursor[edges[i][0]]++] = i;
+  }
+  std::vector<char> used(edges.size(), 0);
+  std::vector<std::vector<std::uint32_t>> loops;
+  for (std::uint32_t first = 0; first < edges.size(); ++first) {
+    if (used[first]) continue;
+    used[first] = 1;
+    std::vector<std::uint32_t> loop;
+    Point direction{1, 0};
+    for (std::uint32_t e = first;;) {
+      const std::uint32_t from = edges[e][0], to = edges[e][1];
+      loop.push_back(from);
+      const Point d{points[to].x - points[from].x, points[to].y - points[from].y};
+      if (d.x != 0 || d.y != 0) direction = d;
+      std::int64_t best = -1;
+      double best_turn = -std::numeric_limits<double>::infinity();
+      for (std::uint32_t k = start[to]; k < start[to + 1]; ++k) {
+        const std::uint32_t c = outgoing[k];
+        if (used[c] && c != first) continue;
+        const Point out{points[edges[c][1]].x - points[to].x, points[edges[c][1]].y - points[to].y};
+        const double t = turn(direction, out);
+        if (t > best_turn) {
+          best_turn = t;
+          best = c;
+        }
+      }
+      // An open chain (broken input) is closed where it ends.
+      if (best < 0 || best == first) break;
+      e = static_cast<std::uint32_t>(best);
+      used[e] = 1;
+    }
+    loops.push_back(std::move(loop));
+  }
+  return loops;
+}
+
+// Interleaved bits of two 16-bit coordinates.
+std::uint32_t zOrder(std::uint32_t x, std::uint32_t y) {
+  const auto spread = [](std::uint32_t v) {
+    v = (v | (v << 8)) & 0x00FF00FFu;
+    v = (v | (v << 4)) & 0x0F0F0F0Fu;
+    v = (v | (v << 2)) & 0x33333333u;
+    v = (v | (v << 1)) & 0x55555555u;
+    return v;
+  };
+  return spread(x) | (spread(y) << 1);
+}
+
+struct Node {
+  std::uint32_t vertex;  // the caller's number
+  Point p;
+  std::int32_t prev = -1, next = -1;
+  std::uint32_t z = 0;
+  std::int32_t prev_z = -1, next_z = -1;
+};
+
+class Clipper {
+ public:
+  explicit Clipper(std::vector<Triangle>& out) : out_(out) {}
+
+  // A ring through the given points, in their order; returns one of its nodes.
+  std::int32_t addRing(const std::vector<std::uint32_t>& loop, const std::vector<std::uint32_t>& ids,
+                       const std::vector<Point>& points) {
+    const auto first = static_cast<std::int32_t>(nodes_.size());
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+      Node n;
+      n.vertex = ids[loop[i]];
+      n.p = points[loop[i]];
+      n.prev = first + static_cast<std::int32_t>((i + loop.size() - 1) % loop.size());
+      n.next = first + static_cast<std::int32_t>((i + 1) % loop.size());
+      nodes_.push_back(n);
+    }
+    return first;
+  }
+
+  const Node& node(std::int32_t i) const { return nodes_[i]; }
+
+  // The hole's node farthest along +x, where its bridge starts.
+  std::int32_t rightmost(std::int32_t ring) const {
+    std::int32_t best = ring;
+    for (std::int32_t i = nodes_[ring].next; i != ring; i = nodes_[i].next) {
+      const Point p = nodes_[i].p, b = nodes_[best].p;
+      if (p.x > b.x || (p.x == b.x && p.y < b.y)) best = i;
+    }
+    return best;
+  }
+
+  // Splices the hole (entered at its node m) into the outline's ring through a bridge; false when no
+  // outline edge lies to the right of m.
+  bool bridge(std::int32_t m, std::int32_t outline) {
+    const std::int32_t to = bridgeTarget(m, outline);
+    if (to < 0) return false;
+    // outline: ... to, m, (the hole round), m', to', ... with m' and to' copies closing the bridge.
+    const std::int32_t to_next = nodes_[to].next, m_prev = nodes_[m].prev;
+    const auto to_copy = static_cast<std::int32_t>(nodes_.size());
+    const std::int32_t m_copy = to_copy + 1;
+    nodes_.push_back(nodes_[to]);
+    nodes_.push_back(nodes_[m]);
+    nodes_[to].next = m;
+    nodes_[m].prev = to;
+    nodes_[m_copy].next = to_copy;
+    nodes_[to_copy].prev = m_copy;
+    nodes_[m_prev].next = m_copy;
+    nodes_[m_copy].prev = m_prev;
+    nodes_[to_copy].next = to_next;
+    nodes_[to_next].prev = to_copy;
+    return true;
+  }
+
+  void triangulate(std::int32_t ring) {
+    index(ring);
+    std::int32_t ear = ring;
+    std::int32_t stop = ear;
+    while (nodes_[ear].prev != nodes_[ear].next) {
+      if (isEar(ear)) {
+        const std::int32_t after = nodes_[nodes_[ear].next].next;
+        cut(ear);
+        // Going on two corners further gives fewer slivers than fanning out from one point.
+        ear = stop = after;
+        continue;
+      }
+      ear = nodes_[ear].next;
+      if (ear == stop) {
+        const std::int32_t worst = leastHarmful(ear);
+        ear = stop = nodes_[worst].next;
+        cut(worst);
+      }
+    }
+  }
+
+ private:
+  bool locallyInside(std::int32_t a, Point b) const {
+    const Point p = nodes_[nodes_[a].prev].p, q = nodes_[a].p, n = nodes_[nodes_[a].next].p;
+    if (cross(p, q, n) >= 0) return cross(q, n, b) >= 0 && cross(p, q, b) >= 0;
+    return cross(q, n, b) >= 0 || cross(p, q, b) >= 0;
+  }
+
+  // The outline node that m sees first along +x (after Eberly's ear-clipping notes): the nearer end of the
+  // first edge the ray meets, or a corner inside the triangle between m, the hit and that end making the
+  // smallest angle with the ray.
+  std::int32_t bridgeTarget(std::int32_t m, std::int32_t outline) const {
+    const Point mp = nodes_[m].p;
+    double hit_x = std::numeric_limits<double>::infinity();
+    std::int32_t hit = -1;
+    std::int32_t a = outline;
+    do {
+      const std::int32_t b = nodes_[a].next;
+      const Point pa = nodes_[a].p, pb = nodes_[b].p;
+      // Edges running up face the ray from the inside of a counter-clockwise outline.
+      if (pa.y <= mp.y && mp.y <= pb.y && pa.y != pb.y) {
+        const double x = pa.x + (mp.y - pa.y) * (pb.x - pa.x) / (pb.y - pa.y);
+        if (x >= mp.x && x < hit_x) {
+          hit_x = x;
+          if (x == pa.x && mp.y == pa.y) {
+            hit = a;
+          } else if (x == pb.x && mp.y == pb.y) {
+            hit = b;
+          } else {
+            hit = pa.x > pb.x ? a : b;
+          }
+        }
+      }
+      a = b;
+    } while (a != outline);
+    if (hit < 0) return -1;
+    const Point hp = nodes_[hit].p, ray{hit_x, mp.y};
+    std::int32_t best = -1;
+    double best_slope = std::numeric_limits<double>::infinity(), best_dx = best_slope;
+    a = outline;
+    do {
+      const Point p = nodes_[a].p;
+      const double d1 = cross(mp, ray, p), d2 = cross(ray, hp, p), d3 = cross(hp, mp, p);
+      const bool inside = !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+      if (inside && p.x >= mp.x && !(p == mp) && locallyInside(a, mp)) {
+        const double dx = p.x - mp.x;
+        const double slope = dx > 0 ? std::abs(p.y - mp.y) / dx : std::numeric_limits<double>::infinity();
+        if (slope < best_slope || (slope == best_slope && dx < best_dx)) {
+          best_slope = slope;
+          best_dx = dx;
+          best = a;
+        }
+      }
+      a = nodes_[a].next;
+    } while (a != outline);
+    return best >= 0 ? best : hit;
+  }
+
+  // Sorts the ring's nodes by z-order so that points near a triangle are found without a full scan.
+  void index(std::int32_t ring) {
+    std::vector<std::int32_t> order;
+    Point lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    Point hi{-lo.x, -lo.y};
+    std::int32_t i = ring;
+    do {
+      order.push_back(i);
+      const Point p = nodes_[i].p;
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+      i = nodes_[i].next;
+    } while (i != ring);
+    lo_ = lo;
+    const double size = std::max(hi.x - lo.x, hi.y - lo.y);
+    scale_ = size > 0 ? 65535.0 / size : 0;
+    for (std::int32_t n : order) nodes_[n].z = zOf(nodes_[n].p);
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return nodes_[a].z < nodes_[b].z; });
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      nodes_[order[k]].prev_z = k > 0 ? order[k - 1] : -1;
+      nodes_[order[k]].next_z = k + 1 < order.size() ? order[k + 1] : -1;
+    }
+  }
+
+  std::uint32_t zOf(Point p) const {
+    const auto grid = [&](double v) {
+      return static_cast<std::uint32_t>(std::clamp(v * scale_, 0.0, 65535.0));
+    };
+    return zOrder(grid(p.x - lo_.x), grid(p.y - lo_.y));
+  }
+
+  // Whether any other point of the ring lies in the triangle (a, b, c) - on its sides too unless `strict` -
+  // apart from copies of its corners.
+  bool holdsPoint(std::int32_t a, std::int32_t b, std::int32_t c, bool strict) const {
+    const Point pa = nodes_[a].p, pb = nodes_[b].p, pc = nodes_[c].p;
+    const Point lo{std::min({pa.x, pb.x, pc.x}), std::min({pa.y, pb.y, pc.y})};
+    const Point hi{std::max({pa.x, pb.x, pc.x}), std::max({pa.y, pb.y, pc.y})};
+    const std::uint32_t z_lo = zOf(lo), z_hi = zOf(hi);
+    const auto inside = [&](std::int32_t i) {
+      const Point p = nodes_[i].p;
+      if (i == a || i == c || p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return false;
+      if (p == pa || p == pb || p == pc) return false;
+      const double d1 = cross(pa, pb, p), d2 = cross(pb, pc, p), d3 = cross(pc, pa, p);
+      return strict ? d1 > 0 && d2 > 0 && d3 > 0 : d1 >= 0 && d2 >= 0 && d3 >= 0;
+    };
+    for (std::int32_t i = nodes_[b].next_z; i >= 0 && nodes_[i].z <= z_hi; i = nodes_[i].next_z) {
+      if (inside(i)) return true;
+    }
+    for (std::int32_t i = nodes_[b].prev_z; i >= 0 && nodes_[i].z >= z_lo; i = nodes_[i].prev_z) {
+      if (inside(i)) return true;
+    }
+    return false;
+  }
+
+  // Twice the area of the corner at b, and whether it is too flat to count as turning left.
+  double cornerArea(std::int32_t b, bool& flat) const {
+    const Point pa = nodes_[nodes_[b].prev].p, pb = nodes_[b].p, pc = nodes_[nodes_[b].next].p;
+    const double area = cross(pa, pb, pc);
+    flat = std::abs(area) <= kFlat * distance(pa, pb) * distance(pb, pc);
+    return area;
+  }
+
+  bool isEar(std::int32_t b) const {
+    bool flat = false;
+    if (cornerArea(b, flat) <= 0 || flat) return false;
+    return !holdsPoint(nodes_[b].prev, b, nodes_[b].next, false);
+  }
+
+  // When no clean ear is left (degenerate or slightly crossing rings): a left turn with points only on
+  // its sides, else a collinear corner (no area, so no overlap), else the largest left turn, else the
+  // mildest right turn.
+  std::int32_t leastHarmful(std::int32_t ring) const {
+    std::int32_t best = ring;
+    int best_rank = -1;
+    double best_area = -std::numeric_limits<double>::infinity();
+    std::int32_t b = ring;
+    do {
+      bool flat = false;
+      const double area = cornerArea(b, flat);
+      int rank = 0;
+      if (flat) {
+        rank = 2;
+      } else if (area > 0) {
+        rank = holdsPoint(nodes_[b].prev, b, nodes_[b].next, true) ? 1 : 3;
+      }
+      if (rank > best_rank || (rank == best_rank && area > best_area)) {
+        best_rank = rank;
+        best_area = area;
+        best = b;
+      }
+      b = nodes_[b].next;
+    } while (b != ring);
+    return best;
+  }
+
+  void cut(std::int32_t b) {
+    Node& n = nodes_[b];
+    out_.push_back({nodes_[n.prev].vertex, n.vertex, nodes_[n.next].vertex});
+    nodes_[n.prev].next = n.next;
+    nodes_[n.next].prev = n.prev;
+    if (n.prev_z >= 0) nodes_[n.prev_z].next_z = n.next_z;
+    if (n.next_z >= 0) nodes_[n.next_z].prev_z = n.prev_z;
+  }
+
+  std::vector<Node> nodes_;
+  std::vector<Triangle>& out_;
+  Point lo_;
+  double scale_ = 0;
+};
+
+double signedArea(const std::vector<std::uint32_t>& loop, const std::vector<Point>& points) {
+  double sum = 0;
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    const Point a = points[loop[i]], b = points[loop[(i + 1) % loop.size()]];
+    sum += a.x * b.y - a.y * b.x;
+  }
+  return sum / 2;
+}
+
+bool contains(const std::vector<std::uint32_t>& loop, const std::vector<Point>& points, Point q) {
+  bool inside = false;
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    const Point a = points[loop[i]], b = points[loop[(i + 1) % loop.size()]];
+    if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+  }
+  return inside;
+}
+
+}  // namespace
+
+std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const std::vector<DirectedEdge>& edges,
+                                      Vec3 normal) {
+  std::vector<std::uint32_t> ids;
+  ids.reserve(edges.size() * 2);
+  for (const DirectedEdge& e : edges) {
+    if (e[0] == e[1]) continue;
+    ids.push_back(e[0]);
+    ids.push_back(e[1]);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  const auto local = [&](std::uint32_t id) {
+    return static_cast<std::uint32_t>(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+  };
+  std::vector<DirectedEdge> local_edges;
+  local_edges.reserve(edges.size());
+  for (const DirectedEdge& e : edges) {
+    if (e[0] != e[1]) local_edges.push_back({local(e[0]), local(e[1])});
+  }
+  const std::vector<Point> points = project(vertices, ids, normal);
+
+  std::vector<std::vector<std::uint32_t>> loops = assembleLoops(points, local_edges);
+  // Two-point loops (an edge and its reverse on their own) bound nothing and cannot be a triangle's sides.
+  loops.erase(std::remove_if(loops.begin(), loops.end(), [](const auto& l) { return l.size() < 3; }), loops.end());
+
+  std::vector<double> areas;
+  std::vector<std::size_t> outlines, holes;
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    areas.push_back(signedArea(loops[i], points));
+    (areas.back() < 0 ? holes : outlines).push_back(i);
+  }
+
+  std::vector<Triangle> out;
+  out.reserve(edges.size() + 2 * holes.size());
+  Clipper clipper(out);
+  std::vector<std::int32_t> ring(loops.size());
+  for (std::size_t i = 0; i < loops.size(); ++i) ring[i] = clipper.addRing(loops[i], ids, points);
+
+  // Each hole goes into the smallest outline around its rightmost point; holes bridge in from right to left
+  // so that each bridge runs to a part of the outline already joined.
+  std::vector<std::vector<std::int32_t>> holes_of(loops.size());
+  std::vector<std::int32_t> alone;
+  for (std::size_t h : holes) {
+    const std::int32_t m = clipper.rightmost(ring[h]);
+    std::int64_t owner = -1;
+    for (std::size_t o : outlines) {
+      if ((owner < 0 || areas[o] < areas[owner]) && contains(loops[o], points, clipper.node(m).p)) {
+        owner = static_cast<std::int64_t>(o);
+      }
+    }
+    if (owner < 0) {
+      alone.push_back(ring[h]);
+    } else {
+      holes_of[owner].push_back(m);
+    }
+  }
+  for (std::size_t o : outlines) {
+    std::vector<std::int32_t>& hs = holes_of[o];
+    std::sort(hs.begin(), hs.end(), [&](std::int32_t a, std::int32_t b) {
+      return clipper.node(a).p.x > clipper.node(b).p.x;
+    });
+    for (std::int32_t m : hs) {
+      if (!clipper.bridge(m, ring[o])) alone.push_back(m);
+    }
+    clipper.triangulate(ring[o]);
+  }
+  for (std::int32_t r : alone) clipper.triangulate(r);
+  return out;
+}
+
+}  // namespace kernel::boolean

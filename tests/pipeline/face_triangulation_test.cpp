@@ -1,0 +1,217 @@
+// Triangulation of flat faces: every boundary edge is the side of exactly one triangle, run the same way,
+// the inner sides pair up, no vertex is added or left out, and the triangles cover the region once.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel/boolean/boolean.h"
+
+namespace {
+
+using kernel::Triangle;
+using kernel::Vec2;
+using kernel::Vec3;
+using kernel::boolean::DirectedEdge;
+using Ring = std::vector<Vec2>;
+
+constexpr double kPi = 3.14159265358979323846;
+
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 unit(Vec3 a) {
+  const double l = std::sqrt(dot(a, a));
+  return {a.x / l, a.y / l, a.z / l};
+}
+
+double ringArea(const Ring& r) {
+  double sum = 0;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    const Vec2 a = r[i], b = r[(i + 1) % r.size()];
+    sum += a.x * b.y - a.y * b.x;
+  }
+  return sum / 2;
+}
+
+Ring circle(Vec2 centre, double radius, int n, bool clockwise) {
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * kPi * i / n * (clockwise ? -1 : 1);
+    r.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+  }
+  return r;
+}
+
+Ring star(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> radius(0.3, 1.0);
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * kPi * i / n, q = radius(rng);
+    r.push_back({q * std::cos(a), q * std::sin(a)});
+  }
+  return r;
+}
+
+// A face drawn in the plane, placed on a steep plane in space; equal points become one vertex.
+struct Face {
+  std::vector<Vec3> vertices;
+  std::vector<DirectedEdge> edges;
+  Vec3 normal;
+  double area = 0;
+};
+
+Face place(const std::vector<Ring>& rings, unsigned seed) {
+  Face f;
+  f.normal = unit({0.3, -0.9, 0.2});
+  const Vec3 u = unit(cross({0, 0, 1}, f.normal)), v = cross(f.normal, u);
+  const Vec3 origin{12, -7, 3};
+  std::map<std::pair<double, double>, std::uint32_t> index;
+  // A few unused vertices first, so that the face's numbers are not simply 0..n-1.
+  f.vertices.assign(3, Vec3{99, 99, 99});
+  for (const Ring& r : rings) {
+    f.area += ringArea(r);
+    std::vector<std::uint32_t> ids;
+    for (const Vec2 p : r) {
+      const auto [it, fresh] = index.try_emplace({p.x, p.y}, static_cast<std::uint32_t>(f.vertices.size()));
+      if (fresh) {
+        f.vertices.push_back({origin.x + p.x * u.x + p.y * v.x, origin.y + p.x * u.y + p.y * v.y,
+                              origin.z + p.x * u.z + p.y * v.z});
+      }
+      ids.push_back(it->second);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) f.edges.push_back({ids[i], ids[(i + 1) % ids.size()]});
+  }
+  std::shuffle(f.edges.begin(), f.edges.end(), std::mt19937(seed));
+  return f;
+}
+
+double triangleArea(const Face& f, const Triangle& t) {
+  const Vec3 a = f.vertices[t[0]], b = f.vertices[t[1]], c = f.vertices[t[2]];
+  return dot(cross(sub(b, a), sub(c, a)), f.normal) / 2;
+}
+
+// Checks a triangulation; `overlap_free` when the region is a proper one (no crossing outlines).
+void expectCovers(const Face& f, const std::vector<Triangle>& tris, bool overlap_free) {
+  std::map<DirectedEdge, int> sides;
+  std::set<std::uint32_t> used;
+  double signed_sum = 0, absolute_sum = 0;
+  for (const Triangle& t : tris) {
+    for (int k = 0; k < 3; ++k) {
+      ++sides[{t[k], t[(k + 1) % 3]}];
+      used.insert(t[k]);
+    }
+    const double a = triangleArea(f, t);
+    signed_sum += a;
+    absolute_sum += std::abs(a);
+  }
+  std::set<std::uint32_t> expected_vertices;
+  for (const DirectedEdge& e : f.edges) {
+    EXPECT_EQ(sides[e], 1) << "edge " << e[0] << "->" << e[1];
+    expected_vertices.insert(e[0]);
+    expected_vertices.insert(e[1]);
+  }
+  EXPECT_EQ(used, expected_vertices);
+  // Sides that are not boundary edges are inner ones: each is met once in each direction.
+  const std::set<DirectedEdge> boundary(f.edges.begin(), f.edges.end());
+  for (const auto& [side, count] : sides) {
+    if (boundary.count(side)) continue;
+    const DirectedEdge back{side[1], side[0]};
+    const int back_count = boundary.count(back) ? 0 : sides.count(back) ? sides.at(back) : 0;
+    EXPECT_EQ(count, back_count) << "inner side " << side[0] << "->" << side[1];
+  }
+  const double tolerance = 1e-9 * std::max(1.0, std::abs(f.area));
+  EXPECT_NEAR(signed_sum, f.area, tolerance);
+  if (overlap_free) {
+    EXPECT_NEAR(absolute_sum, f.area, tolerance);
+  }
+}
+
+struct Case {
+  std::string name;
+  std::vector<Ring> rings;
+  bool overlap_free = true;
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> c;
+  c.push_back({"square", {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}}});
+  c.push_back({"l_shape", {{{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}}});
+  c.push_back({"one_hole", {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 1}, {1, 3}, {3, 3}, {3, 1}}}});
+  {
+    Case grid{"grid_of_holes", {{{0, 0}, {7, 0}, {7, 7}, {0, 7}}}};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const double x = 1 + 2 * i, y = 1 + 2 * j;
+        grid.rings.push_back({{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}});
+      }
+    }
+    c.push_back(grid);
+  }
+  c.push_back({"holes_in_line_with_each_other",
+               {{{0, 0}, {10, 0}, {10, 2}, {0, 2}}, circle({2, 1}, 0.5, 8, true), circle({5, 1}, 0.5, 8, true),
+                circle({8, 1}, 0.5, 8, true)}});
+  c.push_back({"hole_touching_outline_corner", {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0, 0}, {1, 2}, {2, 1}}}});
+  c.push_back({"hole_touching_outline_side",
+               {{{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}, {{2, 0}, {1, 1}, {2, 2}, {3, 1}}}});
+  c.push_back({"two_holes_touching", {{{0, 0}, {6, 0}, {6, 4}, {0, 4}}, {{1, 1}, {1, 3}, {3, 2}}, {{3, 2}, {5, 3}, {5, 1}}}});
+  c.push_back({"squares_touching_at_corner", {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1}, {2, 2}, {1, 2}}}});
+  c.push_back({"figure_eight", {{{0, 0}, {-2, 1}, {-2, -1}, {0, 0}, {2, -1}, {2, 1}}}});
+  c.push_back({"island_in_hole",
+               {{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{1, 1}, {1, 5}, {5, 5}, {5, 1}}, {{2, 2}, {4, 2}, {4, 4}, {2, 4}}}});
+  c.push_back({"collinear_points_on_sides",
+               {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {0, 3}, {0, 2}, {0, 1}}}});
+  c.push_back({"collinear_run_into_reflex_corner",
+               {{{0, 0}, {4, 0}, {4, 1}, {3, 1}, {2, 1}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {0, 4}}}});
+  c.push_back({"thin_sliver",
+               {{{0, 0}, {0.25, 0}, {0.5, 0}, {1, 0}, {1, 1e-9}, {0.75, 1e-9}, {0.5, 1e-9}, {0, 1e-9}}}});
+  c.push_back({"slightly_self_crossing", {{{0, 0}, {4, 0}, {4, 2}, {2, -1e-12}, {0, 2}}}, false});
+  c.push_back({"comb", {{{0, 0}, {9, 0}, {9, 3}, {8, 3}, {8, 1}, {7, 1}, {7, 3}, {6, 3}, {6, 1}, {5, 1}, {5, 3},
+                         {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}}});
+  for (int n : {50, 500, 3000}) c.push_back({"star_" + std::to_string(n), {star(n, n)}});
+  {
+    Case plate{"plate_with_50_holes", {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}};
+    for (int i = 0; i < 50; ++i) plate.rings.push_back(circle({10.0 + 20 * (i % 5), 5.0 + 10 * (i / 5)}, 3, 32, true));
+    c.push_back(plate);
+  }
+  return c;
+}
+
+TEST(FaceTriangulation, CoversEachFaceOnce) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    for (unsigned seed : {1u, 2u}) {
+      const Face f = place(c.rings, seed);
+      expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), c.overlap_free);
+    }
+  }
+}
+
+TEST(FaceTriangulation, AvoidsZeroAreaTrianglesWhereItCan) {
+  for (const Case& c : cases()) {
+    if (c.name.rfind("collinear", 0) != 0 && c.name != "square" && c.name != "one_hole") continue;
+    SCOPED_TRACE(c.name);
+    const Face f = place(c.rings, 3);
+    for (const Triangle& t : kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal)) {
+      EXPECT_GT(triangleArea(f, t), 1e-6);
+    }
+  }
+}
+
+TEST(FaceTriangulation, EmptyAndDegenerateInputGiveNoCrash) {
+  const std::vector<Vec3> points{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  EXPECT_TRUE(kernel::boolean::triangulateFace(points, {}, {0, 0, 1}).empty());
+  // Three collinear points: one flat triangle still uses every edge.
+  const std::vector<DirectedEdge> line{{0, 1}, {1, 2}, {2, 0}};
+  const auto tris = kernel::boolean::triangulateFace(points, line, {0, 0, 1});
+  ASSERT_EQ(tris.size(), 1u);
+}
+
+}  // namespace
