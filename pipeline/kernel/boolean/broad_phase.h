@@ -1,0 +1,59 @@
+#pragma once
+// A bounding-volume tree over boxes, for finding the triangles whose boxes meet a given box.
+#include <cstdint>
+#include <vector>
+
+#include "kernel.h"
+
+namespace kernel::boolean {
+
+// Boxes are closed: touching counts as meeting.
+inline bool meets(const Box3& a, const Box3& b) {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+         a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+class BoxTree {
+ public:
+  explicit BoxTree(std::vector<Box3> boxes);
+
+  // Calls found(i) for every box i that meets `box`.
+  template <typename Found>
+  void query(const Box3& box, Found&& found) const {
+    if (nodes_.empty()) return;
+    std::uint32_t stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const Node& node = nodes_[stack[--top]];
+      if (!meets(node.box, box)) continue;
+      if (node.count > 0) {
+        for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
+          if (meets(boxes_[items_[i]], box)) found(items_[i]);
+        }
+      } else {
+        stack[top++] = node.first;
+        stack[top++] = node.first + 1;
+      }
+    }
+  }
+
+ private:
+  struct Node {
+    Box3 box;
+    std::uint32_t first;  // a leaf's first item, or an inner node's first child
+    std::uint32_t count;  // items in a leaf; 0 for an inner node
+  };
+  std::uint32_t build(std::uint32_t node, std::uint32_t begin, std::uint32_t end);
+
+  std::vector<Box3> boxes_;
+  std::vector<std::uint32_t> items_;
+  std::vector<Node> nodes_;
+};
+
+Box3 boxOf(Vec3 a, Vec3 b);
+Box3 merged(const Box3& a, const Box3& b);
+// Grown by a small fraction of its coordinates' size, so that rounding in the predicates cannot reach out.
+Box3 inflated(const Box3& box);
+
+}  // namespace kernel::boolean

@@ -1,0 +1,20 @@
+#pragma once
+// The crossings of two operands with the edges they run along, for the assembly.
+#include <cstdint>
+#include <vector>
+
+#include "kernel/boolean/topology.h"
+
+namespace kernel::boolean {
+
+struct Found {
+  Intersections crossings;
+  // The edge (an index into the operand's Topology::edges) of each crossing, in the same order.
+  std::vector<std::uint32_t> edgeOfFirst;
+  std::vector<std::uint32_t> edgeOfSecond;
+};
+
+Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh& second,
+                    const Topology& secondTopology, bool growFirst);
+
+}  // namespace kernel::boolean

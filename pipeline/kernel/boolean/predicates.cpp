@@ -1,0 +1,146 @@
+#include "kernel/boolean/predicates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kernel::boolean {
+namespace {
+
+// A value p of the first operand, moved by an infinitesimal d, below a value q of the second. The second
+// form is its exact complement, for the other order of the operands.
+bool firstBelow(double p, double q, double d) { return p < q || (p == q && d < 0); }
+bool secondBelow(double q, double p, double d) { return q < p || (q == p && !(d < 0)); }
+
+double clamped(double t) { return std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.5; }
+double finite(double d) { return std::isfinite(d) ? d : 0; }
+
+Vec3 normalOf(const Mesh& m, std::uint32_t t) {
+  const Triangle& tri = m.triangles[t];
+  const Vec3 a = m.vertices[tri[0]];
+  return cross(m.vertices[tri[1]] - a, m.vertices[tri[2]] - a);
+}
+
+// Height of triangle t's plane above (x, y), kept within the triangle's heights.
+double planeZ(const Mesh& m, std::uint32_t t, double x, double y) {
+  const Triangle& tri = m.triangles[t];
+  const Vec3 a = m.vertices[tri[0]], b = m.vertices[tri[1]], c = m.vertices[tri[2]];
+  const Vec3 n = cross(b - a, c - a);
+  const double lo = std::min({a.z, b.z, c.z}), hi = std::max({a.z, b.z, c.z});
+  const double z = a.z - (n.x * (x - a.x) + n.y * (y - a.y)) / n.z;
+  return std::isfinite(z) ? std::clamp(z, lo, hi) : (a.z + b.z + c.z) / 3;
+}
+
+}  // namespace
+
+Predicates::Predicates(const Mesh& first, const Topology& firstTopology, const Mesh& second,
+                       const Topology& secondTopology, bool growFirst)
+    : a_(first), topoA_(firstTopology), b_(second), topoB_(secondTopology), shift_(growFirst ? 1 : -1) {}
+
+Vec3 Predicates::edgeShift(std::uint32_t e, double f) const {
+  const Edge& edge = topoA_.edges[e];
+  return (1 - f) * vertexShift(edge[0]) + f * vertexShift(edge[1]);
+}
+
+// Ties are decided by the first-order change of the compared values when the first operand's vertices move
+// along their normals and its edges and faces follow them.
+int Predicates::rayToEdgeOfSecond(std::uint32_t v, std::uint32_t e) const {
+  const Vec3 p = a_.vertices[v], d = vertexShift(v);
+  const Vec3 s = b_.vertices[topoB_.edges[e][0]], t = b_.vertices[topoB_.edges[e][1]];
+  const int x = int(secondBelow(t.x, p.x, d.x)) - int(secondBelow(s.x, p.x, d.x));
+  if (x == 0) return 0;
+  const double slope = (t.y - s.y) / (t.x - s.x);
+  const double y = s.y + clamped((p.x - s.x) / (t.x - s.x)) * (t.y - s.y);
+  return firstBelow(p.y, y, d.y - finite(slope * d.x)) ? x : 0;
+}
+
+int Predicates::xOfFirstEdge(std::uint32_t v, std::uint32_t e) const {
+  const double x = b_.vertices[v].x;
+  const Edge& edge = topoA_.edges[e];
+  return int(firstBelow(a_.vertices[edge[1]].x, x, vertexShift(edge[1]).x)) -
+         int(firstBelow(a_.vertices[edge[0]].x, x, vertexShift(edge[0]).x));
+}
+
+int Predicates::rayToEdgeOfFirst(std::uint32_t v, std::uint32_t e) const {
+  const int x = xOfFirstEdge(v, e);
+  if (x == 0) return 0;
+  const Vec3 p = b_.vertices[v];
+  const Edge& edge = topoA_.edges[e];
+  const Vec3 s = a_.vertices[edge[0]], t = a_.vertices[edge[1]];
+  // An edge upright in the projection is slanted only by the moves of its ends.
+  const double ds = vertexShift(edge[0]).x, dt = vertexShift(edge[1]).x;
+  const bool upright = s.x == t.x;
+  const double f = upright ? clamped(ds / (ds - dt)) : clamped((p.x - s.x) / (t.x - s.x));
+  const double y = s.y + f * (t.y - s.y);
+  const Vec3 d = edgeShift(e, f);
+  const double dy = upright ? d.y : d.y - finite((t.y - s.y) / (t.x - s.x) * d.x);
+  return secondBelow(p.y, y, dy) ? x : 0;
+}
+
+int Predicates::rayToTriangleOfSecond(std::uint32_t v, std::uint32_t t) const {
+  int inside = 0;
+  for (int k = 0; k < 3; ++k) inside += topoB_.runs[t][k] * rayToEdgeOfSecond(v, topoB_.sides[t][k]);
+  if (inside == 0) return 0;
+  const Vec3 p = a_.vertices[v], d = vertexShift(v), n = normalOf(b_, t);
+  return firstBelow(p.z, planeZ(b_, t, p.x, p.y), finite(dot(n, d) / n.z)) ? inside : 0;
+}
+
+int Predicates::rayToTriangleOfFirst(std::uint32_t v, std::uint32_t t) const {
+  int inside = 0;
+  for (int k = 0; k < 3; ++k) inside += topoA_.runs[t][k] * rayToEdgeOfFirst(v, topoA_.sides[t][k]);
+  if (inside == 0) return 0;
+  const Vec3 p = b_.vertices[v];
+  const Triangle& tri = a_.triangles[t];
+  const Vec3 a = a_.vertices[tri[0]], b = a_.vertices[tri[1]], c = a_.vertices[tri[2]];
+  const Vec3 n = cross(b - a, c - a);
+  // The move of the face's point above p, from its corners' moves in proportion to p's place in the face.
+  const double wb = finite(((p.x - a.x) * (c.y - a.y) - (p.y - a.y) * (c.x - a.x)) / n.z);
+  const double wc = finite(((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / n.z);
+  const Vec3 d = (1 - wb - wc) * vertexShift(tri[0]) + wb * vertexShift(tri[1]) + wc * vertexShift(tri[2]);
+  return secondBelow(p.z, planeZ(a_, t, p.x, p.y), finite(dot(n, d) / n.z)) ? inside : 0;
+}
+
+// Follows the +y ray's hit on f from e[0] to e[1]: it changes where e's shadow crosses f's, and where e
+// passes under an end of f; the latter is what the rays from f's ends to e tell.
+int Predicates::shadowCrossing(std::uint32_t e, std::uint32_t f) const {
+  const Edge& ea = topoA_.edges[e];
+  const Edge& fb = topoB_.edges[f];
+  const auto under = [&](std::uint32_t end) { return xOfFirstEdge(end, e) - rayToEdgeOfFirst(end, e); };
+  return rayToEdgeOfSecond(ea[1], f) - rayToEdgeOfSecond(ea[0], f) + under(fb[1]) - under(fb[0]);
+}
+
+bool Predicates::secondAbove(std::uint32_t e, std::uint32_t f) const {
+  const Vec3 p0 = a_.vertices[topoA_.edges[e][0]], p1 = a_.vertices[topoA_.edges[e][1]];
+  const Vec3 q0 = b_.vertices[topoB_.edges[f][0]], q1 = b_.vertices[topoB_.edges[f][1]];
+  const Vec3 u = p1 - p0, v = q1 - q0, w = q0 - p0;
+  const double den = u.x * v.y - u.y * v.x;
+  const double s = clamped((w.x * v.y - w.y * v.x) / den), t = clamped((w.x * u.y - w.y * u.x) / den);
+  const double ze = p0.z + s * u.z, zf = q0.z + t * v.z;
+  // Moving e moves the crossing along both edges.
+  const Vec3 d = edgeShift(e, s);
+  const double ds = finite(-(d.x * v.y - d.y * v.x) / den), dt = finite((u.x * d.y - u.y * d.x) / den);
+  return firstBelow(ze, zf, d.z + ds * u.z - dt * v.z);
+}
+
+int Predicates::edgeOfFirstThrough(std::uint32_t e, std::uint32_t t) const {
+  const Edge& edge = topoA_.edges[e];
+  int change = rayToTriangleOfSecond(edge[1], t) - rayToTriangleOfSecond(edge[0], t);
+  for (int k = 0; k < 3; ++k) {
+    const std::uint32_t f = topoB_.sides[t][k];
+    const int crossing = shadowCrossing(e, f);
+    if (crossing != 0 && secondAbove(e, f)) change -= topoB_.runs[t][k] * crossing;
+  }
+  return change;
+}
+
+int Predicates::edgeOfSecondThrough(std::uint32_t f, std::uint32_t t) const {
+  const Edge& edge = topoB_.edges[f];
+  int change = rayToTriangleOfFirst(edge[1], t) - rayToTriangleOfFirst(edge[0], t);
+  for (int k = 0; k < 3; ++k) {
+    const std::uint32_t e = topoA_.sides[t][k];
+    const int crossing = shadowCrossing(e, f);
+    if (crossing != 0 && !secondAbove(e, f)) change += topoA_.runs[t][k] * crossing;
+  }
+  return change;
+}
+
+}  // namespace kernel::boolean

@@ -1,0 +1,47 @@
+#pragma once
+// The elementary predicates between the two operands, projected along z. Every one is a single function of
+// the input doubles, and every higher one is a sum of lower ones, so that their answers agree with one
+// another however the arithmetic rounds. Ties between a value of the first operand and one of the second
+// are broken by moving the first operand's vertices an infinitesimal along their normals (outwards when
+// grown), its edges and faces following them.
+#include <cstdint>
+
+#include "kernel/boolean/topology.h"
+
+namespace kernel::boolean {
+
+class Predicates {
+ public:
+  Predicates(const Mesh& first, const Topology& firstTopology, const Mesh& second, const Topology& secondTopology,
+             bool growFirst);
+
+  // The +y ray from vertex v of one operand meets edge e of the other: +1 where e runs towards -x, -1
+  // towards +x, 0 when it misses.
+  int rayToEdgeOfSecond(std::uint32_t v, std::uint32_t e) const;
+  int rayToEdgeOfFirst(std::uint32_t v, std::uint32_t e) const;
+  // The +z ray from vertex v meets triangle t of the other operand: +1 where t faces up, -1 down.
+  int rayToTriangleOfSecond(std::uint32_t v, std::uint32_t t) const;
+  int rayToTriangleOfFirst(std::uint32_t v, std::uint32_t t) const;
+
+  // Edge e of the first operand crosses triangle t of the second: the change of e's winding number about
+  // the second, running from e[0] to e[1]. And the other way round.
+  int edgeOfFirstThrough(std::uint32_t e, std::uint32_t t) const;
+  int edgeOfSecondThrough(std::uint32_t e, std::uint32_t t) const;
+
+ private:
+  // How the shadows of edge e (first) and edge f (second) cross, and whether f passes above e there.
+  int shadowCrossing(std::uint32_t e, std::uint32_t f) const;
+  bool secondAbove(std::uint32_t e, std::uint32_t f) const;
+  int xOfFirstEdge(std::uint32_t v, std::uint32_t e) const;
+  Vec3 vertexShift(std::uint32_t v) const { return shift_ * topoA_.vertexNormal[v]; }
+  // The move of the point at fraction f along edge e of the first operand.
+  Vec3 edgeShift(std::uint32_t e, double f) const;
+
+  const Mesh& a_;
+  const Topology& topoA_;
+  const Mesh& b_;
+  const Topology& topoB_;
+  double shift_;  // +1 when the first operand grows, -1 when it shrinks
+};
+
+}  // namespace kernel::boolean

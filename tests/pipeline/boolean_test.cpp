@@ -1,0 +1,203 @@
+// The mesh boolean in doubles against CGAL's exact corefinement: volumes agree, results are closed and
+// oriented, and the crossings it finds are consistent with one another, on a table of coincident,
+// touching and coplanar configurations and on random ones.
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "boolean_oracle.h"
+#include "kernel.h"
+#include "kernel/boolean/boolean.h"
+
+namespace {
+
+using kernel::Affine;
+using kernel::Solid;
+using kernel::Vec3;
+using kernel::boolean::Mesh;
+using kernel::boolean::Op;
+
+Mesh meshOf(const Solid& s) {
+  Mesh m{s.vertices(), s.triangles(), {}};
+  m.face = kernel::boolean::flatFaces(m.vertices, m.triangles, {}, 1e-9);
+  return m;
+}
+
+Mesh box(Vec3 min, Vec3 max) {
+  return meshOf(Solid::cube({max.x - min.x, max.y - min.y, max.z - min.z}).translated(min));
+}
+
+// A prism along y from y = y0 to y1 over the triangle (x, z) corners given.
+Mesh prism(std::vector<kernel::Vec2> xz, double y0, double y1) {
+  const Solid s = Solid::extrude(kernel::Profile::polygon(std::move(xz)), y1 - y0);
+  return meshOf(s.transformed(Affine::rotationXYZ(90, 0, 0)).translated({0, y1, 0}));
+}
+
+Mesh moved(const Mesh& m, const Affine& t) {
+  Mesh out = m;
+  for (Vec3& p : out.vertices) p = t.apply(p);
+  if (t.determinant() < 0) {
+    for (kernel::Triangle& tri : out.triangles) std::swap(tri[1], tri[2]);
+  }
+  return out;
+}
+
+double volume(const Mesh& m) {
+  return Solid::fromMesh(m.vertices, m.triangles).volume();
+}
+
+// Every directed edge once and its reverse once.
+bool closedAndOriented(const Mesh& m) {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
+  for (const kernel::Triangle& t : m.triangles) {
+    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) return false;
+    for (int k = 0; k < 3; ++k) ++directed[{t[k], t[(k + 1) % 3]}];
+  }
+  for (const auto& [edge, count] : directed) {
+    const auto back = directed.find({edge.second, edge.first});
+    if (count != 1 || back == directed.end() || back->second != 1) return false;
+  }
+  return true;
+}
+
+const char* nameOf(Op op) { return op == Op::Union ? "union" : op == Op::Difference ? "difference" : "intersection"; }
+
+void expectLikeOracle(const Mesh& a, const Mesh& b, const std::string& name) {
+  for (Op op : {Op::Union, Op::Difference, Op::Intersection}) {
+    SCOPED_TRACE(name + " " + nameOf(op));
+    const Mesh result = kernel::boolean::apply(a, b, op);
+    EXPECT_TRUE(closedAndOriented(result));
+    EXPECT_EQ(result.face.size(), result.triangles.size());
+    const double expected = boolean_oracle::volume(a, b, op);
+    ASSERT_FALSE(std::isnan(expected));
+    EXPECT_NEAR(volume(result), expected, 1e-6 * (std::abs(expected) + volume(a)));
+  }
+}
+
+// The crossings' consistency: along every edge the winding number changes by its crossings' signs, and
+// between two triangles the edges of each entering the other balance those leaving.
+void expectConsistentCrossings(const Mesh& a, const Mesh& b, bool growFirst) {
+  const auto x = kernel::boolean::intersect(a, b, growFirst);
+  using Key = std::pair<std::uint32_t, std::uint32_t>;
+  const auto check = [](const Mesh& m, const std::vector<kernel::boolean::Crossing>& crossings,
+                        const std::vector<int>& winding) {
+    std::map<Key, int> change;
+    for (const auto& c : crossings) change[{c.edge[0], c.edge[1]}] += c.sign;
+    for (int w : winding) EXPECT_TRUE(w == 0 || w == 1) << w;
+    for (const kernel::Triangle& t : m.triangles) {
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t p = std::min(t[k], t[(k + 1) % 3]), q = std::max(t[k], t[(k + 1) % 3]);
+        const int along = change[Key{p, q}];
+        EXPECT_EQ(winding[q], winding[p] + along);
+      }
+    }
+  };
+  check(a, x.edgesOfFirst, x.windingOfFirst);
+  check(b, x.edgesOfSecond, x.windingOfSecond);
+  // Per pair of triangles: the signs of one's edges as it runs them, minus the other's, sum to zero.
+  const auto sides = [](const Mesh& m) {
+    std::map<Key, std::vector<std::pair<std::uint32_t, int>>> on;
+    for (std::uint32_t t = 0; t < m.triangles.size(); ++t) {
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t p = m.triangles[t][k], q = m.triangles[t][(k + 1) % 3];
+        on[{std::min(p, q), std::max(p, q)}].push_back({t, p < q ? 1 : -1});
+      }
+    }
+    return on;
+  };
+  const auto onA = sides(a), onB = sides(b);
+  std::map<Key, std::pair<int, int>> balance;  // (sum, count) per (triangle of a, triangle of b)
+  for (const auto& c : x.edgesOfFirst) {
+    for (const auto& [t, run] : onA.at({c.edge[0], c.edge[1]})) {
+      auto& [sum, count] = balance[{t, c.triangle}];
+      sum += c.sign * run;
+      ++count;
+    }
+  }
+  for (const auto& c : x.edgesOfSecond) {
+    for (const auto& [t, run] : onB.at({c.edge[0], c.edge[1]})) {
+      auto& [sum, count] = balance[{c.triangle, t}];
+      sum -= c.sign * run;
+      ++count;
+    }
+  }
+  for (const auto& [pair, b] : balance) {
+    EXPECT_EQ(b.first, 0) << pair.first << " " << pair.second;
+    EXPECT_EQ(b.second % 2, 0) << pair.first << " " << pair.second;
+  }
+}
+
+struct Case {
+  std::string name;
+  Mesh a, b;
+};
+
+std::vector<Case> cases() {
+  const Mesh cube = box({0, 0, 0}, {2, 2, 2});
+  const Mesh cylinder = meshOf(Solid::cylinder(4, 0.5, 0.5, 24).translated({1, 1, -1}));
+  const Mesh turned = moved(cube, Affine::rotationXYZ(10, 20, 30));
+  return {
+      {"overlapping cubes", cube, box({1, 1, 1}, {3, 3, 3})},
+      {"coincident cubes", cube, cube},
+      {"cube on a cube's face", cube, box({0, 0, 2}, {2, 2, 4})},
+      {"smaller cube on a cube's face", cube, box({0.5, 0.5, 2}, {1.5, 1.5, 3})},
+      {"cubes touching along an edge", cube, box({2, 2, 0}, {4, 4, 2})},
+      {"cubes touching at a corner", cube, box({2, 2, 2}, {4, 4, 4})},
+      {"coplanar overlapping faces", cube, box({1, 1, 0}, {3, 3, 2})},
+      {"cube inside sharing faces", cube, box({0, 0, 0}, {1, 2, 2})},
+      {"prism edge on a face", cube, prism({{1, 2}, {2, 3}, {0, 3}}, -1, 3)},
+      {"prism edge on an edge", cube, prism({{2, 2}, {3, 3}, {1, 3}}, -1, 3)},
+      {"prism edge through a face", cube, prism({{1, 1.5}, {2.5, 3}, {-0.5, 3}}, 0.5, 1.5)},
+      {"vertex on a face", cube, meshOf(Solid::fromMesh({{1, 1, 2}, {0, 0, 3}, {2, 0, 3}, {1, 2, 3}},
+                                                         {{0, 2, 1}, {0, 3, 2}, {0, 1, 3}, {1, 2, 3}}))},
+      {"cube minus a cylinder through it", cube, cylinder},
+      {"sphere and cylinder", meshOf(Solid::sphere(1.2, 24).translated({1, 1, 1})), cylinder},
+      {"cylinder and its copy", cylinder, cylinder},
+      {"turned cube and a copy turned a whole turn more", turned,
+       moved(cube, Affine::rotationXYZ(370, 380, 390))},
+  };
+}
+
+TEST(MeshBoolean, AgreesWithExactCorefinementOnCoincidentAndTouchingCases) {
+  for (const Case& c : cases()) {
+    expectLikeOracle(c.a, c.b, c.name);
+    expectLikeOracle(c.b, c.a, c.name + " (swapped)");
+  }
+}
+
+TEST(MeshBoolean, CrossingsAreConsistent) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    for (bool grow : {true, false}) {
+      expectConsistentCrossings(c.a, c.b, grow);
+      expectConsistentCrossings(c.b, c.a, grow);
+    }
+  }
+}
+
+// Boxes and cylinders on a coarse grid meet face on face and edge on edge; some are turned.
+TEST(MeshBoolean, AgreesWithExactCorefinementOnRandomShapes) {
+  std::mt19937 rng(27);
+  std::uniform_int_distribution<int> cell(0, 4), size(1, 4), turn(0, 3);
+  const auto shape = [&]() {
+    const Vec3 at{cell(rng) * 0.5, cell(rng) * 0.5, cell(rng) * 0.5};
+    Solid s = turn(rng) == 0 ? Solid::cylinder(size(rng) * 0.5, size(rng) * 0.25, size(rng) * 0.25, 8 + 4 * turn(rng))
+                             : Solid::cube({size(rng) * 0.5, size(rng) * 0.5, size(rng) * 0.5});
+    const int kind = turn(rng);
+    if (kind == 1) s = s.transformed(Affine::rotationXYZ(90 * turn(rng), 90 * turn(rng), 0));
+    if (kind == 2) s = s.transformed(Affine::rotationXYZ(15.0 * cell(rng), 7.0 * cell(rng), 0));
+    return meshOf(s.translated(at));
+  };
+  for (int i = 0; i < 60; ++i) {
+    const Mesh a = shape(), b = shape();
+    expectLikeOracle(a, b, "random pair " + std::to_string(i));
+    expectConsistentCrossings(a, b, i % 2 == 0);
+  }
+}
+
+}  // namespace
