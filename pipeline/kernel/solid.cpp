@@ -25,23 +25,27 @@ bool separated(const Box3& a, const Box3& b) {
          a.max.z < b.min.z || b.max.z < a.min.z;
 }
 
-// Solids whose boxes do not touch one another: their union is all the meshes side by side. The exact copies
-// go along, so that the next boolean does not meet rounded (possibly self-intersecting) results.
-Solid concatenate(const std::vector<Solid>& parts, bool touching = false) {
+// Solids whose boxes do not touch one another: their union is all the meshes side by side.
+Solid concatenate(const std::vector<Solid>& parts) {
   SolidData out;
-  out.touching_parts = touching;
   const bool coloured = std::any_of(parts.begin(), parts.end(), [](const Solid& s) { return s.hasColors(); });
+  bool faces = true;
+  std::uint32_t face_base = 0;
   for (const Solid& part : parts) {
     const auto base = static_cast<std::uint32_t>(out.vertices.size());
-    if (part.data()) out.touching_parts = out.touching_parts || part.data()->touching_parts;
     out.vertices.insert(out.vertices.end(), part.vertices().begin(), part.vertices().end());
     for (Triangle t : part.triangles()) out.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
     if (coloured) {
       const auto colours = faceColorsOf(part);
       out.face_colors.insert(out.face_colors.end(), colours.begin(), colours.end());
     }
+    faces = faces && part.data() && part.data()->faces.size() == part.numTri();
+    if (faces) {
+      for (std::uint32_t f : part.data()->faces) out.faces.push_back(face_base + f);
+      face_base = *std::max_element(out.faces.begin(), out.faces.end()) + 1;
+    }
   }
-  out.exact = concatenatedExact(parts);
+  if (!faces) out.faces.clear();
   return makeSolid(std::move(out));
 }
 
@@ -55,11 +59,6 @@ Solid balancedUnion(std::vector<Solid> parts) {
     parts = std::move(next);
   }
   return parts.front();
-}
-
-Solid required(std::optional<Solid> result) {
-  if (!result) throw std::runtime_error("boolean operation has no manifold result");
-  return std::move(*result);
 }
 
 }  // namespace
@@ -115,9 +114,7 @@ Solid Solid::transformed(const Affine& t) const {
     for (Triangle& tri : out.triangles) std::swap(tri[1], tri[2]);
   }
   out.face_colors = data_->face_colors;
-  out.touching_parts = data_->touching_parts;
-  const Affine identity;
-  if (t.linear == identity.linear) out.exact = translatedExact(data_->exact, t.offset);
+  out.faces = data_->faces;
   return makeSolid(std::move(out));
 }
 
@@ -132,23 +129,19 @@ Solid Solid::unite(const Solid& other) const {
   if (other.isEmpty()) return *this;
   if (isEmpty()) return other;
   if (separated(bounds(), other.bounds())) return concatenate({*this, other});
-  // An object and its copy left in place: corefinement of two equal meshes that have parts touching at a
-  // corner or an edge crashes.
+  // An object and its copy left in place add nothing to each other.
   if (sameMesh(*this, other)) return *this;
-  if (auto joined = exactBoolean(*this, other, BooleanOp::Union)) return std::move(*joined);
-  // Solids that touch along an edge have no manifold union: keep this one and what the other adds to it
-  // side by side, each closed on its own.
-  return concatenate({*this, other.difference(*this)}, true);
+  return meshBoolean(*this, other, boolean::Op::Union);
 }
 
 Solid Solid::difference(const Solid& other) const {
   if (isEmpty() || other.isEmpty() || separated(bounds(), other.bounds())) return *this;
-  return required(exactBoolean(*this, other, BooleanOp::Difference));
+  return meshBoolean(*this, other, boolean::Op::Difference);
 }
 
 Solid Solid::intersection(const Solid& other) const {
   if (isEmpty() || other.isEmpty() || separated(bounds(), other.bounds())) return Solid();
-  return required(exactBoolean(*this, other, BooleanOp::Intersection));
+  return meshBoolean(*this, other, boolean::Op::Intersection);
 }
 
 Solid Solid::unionAll(std::vector<Solid> parts) {
@@ -267,7 +260,7 @@ bool splitLongEdges(SolidData& d, double max_edge) {
 Solid Solid::refined(double max_edge) const {
   if (isEmpty() || !(max_edge > 0)) return *this;
   SolidData out = *data_;
-  out.exact = nullptr;  // the exact copy would no longer match the triangles
+  out.faces.clear();  // split triangles no longer match the face numbers
   while (splitLongEdges(out, max_edge)) {
   }
   return makeSolid(std::move(out));

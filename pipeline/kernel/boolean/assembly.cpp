@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <cstdio>
+#include <cstdlib>
 
 #include "kernel/boolean/intersections.h"
 #include "kernel/internal.h"
@@ -235,7 +237,8 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, std::vector<Segm
     while (segment != segments.end() && segment->face < f) ++segment;
     for (; segment != segments.end() && segment->face == f; ++segment) edges.push_back(segment->edge);
     if (edges.empty()) continue;
-    for (const Triangle& t : triangulateFace(vertices, edges, normal)) emit(t, f);
+    if (getenv("BDEBUG")) { fprintf(stderr, "face %u:", f); for (auto e : edges) fprintf(stderr, " %u>%u", e[0], e[1]); fprintf(stderr, "\n"); }
+    for (const Triangle& t : triangulateFace(vertices, edges, normal)) { if (getenv("BDEBUG")) fprintf(stderr, "  t %u %u %u\n", t[0], t[1], t[2]); emit(t, f); }
   }
 }
 
