@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <cstdio>
-#include <cstdlib>
+#include <tuple>
 
 #include "kernel/boolean/intersections.h"
 #include "kernel/internal.h"
@@ -184,13 +183,52 @@ void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std
   }
 }
 
+// Each vertex's first copy at exactly its position: crossings that fall on a corner, and operands that
+// share corners, meet there.
+std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices) {
+  std::vector<std::uint32_t> order(vertices.size()), first(vertices.size());
+  std::iota(order.begin(), order.end(), 0u);
+  const auto place = [&](std::uint32_t i) { return std::tuple(vertices[i].x, vertices[i].y, vertices[i].z); };
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return place(a) != place(b) ? place(a) < place(b) : a < b;
+  });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    first[order[i]] = i > 0 && place(order[i]) == place(order[i - 1]) ? first[order[i - 1]] : order[i];
+  }
+  return first;
+}
+
+// Drops edges that shrank to a point and pairs of edges run both ways between the same vertices: both are
+// what is left of regions of no area, which the face's outline does not need.
+void dropEmpty(std::vector<DirectedEdge>& edges) {
+  edges.erase(std::remove_if(edges.begin(), edges.end(), [](const DirectedEdge& e) { return e[0] == e[1]; }),
+              edges.end());
+  const auto key = [](const DirectedEdge& e) { return std::pair(std::min(e[0], e[1]), std::max(e[0], e[1])); };
+  std::sort(edges.begin(), edges.end(), [&](const DirectedEdge& a, const DirectedEdge& b) {
+    return key(a) != key(b) ? key(a) < key(b) : a < b;
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < edges.size();) {
+    std::size_t j = i;
+    int forward = 0;
+    for (; j < edges.size() && key(edges[j]) == key(edges[i]); ++j) forward += edges[j][0] < edges[j][1] ? 1 : -1;
+    const auto [lo, hi] = key(edges[i]);
+    for (; forward > 0; --forward) edges[kept++] = {lo, hi};
+    for (; forward < 0; ++forward) edges[kept++] = {hi, lo};
+    i = j;
+  }
+  edges.resize(kept);
+}
+
 // The side's share of the result: cut faces triangulated again from their kept edge pieces and segments,
 // the other triangles kept whole or dropped.
-void assemble(const Side& s, const std::vector<Vec3>& vertices, std::vector<Segment> segments,
-              const std::vector<bool>& cut, Mesh& out) {
+void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
+              std::vector<Segment> segments, const std::vector<bool>& cut, Mesh& out) {
   const Pieces pieces = cutEdges(s);
   const std::uint32_t nf = faceCount(s.mesh);
   const auto emit = [&](Triangle t, std::uint32_t face) {
+    for (std::uint32_t& v : t) v = place[v];
+    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) return;
     if (s.rule.orientation < 0) std::swap(t[1], t[2]);
     out.triangles.push_back(t);
     out.face.push_back(s.faceBase + face);
@@ -236,9 +274,10 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, std::vector<Segm
     }
     while (segment != segments.end() && segment->face < f) ++segment;
     for (; segment != segments.end() && segment->face == f; ++segment) edges.push_back(segment->edge);
+    for (DirectedEdge& e : edges) e = {place[e[0]], place[e[1]]};
+    dropEmpty(edges);
     if (edges.empty()) continue;
-    if (getenv("BDEBUG")) { fprintf(stderr, "face %u:", f); for (auto e : edges) fprintf(stderr, " %u>%u", e[0], e[1]); fprintf(stderr, "\n"); }
-    for (const Triangle& t : triangulateFace(vertices, edges, normal)) { if (getenv("BDEBUG")) fprintf(stderr, "  t %u %u %u\n", t[0], t[1], t[2]); emit(t, f); }
+    for (const Triangle& t : triangulateFace(vertices, edges, normal)) emit(t, f);
   }
 }
 
@@ -275,8 +314,9 @@ Mesh apply(const Mesh& first, const Mesh& second, Op op) {
   std::vector<Segment> segmentsA, segmentsB;
   std::vector<bool> cutA(first.triangles.size(), false), cutB(second.triangles.size(), false);
   crossTriangles(a, b, segmentsA, segmentsB, cutA, cutB);
-  assemble(a, out.vertices, std::move(segmentsA), cutA, out);
-  assemble(b, out.vertices, std::move(segmentsB), cutB, out);
+  const std::vector<std::uint32_t> place = firstAtPlace(out.vertices);
+  assemble(a, out.vertices, place, std::move(segmentsA), cutA, out);
+  assemble(b, out.vertices, place, std::move(segmentsB), cutB, out);
   dropUnusedVertices(out.vertices, out.triangles);
   double size = 0;
   for (const Vec3& p : out.vertices) size = std::max({size, std::abs(p.x), std::abs(p.y), std::abs(p.z)});

@@ -24,25 +24,30 @@ Topology topologyOf(const Mesh& mesh) {
   topo.runs.resize(n);
   topo.edges.reserve(keyed.size() / 2);
   topo.triangleOf.reserve(keyed.size() / 2);
-  for (std::size_t i = 0; i < keyed.size(); i += 2) {
-    if (i + 1 >= keyed.size() || keyed[i].first != keyed[i + 1].first ||
-        (i + 2 < keyed.size() && keyed[i + 2].first == keyed[i].first)) {
-      throw std::runtime_error("boolean operand is not a closed manifold mesh");
-    }
-    const auto id = static_cast<std::uint32_t>(topo.edges.size());
+  std::vector<std::uint32_t> forward, backward;
+  for (std::size_t i = 0; i < keyed.size();) {
+    std::size_t j = i;
+    while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
     const Edge e{static_cast<std::uint32_t>(keyed[i].first >> 32), static_cast<std::uint32_t>(keyed[i].first)};
-    topo.edges.push_back(e);
-    std::array<std::uint32_t, 2> on{};
-    for (int j = 0; j < 2; ++j) {
-      const std::uint32_t side = keyed[i + j].second, t = side / 3, k = side % 3;
-      topo.sides[t][k] = id;
-      topo.runs[t][k] = mesh.triangles[t][k] == e[0] ? 1 : -1;
-      on[j] = t;
+    forward.clear();
+    backward.clear();
+    for (std::size_t k = i; k < j; ++k) {
+      const std::uint32_t side = keyed[k].second;
+      (mesh.triangles[side / 3][side % 3] == e[0] ? forward : backward).push_back(side);
     }
-    if (topo.runs[on[0]][keyed[i].second % 3] == topo.runs[on[1]][keyed[i + 1].second % 3]) {
-      throw std::runtime_error("boolean operand is not consistently oriented");
+    if (forward.size() != backward.size()) throw std::runtime_error("boolean operand is not a closed mesh");
+    // Where more than two triangles meet at an edge (solids touching along it), each side run one way is
+    // paired with one run the other way, as if the touching parts were apart.
+    for (std::size_t k = 0; k < forward.size(); ++k) {
+      const auto id = static_cast<std::uint32_t>(topo.edges.size());
+      topo.edges.push_back(e);
+      topo.triangleOf.push_back({forward[k] / 3, backward[k] / 3});
+      topo.sides[forward[k] / 3][forward[k] % 3] = id;
+      topo.runs[forward[k] / 3][forward[k] % 3] = 1;
+      topo.sides[backward[k] / 3][backward[k] % 3] = id;
+      topo.runs[backward[k] / 3][backward[k] % 3] = -1;
     }
-    topo.triangleOf.push_back(on);
+    i = j;
   }
   topo.faceNormal.resize(n);
   topo.vertexNormal.assign(mesh.vertices.size(), Vec3{});
