@@ -51,18 +51,26 @@ double volume(const Mesh& m) {
   return Solid::fromMesh(m.vertices, m.triangles).volume();
 }
 
-// Every directed edge once and its reverse once.
-bool closedAndOriented(const Mesh& m) {
+// Closed and oriented: every directed edge is matched by its reverse as often as it is used. Manifold
+// as well: each is used once.
+struct Edges {
+  bool closed = true;
+  bool manifold = true;
+};
+
+Edges edgesOf(const Mesh& m) {
   std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
+  Edges out;
   for (const kernel::Triangle& t : m.triangles) {
-    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) return false;
+    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) out.manifold = false;
     for (int k = 0; k < 3; ++k) ++directed[{t[k], t[(k + 1) % 3]}];
   }
   for (const auto& [edge, count] : directed) {
     const auto back = directed.find({edge.second, edge.first});
-    if (count != 1 || back == directed.end() || back->second != 1) return false;
+    out.closed = out.closed && back != directed.end() && back->second == count;
+    out.manifold = out.manifold && count == 1;
   }
-  return true;
+  return out;
 }
 
 const char* nameOf(Op op) { return op == Op::Union ? "union" : op == Op::Difference ? "difference" : "intersection"; }
@@ -71,9 +79,16 @@ void expectLikeOracle(const Mesh& a, const Mesh& b, const std::string& name) {
   for (Op op : {Op::Union, Op::Difference, Op::Intersection}) {
     SCOPED_TRACE(name + " " + nameOf(op));
     const Mesh result = kernel::boolean::apply(a, b, op);
-    EXPECT_TRUE(closedAndOriented(result));
+    const Edges edges = edgesOf(result);
+    EXPECT_TRUE(edges.closed);
+    EXPECT_TRUE(edges.manifold);
     EXPECT_EQ(result.face.size(), result.triangles.size());
-    const double expected = boolean_oracle::volume(a, b, op);
+    double expected = boolean_oracle::volume(a, b, op);
+    if (std::isnan(expected)) {
+      // Corefinement has no manifold union of solids touching along an edge; their common part it has.
+      const double common = boolean_oracle::volume(a, b, Op::Intersection);
+      expected = op == Op::Union ? volume(a) + volume(b) - common : volume(a) - common;
+    }
     ASSERT_FALSE(std::isnan(expected));
     EXPECT_NEAR(volume(result), expected, 1e-6 * (std::abs(expected) + volume(a)));
   }
