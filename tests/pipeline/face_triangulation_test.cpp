@@ -104,6 +104,7 @@ void expectCovers(const Face& f, const std::vector<Triangle>& tris, bool overlap
   std::set<std::uint32_t> used;
   double signed_sum = 0, absolute_sum = 0;
   for (const Triangle& t : tris) {
+    EXPECT_TRUE(t[0] != t[1] && t[1] != t[2] && t[2] != t[0]) << t[0] << " " << t[1] << " " << t[2];
     for (int k = 0; k < 3; ++k) {
       ++sides[{t[k], t[(k + 1) % 3]}];
       used.insert(t[k]);
