@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 // Below this sine of the angle at a corner, its three points count as collinear.
-constexpr double kFlat = 1e-12;
+constexpr double kFlat = 1e-10;
 
 struct Point {
   double x = 0, y = 0;
@@ -297,7 +297,28 @@ class Clipper {
       }
       a = nodes_[a].next;
     } while (a != outline);
-    return best >= 0 ? best : hit;
+    if (best < 0) best = hit;
+    // A bridge must not run through another corner (collinear points within rounding): the nearest one on
+    // it is taken instead.
+    for (;;) {
+      const Point bp = nodes_[best].p;
+      const double length = distance(mp, bp), margin = kFlat * length;
+      std::int32_t nearer = -1;
+      double nearest = length;
+      a = outline;
+      do {
+        const Point p = nodes_[a].p;
+        const double d = distance(mp, p);
+        if (d > 0 && d < nearest && std::abs(cross(mp, bp, p)) <= margin * length &&
+            (p.x - mp.x) * (bp.x - mp.x) + (p.y - mp.y) * (bp.y - mp.y) > 0 && locallyInside(a, mp)) {
+          nearest = d;
+          nearer = a;
+        }
+        a = nodes_[a].next;
+      } while (a != outline);
+      if (nearer < 0) return best;
+      best = nearer;
+    }
   }
 
   // Sorts the ring's nodes by z-order so that points near a triangle are found without a full scan.
