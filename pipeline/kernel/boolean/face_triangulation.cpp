@@ -26,13 +26,17 @@ bool operator==(Point a, Point b) { return a.x == b.x && a.y == b.y; }
 
 double cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double distance(Point a, Point b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
 
-// In or on the counter-clockwise triangle (a, b, c), or off its sides by at most `margin`.
-bool inTriangle(Point a, Point b, Point c, Point p, double margin) {
-  return cross(a, b, p) >= -margin * distance(a, b) && cross(b, c, p) >= -margin * distance(b, c) &&
-         cross(c, a, p) >= -margin * distance(c, a);
-}
+// A counter-clockwise triangle holding the points in or on it, or off its sides by at most `margin`.
+struct Area {
+  Area(Point a, Point b, Point c, double margin)
+      : a(a), b(b), c(c), ab(margin * distance(a, b)), bc(margin * distance(b, c)), ca(margin * distance(c, a)) {}
+  bool holds(Point p) const { return cross(a, b, p) >= -ab && cross(b, c, p) >= -bc && cross(c, a, p) >= -ca; }
+
+  Point a, b, c;
+  double ab, bc, ca;  // how far below zero each side's cross product may be
+};
 
 // How far rounding may move a point off the sides of this triangle, relative to its size.
 double roundingMargin(Point a, Point b, Point c) {
@@ -281,12 +285,13 @@ class Clipper {
     if (hit < 0) return -1;
     Point hp = nodes_[hit].p, ray{hit_x, mp.y};
     if (cross(mp, ray, hp) < 0) std::swap(hp, ray);
+    const Area area(mp, ray, hp, 0);
     std::int32_t best = -1;
     double best_slope = std::numeric_limits<double>::infinity(), best_dx = best_slope;
     a = outline;
     do {
       const Point p = nodes_[a].p;
-      if (inTriangle(mp, ray, hp, p, 0) && p.x >= mp.x && !(p == mp) && locallyInside(a, mp)) {
+      if (area.holds(p) && p.x >= mp.x && !(p == mp) && locallyInside(a, mp)) {
         const double dx = p.x - mp.x;
         const double slope = dx > 0 ? std::abs(p.y - mp.y) / dx : std::numeric_limits<double>::infinity();
         if (slope < best_slope || (slope == best_slope && dx < best_dx)) {
@@ -359,6 +364,7 @@ class Clipper {
   bool holdsPoint(std::int32_t a, std::int32_t b, std::int32_t c, Sides sides) const {
     const Point pa = nodes_[a].p, pb = nodes_[b].p, pc = nodes_[c].p;
     const double margin = sides == Sides::Rounded ? roundingMargin(pa, pb, pc) : 0;
+    const Area area(pa, pb, pc, margin);
     const Point lo{std::min({pa.x, pb.x, pc.x}) - margin, std::min({pa.y, pb.y, pc.y}) - margin};
     const Point hi{std::max({pa.x, pb.x, pc.x}) + margin, std::max({pa.y, pb.y, pc.y}) + margin};
     const std::uint32_t z_lo = zOf(lo), z_hi = zOf(hi);
@@ -367,7 +373,7 @@ class Clipper {
       if (i == a || i == c || p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return false;
       if (p == pa || p == pb || p == pc) return false;
       if (sides == Sides::Excluded) return cross(pa, pb, p) > 0 && cross(pb, pc, p) > 0 && cross(pc, pa, p) > 0;
-      return inTriangle(pa, pb, pc, p, margin);
+      return area.holds(p);
     };
     for (std::int32_t i = nodes_[b].next_z; i >= 0 && nodes_[i].z <= z_hi; i = nodes_[i].next_z) {
       if (inside(i)) return true;
