@@ -68,29 +68,84 @@ struct Face {
   double area = 0;
 };
 
-Face place(const std::vector<Ring>& rings, unsigned seed) {
-  Face f;
-  f.normal = unit({0.3, -0.9, 0.2});
-  const Vec3 u = unit(cross({0, 0, 1}, f.normal)), v = cross(f.normal, u);
-  const Vec3 origin{12, -7, 3};
-  std::map<std::pair<double, double>, std::uint32_t> index;
-  // A few unused vertices first, so that the face's numbers are not simply 0..n-1.
-  f.vertices.assign(3, Vec3{99, 99, 99});
-  for (const Ring& r : rings) {
-    f.area += ringArea(r);
-    std::vector<std::uint32_t> ids;
-    for (const Vec2 p : r) {
-      const auto [it, fresh] = index.try_emplace({p.x, p.y}, static_cast<std::uint32_t>(f.vertices.size()));
-      if (fresh) {
-        f.vertices.push_back({origin.x + p.x * u.x + p.y * v.x, origin.y + p.x * u.y + p.y * v.y,
-                              origin.z + p.x * u.z + p.y * v.z});
-      }
-      ids.push_back(it->second);
-    }
-    for (std::size_t i = 0; i < ids.size(); ++i) f.edges.push_back({ids[i], ids[(i + 1) % ids.size()]});
+// Places plane points on the face's plane, one vertex per distinct point.
+class Placer {
+ public:
+  Placer() {
+    face_.normal = unit({0.3, -0.9, 0.2});
+    u_ = unit(cross({0, 0, 1}, face_.normal));
+    v_ = cross(face_.normal, u_);
+    // A few unused vertices first, so that the face's numbers are not simply 0..n-1.
+    face_.vertices.assign(3, Vec3{99, 99, 99});
   }
-  std::shuffle(f.edges.begin(), f.edges.end(), std::mt19937(seed));
-  return f;
+
+  std::uint32_t vertex(Vec2 p) {
+    const auto [it, fresh] = index_.try_emplace({p.x, p.y}, static_cast<std::uint32_t>(face_.vertices.size()));
+    if (fresh) {
+      const Vec3 o{12, -7, 3};
+      face_.vertices.push_back({o.x + p.x * u_.x + p.y * v_.x, o.y + p.x * u_.y + p.y * v_.y,
+                                o.z + p.x * u_.z + p.y * v_.z});
+    }
+    return it->second;
+  }
+
+  // The face with its edges in shuffled order.
+  Face finish(std::vector<DirectedEdge> edges, double area, unsigned seed) {
+    std::shuffle(edges.begin(), edges.end(), std::mt19937(seed));
+    face_.edges = std::move(edges);
+    face_.area = area;
+    return face_;
+  }
+
+ private:
+  Face face_;
+  Vec3 u_, v_;
+  std::map<std::pair<double, double>, std::uint32_t> index_;
+};
+
+Face place(const std::vector<Ring>& rings, unsigned seed) {
+  Placer placer;
+  std::vector<DirectedEdge> edges;
+  double area = 0;
+  for (const Ring& r : rings) {
+    area += ringArea(r);
+    std::vector<std::uint32_t> ids;
+    for (const Vec2 p : r) ids.push_back(placer.vertex(p));
+    for (std::size_t i = 0; i < ids.size(); ++i) edges.push_back({ids[i], ids[(i + 1) % ids.size()]});
+  }
+  return placer.finish(std::move(edges), area, seed);
+}
+
+// The outline of random cells of a grid: outlines touching at corners, holes, islands in holes and
+// collinear points everywhere; the grid's points moved by up to `jitter` as rounding would.
+Face gridCells(unsigned seed, double jitter) {
+  std::mt19937 rng(seed);
+  constexpr int kSize = 12;
+  std::bernoulli_distribution filled(0.55);
+  std::uniform_real_distribution<double> shift(-jitter, jitter);
+  std::vector<char> cells(kSize * kSize);
+  for (char& c : cells) c = filled(rng);
+  const auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < kSize && y < kSize && cells[y * kSize + x]; };
+  Placer placer;
+  std::map<std::pair<int, int>, std::uint32_t> grid;
+  const auto id = [&](int x, int y) {
+    const auto it = grid.find({x, y});
+    if (it != grid.end()) return it->second;
+    return grid[{x, y}] = placer.vertex({x + shift(rng), y + shift(rng)});
+  };
+  std::vector<DirectedEdge> edges;
+  double area = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      if (!at(x, y)) continue;
+      area += 1;
+      if (!at(x, y - 1)) edges.push_back({id(x, y), id(x + 1, y)});
+      if (!at(x + 1, y)) edges.push_back({id(x + 1, y), id(x + 1, y + 1)});
+      if (!at(x, y + 1)) edges.push_back({id(x + 1, y + 1), id(x, y + 1)});
+      if (!at(x - 1, y)) edges.push_back({id(x, y + 1), id(x, y)});
+    }
+  }
+  return placer.finish(std::move(edges), area, seed);
 }
 
 double triangleArea(const Face& f, const Triangle& t) {
@@ -104,6 +159,7 @@ void expectCovers(const Face& f, const std::vector<Triangle>& tris, bool overlap
   std::set<std::uint32_t> used;
   double signed_sum = 0, absolute_sum = 0;
   for (const Triangle& t : tris) {
+    EXPECT_TRUE(t[0] != t[1] && t[1] != t[2] && t[2] != t[0]) << t[0] << " " << t[1] << " " << t[2];
     for (int k = 0; k < 3; ++k) {
       ++sides[{t[k], t[(k + 1) % 3]}];
       used.insert(t[k]);
@@ -190,6 +246,19 @@ TEST(FaceTriangulation, CoversEachFaceOnce) {
     for (unsigned seed : {1u, 2u}) {
       const Face f = place(c.rings, seed);
       expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), c.overlap_free);
+    }
+  }
+}
+
+TEST(FaceTriangulation, CoversRegionsOfGridCells) {
+  for (double jitter : {0.0, 1e-13}) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " jitter " + std::to_string(jitter));
+      const Face f = gridCells(seed, jitter);
+      const std::vector<Triangle> tris = kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal);
+      expectCovers(f, tris, true);
+      // The cells' corners can always be joined without flat triangles.
+      for (const Triangle& t : tris) EXPECT_GT(triangleArea(f, t), 1e-3);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 // Below this sine of the angle at a corner, its three points count as collinear.
-constexpr double kFlat = 1e-12;
+constexpr double kFlat = 1e-10;
 
 struct Point {
   double x = 0, y = 0;
@@ -25,7 +26,22 @@ bool operator==(Point a, Point b) { return a.x == b.x && a.y == b.y; }
 
 double cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double distance(Point a, Point b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
+
+// A counter-clockwise triangle holding the points in or on it, or off its sides by at most `margin`.
+struct Area {
+  Area(Point a, Point b, Point c, double margin)
+      : a(a), b(b), c(c), ab(margin * distance(a, b)), bc(margin * distance(b, c)), ca(margin * distance(c, a)) {}
+  bool holds(Point p) const { return cross(a, b, p) >= -ab && cross(b, c, p) >= -bc && cross(c, a, p) >= -ca; }
+
+  Point a, b, c;
+  double ab, bc, ca;  // how far below zero each side's cross product may be
+};
+
+// How far rounding may move a point off the sides of this triangle, relative to its size.
+double roundingMargin(Point a, Point b, Point c) {
+  return kFlat * std::max({distance(a, b), distance(b, c), distance(c, a)});
+}
 
 // Plane coordinates in a frame (u, v) with u x v along the normal, so that the face's region lies to the
 // left of its edges.
@@ -106,6 +122,25 @@ std::vector<std::vector<std::uint32_t>> assembleLoops(const std::vector<Point>& 
   return loops;
 }
 
+// A two-point loop (an edge and its reverse: a slit) cannot be cut on its own; it goes into a loop through
+// one of its points, where the triangles on either side of the slit take its two edges. Slits touching no
+// other loop, and one-point loops of broken input, bound nothing and are dropped.
+void spliceSlits(std::vector<std::vector<std::uint32_t>>& loops) {
+  const auto small = std::stable_partition(loops.begin(), loops.end(), [](const auto& l) { return l.size() >= 3; });
+  std::vector<std::vector<std::uint32_t>> slits(std::make_move_iterator(small), std::make_move_iterator(loops.end()));
+  loops.erase(small, loops.end());
+  for (const std::vector<std::uint32_t>& slit : slits) {
+    if (slit.size() != 2) continue;
+    for (std::vector<std::uint32_t>& loop : loops) {
+      const auto at = std::find_if(loop.begin(), loop.end(), [&](std::uint32_t v) { return v == slit[0] || v == slit[1]; });
+      if (at == loop.end()) continue;
+      const std::uint32_t here = *at, there = here == slit[0] ? slit[1] : slit[0];
+      loop.insert(at + 1, {there, here});
+      break;
+    }
+  }
+}
+
 // Interleaved bits of two 16-bit coordinates.
 std::uint32_t zOrder(std::uint32_t x, std::uint32_t y) {
   const auto spread = [](std::uint32_t v) {
@@ -183,20 +218,33 @@ class Clipper {
     index(ring);
     std::int32_t ear = ring;
     std::int32_t stop = ear;
+    bool relaxed = false;
     while (nodes_[ear].prev != nodes_[ear].next) {
-      if (isEar(ear)) {
+      // Two copies of one vertex in a row (a bridge of no length, a pinch cut free) are one point.
+      if (nodes_[ear].vertex == nodes_[nodes_[ear].next].vertex) {
+        ear = stop = nodes_[ear].next;
+        unlink(nodes_[ear].prev);
+        continue;
+      }
+      if (isEar(ear, relaxed)) {
         const std::int32_t after = nodes_[nodes_[ear].next].next;
         cut(ear);
         // Going on two corners further gives fewer slivers than fanning out from one point.
         ear = stop = after;
+        relaxed = false;
         continue;
       }
       ear = nodes_[ear].next;
-      if (ear == stop) {
-        const std::int32_t worst = leastHarmful(ear);
-        ear = stop = nodes_[worst].next;
-        cut(worst);
+      if (ear != stop) continue;
+      // A round without a clean ear: next accept nearly flat ones, then cut the least harmful corner.
+      if (!relaxed) {
+        relaxed = true;
+        continue;
       }
+      const std::int32_t worst = leastHarmful(ear);
+      ear = stop = nodes_[worst].next;
+      cut(worst);
+      relaxed = false;
     }
   }
 
@@ -235,15 +283,15 @@ class Clipper {
       a = b;
     } while (a != outline);
     if (hit < 0) return -1;
-    const Point hp = nodes_[hit].p, ray{hit_x, mp.y};
+    Point hp = nodes_[hit].p, ray{hit_x, mp.y};
+    if (cross(mp, ray, hp) < 0) std::swap(hp, ray);
+    const Area area(mp, ray, hp, 0);
     std::int32_t best = -1;
     double best_slope = std::numeric_limits<double>::infinity(), best_dx = best_slope;
     a = outline;
     do {
       const Point p = nodes_[a].p;
-      const double d1 = cross(mp, ray, p), d2 = cross(ray, hp, p), d3 = cross(hp, mp, p);
-      const bool inside = !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
-      if (inside && p.x >= mp.x && !(p == mp) && locallyInside(a, mp)) {
+      if (area.holds(p) && p.x >= mp.x && !(p == mp) && locallyInside(a, mp)) {
         const double dx = p.x - mp.x;
         const double slope = dx > 0 ? std::abs(p.y - mp.y) / dx : std::numeric_limits<double>::infinity();
         if (slope < best_slope || (slope == best_slope && dx < best_dx)) {
@@ -254,7 +302,28 @@ class Clipper {
       }
       a = nodes_[a].next;
     } while (a != outline);
-    return best >= 0 ? best : hit;
+    if (best < 0) best = hit;
+    // A bridge must not run through another corner (collinear points within rounding): the nearest one on
+    // it is taken instead.
+    for (;;) {
+      const Point bp = nodes_[best].p;
+      const double length = distance(mp, bp), margin = kFlat * length;
+      std::int32_t nearer = -1;
+      double nearest = length;
+      a = outline;
+      do {
+        const Point p = nodes_[a].p;
+        const double d = distance(mp, p);
+        if (d > 0 && d < nearest && std::abs(cross(mp, bp, p)) <= margin * length &&
+            (p.x - mp.x) * (bp.x - mp.x) + (p.y - mp.y) * (bp.y - mp.y) > 0 && locallyInside(a, mp)) {
+          nearest = d;
+          nearer = a;
+        }
+        a = nodes_[a].next;
+      } while (a != outline);
+      if (nearer < 0) return best;
+      best = nearer;
+    }
   }
 
   // Sorts the ring's nodes by z-order so that points near a triangle are found without a full scan.
@@ -288,19 +357,23 @@ class Clipper {
     return zOrder(grid(p.x - lo_.x), grid(p.y - lo_.y));
   }
 
-  // Whether any other point of the ring lies in the triangle (a, b, c) - on its sides too unless `strict` -
-  // apart from copies of its corners.
-  bool holdsPoint(std::int32_t a, std::int32_t b, std::int32_t c, bool strict) const {
+  enum class Sides { Rounded, Exact, Excluded };
+
+  // Whether any other point of the ring lies in the triangle (a, b, c) apart from copies of its corners:
+  // on or within rounding of its sides, on them, or only strictly inside.
+  bool holdsPoint(std::int32_t a, std::int32_t b, std::int32_t c, Sides sides) const {
     const Point pa = nodes_[a].p, pb = nodes_[b].p, pc = nodes_[c].p;
-    const Point lo{std::min({pa.x, pb.x, pc.x}), std::min({pa.y, pb.y, pc.y})};
-    const Point hi{std::max({pa.x, pb.x, pc.x}), std::max({pa.y, pb.y, pc.y})};
+    const double margin = sides == Sides::Rounded ? roundingMargin(pa, pb, pc) : 0;
+    const Area area(pa, pb, pc, margin);
+    const Point lo{std::min({pa.x, pb.x, pc.x}) - margin, std::min({pa.y, pb.y, pc.y}) - margin};
+    const Point hi{std::max({pa.x, pb.x, pc.x}) + margin, std::max({pa.y, pb.y, pc.y}) + margin};
     const std::uint32_t z_lo = zOf(lo), z_hi = zOf(hi);
     const auto inside = [&](std::int32_t i) {
       const Point p = nodes_[i].p;
       if (i == a || i == c || p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return false;
       if (p == pa || p == pb || p == pc) return false;
-      const double d1 = cross(pa, pb, p), d2 = cross(pb, pc, p), d3 = cross(pc, pa, p);
-      return strict ? d1 > 0 && d2 > 0 && d3 > 0 : d1 >= 0 && d2 >= 0 && d3 >= 0;
+      if (sides == Sides::Excluded) return cross(pa, pb, p) > 0 && cross(pb, pc, p) > 0 && cross(pc, pa, p) > 0;
+      return area.holds(p);
     };
     for (std::int32_t i = nodes_[b].next_z; i >= 0 && nodes_[i].z <= z_hi; i = nodes_[i].next_z) {
       if (inside(i)) return true;
@@ -319,10 +392,13 @@ class Clipper {
     return area;
   }
 
-  bool isEar(std::int32_t b) const {
+  // A corner turning left with no other point in or on its triangle; unless `relaxed`, nearly flat corners
+  // and points within rounding of its sides do not count.
+  bool isEar(std::int32_t b, bool relaxed) const {
+    if (nodes_[nodes_[b].prev].vertex == nodes_[nodes_[b].next].vertex) return false;
     bool flat = false;
-    if (cornerArea(b, flat) <= 0 || flat) return false;
-    return !holdsPoint(nodes_[b].prev, b, nodes_[b].next, false);
+    if (cornerArea(b, flat) <= 0 || (flat && !relaxed)) return false;
+    return !holdsPoint(nodes_[b].prev, b, nodes_[b].next, relaxed ? Sides::Exact : Sides::Rounded);
   }
 
   // When no clean ear is left (degenerate or slightly crossing rings): a left turn with points only on
@@ -330,17 +406,19 @@ class Clipper {
   // mildest right turn.
   std::int32_t leastHarmful(std::int32_t ring) const {
     std::int32_t best = ring;
-    int best_rank = -1;
+    int best_rank = -2;
     double best_area = -std::numeric_limits<double>::infinity();
     std::int32_t b = ring;
     do {
       bool flat = false;
       const double area = cornerArea(b, flat);
       int rank = 0;
-      if (flat) {
+      if (nodes_[nodes_[b].prev].vertex == nodes_[nodes_[b].next].vertex) {
+        rank = -1;  // would be a triangle with two equal corners
+      } else if (flat) {
         rank = 2;
       } else if (area > 0) {
-        rank = holdsPoint(nodes_[b].prev, b, nodes_[b].next, true) ? 1 : 3;
+        rank = holdsPoint(nodes_[b].prev, b, nodes_[b].next, Sides::Excluded) ? 1 : 3;
       }
       if (rank > best_rank || (rank == best_rank && area > best_area)) {
         best_rank = rank;
@@ -353,8 +431,13 @@ class Clipper {
   }
 
   void cut(std::int32_t b) {
-    Node& n = nodes_[b];
+    const Node& n = nodes_[b];
     out_.push_back({nodes_[n.prev].vertex, n.vertex, nodes_[n.next].vertex});
+    unlink(b);
+  }
+
+  void unlink(std::int32_t b) {
+    const Node& n = nodes_[b];
     nodes_[n.prev].next = n.next;
     nodes_[n.next].prev = n.prev;
     if (n.prev_z >= 0) nodes_[n.prev_z].next_z = n.next_z;
@@ -366,6 +449,19 @@ class Clipper {
   Point lo_;
   double scale_ = 0;
 };
+
+struct Box {
+  Point lo, hi;
+};
+
+Box boxOf(const std::vector<std::uint32_t>& loop, const std::vector<Point>& points) {
+  Box box{points[loop[0]], points[loop[0]]};
+  for (std::uint32_t i : loop) {
+    box.lo = {std::min(box.lo.x, points[i].x), std::min(box.lo.y, points[i].y)};
+    box.hi = {std::max(box.hi.x, points[i].x), std::max(box.hi.y, points[i].y)};
+  }
+  return box;
+}
 
 double signedArea(const std::vector<std::uint32_t>& loop, const std::vector<Point>& points) {
   double sum = 0;
@@ -409,13 +505,14 @@ std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const s
   const std::vector<Point> points = project(vertices, ids, normal);
 
   std::vector<std::vector<std::uint32_t>> loops = assembleLoops(points, local_edges);
-  // Two-point loops (an edge and its reverse on their own) bound nothing and cannot be a triangle's sides.
-  loops.erase(std::remove_if(loops.begin(), loops.end(), [](const auto& l) { return l.size() < 3; }), loops.end());
+  spliceSlits(loops);
 
   std::vector<double> areas;
+  std::vector<Box> boxes;
   std::vector<std::size_t> outlines, holes;
   for (std::size_t i = 0; i < loops.size(); ++i) {
     areas.push_back(signedArea(loops[i], points));
+    boxes.push_back(boxOf(loops[i], points));
     (areas.back() < 0 ? holes : outlines).push_back(i);
   }
 
@@ -425,15 +522,20 @@ std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const s
   std::vector<std::int32_t> ring(loops.size());
   for (std::size_t i = 0; i < loops.size(); ++i) ring[i] = clipper.addRing(loops[i], ids, points);
 
-  // Each hole goes into the smallest outline around its rightmost point; holes bridge in from right to left
-  // so that each bridge runs to a part of the outline already joined.
+  // Each hole goes into the smallest outline around it, tested at the middle of one of its edges (its
+  // corners may lie on the outline it touches); holes bridge in from right to left so that each bridge runs
+  // to a part of the outline already joined.
   std::vector<std::vector<std::int32_t>> holes_of(loops.size());
   std::vector<std::int32_t> alone;
   for (std::size_t h : holes) {
     const std::int32_t m = clipper.rightmost(ring[h]);
+    const Point a = clipper.node(m).p, b = clipper.node(clipper.node(m).next).p;
+    const Point probe{(a.x + b.x) / 2, (a.y + b.y) / 2};
     std::int64_t owner = -1;
     for (std::size_t o : outlines) {
-      if ((owner < 0 || areas[o] < areas[owner]) && contains(loops[o], points, clipper.node(m).p)) {
+      const Box& box = boxes[o];
+      if (probe.x < box.lo.x || probe.x > box.hi.x || probe.y < box.lo.y || probe.y > box.hi.y) continue;
+      if ((owner < 0 || areas[o] < areas[owner]) && contains(loops[o], points, probe)) {
         owner = static_cast<std::int64_t>(o);
       }
     }
