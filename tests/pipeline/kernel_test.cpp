@@ -228,8 +228,9 @@ TEST(Kernel, CopiesLeftInPlaceUniteToTheOriginal) {
   }
 }
 
-TEST(Kernel, BooleansRefuseAnOperandThatIntersectsItself) {
-  // Two cubes crossing each other given as one mesh, as rounding a boolean's result may leave it.
+TEST(Kernel, BooleansWithAnOperandThatIntersectsItselfEndClosed) {
+  // Two cubes crossing each other given as one mesh: the boolean neither stalls nor fails; a part inside
+  // both adds nothing to it and keeps nothing of its own beside it.
   const Solid a = Solid::cube({10, 10, 10});
   const Solid b = a.translated({5, 5, 5});
   std::vector<kernel::Vec3> vertices = a.vertices();
@@ -238,21 +239,11 @@ TEST(Kernel, BooleansRefuseAnOperandThatIntersectsItself) {
   vertices.insert(vertices.end(), b.vertices().begin(), b.vertices().end());
   for (kernel::Triangle t : b.triangles()) triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
   const Solid crossed = Solid::fromMesh(vertices, triangles);
-  const Solid other = box({8, 8, 8}, {10, 10, 10});
-  for (const auto& run : std::vector<std::function<Solid()>>{[&] { return crossed.unite(other); },
-                                                             [&] { return other.difference(crossed); },
-                                                             [&] { return crossed.intersection(other); }}) {
-    EXPECT_THROW(
-        {
-          try {
-            run();
-          } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "boolean operand intersects itself");
-            throw;
-          }
-        },
-        std::runtime_error);
-  }
+  const Solid other = box({8, 8, 8}, {2, 2, 2});
+  const Solid united = crossed.unite(other);
+  EXPECT_TRUE(mesh_checks::isClosed(united));
+  EXPECT_NEAR(united.volume(), crossed.volume(), 1e-9);
+  EXPECT_TRUE(other.difference(crossed).isEmpty());
 }
 
 TEST(Kernel, BooleansCarryTheOperandsColours) {
