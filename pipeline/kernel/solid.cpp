@@ -16,8 +16,8 @@ const std::vector<Rgb> kNoColours;
 
 bool sameMesh(const Solid& a, const Solid& b) {
   const auto same = [](Vec3 p, Vec3 q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
-  return a.triangles() == b.triangles() &&
-         std::equal(a.vertices().begin(), a.vertices().end(), b.vertices().begin(), b.vertices().end(), same);
+  return std::equal(a.vertices().begin(), a.vertices().end(), b.vertices().begin(), b.vertices().end(), same) &&
+         a.triangles() == b.triangles();
 }
 
 bool separated(const Box3& a, const Box3& b) {

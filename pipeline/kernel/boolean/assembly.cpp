@@ -6,6 +6,7 @@
 #include <numeric>
 #include <tuple>
 
+#include "kernel/boolean/broad_phase.h"
 #include "kernel/boolean/intersections.h"
 #include "kernel/internal.h"
 
@@ -184,10 +185,13 @@ void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std
 }
 
 // Each vertex's first copy at exactly its position: crossings that fall on a corner, and operands that
-// share corners, meet there.
-std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices) {
-  std::vector<std::uint32_t> order(vertices.size()), first(vertices.size());
-  std::iota(order.begin(), order.end(), 0u);
+// share corners, meet there. Only vertices in `common` (where both operands are) can have copies.
+std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const Box3& common) {
+  std::vector<std::uint32_t> order, first(vertices.size());
+  std::iota(first.begin(), first.end(), 0u);
+  for (std::uint32_t i = 0; i < vertices.size(); ++i) {
+    if (meets(boxOf(vertices[i], vertices[i]), common)) order.push_back(i);
+  }
   const auto place = [&](std::uint32_t i) { return std::tuple(vertices[i].x, vertices[i].y, vertices[i].z); };
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     return place(a) != place(b) ? place(a) < place(b) : a < b;
@@ -281,6 +285,18 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
   }
 }
 
+Box3 common(const Mesh& a, const Mesh& b) {
+  if (a.vertices.empty() || b.vertices.empty()) return {{0, 0, 0}, {-1, -1, -1}};
+  const auto box = [](const Mesh& m) {
+    Box3 all = boxOf(m.vertices.front(), m.vertices.front());
+    for (const Vec3& p : m.vertices) all = merged(all, boxOf(p, p));
+    return inflated(all);
+  };
+  const Box3 ba = box(a), bb = box(b);
+  return {{std::max(ba.min.x, bb.min.x), std::max(ba.min.y, bb.min.y), std::max(ba.min.z, bb.min.z)},
+          {std::min(ba.max.x, bb.max.x), std::min(ba.max.y, bb.max.y), std::min(ba.max.z, bb.max.z)}};
+}
+
 Rule ruleOf(Op op, bool first) {
   switch (op) {
     case Op::Union:
@@ -314,7 +330,7 @@ Mesh apply(const Mesh& first, const Mesh& second, Op op) {
   std::vector<Segment> segmentsA, segmentsB;
   std::vector<bool> cutA(first.triangles.size(), false), cutB(second.triangles.size(), false);
   crossTriangles(a, b, segmentsA, segmentsB, cutA, cutB);
-  const std::vector<std::uint32_t> place = firstAtPlace(out.vertices);
+  const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, common(first, second));
   assemble(a, out.vertices, place, std::move(segmentsA), cutA, out);
   assemble(b, out.vertices, place, std::move(segmentsB), cutB, out);
   dropUnusedVertices(out.vertices, out.triangles);

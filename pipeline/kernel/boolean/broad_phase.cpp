@@ -24,11 +24,12 @@ Box3 inflated(const Box3& box) {
   return {{box.min.x - d, box.min.y - d, box.min.z - d}, {box.max.x + d, box.max.y + d, box.max.z + d}};
 }
 
-BoxTree::BoxTree(std::vector<Box3> boxes) : boxes_(std::move(boxes)) {
-  if (boxes_.empty()) return;
-  items_.resize(boxes_.size());
-  for (std::uint32_t i = 0; i < items_.size(); ++i) items_[i] = i;
-  nodes_.reserve(2 * boxes_.size());
+BoxTree::BoxTree(std::vector<Box3> boxes, const Box3& within) : boxes_(std::move(boxes)) {
+  for (std::uint32_t i = 0; i < boxes_.size(); ++i) {
+    if (meets(boxes_[i], within)) items_.push_back(i);
+  }
+  if (items_.empty()) return;
+  nodes_.reserve(2 * items_.size());
   nodes_.push_back({});
   build(0, 0, static_cast<std::uint32_t>(items_.size()));
 }

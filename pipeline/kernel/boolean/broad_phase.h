@@ -15,7 +15,8 @@ inline bool meets(const Box3& a, const Box3& b) {
 
 class BoxTree {
  public:
-  explicit BoxTree(std::vector<Box3> boxes);
+  // Over the boxes that meet `within` only.
+  BoxTree(std::vector<Box3> boxes, const Box3& within);
 
   // Calls found(i) for every box i that meets `box`.
   template <typename Found>

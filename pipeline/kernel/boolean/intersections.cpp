@@ -1,5 +1,6 @@
 #include "kernel/boolean/intersections.h"
 
+#include <limits>
 #include <numeric>
 
 #include "kernel/boolean/broad_phase.h"
@@ -112,7 +113,13 @@ Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh
   const Side a{first, firstTopology, triangleBoxes(first)};
   const Side b{second, secondTopology, triangleBoxes(second)};
   const Box3 boxA = boxOfAll(a.boxes), boxB = boxOfAll(b.boxes);
-  const BoxTree treeA(a.boxes), treeB(b.boxes);
+  // Only triangles over, under or beside the other operand's box can meet its edges or the rays cast up
+  // from its vertices.
+  const auto upwards = [](Box3 box) {
+    box.max.z = std::numeric_limits<double>::infinity();
+    return box;
+  };
+  const BoxTree treeA(a.boxes, upwards(boxB)), treeB(b.boxes, upwards(boxA));
   const Predicates is(first, firstTopology, second, secondTopology, growFirst);
   crossEdges(a, b, boxB, treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); },
              out.edgesOfFirst, found.edgeOfFirst);

@@ -9,17 +9,21 @@ namespace kernel::boolean {
 Topology topologyOf(const Mesh& mesh) {
   Topology topo;
   const std::size_t n = mesh.triangles.size();
-  // Every side keyed by its undirected edge; the two sides of an edge sort next to each other.
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
-  keyed.reserve(3 * n);
-  for (std::size_t t = 0; t < n; ++t) {
-    for (int k = 0; k < 3; ++k) {
-      std::uint64_t a = mesh.triangles[t][k], b = mesh.triangles[t][(k + 1) % 3];
-      if (a > b) std::swap(a, b);
-      keyed.push_back({a << 32 | b, static_cast<std::uint32_t>(3 * t + k)});
-    }
+  // Every side keyed by its undirected edge, in buckets by the smaller vertex and sorted within them, so
+  // that the sides of an edge come next to each other.
+  const auto key = [&](std::uint32_t side) {
+    std::uint64_t a = mesh.triangles[side / 3][side % 3], b = mesh.triangles[side / 3][(side + 1) % 3];
+    return a < b ? a << 32 | b : b << 32 | a;
+  };
+  std::vector<std::uint32_t> bucket(mesh.vertices.size() + 1, 0);
+  for (std::uint32_t side = 0; side < 3 * n; ++side) ++bucket[(key(side) >> 32) + 1];
+  for (std::size_t v = 0; v + 1 < bucket.size(); ++v) bucket[v + 1] += bucket[v];
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(3 * n);
+  std::vector<std::uint32_t> fill(bucket.begin(), bucket.end() - 1);
+  for (std::uint32_t side = 0; side < 3 * n; ++side) keyed[fill[key(side) >> 32]++] = {key(side), side};
+  for (std::size_t v = 0; v + 1 < bucket.size(); ++v) {
+    std::sort(keyed.begin() + bucket[v], keyed.begin() + bucket[v + 1]);
   }
-  std::sort(keyed.begin(), keyed.end());
   topo.sides.resize(n);
   topo.runs.resize(n);
   topo.edges.reserve(keyed.size() / 2);
