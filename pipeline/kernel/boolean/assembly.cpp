@@ -124,7 +124,9 @@ struct End {
 };
 
 void pairEnds(std::vector<End>& ends, std::uint32_t face, std::vector<Segment>& out) {
-  std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) { return a.position < b.position; });
+  std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+    return a.position != b.position ? a.position < b.position : a.vertex < b.vertex;
+  });
   std::size_t s = 0, e = 0;
   while (true) {
     while (s < ends.size() && ends[s].start != 1) ++s;
@@ -256,7 +258,7 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
   for (std::uint32_t t = 0; t < s.mesh.triangles.size(); ++t) {
     if (cutFace[faceOf(s, t)]) triangles[fill[faceOf(s, t)]++] = t;
   }
-  std::sort(segments.begin(), segments.end(), [](const Segment& x, const Segment& y) { return x.face < y.face; });
+  std::stable_sort(segments.begin(), segments.end(), [](const Segment& x, const Segment& y) { return x.face < y.face; });
   std::vector<DirectedEdge> edges;
   auto segment = segments.begin();
   for (std::uint32_t f = 0; f < nf; ++f) {

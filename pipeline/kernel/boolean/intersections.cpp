@@ -1,5 +1,6 @@
 #include "kernel/boolean/intersections.h"
 
+#include <algorithm>
 #include <limits>
 #include <numeric>
 
@@ -50,12 +51,16 @@ void crossEdges(const Side& from, const Side& to, const Box3& toBox, const BoxTr
     const Vec3 p = from.mesh.vertices[edge[0]], q = from.mesh.vertices[edge[1]];
     const Box3 box = inflated(boxOf(p, q));
     if (!meets(box, toBox)) continue;
+    const std::size_t first = out.size();
     toTree.query(box, [&](std::uint32_t t) {
       const int sign = through(e, t);
       if (sign == 0) return;
       out.push_back({edge, t, sign, pointOnPlane(p, q, to.mesh, t)});
       edgeIds.push_back(e);
     });
+    // In the order of the triangles, not of the tree's walk, so that every build numbers them alike.
+    std::sort(out.begin() + first, out.end(),
+              [](const Crossing& x, const Crossing& y) { return x.triangle < y.triangle; });
   }
 }
 
