@@ -131,6 +131,25 @@ void expectSound(const Mesh& m, const std::set<std::uint32_t>& faces, double vol
   }
   EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0) << "unused vertices";
   for (std::uint32_t f : m.face) EXPECT_TRUE(faces.count(f)) << "face " << f;
+  // Each face stays flat: its corners lie in the plane of its largest triangle.
+  std::map<std::uint32_t, std::size_t> largest;
+  const auto area = [&](std::size_t t) {
+    const Triangle& x = m.triangles[t];
+    return length(cross(sub(m.vertices[x[1]], m.vertices[x[0]]), sub(m.vertices[x[2]], m.vertices[x[0]])));
+  };
+  for (std::size_t t = 0; t < m.triangles.size(); ++t) {
+    const auto [it, fresh] = largest.emplace(m.face[t], t);
+    if (!fresh && area(t) > area(it->second)) it->second = t;
+  }
+  for (std::size_t t = 0; t < m.triangles.size(); ++t) {
+    const Triangle& r = m.triangles[largest[m.face[t]]];
+    const Vec3 o = m.vertices[r[0]];
+    const Vec3 n = cross(sub(m.vertices[r[1]], o), sub(m.vertices[r[2]], o));
+    if (length(n) == 0) continue;  // a face of no area has no plane
+    for (std::uint32_t i : m.triangles[t]) {
+      EXPECT_LT(std::abs(dot(sub(m.vertices[i], o), n)) / length(n), 1e-6) << "face " << m.face[t] << " bent";
+    }
+  }
   EXPECT_NEAR(volume(m), volume_before, 1e-9 * std::abs(volume_before) + 1e-12);
 }
 
@@ -190,12 +209,33 @@ TEST(RemoveDegenerates, ManyDefectsOnASphere) {
   for (const Triangle& t : m.triangles) EXPECT_GE(height(m, t), kEpsilon);
 }
 
-TEST(RemoveDegenerates, LeavesWhatCannotBeMended) {
+TEST(RemoveDegenerates, NeverBreaksTheSurface) {
+  struct Closed {
+    std::string name;
+    Mesh mesh;
+    std::size_t triangles_after;
+  };
+  // A double pyramid over a triangle whose base side x-y is short: x and y share the third base corner as
+  // well as the apexes, so collapsing x-y would join two sides into one edge of four triangles.
+  const double h = 1e-9;
+  const Mesh bipyramid{{{0, 0, 0}, {h, 0, 0}, {0.5, 1, 0}, {0.2, 0.3, 1}, {0.2, 0.3, -1}},
+                       {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}, {1, 0, 4}, {2, 1, 4}, {0, 2, 4}},
+                       {0, 1, 2, 3, 4, 5}};
+  // A tetrahedron with one short edge: a collapse would leave two triangles back to back.
+  const Mesh tetrahedron{{{0, 0, 0}, {h, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}},
+                         {0, 1, 2, 3}};
   // Two flat triangles back to back: no collapse keeps a closed surface and no flip exists.
-  Mesh m{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}, {0, 2, 1}}, {0, 1}};
-  kernel::boolean::removeDegenerates(m, kEpsilon);
-  EXPECT_EQ(m.triangles.size(), 2u);
-  expectSound(m, {0, 1}, 0);
+  const Mesh folded{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}, {0, 2, 1}}, {0, 1}};
+  for (const Closed& c : std::vector<Closed>{{"bipyramid", bipyramid, 6}, {"tetrahedron", tetrahedron, 4},
+                                             {"folded", folded, 2}}) {
+    SCOPED_TRACE(c.name);
+    Mesh m = c.mesh;
+    const double before = volume(m);
+    kernel::boolean::removeDegenerates(m, kEpsilon);
+    EXPECT_EQ(m.triangles.size(), c.triangles_after);
+    std::set<std::uint32_t> faces(c.mesh.face.begin(), c.mesh.face.end());
+    expectSound(m, faces, before);
+  }
 }
 
 TEST(RemoveDegenerates, SoundMeshStaysAsItIs) {
