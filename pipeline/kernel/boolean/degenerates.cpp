@@ -1,0 +1,241 @@
+// Removal of (nearly) zero-area triangles from a closed mesh: short edges are collapsed where the link
+// condition allows and no neighbour turns over, caps lose their longest edge to a flip; whatever cannot be
+// mended that way stays, so that the mesh never stops being a closed, oriented manifold.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/boolean/boolean.h"
+#include "kernel/internal.h"
+
+namespace kernel::boolean {
+namespace {
+
+Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double length(Vec3 a) { return std::sqrt(dot(a, a)); }
+
+std::uint64_t key(std::uint32_t from, std::uint32_t to) { return (std::uint64_t{from} << 32) | to; }
+
+// Passes over the mesh; each mends what the previous one made possible (a flip freeing a collapse).
+constexpr int kPasses = 8;
+
+class Repair {
+ public:
+  Repair(Mesh& mesh, double epsilon) : m_(mesh), epsilon_(epsilon) {
+    alive_.assign(m_.triangles.size(), 1);
+    around_.resize(m_.vertices.size());
+    for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
+      link(t);
+      for (std::uint32_t v : m_.triangles[t]) around_[v].push_back(t);
+    }
+  }
+
+  void run() {
+    bool mended = false;
+    for (int pass = 0; pass < kPasses; ++pass) {
+      bool changed = false;
+      for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
+        if (alive_[t] && height(t) < epsilon_ && mend(t)) changed = true;
+      }
+      if (!changed) break;
+      mended = true;
+    }
+    if (!mended) return;
+    std::vector<Triangle> triangles;
+    std::vector<std::uint32_t> face;
+    for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
+      if (!alive_[t]) continue;
+      triangles.push_back(m_.triangles[t]);
+      face.push_back(m_.face[t]);
+    }
+    m_.triangles = std::move(triangles);
+    m_.face = std::move(face);
+    dropUnusedVertices(m_.vertices, m_.triangles);
+  }
+
+ private:
+  Vec3 normalOf(const Triangle& t) const {
+    const Vec3 a = m_.vertices[t[0]];
+    return cross(sub(m_.vertices[t[1]], a), sub(m_.vertices[t[2]], a));
+  }
+
+  double edgeLength(std::uint32_t t, int k) const {
+    const Triangle& tri = m_.triangles[t];
+    return length(sub(m_.vertices[tri[(k + 1) % 3]], m_.vertices[tri[k]]));
+  }
+
+  // Twice the area over the longest side.
+  double heightOf(const Triangle& t) const {
+    double longest = 0;
+    for (int k = 0; k < 3; ++k) longest = std::max(longest, length(sub(m_.vertices[t[(k + 1) % 3]], m_.vertices[t[k]])));
+    return longest > 0 ? length(normalOf(t)) / longest : 0;
+  }
+  double height(std::uint32_t t) const { return heightOf(m_.triangles[t]); }
+
+  void link(std::uint32_t t) {
+    const Triangle& tri = m_.triangles[t];
+    for (int k = 0; k < 3; ++k) edge_[key(tri[k], tri[(k + 1) % 3])] = t;
+  }
+
+  void unlink(std::uint32_t t) {
+    const Triangle& tri = m_.triangles[t];
+    for (int k = 0; k < 3; ++k) {
+      const auto it = edge_.find(key(tri[k], tri[(k + 1) % 3]));
+      if (it != edge_.end() && it->second == t) edge_.erase(it);
+    }
+  }
+
+  // The triangle running the edge from `from` to `to`, if any.
+  std::int64_t running(std::uint32_t from, std::uint32_t to) const {
+    const auto it = edge_.find(key(from, to));
+    return it == edge_.end() ? -1 : static_cast<std::int64_t>(it->second);
+  }
+
+  // The live triangles at v (the list is pruned of stale entries on the way).
+  const std::vector<std::uint32_t>& trianglesAt(std::uint32_t v) {
+    std::vector<std::uint32_t>& list = around_[v];
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](std::uint32_t t) {
+                                const Triangle& tri = m_.triangles[t];
+                                return !alive_[t] || std::find(tri.begin(), tri.end(), v) == tri.end();
+                              }),
+               list.end());
+    return list;
+  }
+
+  std::vector<std::uint32_t> neighbours(std::uint32_t v) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t t : trianglesAt(v)) {
+      for (std::uint32_t w : m_.triangles[t]) {
+        if (w != v) out.push_back(w);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
+  bool mend(std::uint32_t t) {
+    std::array<int, 3> order{0, 1, 2};
+    std::sort(order.begin(), order.end(), [&](int i, int j) { return edgeLength(t, i) < edgeLength(t, j); });
+    for (int k : order) {
+      if (edgeLength(t, k) >= epsilon_) break;
+      if (collapse(t, k)) return true;
+    }
+    return flip(t, order[2]);
+  }
+
+  // How far moving `from` onto `to` takes the triangles at `from` (other than those of the edge) out of
+  // their planes; negative when one of them would turn over.
+  double moveCost(std::uint32_t from, std::uint32_t to, std::uint32_t t, std::uint32_t u) {
+    const Vec3 target = m_.vertices[to];
+    double cost = 0;
+    for (std::uint32_t x : trianglesAt(from)) {
+      if (x == t || x == u) continue;
+      Triangle moved = m_.triangles[x];
+      for (std::uint32_t& w : moved) {
+        if (w == from) w = to;
+      }
+      const Vec3 before = normalOf(m_.triangles[x]), after = normalOf(moved);
+      const double size = length(before);
+      if (size == 0) continue;
+      if (dot(before, after) <= 0) return -1;
+      cost = std::max(cost, std::abs(dot(sub(target, m_.vertices[from]), before)) / size);
+    }
+    return cost;
+  }
+
+  // Collapses the edge from corner k of t onto one of its ends.
+  bool collapse(std::uint32_t t, int k) {
+    const Triangle tri = m_.triangles[t];
+    const std::uint32_t a = tri[k], b = tri[(k + 1) % 3], c = tri[(k + 2) % 3];
+    const std::int64_t other = running(b, a);
+    if (other < 0) return false;
+    const auto u = static_cast<std::uint32_t>(other);
+    const Triangle& ut = m_.triangles[u];
+    const std::uint32_t d = ut[0] != a && ut[0] != b ? ut[0] : ut[1] != a && ut[1] != b ? ut[1] : ut[2];
+    if (c == d) return false;
+    // Link condition: the ends share no neighbours but the two opposite corners.
+    const std::vector<std::uint32_t> na = neighbours(a), nb = neighbours(b);
+    std::vector<std::uint32_t> common;
+    std::set_intersection(na.begin(), na.end(), nb.begin(), nb.end(), std::back_inserter(common));
+    if (common.size() != 2) return false;
+    // The joined vertex needs three triangles at least, or the mesh folds onto itself.
+    if (trianglesAt(a).size() + trianglesAt(b).size() < 7) return false;
+    const double keep_a = moveCost(b, a, t, u), keep_b = moveCost(a, b, t, u);
+    if (keep_a < 0 && keep_b < 0) return false;
+    const bool into_a = keep_a >= 0 && (keep_b < 0 || keep_a <= keep_b);
+    const std::uint32_t keep = into_a ? a : b, gone = into_a ? b : a;
+    unlink(t);
+    unlink(u);
+    alive_[t] = alive_[u] = 0;
+    std::vector<std::uint32_t> moved = trianglesAt(gone);
+    for (std::uint32_t x : moved) {
+      unlink(x);
+      for (std::uint32_t& w : m_.triangles[x]) {
+        if (w == gone) w = keep;
+      }
+      link(x);
+      around_[keep].push_back(x);
+    }
+    around_[gone].clear();
+    return true;
+  }
+
+  // Flips the edge from corner k of t (its longest) to join t's third corner with the opposite triangle's.
+  bool flip(std::uint32_t t, int k) {
+    const Triangle tri = m_.triangles[t];
+    const std::uint32_t a = tri[k], b = tri[(k + 1) % 3], c = tri[(k + 2) % 3];
+    const std::int64_t other = running(b, a);
+    if (other < 0) return false;
+    const auto u = static_cast<std::uint32_t>(other);
+    const Triangle& ut = m_.triangles[u];
+    const std::uint32_t d = ut[0] != a && ut[0] != b ? ut[0] : ut[1] != a && ut[1] != b ? ut[1] : ut[2];
+    if (c == d || running(c, d) >= 0 || running(d, c) >= 0) return false;
+    const Triangle first{c, a, d}, second{d, b, c};
+    if (height(u) < epsilon_) {
+      // Two slivers back to back: flipping only to an edge short enough to be collapsed next.
+      if (length(sub(m_.vertices[d], m_.vertices[c])) >= epsilon_) return false;
+    } else {
+      // Neither new triangle may turn against the opposite one (t itself has no direction to speak of),
+      // and the pair must be better than what it replaces.
+      const Vec3 reference = normalOf(ut);
+      if (dot(normalOf(first), reference) <= 0 || dot(normalOf(second), reference) <= 0) return false;
+      if (std::min(heightOf(first), heightOf(second)) <= height(t)) return false;
+    }
+    unlink(t);
+    unlink(u);
+    m_.triangles[t] = first;
+    m_.triangles[u] = second;
+    // The new pair covers the opposite triangle's place; t had no area to give.
+    m_.face[t] = m_.face[u];
+    link(t);
+    link(u);
+    around_[c].push_back(u);
+    around_[d].push_back(t);
+    return true;
+  }
+
+  Mesh& m_;
+  double epsilon_;
+  std::vector<char> alive_;
+  std::unordered_map<std::uint64_t, std::uint32_t> edge_;  // directed edge -> the triangle running it
+  std::vector<std::vector<std::uint32_t>> around_;         // triangles at each vertex, possibly stale
+};
+
+}  // namespace
+
+void removeDegenerates(Mesh& mesh, double epsilon) {
+  if (mesh.triangles.empty()) return;
+  Repair(mesh, epsilon).run();
+}
+
+}  // namespace kernel::boolean

@@ -1,0 +1,103 @@
+// Flat faces of a triangle mesh: a flood over shared edges that joins neighbours lying in one plane.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/boolean/boolean.h"
+
+namespace kernel::boolean {
+namespace {
+
+Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+// Below this ratio of twice the area to the longest side squared a triangle has no direction of its own.
+constexpr double kNoNormal = 1e-10;
+
+struct Plane {
+  Vec3 point;
+  Vec3 normal;  // unit; zero for a triangle without a plane of its own (collinear corners)
+};
+
+Plane planeOf(const std::vector<Vec3>& v, const Triangle& t) {
+  const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
+  const Vec3 n = cross(sub(b, a), sub(c, a));
+  const double length = std::sqrt(dot(n, n));
+  const double longest = std::max({dot(sub(b, a), sub(b, a)), dot(sub(c, b), sub(c, b)), dot(sub(a, c), sub(a, c))});
+  if (length == 0 || length <= kNoNormal * longest) return {a, {0, 0, 0}};
+  return {a, {n.x / length, n.y / length, n.z / length}};
+}
+
+bool hasNormal(const Plane& p) { return p.normal.x != 0 || p.normal.y != 0 || p.normal.z != 0; }
+
+// Whether the triangle's corners all lie within `tolerance` of the plane; a plane without a normal (of a
+// flat triangle) holds everything, the caller testing that triangle's corners against the other plane.
+bool within(const Plane& plane, const std::vector<Vec3>& v, const Triangle& t, double tolerance) {
+  if (!hasNormal(plane)) return true;
+  for (std::uint32_t i : t) {
+    if (std::abs(dot(sub(v[i], plane.point), plane.normal)) > tolerance) return false;
+  }
+  return true;
+}
+
+bool sameColour(const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+std::uint64_t key(std::uint32_t from, std::uint32_t to) { return (std::uint64_t{from} << 32) | to; }
+
+}  // namespace
+
+std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const std::vector<Triangle>& triangles,
+                                     const std::vector<Rgb>& colours, double tolerance) {
+  const auto count = static_cast<std::uint32_t>(triangles.size());
+  // The triangle running each directed edge (the first, where a broken mesh has several).
+  std::unordered_map<std::uint64_t, std::uint32_t> running;
+  running.reserve(triangles.size() * 3);
+  for (std::uint32_t t = 0; t < count; ++t) {
+    for (int k = 0; k < 3; ++k) running.emplace(key(triangles[t][k], triangles[t][(k + 1) % 3]), t);
+  }
+  std::vector<Plane> planes;
+  planes.reserve(triangles.size());
+  for (const Triangle& t : triangles) planes.push_back(planeOf(vertices, t));
+
+  constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::vector<std::uint32_t> face(triangles.size(), kNone);
+  std::vector<std::uint32_t> stack;
+  std::uint32_t faces = 0;
+  for (std::uint32_t seed = 0; seed < count; ++seed) {
+    if (face[seed] != kNone) continue;
+    face[seed] = faces;
+    // Every member is also held to the plane of the face's first triangle with a normal, so that a gentle
+    // curve cannot drift into one face step by step.
+    Plane reference = planes[seed];
+    stack.assign(1, seed);
+    while (!stack.empty()) {
+      const std::uint32_t t = stack.back();
+      stack.pop_back();
+      for (int k = 0; k < 3; ++k) {
+        const auto it = running.find(key(triangles[t][(k + 1) % 3], triangles[t][k]));
+        if (it == running.end()) continue;
+        const std::uint32_t n = it->second;
+        if (face[n] != kNone) continue;
+        if (!colours.empty() && !sameColour(colours[t], colours[n])) continue;
+        const Plane& a = planes[t];
+        const Plane& b = planes[n];
+        if (hasNormal(a) && hasNormal(b) && dot(a.normal, b.normal) <= 0) continue;
+        if (hasNormal(reference) && hasNormal(b) && dot(reference.normal, b.normal) <= 0) continue;
+        if (!within(a, vertices, triangles[n], tolerance) || !within(b, vertices, triangles[t], tolerance) ||
+            !within(reference, vertices, triangles[n], tolerance)) {
+          continue;
+        }
+        if (!hasNormal(reference)) reference = b;
+        face[n] = faces;
+        stack.push_back(n);
+      }
+    }
+    ++faces;
+  }
+  return face;
+}
+
+}  // namespace kernel::boolean

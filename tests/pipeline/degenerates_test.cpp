@@ -1,0 +1,250 @@
+// Removal of degenerate triangles: meshes given slivers, short edges and needles come back closed,
+// oriented and manifold, with their volume and face numbers, and without triangles of no height.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel.h"
+#include "kernel/boolean/boolean.h"
+
+namespace {
+
+using kernel::Solid;
+using kernel::Triangle;
+using kernel::Vec3;
+using kernel::boolean::Mesh;
+
+constexpr double kEpsilon = 1e-6;
+
+Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 scale(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double length(Vec3 a) { return std::sqrt(dot(a, a)); }
+
+Mesh meshOf(const Solid& s) {
+  Mesh m{s.vertices(), s.triangles(), {}};
+  m.face = kernel::boolean::flatFaces(m.vertices, m.triangles, {}, 1e-9);
+  return m;
+}
+
+double volume(const Mesh& m) {
+  double v = 0;
+  for (const Triangle& t : m.triangles) {
+    v += dot(m.vertices[t[0]], cross(m.vertices[t[1]], m.vertices[t[2]])) / 6;
+  }
+  return v;
+}
+
+double height(const Mesh& m, const Triangle& t) {
+  double longest = 0;
+  for (int k = 0; k < 3; ++k) longest = std::max(longest, length(sub(m.vertices[t[(k + 1) % 3]], m.vertices[t[k]])));
+  const Vec3 a = m.vertices[t[0]];
+  return length(cross(sub(m.vertices[t[1]], a), sub(m.vertices[t[2]], a))) / longest;
+}
+
+std::uint32_t addVertex(Mesh& m, Vec3 p) {
+  m.vertices.push_back(p);
+  return static_cast<std::uint32_t>(m.vertices.size() - 1);
+}
+
+// Splits triangle t at a new point q: three triangles round q in t's face.
+void splitAt(Mesh& m, std::size_t t, Vec3 q) {
+  const Triangle old = m.triangles[t];
+  const std::uint32_t i = addVertex(m, q);
+  m.triangles[t] = {old[0], old[1], i};
+  m.triangles.push_back({old[1], old[2], i});
+  m.triangles.push_back({old[2], old[0], i});
+  m.face.push_back(m.face[t]);
+  m.face.push_back(m.face[t]);
+}
+
+// A point inside triangle t at `distance` from its corner k.
+Vec3 nearCorner(const Mesh& m, std::size_t t, int k, double distance) {
+  const Triangle& tri = m.triangles[t];
+  const Vec3 a = m.vertices[tri[k]];
+  const Vec3 centre = scale(add(add(m.vertices[tri[0]], m.vertices[tri[1]]), m.vertices[tri[2]]), 1.0 / 3);
+  const Vec3 towards = sub(centre, a);
+  return add(a, scale(towards, distance / length(towards)));
+}
+
+// A point inside triangle t at `distance` from the middle of its side from corner k.
+Vec3 nearSide(const Mesh& m, std::size_t t, int k, double distance) {
+  const Triangle& tri = m.triangles[t];
+  const Vec3 mid = scale(add(m.vertices[tri[k]], m.vertices[tri[(k + 1) % 3]]), 0.5);
+  const Vec3 towards = sub(m.vertices[tri[(k + 2) % 3]], mid);
+  return add(mid, scale(towards, distance / length(towards)));
+}
+
+// Puts a point p on the side from corner k of t, splitting t in two and filling the gap to the triangle
+// across that side with a sliver (a T-junction mended the way a boolean's seams may be).
+void sliverOnSide(Mesh& m, std::size_t t, int k, double offset) {
+  const Triangle old = m.triangles[t];
+  const std::uint32_t a = old[k], b = old[(k + 1) % 3], c = old[(k + 2) % 3];
+  const Vec3 mid = scale(add(m.vertices[a], m.vertices[b]), 0.5);
+  const Vec3 towards = sub(m.vertices[c], mid);
+  const std::uint32_t p = addVertex(m, add(mid, scale(towards, offset / length(towards))));
+  m.triangles[t] = {a, p, c};
+  m.triangles.push_back({p, b, c});
+  m.triangles.push_back({a, b, p});
+  m.face.push_back(m.face[t]);
+  m.face.push_back(m.face[t]);
+}
+
+// The side of t (corner k) that is a crease between two faces of the mesh, or a diagonal within one.
+int sideOf(const Mesh& m, std::size_t t, bool crease) {
+  for (int k = 0; k < 3; ++k) {
+    const std::uint32_t a = m.triangles[t][k], b = m.triangles[t][(k + 1) % 3];
+    for (std::size_t u = 0; u < m.triangles.size(); ++u) {
+      const Triangle& x = m.triangles[u];
+      for (int j = 0; j < 3; ++j) {
+        if (x[j] == b && x[(j + 1) % 3] == a && (m.face[u] != m.face[t]) == crease) return k;
+      }
+    }
+  }
+  return -1;
+}
+
+void expectSound(const Mesh& m, const std::set<std::uint32_t>& faces, double volume_before) {
+  ASSERT_EQ(m.face.size(), m.triangles.size());
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
+  std::vector<char> used(m.vertices.size(), 0);
+  for (const Triangle& t : m.triangles) {
+    EXPECT_TRUE(t[0] != t[1] && t[1] != t[2] && t[2] != t[0]);
+    for (int k = 0; k < 3; ++k) {
+      ++directed[{t[k], t[(k + 1) % 3]}];
+      ASSERT_LT(t[k], m.vertices.size());
+      used[t[k]] = 1;
+    }
+  }
+  for (const auto& [edge, count] : directed) {
+    EXPECT_EQ(count, 1) << "edge used twice: " << edge.first << "->" << edge.second;
+    EXPECT_EQ(directed.count({edge.second, edge.first}), 1u) << "open edge " << edge.first << "->" << edge.second;
+  }
+  EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0) << "unused vertices";
+  for (std::uint32_t f : m.face) EXPECT_TRUE(faces.count(f)) << "face " << f;
+  // Each face stays flat: its corners lie in the plane of its largest triangle.
+  std::map<std::uint32_t, std::size_t> largest;
+  const auto area = [&](std::size_t t) {
+    const Triangle& x = m.triangles[t];
+    return length(cross(sub(m.vertices[x[1]], m.vertices[x[0]]), sub(m.vertices[x[2]], m.vertices[x[0]])));
+  };
+  for (std::size_t t = 0; t < m.triangles.size(); ++t) {
+    const auto [it, fresh] = largest.emplace(m.face[t], t);
+    if (!fresh && area(t) > area(it->second)) it->second = t;
+  }
+  for (std::size_t t = 0; t < m.triangles.size(); ++t) {
+    const Triangle& r = m.triangles[largest[m.face[t]]];
+    const Vec3 o = m.vertices[r[0]];
+    const Vec3 n = cross(sub(m.vertices[r[1]], o), sub(m.vertices[r[2]], o));
+    if (length(n) == 0) continue;  // a face of no area has no plane
+    for (std::uint32_t i : m.triangles[t]) {
+      EXPECT_LT(std::abs(dot(sub(m.vertices[i], o), n)) / length(n), 1e-6) << "face " << m.face[t] << " bent";
+    }
+  }
+  EXPECT_NEAR(volume(m), volume_before, 1e-9 * std::abs(volume_before) + 1e-12);
+}
+
+struct Case {
+  std::string name;
+  std::function<void(Mesh&)> damage;
+};
+
+TEST(RemoveDegenerates, MendsDamagedMeshes) {
+  const std::vector<Case> cases{
+      {"short_edges_at_a_corner", [](Mesh& m) { splitAt(m, 0, nearCorner(m, 0, 0, 1e-9)); }},
+      {"needle_with_short_side_in_every_face",
+       [](Mesh& m) {
+         for (std::size_t t = 0; t < 12; t += 2) splitAt(m, t, nearCorner(m, t, 1, 1e-8));
+       }},
+      {"cap_on_a_diagonal", [](Mesh& m) { splitAt(m, 2, nearSide(m, 2, sideOf(m, 2, false), 1e-9)); }},
+      {"cap_on_a_crease", [](Mesh& m) { splitAt(m, 2, nearSide(m, 2, sideOf(m, 2, true), 1e-9)); }},
+      {"zero_area_sliver_on_a_crease", [](Mesh& m) { sliverOnSide(m, 4, sideOf(m, 4, true), 0); }},
+      {"zero_area_sliver_on_a_diagonal", [](Mesh& m) { sliverOnSide(m, 4, sideOf(m, 4, false), 0); }},
+      {"sliver_slightly_inside", [](Mesh& m) { sliverOnSide(m, 7, sideOf(m, 7, true), 1e-9); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mesh m = meshOf(Solid::cube({2, 3, 4}));
+    const std::set<std::uint32_t> faces(m.face.begin(), m.face.end());
+    c.damage(m);
+    const double before = volume(m);
+    const auto degenerate = [&] {
+      return std::count_if(m.triangles.begin(), m.triangles.end(),
+                           [&](const Triangle& t) { return height(m, t) < kEpsilon; });
+    };
+    ASSERT_GT(degenerate(), 0);
+    kernel::boolean::removeDegenerates(m, kEpsilon);
+    expectSound(m, faces, before);
+    EXPECT_EQ(degenerate(), 0);
+    // A cube needs no more than its eight corners, whatever was added to it.
+    EXPECT_LE(m.vertices.size(), 9u);
+  }
+}
+
+TEST(RemoveDegenerates, ManyDefectsOnASphere) {
+  Mesh m = meshOf(Solid::sphere(10, 32));
+  const std::set<std::uint32_t> faces(m.face.begin(), m.face.end());
+  std::mt19937 rng(5);
+  const std::size_t original = m.triangles.size();
+  for (std::size_t t = 0; t < original; t += 3) {
+    const int k = static_cast<int>(rng() % 3);
+    switch (rng() % 3) {
+      case 0: splitAt(m, t, nearCorner(m, t, k, 1e-9)); break;
+      case 1: splitAt(m, t, nearSide(m, t, k, 1e-9)); break;
+      default: sliverOnSide(m, t, k, 0); break;
+    }
+  }
+  const double before = volume(m);
+  kernel::boolean::removeDegenerates(m, kEpsilon);
+  expectSound(m, faces, before);
+  for (const Triangle& t : m.triangles) EXPECT_GE(height(m, t), kEpsilon);
+}
+
+TEST(RemoveDegenerates, NeverBreaksTheSurface) {
+  struct Closed {
+    std::string name;
+    Mesh mesh;
+    std::size_t triangles_after;
+  };
+  // A double pyramid over a triangle whose base side x-y is short: x and y share the third base corner as
+  // well as the apexes, so collapsing x-y would join two sides into one edge of four triangles.
+  const double h = 1e-9;
+  const Mesh bipyramid{{{0, 0, 0}, {h, 0, 0}, {0.5, 1, 0}, {0.2, 0.3, 1}, {0.2, 0.3, -1}},
+                       {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}, {1, 0, 4}, {2, 1, 4}, {0, 2, 4}},
+                       {0, 1, 2, 3, 4, 5}};
+  // A tetrahedron with one short edge: a collapse would leave two triangles back to back.
+  const Mesh tetrahedron{{{0, 0, 0}, {h, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}},
+                         {0, 1, 2, 3}};
+  // Two flat triangles back to back: no collapse keeps a closed surface and no flip exists.
+  const Mesh folded{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}, {0, 2, 1}}, {0, 1}};
+  for (const Closed& c : std::vector<Closed>{{"bipyramid", bipyramid, 6}, {"tetrahedron", tetrahedron, 4},
+                                             {"folded", folded, 2}}) {
+    SCOPED_TRACE(c.name);
+    Mesh m = c.mesh;
+    const double before = volume(m);
+    kernel::boolean::removeDegenerates(m, kEpsilon);
+    EXPECT_EQ(m.triangles.size(), c.triangles_after);
+    std::set<std::uint32_t> faces(c.mesh.face.begin(), c.mesh.face.end());
+    expectSound(m, faces, before);
+  }
+}
+
+TEST(RemoveDegenerates, SoundMeshStaysAsItIs) {
+  Mesh m = meshOf(Solid::cylinder(5, 2, 2, 48));
+  const Mesh before = m;
+  kernel::boolean::removeDegenerates(m, kEpsilon);
+  EXPECT_EQ(m.triangles, before.triangles);
+  EXPECT_EQ(m.face, before.face);
+  EXPECT_EQ(m.vertices.size(), before.vertices.size());
+}
+
+}  // namespace
