@@ -87,9 +87,9 @@ int degenerate(const Mesh& m) {
   return count;
 }
 
-// What a result must be beside closed and of the right volume. Where the operands touch along an edge or
-// lie face on face so that slivers of no area meet at an edge, two faces of the result may share an edge;
-// where rounding rather than the perturbation decides (turned copies), slivers may be left.
+// What a result must be beside closed and of the right volume. Where the operands touch along an edge
+// (also where coplanar faces overlap side by side), two faces of the result may share an edge; where
+// rounding rather than the perturbation decides (turned copies), slivers may be left.
 struct Quality {
   bool manifold = true;
   bool clean = true;
@@ -186,7 +186,7 @@ std::vector<Case> cases() {
       {"cubes touching along an edge", cube, box({2, 2, 0}, {4, 4, 2}), {false, true}},
       {"cubes touching at a corner", cube, box({2, 2, 2}, {4, 4, 4}), {}},
       {"coplanar overlapping faces", cube, box({1, 1, 0}, {3, 3, 2}), {false, true}},
-      {"cube inside sharing faces", cube, box({0, 0, 0}, {1, 2, 2}), {false, true}},
+      {"cube inside sharing faces", cube, box({0, 0, 0}, {1, 2, 2}), {}},
       {"prism edge on a face", cube, prism({{1, 2}, {2, 3}, {0, 3}}, -1, 3), {}},
       {"prism edge on an edge", cube, prism({{2, 2}, {3, 3}, {1, 3}}, -1, 3), {false, true}},
       {"prism edge through a face", cube, prism({{1, 1.5}, {2.5, 3}, {-0.5, 3}}, 0.5, 1.5), {}},
@@ -196,7 +196,7 @@ std::vector<Case> cases() {
       {"sphere and cylinder", meshOf(Solid::sphere(1.2, 24).translated({1, 1, 1})), cylinder, {}},
       {"cylinder and its copy", cylinder, cylinder, {}},
       {"turned cube and a copy turned a whole turn more", turned,
-       moved(cube, Affine::rotationXYZ(370, 380, 390)), {false, false}},
+       moved(cube, Affine::rotationXYZ(370, 380, 390)), {true, false}},
   };
 }
 

@@ -287,6 +287,50 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
   }
 }
 
+// Drops pairs of triangles on the same corners run opposite ways (faces laid on each other, or two faces
+// that both cut the same ear of no area off their common outline): each cancels the other's sides, and
+// together they would make their edges shared by more than two triangles. Only triangles within `region`
+// can have such a partner.
+void dropCancelling(Mesh& m, const Box3& region) {
+  const auto inside = [&](std::uint32_t v) { return meets(boxOf(m.vertices[v], m.vertices[v]), region); };
+  // Corners turned so the smallest comes first; a triangle and its partner then differ in the order of
+  // the other two.
+  const auto turned = [&](std::size_t i) {
+    Triangle t = m.triangles[i];
+    while (t[0] > t[1] || t[0] > t[2]) t = {t[1], t[2], t[0]};
+    return t;
+  };
+  const auto key = [&](std::size_t i) {
+    const Triangle t = turned(i);
+    return std::array<std::uint32_t, 3>{t[0], std::min(t[1], t[2]), std::max(t[1], t[2])};
+  };
+  std::vector<std::uint32_t> candidates;
+  for (std::uint32_t i = 0; i < m.triangles.size(); ++i) {
+    const Triangle& t = m.triangles[i];
+    if (inside(t[0]) && inside(t[1]) && inside(t[2])) candidates.push_back(i);
+  }
+  std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return key(x) != key(y) ? key(x) < key(y) : x < y;
+  });
+  std::vector<bool> dropped(m.triangles.size(), false);
+  for (std::size_t i = 0; i < candidates.size();) {
+    std::size_t j = i;
+    while (j < candidates.size() && key(candidates[j]) == key(candidates[i])) ++j;
+    std::vector<std::uint32_t> up, down;
+    for (std::size_t k = i; k < j; ++k) (turned(candidates[k])[1] < turned(candidates[k])[2] ? up : down).push_back(candidates[k]);
+    for (std::size_t k = 0; k < std::min(up.size(), down.size()); ++k) dropped[up[k]] = dropped[down[k]] = true;
+    i = j;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m.triangles.size(); ++i) {
+    if (dropped[i]) continue;
+    m.triangles[kept] = m.triangles[i];
+    m.face[kept++] = m.face[i];
+  }
+  m.triangles.resize(kept);
+  m.face.resize(kept);
+}
+
 Box3 common(const Mesh& a, const Mesh& b) {
   if (a.vertices.empty() || b.vertices.empty()) return {{0, 0, 0}, {-1, -1, -1}};
   const auto box = [](const Mesh& m) {
@@ -332,9 +376,11 @@ Mesh apply(const Mesh& first, const Mesh& second, Op op) {
   std::vector<Segment> segmentsA, segmentsB;
   std::vector<bool> cutA(first.triangles.size(), false), cutB(second.triangles.size(), false);
   crossTriangles(a, b, segmentsA, segmentsB, cutA, cutB);
-  const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, common(first, second));
+  const Box3 both = common(first, second);
+  const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both);
   assemble(a, out.vertices, place, std::move(segmentsA), cutA, out);
   assemble(b, out.vertices, place, std::move(segmentsB), cutB, out);
+  dropCancelling(out, both);
   dropUnusedVertices(out.vertices, out.triangles);
   double size = 0;
   for (const Vec3& p : out.vertices) size = std::max({size, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
