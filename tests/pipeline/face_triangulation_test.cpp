@@ -263,6 +263,27 @@ TEST(FaceTriangulation, CoversRegionsOfGridCells) {
   }
 }
 
+TEST(FaceTriangulation, CoincidentVerticesJoinedByEdgesOfNoLength) {
+  // A triangle whose corner c is also three other vertices at the same place, a spike running out from
+  // one of them and back to another (as crossings at a corner may leave them).
+  Placer placer;
+  const std::uint32_t a = placer.vertex({0, 0}), b = placer.vertex({4, 1}), c = placer.vertex({1, 3});
+  Face f = placer.finish({}, 0, 1);
+  const auto copy = [&] {
+    f.vertices.push_back(f.vertices[c]);
+    return static_cast<std::uint32_t>(f.vertices.size() - 1);
+  };
+  const std::uint32_t c1 = copy(), c2 = copy(), c3 = copy();
+  f.vertices.push_back(f.vertices[b]);
+  const auto tip = static_cast<std::uint32_t>(f.vertices.size() - 1);
+  f.vertices[tip] = {f.vertices[c].x + 0.5 * (f.vertices[b].x - f.vertices[c].x),
+                     f.vertices[c].y + 0.5 * (f.vertices[b].y - f.vertices[c].y),
+                     f.vertices[c].z + 0.5 * (f.vertices[b].z - f.vertices[c].z)};
+  f.edges = {{a, b}, {b, c}, {c, a}, {c, c1}, {c3, c}, {c1, tip}, {tip, c2}, {c2, c1}, {c1, c3}};
+  f.area = 5.5;
+  expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), false);
+}
+
 TEST(FaceTriangulation, AvoidsZeroAreaTrianglesWhereItCan) {
   for (const Case& c : cases()) {
     if (c.name.rfind("collinear", 0) != 0 && c.name != "square" && c.name != "one_hole") continue;
