@@ -264,24 +264,23 @@ TEST(FaceTriangulation, CoversRegionsOfGridCells) {
 }
 
 TEST(FaceTriangulation, CoincidentVerticesJoinedByEdgesOfNoLength) {
-  // A triangle whose corner c is also three other vertices at the same place, a spike running out from
-  // one of them and back to another (as crossings at a corner may leave them).
-  Placer placer;
-  const std::uint32_t a = placer.vertex({0, 0}), b = placer.vertex({4, 1}), c = placer.vertex({1, 3});
-  Face f = placer.finish({}, 0, 1);
-  const auto copy = [&] {
-    f.vertices.push_back(f.vertices[c]);
-    return static_cast<std::uint32_t>(f.vertices.size() - 1);
-  };
-  const std::uint32_t c1 = copy(), c2 = copy(), c3 = copy();
-  f.vertices.push_back(f.vertices[b]);
-  const auto tip = static_cast<std::uint32_t>(f.vertices.size() - 1);
-  f.vertices[tip] = {f.vertices[c].x + 0.5 * (f.vertices[b].x - f.vertices[c].x),
-                     f.vertices[c].y + 0.5 * (f.vertices[b].y - f.vertices[c].y),
-                     f.vertices[c].z + 0.5 * (f.vertices[b].z - f.vertices[c].z)};
-  f.edges = {{a, b}, {b, c}, {c, a}, {c, c1}, {c3, c}, {c1, tip}, {tip, c2}, {c2, c1}, {c1, c3}};
-  f.area = 5.5;
-  expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), false);
+  // Half a turned cube's side, a triangle whose corner c is also three other vertices at (nearly) the same
+  // place, with a spike from one of them to the side's fourth corner and back to another (as the crossings
+  // of a copy turned a whole turn leave them).
+  const Vec3 c{0.68404, -0.326352, 1.85083};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> shift(-4e-16, 4e-16);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto near = [&] { return round == 0 ? c : Vec3{c.x + shift(rng), c.y + shift(rng), c.z + shift(rng)}; };
+    Face f;
+    f.vertices = {{0, 0, 0}, {1.6276, 1.08768, -0.409748}, c, {2.31164, 0.761324, 1.44108}, near(), near(), near()};
+    f.edges = {{0, 1}, {2, 0}, {1, 2}, {2, 4}, {6, 2}, {4, 3}, {3, 5}, {5, 4}, {4, 6}};
+    f.normal = cross(sub(f.vertices[1], f.vertices[0]), sub(c, f.vertices[0]));
+    f.area = std::sqrt(dot(f.normal, f.normal)) / 2;
+    f.normal = unit(f.normal);
+    expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), false);
+  }
 }
 
 TEST(FaceTriangulation, AvoidsZeroAreaTrianglesWhereItCan) {
