@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "kernel.h"
 #include "kernel/boolean/boolean.h"
 
 namespace {
@@ -67,6 +68,41 @@ Face star(int n) {
   return f;
 }
 
+// A sphere's mesh with a zero-area sliver on one side of every third triangle (as a boolean's seams leave
+// them), its faces found by flatFaces.
+kernel::boolean::Mesh sphereWithSlivers(int segments) {
+  const kernel::Solid sphere = kernel::Solid::sphere(10, segments);
+  kernel::boolean::Mesh m{sphere.vertices(), sphere.triangles(), {}};
+  m.face = kernel::boolean::flatFaces(m.vertices, m.triangles, {}, 1e-9);
+  const std::size_t original = m.triangles.size();
+  for (std::size_t t = 0; t < original; t += 3) {
+    const kernel::Triangle old = m.triangles[t];
+    const Vec3 a = m.vertices[old[0]], b = m.vertices[old[1]];
+    const auto p = static_cast<std::uint32_t>(m.vertices.size());
+    m.vertices.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2});
+    m.triangles[t] = {old[0], p, old[2]};
+    m.triangles.push_back({p, old[1], old[2]});
+    m.triangles.push_back({old[0], old[1], p});
+    m.face.push_back(m.face[t]);
+    m.face.push_back(m.face[t]);
+  }
+  return m;
+}
+
+// Triangles lower than `epsilon` over their longest side.
+std::size_t flatCount(const kernel::boolean::Mesh& m, double epsilon) {
+  std::size_t count = 0;
+  for (const kernel::Triangle& t : m.triangles) {
+    const Vec3 a = m.vertices[t[0]], b = m.vertices[t[1]], c = m.vertices[t[2]];
+    const Vec3 e{b.x - a.x, b.y - a.y, b.z - a.z}, f{c.x - a.x, c.y - a.y, c.z - a.z}, g{c.x - b.x, c.y - b.y, c.z - b.z};
+    const Vec3 n{e.y * f.z - e.z * f.y, e.z * f.x - e.x * f.z, e.x * f.y - e.y * f.x};
+    const double longest = std::sqrt(std::max({e.x * e.x + e.y * e.y + e.z * e.z, f.x * f.x + f.y * f.y + f.z * f.z,
+                                               g.x * g.x + g.y * g.y + g.z * g.z}));
+    count += std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z) < epsilon * longest;
+  }
+  return count;
+}
+
 }  // namespace
 
 int main() {
@@ -78,5 +114,17 @@ int main() {
     std::printf("triangulateFace, random star (%zu edges): %.3f ms\n", s.edges.size(),
                 medianMs([&] { kernel::boolean::triangulateFace(s.vertices, s.edges, {0, 0, 1}); }, 5));
   }
+  const kernel::boolean::Mesh slivered = sphereWithSlivers(128);
+  std::printf("flatFaces, sphere (%zu triangles): %.3f ms\n", slivered.triangles.size(), medianMs([&] {
+    kernel::boolean::flatFaces(slivered.vertices, slivered.triangles, {}, 1e-9);
+  }, 11));
+  kernel::boolean::Mesh mended;
+  const double ms = medianMs([&] {
+    mended = slivered;
+    kernel::boolean::removeDegenerates(mended, 1e-6);
+  }, 11);
+  std::printf("removeDegenerates, sphere (%zu triangles, %zu of no height; after: %zu, %zu): %.3f ms\n",
+              slivered.triangles.size(), flatCount(slivered, 1e-6), mended.triangles.size(),
+              flatCount(mended, 1e-6), ms);
   return 0;
 }

@@ -263,6 +263,26 @@ TEST(FaceTriangulation, CoversRegionsOfGridCells) {
   }
 }
 
+TEST(FaceTriangulation, CoincidentVerticesJoinedByEdgesOfNoLength) {
+  // Half a turned cube's side, a triangle whose corner c is also three other vertices at (nearly) the same
+  // place, with a spike from one of them to the side's fourth corner and back to another (as the crossings
+  // of a copy turned a whole turn leave them).
+  const Vec3 c{0.68404, -0.326352, 1.85083};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> shift(-4e-16, 4e-16);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto near = [&] { return round == 0 ? c : Vec3{c.x + shift(rng), c.y + shift(rng), c.z + shift(rng)}; };
+    Face f;
+    f.vertices = {{0, 0, 0}, {1.6276, 1.08768, -0.409748}, c, {2.31164, 0.761324, 1.44108}, near(), near(), near()};
+    f.edges = {{0, 1}, {2, 0}, {1, 2}, {2, 4}, {6, 2}, {4, 3}, {3, 5}, {5, 4}, {4, 6}};
+    f.normal = cross(sub(f.vertices[1], f.vertices[0]), sub(c, f.vertices[0]));
+    f.area = std::sqrt(dot(f.normal, f.normal)) / 2;
+    f.normal = unit(f.normal);
+    expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), false);
+  }
+}
+
 TEST(FaceTriangulation, AvoidsZeroAreaTrianglesWhereItCan) {
   for (const Case& c : cases()) {
     if (c.name.rfind("collinear", 0) != 0 && c.name != "square" && c.name != "one_hole") continue;

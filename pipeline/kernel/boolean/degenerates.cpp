@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <unordered_map>
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
@@ -20,7 +19,12 @@ double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double length(Vec3 a) { return std::sqrt(dot(a, a)); }
 
-std::uint64_t key(std::uint32_t from, std::uint32_t to) { return (std::uint64_t{from} << 32) | to; }
+// Twice the area over the longest side.
+double heightIn(const std::vector<Vec3>& v, const Triangle& t) {
+  const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
+  const double longest = std::max({length(sub(b, a)), length(sub(c, b)), length(sub(a, c))});
+  return longest > 0 ? length(cross(sub(b, a), sub(c, a))) / longest : 0;
+}
 
 // Passes over the mesh; each mends what the previous one made possible (a flip freeing a collapse).
 constexpr int kPasses = 8;
@@ -31,7 +35,6 @@ class Repair {
     alive_.assign(m_.triangles.size(), 1);
     around_.resize(m_.vertices.size());
     for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
-      link(t);
       for (std::uint32_t v : m_.triangles[t]) around_[v].push_back(t);
     }
   }
@@ -70,31 +73,19 @@ class Repair {
     return length(sub(m_.vertices[tri[(k + 1) % 3]], m_.vertices[tri[k]]));
   }
 
-  // Twice the area over the longest side.
-  double heightOf(const Triangle& t) const {
-    double longest = 0;
-    for (int k = 0; k < 3; ++k) longest = std::max(longest, length(sub(m_.vertices[t[(k + 1) % 3]], m_.vertices[t[k]])));
-    return longest > 0 ? length(normalOf(t)) / longest : 0;
-  }
+  double heightOf(const Triangle& t) const { return heightIn(m_.vertices, t); }
   double height(std::uint32_t t) const { return heightOf(m_.triangles[t]); }
-
-  void link(std::uint32_t t) {
-    const Triangle& tri = m_.triangles[t];
-    for (int k = 0; k < 3; ++k) edge_[key(tri[k], tri[(k + 1) % 3])] = t;
-  }
-
-  void unlink(std::uint32_t t) {
-    const Triangle& tri = m_.triangles[t];
-    for (int k = 0; k < 3; ++k) {
-      const auto it = edge_.find(key(tri[k], tri[(k + 1) % 3]));
-      if (it != edge_.end() && it->second == t) edge_.erase(it);
-    }
-  }
 
   // The triangle running the edge from `from` to `to`, if any.
   std::int64_t running(std::uint32_t from, std::uint32_t to) const {
-    const auto it = edge_.find(key(from, to));
-    return it == edge_.end() ? -1 : static_cast<std::int64_t>(it->second);
+    for (std::uint32_t t : around_[from]) {
+      if (!alive_[t]) continue;
+      const Triangle& tri = m_.triangles[t];
+      for (int k = 0; k < 3; ++k) {
+        if (tri[k] == from && tri[(k + 1) % 3] == to) return t;
+      }
+    }
+    return -1;
   }
 
   // The live triangles at v (the list is pruned of stale entries on the way).
@@ -174,16 +165,11 @@ class Repair {
     if (keep_a < 0 && keep_b < 0) return false;
     const bool into_a = keep_a >= 0 && (keep_b < 0 || keep_a <= keep_b);
     const std::uint32_t keep = into_a ? a : b, gone = into_a ? b : a;
-    unlink(t);
-    unlink(u);
     alive_[t] = alive_[u] = 0;
-    std::vector<std::uint32_t> moved = trianglesAt(gone);
-    for (std::uint32_t x : moved) {
-      unlink(x);
+    for (std::uint32_t x : trianglesAt(gone)) {
       for (std::uint32_t& w : m_.triangles[x]) {
         if (w == gone) w = keep;
       }
-      link(x);
       around_[keep].push_back(x);
     }
     around_[gone].clear();
@@ -211,14 +197,10 @@ class Repair {
       if (dot(normalOf(first), reference) <= 0 || dot(normalOf(second), reference) <= 0) return false;
       if (std::min(heightOf(first), heightOf(second)) <= height(t)) return false;
     }
-    unlink(t);
-    unlink(u);
     m_.triangles[t] = first;
     m_.triangles[u] = second;
     // The new pair covers the opposite triangle's place; t had no area to give.
     m_.face[t] = m_.face[u];
-    link(t);
-    link(u);
     around_[c].push_back(u);
     around_[d].push_back(t);
     return true;
@@ -227,14 +209,14 @@ class Repair {
   Mesh& m_;
   double epsilon_;
   std::vector<char> alive_;
-  std::unordered_map<std::uint64_t, std::uint32_t> edge_;  // directed edge -> the triangle running it
-  std::vector<std::vector<std::uint32_t>> around_;         // triangles at each vertex, possibly stale
+  std::vector<std::vector<std::uint32_t>> around_;  // triangles at each vertex, possibly stale
 };
 
 }  // namespace
 
 void removeDegenerates(Mesh& mesh, double epsilon) {
-  if (mesh.triangles.empty()) return;
+  const auto low = [&](const Triangle& t) { return heightIn(mesh.vertices, t) < epsilon; };
+  if (std::none_of(mesh.triangles.begin(), mesh.triangles.end(), low)) return;
   Repair(mesh, epsilon).run();
 }
 

@@ -122,6 +122,49 @@ std::vector<std::vector<std::uint32_t>> assembleLoops(const std::vector<Point>& 
   return loops;
 }
 
+// Twice the signed area of the ring through the points.
+template <typename It>
+double twiceArea(It begin, It end, const std::vector<Point>& points) {
+  double sum = 0;
+  for (It it = begin; it != end; ++it) {
+    const Point a = points[*it], b = points[std::next(it) == end ? *begin : *std::next(it)];
+    sum += a.x * b.y - a.y * b.x;
+  }
+  return sum;
+}
+
+// A loop through one vertex twice whose two parts between the visits both bound no area or a piece of
+// their own (edges of no length meeting there leave the walk no way to tell) is two loops touching there,
+// each cut on its own. A hole touching its outline stays in the outline's loop.
+void splitPinches(std::vector<std::vector<std::uint32_t>>& loops, const std::vector<Point>& points) {
+  std::vector<std::int64_t> at(points.size(), -1);  // latest position in the part being walked
+  std::vector<std::vector<std::uint32_t>> parts;
+  for (std::vector<std::uint32_t>& loop : loops) {
+    double size = 0;
+    for (std::uint32_t v : loop) size = std::max(size, distance(points[v], points[loop[0]]));
+    const double tolerance = kFlat * size * size;
+    double rest = twiceArea(loop.begin(), loop.end(), points);
+    std::vector<std::uint32_t> open;
+    for (std::uint32_t v : loop) {
+      if (at[v] >= 0) {
+        const auto from = open.begin() + at[v];
+        const double part = twiceArea(from, open.end(), points);
+        if (part >= -tolerance && rest - part >= -tolerance) {
+          for (auto it = from; it != open.end(); ++it) at[*it] = -1;
+          parts.emplace_back(from, open.end());
+          open.erase(from, open.end());
+          rest -= part;
+        }
+      }
+      at[v] = static_cast<std::int64_t>(open.size());
+      open.push_back(v);
+    }
+    for (std::uint32_t v : open) at[v] = -1;
+    loop = std::move(open);
+  }
+  for (std::vector<std::uint32_t>& part : parts) loops.push_back(std::move(part));
+}
+
 // A two-point loop (an edge and its reverse: a slit) cannot be cut on its own; it goes into a loop through
 // one of its points, where the triangles on either side of the slit take its two edges. Slits touching no
 // other loop, and one-point loops of broken input, bound nothing and are dropped.
@@ -464,12 +507,7 @@ Box boxOf(const std::vector<std::uint32_t>& loop, const std::vector<Point>& poin
 }
 
 double signedArea(const std::vector<std::uint32_t>& loop, const std::vector<Point>& points) {
-  double sum = 0;
-  for (std::size_t i = 0; i < loop.size(); ++i) {
-    const Point a = points[loop[i]], b = points[loop[(i + 1) % loop.size()]];
-    sum += a.x * b.y - a.y * b.x;
-  }
-  return sum / 2;
+  return twiceArea(loop.begin(), loop.end(), points) / 2;
 }
 
 bool contains(const std::vector<std::uint32_t>& loop, const std::vector<Point>& points, Point q) {
@@ -505,6 +543,7 @@ std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const s
   const std::vector<Point> points = project(vertices, ids, normal);
 
   std::vector<std::vector<std::uint32_t>> loops = assembleLoops(points, local_edges);
+  splitPinches(loops, points);
   spliceSlits(loops);
 
   std::vector<double> areas;

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
@@ -45,19 +44,34 @@ bool within(const Plane& plane, const std::vector<Vec3>& v, const Triangle& t, d
 
 bool sameColour(const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-std::uint64_t key(std::uint32_t from, std::uint32_t to) { return (std::uint64_t{from} << 32) | to; }
-
 }  // namespace
 
 std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const std::vector<Triangle>& triangles,
                                      const std::vector<Rgb>& colours, double tolerance) {
   const auto count = static_cast<std::uint32_t>(triangles.size());
-  // The triangle running each directed edge (the first, where a broken mesh has several).
-  std::unordered_map<std::uint64_t, std::uint32_t> running;
-  running.reserve(triangles.size() * 3);
-  for (std::uint32_t t = 0; t < count; ++t) {
-    for (int k = 0; k < 3; ++k) running.emplace(key(triangles[t][k], triangles[t][(k + 1) % 3]), t);
+  // The triangles at each vertex, from which the one across an edge is found.
+  std::vector<std::uint32_t> start(vertices.size() + 1, 0);
+  for (const Triangle& t : triangles) {
+    for (std::uint32_t v : t) ++start[v + 1];
   }
+  for (std::size_t v = 0; v < vertices.size(); ++v) start[v + 1] += start[v];
+  std::vector<std::uint32_t> at(start.back());
+  {
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::uint32_t t = 0; t < count; ++t) {
+      for (std::uint32_t v : triangles[t]) at[fill[v]++] = t;
+    }
+  }
+  // The triangle running the edge from `from` to `to` (the first, where a broken mesh has several).
+  const auto running = [&](std::uint32_t from, std::uint32_t to) -> std::int64_t {
+    for (std::uint32_t i = start[from]; i < start[from + 1]; ++i) {
+      const Triangle& t = triangles[at[i]];
+      for (int k = 0; k < 3; ++k) {
+        if (t[k] == from && t[(k + 1) % 3] == to) return at[i];
+      }
+    }
+    return -1;
+  };
   std::vector<Plane> planes;
   planes.reserve(triangles.size());
   for (const Triangle& t : triangles) planes.push_back(planeOf(vertices, t));
@@ -77,10 +91,9 @@ std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const st
       const std::uint32_t t = stack.back();
       stack.pop_back();
       for (int k = 0; k < 3; ++k) {
-        const auto it = running.find(key(triangles[t][(k + 1) % 3], triangles[t][k]));
-        if (it == running.end()) continue;
-        const std::uint32_t n = it->second;
-        if (face[n] != kNone) continue;
+        const std::int64_t across = running(triangles[t][(k + 1) % 3], triangles[t][k]);
+        if (across < 0 || face[across] != kNone) continue;
+        const auto n = static_cast<std::uint32_t>(across);
         if (!colours.empty() && !sameColour(colours[t], colours[n])) continue;
         const Plane& a = planes[t];
         const Plane& b = planes[n];
