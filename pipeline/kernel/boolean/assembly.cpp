@@ -293,31 +293,32 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
 // can have such a partner.
 void dropCancelling(Mesh& m, const Box3& region) {
   const auto inside = [&](std::uint32_t v) { return meets(boxOf(m.vertices[v], m.vertices[v]), region); };
-  // Corners turned so the smallest comes first; a triangle and its partner then differ in the order of
-  // the other two.
-  const auto turned = [&](std::size_t i) {
-    Triangle t = m.triangles[i];
-    while (t[0] > t[1] || t[0] > t[2]) t = {t[1], t[2], t[0]};
-    return t;
+  // Corners turned so the smallest comes first: a triangle and its partner then have the same first
+  // corner and the other two swapped.
+  struct Candidate {
+    std::array<std::uint32_t, 3> corners;  // first, then the other two in increasing order
+    bool up;                               // whether the other two come in increasing order
+    std::uint32_t triangle;
   };
-  const auto key = [&](std::size_t i) {
-    const Triangle t = turned(i);
-    return std::array<std::uint32_t, 3>{t[0], std::min(t[1], t[2]), std::max(t[1], t[2])};
-  };
-  std::vector<std::uint32_t> candidates;
+  std::vector<Candidate> candidates;
   for (std::uint32_t i = 0; i < m.triangles.size(); ++i) {
-    const Triangle& t = m.triangles[i];
-    if (inside(t[0]) && inside(t[1]) && inside(t[2])) candidates.push_back(i);
+    Triangle t = m.triangles[i];
+    if (!inside(t[0]) || !inside(t[1]) || !inside(t[2])) continue;
+    while (t[0] > t[1] || t[0] > t[2]) t = {t[1], t[2], t[0]};
+    candidates.push_back({{t[0], std::min(t[1], t[2]), std::max(t[1], t[2])}, t[1] < t[2], i});
   }
-  std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
-    return key(x) != key(y) ? key(x) < key(y) : x < y;
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+    return x.corners != y.corners ? x.corners < y.corners : x.triangle < y.triangle;
   });
   std::vector<bool> dropped(m.triangles.size(), false);
+  std::vector<std::uint32_t> up, down;
   for (std::size_t i = 0; i < candidates.size();) {
     std::size_t j = i;
-    while (j < candidates.size() && key(candidates[j]) == key(candidates[i])) ++j;
-    std::vector<std::uint32_t> up, down;
-    for (std::size_t k = i; k < j; ++k) (turned(candidates[k])[1] < turned(candidates[k])[2] ? up : down).push_back(candidates[k]);
+    up.clear();
+    down.clear();
+    for (; j < candidates.size() && candidates[j].corners == candidates[i].corners; ++j) {
+      (candidates[j].up ? up : down).push_back(candidates[j].triangle);
+    }
     for (std::size_t k = 0; k < std::min(up.size(), down.size()); ++k) dropped[up[k]] = dropped[down[k]] = true;
     i = j;
   }

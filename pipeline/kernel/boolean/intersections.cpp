@@ -1,7 +1,6 @@
 #include "kernel/boolean/intersections.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
 #include "kernel/boolean/broad_phase.h"
@@ -64,10 +63,11 @@ void crossEdges(const Side& from, const Side& to, const Box3& toBox, const BoxTr
   }
 }
 
-// Winding numbers of every vertex of `side`: one ray cast up from a vertex of each connected part, the rest
-// by adding the crossings along the edges.
+// Winding numbers of every vertex of `side`: relative ones by adding the crossings along the edges of each
+// connected part, then made absolute at a vertex outside the other operand's box (where it is 0) or, for
+// a part wholly within that box, by a ray cast up from one vertex.
 template <typename Ray>
-std::vector<int> windings(const Side& side, const Box3& otherBox, const BoxTree& otherTree,
+std::vector<int> windings(const Side& side, const Side& other, const Box3& otherBox,
                           const std::vector<Crossing>& crossings, const std::vector<std::uint32_t>& edgeIds, Ray ray) {
   const std::size_t nv = side.mesh.vertices.size(), ne = side.topo.edges.size();
   std::vector<int> change(ne, 0);
@@ -80,27 +80,38 @@ std::vector<int> windings(const Side& side, const Box3& otherBox, const BoxTree&
 
   constexpr int kUnknown = 1 << 30;
   std::vector<int> winding(nv, kUnknown);
-  std::vector<std::uint32_t> queue;
+  std::vector<std::uint32_t> part;
   for (const Triangle& t : side.mesh.triangles) {
     const std::uint32_t seed = t[0];
     if (winding[seed] != kUnknown) continue;
-    const Vec3 p = side.mesh.vertices[seed];
-    int w = 0;
-    const Box3 up{p, {p.x, p.y, std::max(p.z, otherBox.max.z)}};
-    if (meets(up, otherBox)) otherTree.query(up, [&](std::uint32_t other) { w += ray(seed, other); });
-    winding[seed] = w;
-    queue.assign(1, seed);
-    while (!queue.empty()) {
-      const std::uint32_t v = queue.back();
-      queue.pop_back();
+    winding[seed] = 0;
+    part.assign(1, seed);
+    std::int64_t outside = -1;
+    for (std::size_t k = 0; k < part.size(); ++k) {
+      const std::uint32_t v = part[k];
+      const Vec3 p = side.mesh.vertices[v];
+      if (outside < 0 && !meets(boxOf(p, p), otherBox)) outside = v;
       for (std::uint32_t i = start[v]; i < start[v + 1]; ++i) {
         const Edge& e = side.topo.edges[along[i]];
         const std::uint32_t u = e[0] == v ? e[1] : e[0];
         if (winding[u] != kUnknown) continue;
         winding[u] = winding[v] + (e[0] == v ? change[along[i]] : -change[along[i]]);
-        queue.push_back(u);
+        part.push_back(u);
       }
     }
+    int offset = 0;
+    if (outside >= 0) {
+      offset = -winding[outside];
+    } else {
+      const Vec3 p = side.mesh.vertices[seed];
+      for (std::uint32_t o = 0; o < other.boxes.size(); ++o) {
+        const Box3& box = other.boxes[o];
+        if (box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y && p.z <= box.max.z) {
+          offset += ray(seed, o);
+        }
+      }
+    }
+    for (std::uint32_t v : part) winding[v] += offset;
   }
   for (int& w : winding) w = w == kUnknown ? 0 : w;
   return winding;
@@ -118,21 +129,16 @@ Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh
   const Side a{first, firstTopology, triangleBoxes(first)};
   const Side b{second, secondTopology, triangleBoxes(second)};
   const Box3 boxA = boxOfAll(a.boxes), boxB = boxOfAll(b.boxes);
-  // Only triangles over, under or beside the other operand's box can meet its edges or the rays cast up
-  // from its vertices.
-  const auto upwards = [](Box3 box) {
-    box.max.z = std::numeric_limits<double>::infinity();
-    return box;
-  };
-  const BoxTree treeA(a.boxes, upwards(boxB)), treeB(b.boxes, upwards(boxA));
+  // Only triangles within the other operand's box can meet its edges.
+  const BoxTree treeA(a.boxes, boxB), treeB(b.boxes, boxA);
   const Predicates is(first, firstTopology, second, secondTopology, growFirst);
   crossEdges(a, b, boxB, treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); },
              out.edgesOfFirst, found.edgeOfFirst);
   crossEdges(b, a, boxA, treeA, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfSecondThrough(e, t); },
              out.edgesOfSecond, found.edgeOfSecond);
-  out.windingOfFirst = windings(a, boxB, treeB, out.edgesOfFirst, found.edgeOfFirst,
+  out.windingOfFirst = windings(a, b, boxB, out.edgesOfFirst, found.edgeOfFirst,
                                 [&](std::uint32_t v, std::uint32_t t) { return is.rayToTriangleOfSecond(v, t); });
-  out.windingOfSecond = windings(b, boxA, treeA, out.edgesOfSecond, found.edgeOfSecond,
+  out.windingOfSecond = windings(b, a, boxA, out.edgesOfSecond, found.edgeOfSecond,
                                  [&](std::uint32_t v, std::uint32_t t) { return is.rayToTriangleOfFirst(v, t); });
   return found;
 }
