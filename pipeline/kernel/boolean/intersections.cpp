@@ -48,7 +48,7 @@ void crossEdges(const Side& from, const Side& to, const Box3& toBox, const BoxTr
   for (std::uint32_t e = 0; e < from.topo.edges.size(); ++e) {
     const Edge& edge = from.topo.edges[e];
     const Vec3 p = from.mesh.vertices[edge[0]], q = from.mesh.vertices[edge[1]];
-    const Box3 box = inflated(boxOf(p, q));
+    const Box3 box = boxOf(p, q);  // the triangles' boxes are grown enough for both
     if (!meets(box, toBox)) continue;
     const std::size_t first = out.size();
     toTree.query(box, [&](std::uint32_t t) {
