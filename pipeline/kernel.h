@@ -1,6 +1,6 @@
 #pragma once
 // The pipeline's geometry kernel: value types for a closed solid and a 2D profile. Builders use only this
-// header; the algorithms (corefinement, triangulation) live in the kernel's .cpp files.
+// header; the algorithms (booleans, triangulation) live in the kernel's .cpp files.
 
 #include <array>
 #include <cstdint>

@@ -170,7 +170,7 @@ TEST(Kernel, BooleansOfTouchingAndCoplanarSolidsStayClosed) {
        {{0, 0, 0}, {10, 10, 10}, 1000 - ngonArea(8, 2) * 10, 1e-9}},
       {"intersection with a coplanar face", [&] { return unit.intersection(box({5, 0, 0}, {10, 10, 10})); },
        {{5, 0, 0}, {10, 10, 10}, 500, 1e-9}},
-      {"chained cuts keep exact numbers in between",
+      {"chained cuts",
        [&] {
          Solid s = unit;
          for (int i = 0; i < 4; ++i) s = s.difference(Solid::cylinder(10, 1, 1, 7).translated({2.0 + 2 * i, 3.3, 0}));
@@ -205,9 +205,8 @@ Solid perforatedCell(kernel::Vec3 at) {
   return box(at, {10, 10, 10}).difference(Solid::cylinder(10, 3, 3, 16).translated({at.x + 5, at.y + 5, at.z}));
 }
 
-TEST(Kernel, UnionsOfGridsKeepExactNumbersAcrossSideBySideParts) {
-  // Cells of a row that lie apart are joined side by side first; the next union must still see their exact
-  // mesh, not one rebuilt from rounded doubles.
+TEST(Kernel, UnionsOfGridsOfPerforatedCellsHaveTheirVolume) {
+  // Cells of a row that lie apart are joined side by side first; the next union meets them face on face.
   std::vector<Solid> cells;
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) cells.push_back(perforatedCell({column * 10.0, row * 10.0, 0}));
