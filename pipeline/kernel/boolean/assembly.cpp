@@ -186,6 +186,65 @@ void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std
   }
 }
 
+// Where an edge inside a flat face crosses the other operand, its point lies on the straight cut through
+// that face: the two segments meeting there are joined into one, in the faces of both operands, so that
+// the cut has no needless corners. Points of edges between faces, or met by more segments, stay.
+void joinStraightCuts(const Side& a, const Side& b, std::vector<Segment>& ofA, std::vector<Segment>& ofB) {
+  const std::uint32_t first = a.crossingBase;
+  const std::size_t n = a.crossings.size() + b.crossings.size();
+  constexpr std::uint32_t kNone = ~0u;
+  struct Ends {
+    std::vector<std::uint32_t> in, out;
+    std::vector<int> count;
+  };
+  const auto endsOf = [&](const std::vector<Segment>& segments) {
+    Ends ends{std::vector<std::uint32_t>(n, kNone), std::vector<std::uint32_t>(n, kNone), std::vector<int>(n, 0)};
+    for (std::uint32_t i = 0; i < segments.size(); ++i) {
+      for (int k = 0; k < 2; ++k) {
+        const std::uint32_t v = segments[i].edge[k];
+        if (v < first) continue;
+        (k == 1 ? ends.in : ends.out)[v - first] = i;
+        ++ends.count[v - first];
+      }
+    }
+    return ends;
+  };
+  Ends endsA = endsOf(ofA), endsB = endsOf(ofB);
+  const auto inside = [](const Side& s, std::uint32_t crossing) {
+    const auto& on = s.topo.triangleOf[s.edgeOf[crossing]];
+    return faceOf(s, on[0]) == faceOf(s, on[1]);
+  };
+  const auto single = [&](const Ends& ends, const std::vector<Segment>& segments, std::size_t x) {
+    return ends.count[x] == 2 && ends.in[x] != kNone && ends.out[x] != kNone &&
+           segments[ends.in[x]].face == segments[ends.out[x]].face;
+  };
+  std::vector<bool> gone(ofA.size() + ofB.size(), false);
+  const auto join = [&](Ends& ends, std::vector<Segment>& segments, std::size_t x, std::size_t base) {
+    const std::uint32_t into = ends.in[x], from = ends.out[x];
+    const std::uint32_t next = segments[from].edge[1];
+    segments[into].edge[1] = next;
+    gone[base + from] = true;
+    if (next >= first && ends.in[next - first] == from) ends.in[next - first] = into;
+  };
+  for (std::size_t x = 0; x < n; ++x) {
+    const bool ofFirst = x < a.crossings.size();
+    const bool straight = ofFirst ? inside(a, static_cast<std::uint32_t>(x))
+                                  : inside(b, static_cast<std::uint32_t>(x - a.crossings.size()));
+    if (!straight || !single(endsA, ofA, x) || !single(endsB, ofB, x)) continue;
+    join(endsA, ofA, x, 0);
+    join(endsB, ofB, x, ofA.size());
+  }
+  const auto keep = [&](std::vector<Segment>& segments, std::size_t base) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      if (!gone[base + i]) segments[kept++] = segments[i];
+    }
+    segments.resize(kept);
+  };
+  keep(ofB, ofA.size());
+  keep(ofA, 0);
+}
+
 // Each vertex's first copy at exactly its position: crossings that fall on a corner, and operands that
 // share corners, meet there. Only vertices in `common` (where both operands are) can have copies.
 std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const Box3& common) {
@@ -377,6 +436,7 @@ Mesh apply(const Mesh& first, const Mesh& second, Op op) {
   std::vector<Segment> segmentsA, segmentsB;
   std::vector<bool> cutA(first.triangles.size(), false), cutB(second.triangles.size(), false);
   crossTriangles(a, b, segmentsA, segmentsB, cutA, cutB);
+  joinStraightCuts(a, b, segmentsA, segmentsB);
   const Box3 both = common(first, second);
   const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both);
   assemble(a, out.vertices, place, std::move(segmentsA), cutA, out);
