@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
@@ -144,15 +145,27 @@ class Repair {
     return cost;
   }
 
-  // Collapses the edge from corner k of t onto one of its ends.
-  bool collapse(std::uint32_t t, int k) {
-    const Triangle tri = m_.triangles[t];
+  // The edge from corner k of t (from a to b, c the third corner) and the triangle u across it (d its
+  // third corner).
+  struct Wing {
+    std::uint32_t a, b, c, u, d;
+  };
+  std::optional<Wing> wingOf(std::uint32_t t, int k) const {
+    const Triangle& tri = m_.triangles[t];
     const std::uint32_t a = tri[k], b = tri[(k + 1) % 3], c = tri[(k + 2) % 3];
-    const std::int64_t other = running(b, a);
-    if (other < 0) return false;
-    const auto u = static_cast<std::uint32_t>(other);
+    const std::int64_t across = running(b, a);
+    if (across < 0) return std::nullopt;
+    const auto u = static_cast<std::uint32_t>(across);
     const Triangle& ut = m_.triangles[u];
     const std::uint32_t d = ut[0] != a && ut[0] != b ? ut[0] : ut[1] != a && ut[1] != b ? ut[1] : ut[2];
+    return Wing{a, b, c, u, d};
+  }
+
+  // Collapses the edge from corner k of t onto one of its ends.
+  bool collapse(std::uint32_t t, int k) {
+    const std::optional<Wing> wing = wingOf(t, k);
+    if (!wing) return false;
+    const auto [a, b, c, u, d] = *wing;
     if (c == d) return false;
     // Link condition: the ends share no neighbours but the two opposite corners.
     const std::vector<std::uint32_t> na = neighbours(a), nb = neighbours(b);
@@ -178,13 +191,9 @@ class Repair {
 
   // Flips the edge from corner k of t (its longest) to join t's third corner with the opposite triangle's.
   bool flip(std::uint32_t t, int k) {
-    const Triangle tri = m_.triangles[t];
-    const std::uint32_t a = tri[k], b = tri[(k + 1) % 3], c = tri[(k + 2) % 3];
-    const std::int64_t other = running(b, a);
-    if (other < 0) return false;
-    const auto u = static_cast<std::uint32_t>(other);
-    const Triangle& ut = m_.triangles[u];
-    const std::uint32_t d = ut[0] != a && ut[0] != b ? ut[0] : ut[1] != a && ut[1] != b ? ut[1] : ut[2];
+    const std::optional<Wing> wing = wingOf(t, k);
+    if (!wing) return false;
+    const auto [a, b, c, u, d] = *wing;
     if (c == d || running(c, d) >= 0 || running(d, c) >= 0) return false;
     const Triangle first{c, a, d}, second{d, b, c};
     if (height(u) < epsilon_) {
@@ -193,7 +202,7 @@ class Repair {
     } else {
       // Neither new triangle may turn against the opposite one (t itself has no direction to speak of),
       // and the pair must be better than what it replaces.
-      const Vec3 reference = normalOf(ut);
+      const Vec3 reference = normalOf(m_.triangles[u]);
       if (dot(normalOf(first), reference) <= 0 || dot(normalOf(second), reference) <= 0) return false;
       if (std::min(heightOf(first), heightOf(second)) <= height(t)) return false;
     }
