@@ -116,6 +116,15 @@ class Repair {
   }
 
   bool mend(std::uint32_t t) {
+    // A triangle lying on its own mirror image: the pair is a closed surface of its own with no volume,
+    // and goes as a whole.
+    for (int k = 0; k < 3; ++k) {
+      const std::optional<Wing> wing = wingOf(t, k);
+      if (wing && wing->c == wing->d) {
+        alive_[t] = alive_[wing->u] = 0;
+        return true;
+      }
+    }
     std::array<int, 3> order{0, 1, 2};
     std::sort(order.begin(), order.end(), [&](int i, int j) { return edgeLength(t, i) < edgeLength(t, j); });
     for (int k : order) {
@@ -197,8 +206,9 @@ class Repair {
     if (c == d || running(c, d) >= 0 || running(d, c) >= 0) return false;
     const Triangle first{c, a, d}, second{d, b, c};
     if (height(u) < epsilon_) {
-      // Two slivers back to back: flipping only to an edge short enough to be collapsed next.
-      if (length(sub(m_.vertices[d], m_.vertices[c])) >= epsilon_) return false;
+      // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
+      // no flip is ever undone), which the triangles beyond can take next, or which is collapsed.
+      if (length(sub(m_.vertices[d], m_.vertices[c])) >= length(sub(m_.vertices[b], m_.vertices[a]))) return false;
     } else {
       // Neither new triangle may turn against the opposite one (t itself has no direction to speak of),
       // and the pair must be better than what it replaces.
