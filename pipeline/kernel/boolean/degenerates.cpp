@@ -79,7 +79,8 @@ class Repair {
 
   // The triangle running the edge from `from` to `to`, if any.
   std::int64_t running(std::uint32_t from, std::uint32_t to) const {
-    for (std::uint32_t t : around_[from]) {
+    // Either end's triangles hold it: the shorter list is searched (a fan's centre has many).
+    for (std::uint32_t t : around_[around_[to].size() < around_[from].size() ? to : from]) {
       if (!alive_[t]) continue;
       const Triangle& tri = m_.triangles[t];
       for (int k = 0; k < 3; ++k) {
