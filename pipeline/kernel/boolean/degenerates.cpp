@@ -146,11 +146,11 @@ class Repair {
       for (std::uint32_t& w : moved) {
         if (w == from) w = to;
       }
+      // A sliver's direction is noise: it may turn.
+      if (height(x) < epsilon_) continue;
       const Vec3 before = normalOf(m_.triangles[x]), after = normalOf(moved);
-      const double size = length(before);
-      if (size == 0) continue;
       if (dot(before, after) <= 0) return -1;
-      cost = std::max(cost, std::abs(dot(sub(target, m_.vertices[from]), before)) / size);
+      cost = std::max(cost, std::abs(dot(sub(target, m_.vertices[from]), before)) / length(before));
     }
     return cost;
   }
