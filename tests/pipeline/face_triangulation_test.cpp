@@ -306,6 +306,17 @@ TEST(FaceTriangulation, CancellingOutlinesGiveTrianglesOfNoArea) {
   }
 }
 
+TEST(FaceTriangulation, HoleTouchingTheOutlineAtACopyOfItsCorner) {
+  // The hole's corner at the outline's corner is a vertex of its own at the same place, so that the walk
+  // along the edges keeps the two apart and the hole is bridged in there.
+  Face f;
+  f.vertices = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}, {1, 2, 0}, {2, 1, 0}};
+  f.edges = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 4}};
+  f.normal = {0, 0, 1};
+  f.area = 16 - 1.5;
+  expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), true);
+}
+
 TEST(FaceTriangulation, AvoidsZeroAreaTrianglesWhereItCan) {
   for (const Case& c : cases()) {
     if (c.name.rfind("collinear", 0) != 0 && c.name != "square" && c.name != "one_hole") continue;

@@ -327,6 +327,17 @@ class Clipper {
       a = b;
     } while (a != outline);
     if (hit < 0) return -1;
+    // A hole touching the outline at m bridges there with no length, at the copy of that corner whose
+    // angle holds the hole.
+    if (nodes_[hit].p == mp) {
+      const Point into = nodes_[nodes_[m].next].p;
+      a = outline;
+      do {
+        if (nodes_[a].p == mp && locallyInside(a, into)) return a;
+        a = nodes_[a].next;
+      } while (a != outline);
+      return hit;
+    }
     Point hp = nodes_[hit].p, ray{hit_x, mp.y};
     if (cross(mp, ray, hp) < 0) std::swap(hp, ray);
     const Area area(mp, ray, hp, 0);
@@ -335,9 +346,9 @@ class Clipper {
     a = outline;
     do {
       const Point p = nodes_[a].p;
-      if (area.holds(p) && p.x >= mp.x && !(p == mp) && locallyInside(a, mp)) {
-        const double dx = p.x - mp.x;
-        const double slope = dx > 0 ? std::abs(p.y - mp.y) / dx : std::numeric_limits<double>::infinity();
+      const double dx = p.x - mp.x;
+      if (dx > 0 && area.holds(p) && locallyInside(a, mp)) {
+        const double slope = std::abs(p.y - mp.y) / dx;
         if (slope < best_slope || (slope == best_slope && dx < best_dx)) {
           best_slope = slope;
           best_dx = dx;
