@@ -86,10 +86,10 @@ Vec3 nearSide(const Mesh& m, std::size_t t, int k, double distance) {
 
 // Puts a point p on the side from corner k of t, splitting t in two and filling the gap to the triangle
 // across that side with a sliver (a T-junction mended the way a boolean's seams may be).
-void sliverOnSide(Mesh& m, std::size_t t, int k, double offset) {
+void sliverOnSide(Mesh& m, std::size_t t, int k, double offset, double along = 0.5) {
   const Triangle old = m.triangles[t];
   const std::uint32_t a = old[k], b = old[(k + 1) % 3], c = old[(k + 2) % 3];
-  const Vec3 mid = scale(add(m.vertices[a], m.vertices[b]), 0.5);
+  const Vec3 mid = add(m.vertices[a], scale(sub(m.vertices[b], m.vertices[a]), along));
   const Vec3 towards = sub(m.vertices[c], mid);
   const std::uint32_t p = addVertex(m, add(mid, scale(towards, offset / length(towards))));
   m.triangles[t] = {a, p, c};
@@ -97,6 +97,17 @@ void sliverOnSide(Mesh& m, std::size_t t, int k, double offset) {
   m.triangles.push_back({a, b, p});
   m.face.push_back(m.face[t]);
   m.face.push_back(m.face[t]);
+}
+
+// Puts slivers on both sides of the side from corner k of t, at different places along it.
+void sliversOnBothSides(Mesh& m, std::size_t t, int k) {
+  const std::uint32_t a = m.triangles[t][k], b = m.triangles[t][(k + 1) % 3];
+  sliverOnSide(m, t, k, 0, 0.3);
+  for (std::size_t u = 0; u < m.triangles.size(); ++u) {
+    for (int j = 0; j < 3; ++j) {
+      if (m.triangles[u][j] == b && m.triangles[u][(j + 1) % 3] == a) return sliverOnSide(m, u, j, 0, 0.6);
+    }
+  }
 }
 
 // The side of t (corner k) that is a crease between two faces of the mesh, or a diagonal within one.
@@ -156,6 +167,7 @@ void expectSound(const Mesh& m, const std::set<std::uint32_t>& faces, double vol
 struct Case {
   std::string name;
   std::function<void(Mesh&)> damage;
+  std::size_t max_vertices = 9;  // a cube's eight corners and a point left on a side
 };
 
 TEST(RemoveDegenerates, MendsDamagedMeshes) {
@@ -170,6 +182,8 @@ TEST(RemoveDegenerates, MendsDamagedMeshes) {
       {"zero_area_sliver_on_a_crease", [](Mesh& m) { sliverOnSide(m, 4, sideOf(m, 4, true), 0); }},
       {"zero_area_sliver_on_a_diagonal", [](Mesh& m) { sliverOnSide(m, 4, sideOf(m, 4, false), 0); }},
       {"sliver_slightly_inside", [](Mesh& m) { sliverOnSide(m, 7, sideOf(m, 7, true), 1e-9); }},
+      {"slivers_on_both_sides_of_a_diagonal", [](Mesh& m) { sliversOnBothSides(m, 3, sideOf(m, 3, false)); }, 10},
+      {"slivers_on_both_sides_of_a_crease", [](Mesh& m) { sliversOnBothSides(m, 3, sideOf(m, 3, true)); }, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,8 +199,8 @@ TEST(RemoveDegenerates, MendsDamagedMeshes) {
     kernel::boolean::removeDegenerates(m, kEpsilon);
     expectSound(m, faces, before);
     EXPECT_EQ(degenerate(), 0);
-    // A cube needs no more than its eight corners, whatever was added to it.
-    EXPECT_LE(m.vertices.size(), 9u);
+    // Points too close to a corner are gone.
+    EXPECT_LE(m.vertices.size(), c.max_vertices);
   }
 }
 
@@ -224,16 +238,19 @@ TEST(RemoveDegenerates, NeverBreaksTheSurface) {
   // A tetrahedron with one short edge: a collapse would leave two triangles back to back.
   const Mesh tetrahedron{{{0, 0, 0}, {h, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}},
                          {0, 1, 2, 3}};
-  // Two flat triangles back to back: no collapse keeps a closed surface and no flip exists.
-  const Mesh folded{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}, {0, 2, 1}}, {0, 1}};
+  // Two flat triangles back to back beside a cube: a closed surface of no volume of their own, which goes.
+  Mesh folded = meshOf(Solid::cube({1, 1, 1}));
+  folded.vertices.insert(folded.vertices.end(), {{3, 0, 0}, {4, 0, 0}, {5, 0, 0}});
+  folded.triangles.insert(folded.triangles.end(), {{8, 9, 10}, {8, 10, 9}});
+  folded.face.insert(folded.face.end(), {6, 7});
   for (const Closed& c : std::vector<Closed>{{"bipyramid", bipyramid, 6}, {"tetrahedron", tetrahedron, 4},
-                                             {"folded", folded, 2}}) {
+                                             {"folded", folded, 12}}) {
     SCOPED_TRACE(c.name);
     Mesh m = c.mesh;
     const double before = volume(m);
     kernel::boolean::removeDegenerates(m, kEpsilon);
     EXPECT_EQ(m.triangles.size(), c.triangles_after);
-    std::set<std::uint32_t> faces(c.mesh.face.begin(), c.mesh.face.end());
+    const std::set<std::uint32_t> faces(c.mesh.face.begin(), c.mesh.face.end());
     expectSound(m, faces, before);
   }
 }

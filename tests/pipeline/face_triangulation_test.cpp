@@ -228,6 +228,9 @@ std::vector<Case> cases() {
                {{{0, 0}, {4, 0}, {4, 1}, {3, 1}, {2, 1}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {0, 4}}}});
   c.push_back({"thin_sliver",
                {{{0, 0}, {0.25, 0}, {0.5, 0}, {1, 0}, {1, 1e-9}, {0.75, 1e-9}, {0.5, 1e-9}, {0, 1e-9}}}});
+  // A side and the same side run the other way round through more points: together they bound nothing.
+  c.push_back({"cancelling_outlines",
+               {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}}}});
   c.push_back({"slightly_self_crossing", {{{0, 0}, {4, 0}, {4, 2}, {2, -1e-12}, {0, 2}}}, false});
   c.push_back({"comb", {{{0, 0}, {9, 0}, {9, 3}, {8, 3}, {8, 1}, {7, 1}, {7, 3}, {6, 3}, {6, 1}, {5, 1}, {5, 3},
                          {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}}});
@@ -281,6 +284,37 @@ TEST(FaceTriangulation, CoincidentVerticesJoinedByEdgesOfNoLength) {
     f.normal = unit(f.normal);
     expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), false);
   }
+}
+
+TEST(FaceTriangulation, CancellingOutlinesGiveTrianglesOfNoArea) {
+  // A cube's side, once round its corners and once the other way round through the middles of its edges
+  // (where two coplanar sides meet and cancel): each edge pairs with its way back.
+  Face f;
+  f.vertices.assign(25, Vec3{9, 9, 9});
+  f.vertices[1] = {1, 0, 0};
+  f.vertices[3] = {1, 2, 0};
+  f.vertices[5] = {1, 0, 2};
+  f.vertices[7] = {1, 2, 2};
+  f.vertices[19] = {1, 1, 0};
+  f.vertices[20] = {1, 0, 1};
+  f.vertices[22] = {1, 2, 1};
+  f.vertices[24] = {1, 1, 2};
+  f.edges = {{1, 3}, {5, 1}, {19, 1}, {1, 20}, {3, 7}, {3, 19}, {22, 3}, {7, 5}, {20, 5}, {5, 24}, {7, 22}, {24, 7}};
+  for (const Vec3 normal : {Vec3{1, 0, 0}, Vec3{-1, 0, 0}}) {
+    f.normal = normal;
+    expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), true);
+  }
+}
+
+TEST(FaceTriangulation, HoleTouchingTheOutlineAtACopyOfItsCorner) {
+  // The hole's corner at the outline's corner is a vertex of its own at the same place, so that the walk
+  // along the edges keeps the two apart and the hole is bridged in there.
+  Face f;
+  f.vertices = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}, {1, 2, 0}, {2, 1, 0}};
+  f.edges = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 4}};
+  f.normal = {0, 0, 1};
+  f.area = 16 - 1.5;
+  expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), true);
 }
 
 TEST(FaceTriangulation, AvoidsZeroAreaTrianglesWhereItCan) {

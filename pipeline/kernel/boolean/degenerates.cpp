@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
@@ -78,7 +79,8 @@ class Repair {
 
   // The triangle running the edge from `from` to `to`, if any.
   std::int64_t running(std::uint32_t from, std::uint32_t to) const {
-    for (std::uint32_t t : around_[from]) {
+    // Either end's triangles hold it: the shorter list is searched (a fan's centre has many).
+    for (std::uint32_t t : around_[around_[to].size() < around_[from].size() ? to : from]) {
       if (!alive_[t]) continue;
       const Triangle& tri = m_.triangles[t];
       for (int k = 0; k < 3; ++k) {
@@ -115,6 +117,15 @@ class Repair {
   }
 
   bool mend(std::uint32_t t) {
+    // A triangle lying on its own mirror image: the pair is a closed surface of its own with no volume,
+    // and goes as a whole.
+    for (int k = 0; k < 3; ++k) {
+      const std::optional<Wing> wing = wingOf(t, k);
+      if (wing && wing->c == wing->d) {
+        alive_[t] = alive_[wing->u] = 0;
+        return true;
+      }
+    }
     std::array<int, 3> order{0, 1, 2};
     std::sort(order.begin(), order.end(), [&](int i, int j) { return edgeLength(t, i) < edgeLength(t, j); });
     for (int k : order) {
@@ -135,24 +146,36 @@ class Repair {
       for (std::uint32_t& w : moved) {
         if (w == from) w = to;
       }
+      // A sliver's direction is noise: it may turn.
+      if (height(x) < epsilon_) continue;
       const Vec3 before = normalOf(m_.triangles[x]), after = normalOf(moved);
-      const double size = length(before);
-      if (size == 0) continue;
       if (dot(before, after) <= 0) return -1;
-      cost = std::max(cost, std::abs(dot(sub(target, m_.vertices[from]), before)) / size);
+      cost = std::max(cost, std::abs(dot(sub(target, m_.vertices[from]), before)) / length(before));
     }
     return cost;
   }
 
-  // Collapses the edge from corner k of t onto one of its ends.
-  bool collapse(std::uint32_t t, int k) {
-    const Triangle tri = m_.triangles[t];
+  // The edge from corner k of t (from a to b, c the third corner) and the triangle u across it (d its
+  // third corner).
+  struct Wing {
+    std::uint32_t a, b, c, u, d;
+  };
+  std::optional<Wing> wingOf(std::uint32_t t, int k) const {
+    const Triangle& tri = m_.triangles[t];
     const std::uint32_t a = tri[k], b = tri[(k + 1) % 3], c = tri[(k + 2) % 3];
-    const std::int64_t other = running(b, a);
-    if (other < 0) return false;
-    const auto u = static_cast<std::uint32_t>(other);
+    const std::int64_t across = running(b, a);
+    if (across < 0) return std::nullopt;
+    const auto u = static_cast<std::uint32_t>(across);
     const Triangle& ut = m_.triangles[u];
     const std::uint32_t d = ut[0] != a && ut[0] != b ? ut[0] : ut[1] != a && ut[1] != b ? ut[1] : ut[2];
+    return Wing{a, b, c, u, d};
+  }
+
+  // Collapses the edge from corner k of t onto one of its ends.
+  bool collapse(std::uint32_t t, int k) {
+    const std::optional<Wing> wing = wingOf(t, k);
+    if (!wing) return false;
+    const auto [a, b, c, u, d] = *wing;
     if (c == d) return false;
     // Link condition: the ends share no neighbours but the two opposite corners.
     const std::vector<std::uint32_t> na = neighbours(a), nb = neighbours(b);
@@ -178,22 +201,19 @@ class Repair {
 
   // Flips the edge from corner k of t (its longest) to join t's third corner with the opposite triangle's.
   bool flip(std::uint32_t t, int k) {
-    const Triangle tri = m_.triangles[t];
-    const std::uint32_t a = tri[k], b = tri[(k + 1) % 3], c = tri[(k + 2) % 3];
-    const std::int64_t other = running(b, a);
-    if (other < 0) return false;
-    const auto u = static_cast<std::uint32_t>(other);
-    const Triangle& ut = m_.triangles[u];
-    const std::uint32_t d = ut[0] != a && ut[0] != b ? ut[0] : ut[1] != a && ut[1] != b ? ut[1] : ut[2];
+    const std::optional<Wing> wing = wingOf(t, k);
+    if (!wing) return false;
+    const auto [a, b, c, u, d] = *wing;
     if (c == d || running(c, d) >= 0 || running(d, c) >= 0) return false;
     const Triangle first{c, a, d}, second{d, b, c};
     if (height(u) < epsilon_) {
-      // Two slivers back to back: flipping only to an edge short enough to be collapsed next.
-      if (length(sub(m_.vertices[d], m_.vertices[c])) >= epsilon_) return false;
+      // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
+      // no flip is ever undone), which the triangles beyond can take next, or which is collapsed.
+      if (length(sub(m_.vertices[d], m_.vertices[c])) >= length(sub(m_.vertices[b], m_.vertices[a]))) return false;
     } else {
       // Neither new triangle may turn against the opposite one (t itself has no direction to speak of),
       // and the pair must be better than what it replaces.
-      const Vec3 reference = normalOf(ut);
+      const Vec3 reference = normalOf(m_.triangles[u]);
       if (dot(normalOf(first), reference) <= 0 || dot(normalOf(second), reference) <= 0) return false;
       if (std::min(heightOf(first), heightOf(second)) <= height(t)) return false;
     }

@@ -67,19 +67,20 @@ std::vector<Point> project(const std::vector<Vec3>& vertices, const std::vector<
   return points;
 }
 
-// The turn from direction `in` to `out`, most to the left largest; going straight back comes last.
-double turn(Point in, Point out) {
+// The turn from direction `in` to `out`: most to the left largest, going straight back last; or, when
+// `right`, most to the right largest, going straight back first.
+double turn(Point in, Point out, bool right) {
   const double c = in.x * out.y - in.y * out.x;
   const double d = in.x * out.x + in.y * out.y;
-  if (c == 0 && d < 0) return -kPi;
-  return std::atan2(c, d);
+  if (c == 0 && d < 0) return right ? kPi : -kPi;
+  return right ? -std::atan2(c, d) : std::atan2(c, d);
 }
 
 // Closed loops of local vertex numbers. Where several edges leave a vertex the walk takes the one turning
 // most to the left, which keeps outlines that touch at a vertex from crossing one another: each loop then
-// bounds one piece of the region.
+// bounds one piece of the region. Turning right instead pairs edges with their ways back.
 std::vector<std::vector<std::uint32_t>> assembleLoops(const std::vector<Point>& points,
-                                                      const std::vector<DirectedEdge>& edges) {
+                                                      const std::vector<DirectedEdge>& edges, bool right) {
   std::vector<std::uint32_t> start(points.size() + 1, 0);
   for (const DirectedEdge& e : edges) ++start[e[0] + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
@@ -106,7 +107,7 @@ std::vector<std::vector<std::uint32_t>> assembleLoops(const std::vector<Point>& 
         const std::uint32_t c = outgoing[k];
         if (used[c] && c != first) continue;
         const Point out{points[edges[c][1]].x - points[to].x, points[edges[c][1]].y - points[to].y};
-        const double t = turn(direction, out);
+        const double t = turn(direction, out, right);
         if (t > best_turn) {
           best_turn = t;
           best = c;
@@ -326,6 +327,17 @@ class Clipper {
       a = b;
     } while (a != outline);
     if (hit < 0) return -1;
+    // A hole touching the outline at m bridges there with no length, at the copy of that corner whose
+    // angle holds the hole.
+    if (nodes_[hit].p == mp) {
+      const Point into = nodes_[nodes_[m].next].p;
+      a = outline;
+      do {
+        if (nodes_[a].p == mp && locallyInside(a, into)) return a;
+        a = nodes_[a].next;
+      } while (a != outline);
+      return hit;
+    }
     Point hp = nodes_[hit].p, ray{hit_x, mp.y};
     if (cross(mp, ray, hp) < 0) std::swap(hp, ray);
     const Area area(mp, ray, hp, 0);
@@ -334,9 +346,9 @@ class Clipper {
     a = outline;
     do {
       const Point p = nodes_[a].p;
-      if (area.holds(p) && p.x >= mp.x && !(p == mp) && locallyInside(a, mp)) {
-        const double dx = p.x - mp.x;
-        const double slope = dx > 0 ? std::abs(p.y - mp.y) / dx : std::numeric_limits<double>::infinity();
+      const double dx = p.x - mp.x;
+      if (dx > 0 && area.holds(p) && locallyInside(a, mp)) {
+        const double slope = std::abs(p.y - mp.y) / dx;
         if (slope < best_slope || (slope == best_slope && dx < best_dx)) {
           best_slope = slope;
           best_dx = dx;
@@ -510,6 +522,20 @@ double signedArea(const std::vector<std::uint32_t>& loop, const std::vector<Poin
   return twiceArea(loop.begin(), loop.end(), points) / 2;
 }
 
+// Whether the loops bound some area with one orientation and the same with the other.
+bool cancelOut(const std::vector<std::vector<std::uint32_t>>& loops, const std::vector<Point>& points) {
+  double total = 0, largest = 0, size = 0;
+  for (const std::vector<std::uint32_t>& loop : loops) {
+    const double area = twiceArea(loop.begin(), loop.end(), points);
+    total += area;
+    largest = std::max(largest, std::abs(area));
+    const Box box = boxOf(loop, points);
+    size = std::max(size, distance(box.lo, box.hi));
+  }
+  const double tolerance = kFlat * size * size;
+  return largest > tolerance && std::abs(total) <= tolerance;
+}
+
 bool contains(const std::vector<std::uint32_t>& loop, const std::vector<Point>& points, Point q) {
   bool inside = false;
   for (std::size_t i = 0; i < loop.size(); ++i) {
@@ -542,9 +568,17 @@ std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const s
   }
   const std::vector<Point> points = project(vertices, ids, normal);
 
-  std::vector<std::vector<std::uint32_t>> loops = assembleLoops(points, local_edges);
-  splitPinches(loops, points);
-  spliceSlits(loops);
+  const auto loopsOf = [&](bool right) {
+    std::vector<std::vector<std::uint32_t>> loops = assembleLoops(points, local_edges, right);
+    splitPinches(loops, points);
+    spliceSlits(loops);
+    return loops;
+  };
+  std::vector<std::vector<std::uint32_t>> loops = loopsOf(false);
+  // Outlines and holes that cancel out (a face of no area, as where coplanar faces meet) are walked again
+  // turning right: each edge then closes a loop with its way back, and each such loop is cut alone.
+  const bool cancelling = cancelOut(loops, points);
+  if (cancelling) loops = loopsOf(true);
 
   std::vector<double> areas;
   std::vector<Box> boxes;
@@ -552,7 +586,7 @@ std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const s
   for (std::size_t i = 0; i < loops.size(); ++i) {
     areas.push_back(signedArea(loops[i], points));
     boxes.push_back(boxOf(loops[i], points));
-    (areas.back() < 0 ? holes : outlines).push_back(i);
+    (areas.back() < 0 && !cancelling ? holes : outlines).push_back(i);
   }
 
   std::vector<Triangle> out;

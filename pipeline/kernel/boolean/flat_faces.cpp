@@ -64,7 +64,9 @@ std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const st
   }
   // The triangle running the edge from `from` to `to` (the first, where a broken mesh has several).
   const auto running = [&](std::uint32_t from, std::uint32_t to) -> std::int64_t {
-    for (std::uint32_t i = start[from]; i < start[from + 1]; ++i) {
+    // Either end's triangles hold it: the shorter list is searched (a fan's centre has many).
+    const std::uint32_t end = start[to + 1] - start[to] < start[from + 1] - start[from] ? to : from;
+    for (std::uint32_t i = start[end]; i < start[end + 1]; ++i) {
       const Triangle& t = triangles[at[i]];
       for (int k = 0; k < 3; ++k) {
         if (t[k] == from && t[(k + 1) % 3] == to) return at[i];
