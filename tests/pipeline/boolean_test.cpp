@@ -88,8 +88,8 @@ int degenerate(const Mesh& m) {
 }
 
 // What a result must be beside closed and of the right volume. Where the operands touch along an edge
-// (also where coplanar faces overlap side by side), two faces of the result may share an edge; where
-// rounding rather than the perturbation decides (turned copies), slivers may be left.
+// (also where coplanar faces overlap side by side), two faces of the result may share an edge, and a
+// sliver may be left there.
 struct Quality {
   bool manifold = true;
   bool clean = true;
@@ -196,7 +196,7 @@ std::vector<Case> cases() {
       {"sphere and cylinder", meshOf(Solid::sphere(1.2, 24).translated({1, 1, 1})), cylinder, {}},
       {"cylinder and its copy", cylinder, cylinder, {}},
       {"turned cube and a copy turned a whole turn more", turned,
-       moved(cube, Affine::rotationXYZ(370, 380, 390)), {true, false}},
+       moved(cube, Affine::rotationXYZ(370, 380, 390)), {}},
   };
 }
 
