@@ -34,7 +34,7 @@ BoxTree::BoxTree(std::vector<Box3> boxes, const Box3& within) : boxes_(std::move
   build(0, 0, static_cast<std::uint32_t>(items_.size()));
 }
 
-std::uint32_t BoxTree::build(std::uint32_t node, std::uint32_t begin, std::uint32_t end) {
+void BoxTree::build(std::uint32_t node, std::uint32_t begin, std::uint32_t end) {
   Box3 box = boxes_[items_[begin]];
   for (std::uint32_t i = begin + 1; i < end; ++i) box = merged(box, boxes_[items_[i]]);
   nodes_[node].box = box;
@@ -42,7 +42,7 @@ std::uint32_t BoxTree::build(std::uint32_t node, std::uint32_t begin, std::uint3
   if (end - begin <= kLeaf) {
     nodes_[node].first = begin;
     nodes_[node].count = end - begin;
-    return node;
+    return;
   }
   // Split at the median of the box centres along the longest side.
   const Vec3 size = box.max - box.min;
@@ -58,7 +58,6 @@ std::uint32_t BoxTree::build(std::uint32_t node, std::uint32_t begin, std::uint3
   nodes_[node].count = 0;
   build(children, begin, mid);
   build(children + 1, mid, end);
-  return node;
 }
 
 }  // namespace kernel::boolean

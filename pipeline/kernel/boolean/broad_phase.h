@@ -45,7 +45,7 @@ class BoxTree {
     std::uint32_t first;  // a leaf's first item, or an inner node's first child
     std::uint32_t count;  // items in a leaf; 0 for an inner node
   };
-  std::uint32_t build(std::uint32_t node, std::uint32_t begin, std::uint32_t end);
+  void build(std::uint32_t node, std::uint32_t begin, std::uint32_t end);
 
   std::vector<Box3> boxes_;
   std::vector<std::uint32_t> items_;

@@ -1,0 +1,78 @@
+#pragma once
+// What the parts of the assembly share: which pieces of an operand are kept, and the segments where the
+// operands' triangles cross.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "kernel/boolean/broad_phase.h"
+#include "kernel/boolean/intersections.h"
+
+namespace kernel::boolean {
+
+// Which pieces of one operand the result keeps: those where coefficient + shared * winding, times the
+// orientation they are kept in, is positive.
+struct Rule {
+  int coefficient;
+  int shared;
+  int orientation;  // -1: kept turned round
+  bool keeps(int winding) const { return orientation * (coefficient + shared * winding) > 0; }
+  bool keepsInside() const { return keeps(1) && !keeps(0); }
+};
+
+struct Side {
+  const Mesh& mesh;
+  const Topology& topo;
+  const std::vector<Crossing>& crossings;
+  const std::vector<std::uint32_t>& edgeOf;
+  const std::vector<int>& winding;
+  Rule rule;
+  std::uint32_t vertexBase;    // where its vertices start in the result
+  std::uint32_t crossingBase;  // where the points of its edges' crossings start
+  std::uint32_t faceBase;
+};
+
+inline std::uint32_t faceOf(const Side& s, std::uint32_t t) { return s.mesh.face.empty() ? t : s.mesh.face[t]; }
+
+inline std::uint32_t faceCount(const Mesh& m) {
+  if (m.face.empty()) return static_cast<std::uint32_t>(m.triangles.size());
+  return *std::max_element(m.face.begin(), m.face.end()) + 1;
+}
+
+inline int runOf(const Topology& topo, std::uint32_t t, std::uint32_t e) {
+  for (int k = 0; k < 3; ++k) {
+    if (topo.sides[t][k] == e) return topo.runs[t][k];
+  }
+  return 0;
+}
+
+struct Segment {
+  std::uint32_t face;
+  DirectedEdge edge;
+};
+
+// The segments where the triangles of the two operands cross, for the faces of each; marks the triangles
+// that are cut.
+void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std::vector<Segment>& ofB,
+                    std::vector<bool>& cutA, std::vector<bool>& cutB);
+
+// Where an edge inside a flat face crosses the other operand, its point lies on the straight cut through
+// that face: the two segments meeting there are joined into one, in the faces of both operands, so that
+// the cut has no needless corners. Points of edges between faces, or met by more segments, stay.
+void joinStraightCuts(const Side& a, const Side& b, std::vector<Segment>& ofA, std::vector<Segment>& ofB);
+
+// Each vertex's first copy at exactly its position: crossings that fall on a corner, and operands that
+// share corners, meet there. Only vertices in `common` (where both operands are) can have copies.
+std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const Box3& common);
+
+// Drops edges that shrank to a point and pairs of edges run both ways between the same vertices: both are
+// what is left of regions of no area, which the face's outline does not need.
+void dropEmpty(std::vector<DirectedEdge>& edges);
+
+// Drops pairs of triangles on the same corners run opposite ways (faces laid on each other, or two faces
+// that both cut the same ear of no area off their common outline): each cancels the other's sides, and
+// together they would make their edges shared by more than two triangles. Only triangles within `region`
+// can have such a partner.
+void dropCancelling(Mesh& m, const Box3& region);
+
+}  // namespace kernel::boolean

@@ -1,0 +1,87 @@
+// Vertices, edges and triangles of the result that fall on one another.
+#include <algorithm>
+#include <numeric>
+#include <tuple>
+
+#include "kernel/boolean/assembly.h"
+
+namespace kernel::boolean {
+
+std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const Box3& common) {
+  std::vector<std::uint32_t> order, first(vertices.size());
+  std::iota(first.begin(), first.end(), 0u);
+  for (std::uint32_t i = 0; i < vertices.size(); ++i) {
+    if (meets(boxOf(vertices[i], vertices[i]), common)) order.push_back(i);
+  }
+  const auto place = [&](std::uint32_t i) { return std::tuple(vertices[i].x, vertices[i].y, vertices[i].z); };
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return place(a) != place(b) ? place(a) < place(b) : a < b;
+  });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    first[order[i]] = i > 0 && place(order[i]) == place(order[i - 1]) ? first[order[i - 1]] : order[i];
+  }
+  return first;
+}
+
+void dropEmpty(std::vector<DirectedEdge>& edges) {
+  edges.erase(std::remove_if(edges.begin(), edges.end(), [](const DirectedEdge& e) { return e[0] == e[1]; }),
+              edges.end());
+  const auto key = [](const DirectedEdge& e) { return std::pair(std::min(e[0], e[1]), std::max(e[0], e[1])); };
+  std::sort(edges.begin(), edges.end(), [&](const DirectedEdge& a, const DirectedEdge& b) {
+    return key(a) != key(b) ? key(a) < key(b) : a < b;
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < edges.size();) {
+    std::size_t j = i;
+    int forward = 0;
+    for (; j < edges.size() && key(edges[j]) == key(edges[i]); ++j) forward += edges[j][0] < edges[j][1] ? 1 : -1;
+    const auto [lo, hi] = key(edges[i]);
+    for (; forward > 0; --forward) edges[kept++] = {lo, hi};
+    for (; forward < 0; ++forward) edges[kept++] = {hi, lo};
+    i = j;
+  }
+  edges.resize(kept);
+}
+
+void dropCancelling(Mesh& m, const Box3& region) {
+  const auto inside = [&](std::uint32_t v) { return meets(boxOf(m.vertices[v], m.vertices[v]), region); };
+  // Corners turned so the smallest comes first: a triangle and its partner then have the same first
+  // corner and the other two swapped.
+  struct Candidate {
+    std::array<std::uint32_t, 3> corners;  // first, then the other two in increasing order
+    bool up;                               // whether the other two come in increasing order
+    std::uint32_t triangle;
+  };
+  std::vector<Candidate> candidates;
+  for (std::uint32_t i = 0; i < m.triangles.size(); ++i) {
+    Triangle t = m.triangles[i];
+    if (!inside(t[0]) || !inside(t[1]) || !inside(t[2])) continue;
+    while (t[0] > t[1] || t[0] > t[2]) t = {t[1], t[2], t[0]};
+    candidates.push_back({{t[0], std::min(t[1], t[2]), std::max(t[1], t[2])}, t[1] < t[2], i});
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+    return x.corners != y.corners ? x.corners < y.corners : x.triangle < y.triangle;
+  });
+  std::vector<bool> dropped(m.triangles.size(), false);
+  std::vector<std::uint32_t> up, down;
+  for (std::size_t i = 0; i < candidates.size();) {
+    std::size_t j = i;
+    up.clear();
+    down.clear();
+    for (; j < candidates.size() && candidates[j].corners == candidates[i].corners; ++j) {
+      (candidates[j].up ? up : down).push_back(candidates[j].triangle);
+    }
+    for (std::size_t k = 0; k < std::min(up.size(), down.size()); ++k) dropped[up[k]] = dropped[down[k]] = true;
+    i = j;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m.triangles.size(); ++i) {
+    if (dropped[i]) continue;
+    m.triangles[kept] = m.triangles[i];
+    m.face[kept++] = m.face[i];
+  }
+  m.triangles.resize(kept);
+  m.face.resize(kept);
+}
+
+}  // namespace kernel::boolean
