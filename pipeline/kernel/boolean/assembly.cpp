@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <tuple>
 
 #include "kernel/boolean/assembly.h"
 #include "kernel/internal.h"
