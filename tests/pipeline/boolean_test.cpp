@@ -87,9 +87,8 @@ int degenerate(const Mesh& m) {
   return count;
 }
 
-// What a result must be beside closed and of the right volume. Where the operands touch along an edge
-// (also where coplanar faces overlap side by side), two faces of the result may share an edge, and a
-// sliver may be left there.
+// What a result must be beside closed and of the right volume. Where the operands touch along an edge,
+// the result's faces on both sides share it (four triangles at one edge), and a sliver may be left there.
 struct Quality {
   bool manifold = true;
   bool clean = true;
@@ -185,7 +184,7 @@ std::vector<Case> cases() {
       {"smaller cube on a cube's face", cube, box({0.5, 0.5, 2}, {1.5, 1.5, 3}), {}},
       {"cubes touching along an edge", cube, box({2, 2, 0}, {4, 4, 2}), {false, true}},
       {"cubes touching at a corner", cube, box({2, 2, 2}, {4, 4, 4}), {}},
-      {"coplanar overlapping faces", cube, box({1, 1, 0}, {3, 3, 2}), {false, true}},
+      {"coplanar overlapping faces", cube, box({1, 1, 0}, {3, 3, 2}), {}},
       {"cube inside sharing faces", cube, box({0, 0, 0}, {1, 2, 2}), {}},
       {"prism edge on a face", cube, prism({{1, 2}, {2, 3}, {0, 3}}, -1, 3), {}},
       {"prism edge on an edge", cube, prism({{2, 2}, {3, 3}, {1, 3}}, -1, 3), {false, true}},

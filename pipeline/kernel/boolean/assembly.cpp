@@ -129,6 +129,7 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
     for (; segment != segments.end() && segment->face == f; ++segment) edges.push_back(segment->edge);
     for (DirectedEdge& e : edges) e = {place[e[0]], place[e[1]]};
     dropEmpty(edges);
+    for (const Triangle& t : clipSpikes(vertices, edges)) emit(t, f);
     if (edges.empty()) continue;
     for (const Triangle& t : triangulateFace(vertices, edges, normal)) emit(t, f);
   }

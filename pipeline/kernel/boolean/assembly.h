@@ -69,6 +69,11 @@ std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const
 // what is left of regions of no area, which the face's outline does not need.
 void dropEmpty(std::vector<DirectedEdge>& edges);
 
+// Cuts off the spikes of no area that a face's outline runs out and back along (slivers of the
+// perturbation, flattened by rounding): each becomes a triangle of its own, left to the removal of
+// degenerates, so that the triangulation of the rest never meets them. Returns those triangles.
+std::vector<Triangle> clipSpikes(const std::vector<Vec3>& vertices, std::vector<DirectedEdge>& edges);
+
 // Drops pairs of triangles on the same corners run opposite ways (faces laid on each other, or two faces
 // that both cut the same ear of no area off their common outline): each cancels the other's sides, and
 // together they would make their edges shared by more than two triangles. Only triangles within `region`

@@ -43,6 +43,50 @@ void dropEmpty(std::vector<DirectedEdge>& edges) {
   edges.resize(kept);
 }
 
+std::vector<Triangle> clipSpikes(const std::vector<Vec3>& vertices, std::vector<DirectedEdge>& edges) {
+  std::vector<Triangle> clipped;
+  struct End {
+    std::uint32_t vertex;
+    bool into;
+    std::uint32_t edge;
+  };
+  std::vector<End> ends;
+  std::vector<bool> touched;
+  for (bool again = true; again;) {
+    again = false;
+    ends.clear();
+    for (std::uint32_t i = 0; i < edges.size(); ++i) {
+      ends.push_back({edges[i][0], false, i});
+      ends.push_back({edges[i][1], true, i});
+    }
+    std::sort(ends.begin(), ends.end(), [](const End& x, const End& y) {
+      return x.vertex != y.vertex ? x.vertex < y.vertex : x.edge < y.edge;
+    });
+    touched.assign(edges.size(), false);
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
+      const bool pair = ends[i].vertex == ends[i + 1].vertex && ends[i].into != ends[i + 1].into &&
+                        (i + 2 == ends.size() || ends[i + 2].vertex != ends[i].vertex) &&
+                        (i == 0 || ends[i - 1].vertex != ends[i].vertex);
+      if (!pair) continue;
+      const std::uint32_t in = ends[i].into ? ends[i].edge : ends[i + 1].edge;
+      const std::uint32_t out = ends[i].into ? ends[i + 1].edge : ends[i].edge;
+      if (touched[in] || touched[out]) continue;
+      const std::uint32_t u = edges[in][0], v = edges[in][1], w = edges[out][1];
+      if (u == w) continue;
+      const Vec3 a = vertices[v] - vertices[u], b = vertices[w] - vertices[v];
+      const Vec3 n = cross(a, b);
+      if (!(dot(a, b) < 0 && dot(n, n) <= 1e-20 * dot(a, a) * dot(b, b))) continue;
+      clipped.push_back({u, v, w});
+      edges[in] = {u, w};
+      edges[out] = {w, w};
+      touched[in] = touched[out] = true;
+      again = true;
+    }
+    dropEmpty(edges);
+  }
+  return clipped;
+}
+
 void dropCancelling(Mesh& m, const Box3& region) {
   const auto inside = [&](std::uint32_t v) { return meets(boxOf(m.vertices[v], m.vertices[v]), region); };
   // Corners turned so the smallest comes first: a triangle and its partner then have the same first
