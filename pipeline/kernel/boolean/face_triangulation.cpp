@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
@@ -236,10 +238,12 @@ class Clipper {
     return best;
   }
 
-  // Splices the hole (entered at its node m) into the outline's ring through a bridge; false when no
-  // outline edge lies to the right of m.
+  // Splices the hole (its rightmost node m) into the outline's ring through a bridge: one of no length
+  // where the hole touches the outline, else one from m; false when no outline edge lies to the right of m.
   bool bridge(std::int32_t m, std::int32_t outline) {
-    const std::int32_t to = bridgeTarget(m, outline);
+    std::int32_t to = -1;
+    std::tie(to, m) = touching(m, outline);
+    if (to < 0) to = bridgeTarget(m, outline);
     if (to < 0) return false;
     // outline: ... to, m, (the hole round), m', to', ... with m' and to' copies closing the bridge.
     const std::int32_t to_next = nodes_[to].next, m_prev = nodes_[m].prev;
@@ -299,6 +303,33 @@ class Clipper {
     return cross(q, n, b) >= 0 || cross(p, q, b) >= 0;
   }
 
+  // Where the hole (through node m) has a corner at the place of an outline corner: the outline's copy of
+  // it whose angle holds the hole, and the hole's; (-1, m) where they do not touch.
+  std::pair<std::int32_t, std::int32_t> touching(std::int32_t m, std::int32_t outline) const {
+    std::vector<std::pair<Point, std::int32_t>> hole;
+    std::int32_t h = m;
+    do {
+      hole.push_back({nodes_[h].p, h});
+      h = nodes_[h].next;
+    } while (h != m);
+    const auto before = [](const std::pair<Point, std::int32_t>& a, const std::pair<Point, std::int32_t>& b) {
+      return a.first.x < b.first.x || (a.first.x == b.first.x && a.first.y < b.first.y);
+    };
+    std::sort(hole.begin(), hole.end(), before);
+    std::pair<std::int32_t, std::int32_t> found{-1, m};
+    std::int32_t a = outline;
+    do {
+      const auto it = std::lower_bound(hole.begin(), hole.end(), std::make_pair(nodes_[a].p, 0), before);
+      if (it != hole.end() && it->first == nodes_[a].p) {
+        const std::int32_t into = nodes_[it->second].next;
+        if (locallyInside(a, nodes_[into].p)) return {a, it->second};
+        if (found.first < 0) found = {a, it->second};
+      }
+      a = nodes_[a].next;
+    } while (a != outline);
+    return found;
+  }
+
   // The outline node that m sees first along +x (after Eberly's ear-clipping notes): the nearer end of the
   // first edge the ray meets, or a corner inside the triangle between m, the hit and that end making the
   // smallest angle with the ray.
@@ -327,17 +358,6 @@ class Clipper {
       a = b;
     } while (a != outline);
     if (hit < 0) return -1;
-    // A hole touching the outline at m bridges there with no length, at the copy of that corner whose
-    // angle holds the hole.
-    if (nodes_[hit].p == mp) {
-      const Point into = nodes_[nodes_[m].next].p;
-      a = outline;
-      do {
-        if (nodes_[a].p == mp && locallyInside(a, into)) return a;
-        a = nodes_[a].next;
-      } while (a != outline);
-      return hit;
-    }
     Point hp = nodes_[hit].p, ray{hit_x, mp.y};
     if (cross(mp, ray, hp) < 0) std::swap(hp, ray);
     const Area area(mp, ray, hp, 0);
@@ -456,9 +476,9 @@ class Clipper {
     return !holdsPoint(nodes_[b].prev, b, nodes_[b].next, relaxed ? Sides::Exact : Sides::Rounded);
   }
 
-  // When no clean ear is left (degenerate or slightly crossing rings): a left turn with points only on
-  // its sides, else a collinear corner (no area, so no overlap), else the largest left turn, else the
-  // mildest right turn.
+  // When no clean ear is left (degenerate or slightly crossing rings): a collinear corner (no area, so no
+  // overlap), else a left turn with points only on its sides, else the largest left turn, else the mildest
+  // right turn.
   std::int32_t leastHarmful(std::int32_t ring) const {
     std::int32_t best = ring;
     int best_rank = -2;
@@ -471,9 +491,9 @@ class Clipper {
       if (nodes_[nodes_[b].prev].vertex == nodes_[nodes_[b].next].vertex) {
         rank = -1;  // would be a triangle with two equal corners
       } else if (flat) {
-        rank = 2;
+        rank = 3;
       } else if (area > 0) {
-        rank = holdsPoint(nodes_[b].prev, b, nodes_[b].next, Sides::Excluded) ? 1 : 3;
+        rank = holdsPoint(nodes_[b].prev, b, nodes_[b].next, Sides::Excluded) ? 1 : 2;
       }
       if (rank > best_rank || (rank == best_rank && area > best_area)) {
         best_rank = rank;
