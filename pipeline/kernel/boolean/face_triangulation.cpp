@@ -1,6 +1,7 @@
 // Triangulation of one flat face: the boundary edges are joined into loops, each hole is bridged into the
-// outline holding it, and the resulting rings are cut into ears found through a z-order index. Degenerate
-// input never stops it: where no clean ear is left, the least harmful corner is cut.
+// outline holding it, and the resulting rings are cut into ears, each tested against the points near it
+// through a grid. Degenerate input never stops it: where no clean ear is left, the least harmful corner is
+// cut.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -187,24 +188,12 @@ void spliceSlits(std::vector<std::vector<std::uint32_t>>& loops) {
   }
 }
 
-// Interleaved bits of two 16-bit coordinates.
-std::uint32_t zOrder(std::uint32_t x, std::uint32_t y) {
-  const auto spread = [](std::uint32_t v) {
-    v = (v | (v << 8)) & 0x00FF00FFu;
-    v = (v | (v << 4)) & 0x0F0F0F0Fu;
-    v = (v | (v << 2)) & 0x33333333u;
-    v = (v | (v << 1)) & 0x55555555u;
-    return v;
-  };
-  return spread(x) | (spread(y) << 1);
-}
-
 struct Node {
   std::uint32_t vertex;  // the caller's number
   Point p;
   std::int32_t prev = -1, next = -1;
-  std::uint32_t z = 0;
-  std::int32_t prev_z = -1, next_z = -1;
+  std::int32_t prev_in_cell = -1, next_in_cell = -1;  // the other nodes in its cell of the grid
+  std::uint32_t cell = 0;
 };
 
 class Clipper {
@@ -401,36 +390,46 @@ class Clipper {
     }
   }
 
-  // Sorts the ring's nodes by z-order so that points near a triangle are found without a full scan.
+  // Buckets the ring's nodes in a grid of about two a cell, so that points near a triangle are found
+  // without a full scan.
   void index(std::int32_t ring) {
-    std::vector<std::int32_t> order;
+    std::size_t count = 0;
     Point lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     Point hi{-lo.x, -lo.y};
     std::int32_t i = ring;
     do {
-      order.push_back(i);
+      ++count;
       const Point p = nodes_[i].p;
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
       i = nodes_[i].next;
     } while (i != ring);
-    lo_ = lo;
-    const double size = std::max(hi.x - lo.x, hi.y - lo.y);
-    scale_ = size > 0 ? 65535.0 / size : 0;
-    for (std::int32_t n : order) nodes_[n].z = zOf(nodes_[n].p);
-    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return nodes_[a].z < nodes_[b].z; });
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      nodes_[order[k]].prev_z = k > 0 ? order[k - 1] : -1;
-      nodes_[order[k]].next_z = k + 1 < order.size() ? order[k + 1] : -1;
-    }
+    const double width = hi.x - lo.x, height = hi.y - lo.y, cells = std::max(1.0, count / 2.0);
+    const double across = width > 0 && height > 0 ? std::sqrt(cells * width / height) : width > 0 ? cells : 1;
+    columns_ = static_cast<std::uint32_t>(std::clamp(std::round(across), 1.0, cells));
+    rows_ = static_cast<std::uint32_t>(std::clamp(std::round(cells / columns_), 1.0, cells));
+    grid_lo_ = lo;
+    per_x_ = width > 0 ? columns_ / width : 0;
+    per_y_ = height > 0 ? rows_ / height : 0;
+    head_.assign(std::size_t{columns_} * rows_, -1);
+    do {
+      Node& n = nodes_[i];
+      n.cell = cellOf(column(n.p.x), row(n.p.y));
+      n.prev_in_cell = -1;
+      n.next_in_cell = head_[n.cell];
+      if (n.next_in_cell >= 0) nodes_[n.next_in_cell].prev_in_cell = i;
+      head_[n.cell] = i;
+      i = n.next;
+    } while (i != ring);
   }
 
-  std::uint32_t zOf(Point p) const {
-    const auto grid = [&](double v) {
-      return static_cast<std::uint32_t>(std::clamp(v * scale_, 0.0, 65535.0));
-    };
-    return zOrder(grid(p.x - lo_.x), grid(p.y - lo_.y));
+  std::uint32_t column(double x) const {
+    return static_cast<std::uint32_t>(std::clamp((x - grid_lo_.x) * per_x_, 0.0, columns_ - 1.0));
   }
+  std::uint32_t row(double y) const {
+    return static_cast<std::uint32_t>(std::clamp((y - grid_lo_.y) * per_y_, 0.0, rows_ - 1.0));
+  }
+  std::uint32_t cellOf(std::uint32_t column, std::uint32_t row) const { return row * columns_ + column; }
 
   enum class Sides { Rounded, Exact, Excluded };
 
@@ -442,7 +441,6 @@ class Clipper {
     const Area area(pa, pb, pc, margin);
     const Point lo{std::min({pa.x, pb.x, pc.x}) - margin, std::min({pa.y, pb.y, pc.y}) - margin};
     const Point hi{std::max({pa.x, pb.x, pc.x}) + margin, std::max({pa.y, pb.y, pc.y}) + margin};
-    const std::uint32_t z_lo = zOf(lo), z_hi = zOf(hi);
     const auto inside = [&](std::int32_t i) {
       const Point p = nodes_[i].p;
       if (i == a || i == c || p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return false;
@@ -450,11 +448,13 @@ class Clipper {
       if (sides == Sides::Excluded) return cross(pa, pb, p) > 0 && cross(pb, pc, p) > 0 && cross(pc, pa, p) > 0;
       return area.holds(p);
     };
-    for (std::int32_t i = nodes_[b].next_z; i >= 0 && nodes_[i].z <= z_hi; i = nodes_[i].next_z) {
-      if (inside(i)) return true;
-    }
-    for (std::int32_t i = nodes_[b].prev_z; i >= 0 && nodes_[i].z >= z_lo; i = nodes_[i].prev_z) {
-      if (inside(i)) return true;
+    const std::uint32_t x_end = column(hi.x), y_end = row(hi.y);
+    for (std::uint32_t y = row(lo.y); y <= y_end; ++y) {
+      for (std::uint32_t x = column(lo.x); x <= x_end; ++x) {
+        for (std::int32_t i = head_[cellOf(x, y)]; i >= 0; i = nodes_[i].next_in_cell) {
+          if (inside(i)) return true;
+        }
+      }
     }
     return false;
   }
@@ -515,14 +515,21 @@ class Clipper {
     const Node& n = nodes_[b];
     nodes_[n.prev].next = n.next;
     nodes_[n.next].prev = n.prev;
-    if (n.prev_z >= 0) nodes_[n.prev_z].next_z = n.next_z;
-    if (n.next_z >= 0) nodes_[n.next_z].prev_z = n.prev_z;
+    if (n.prev_in_cell >= 0) {
+      nodes_[n.prev_in_cell].next_in_cell = n.next_in_cell;
+    } else {
+      head_[n.cell] = n.next_in_cell;
+    }
+    if (n.next_in_cell >= 0) nodes_[n.next_in_cell].prev_in_cell = n.prev_in_cell;
   }
 
   std::vector<Node> nodes_;
   std::vector<Triangle>& out_;
-  Point lo_;
-  double scale_ = 0;
+  // The grid of the ring being cut: the first node of each cell's list.
+  std::vector<std::int32_t> head_;
+  std::uint32_t columns_ = 1, rows_ = 1;
+  Point grid_lo_;
+  double per_x_ = 0, per_y_ = 0;  // cells per unit of length
 };
 
 struct Box {
