@@ -307,14 +307,29 @@ TEST(FaceTriangulation, CancellingOutlinesGiveTrianglesOfNoArea) {
 }
 
 TEST(FaceTriangulation, HoleTouchingTheOutlineAtACopyOfItsCorner) {
-  // The hole's corner at the outline's corner is a vertex of its own at the same place, so that the walk
-  // along the edges keeps the two apart and the hole is bridged in there.
-  Face f;
-  f.vertices = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}, {1, 2, 0}, {2, 1, 0}};
-  f.edges = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 4}};
-  f.normal = {0, 0, 1};
-  f.area = 16 - 1.5;
-  expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), true);
+  // The hole's corner on the outline is a vertex of its own at the same place, so that the walk along the
+  // edges keeps the two apart: at the hole's rightmost corner, at another, and on the outline's side.
+  struct Touch {
+    std::string name;
+    std::vector<Vec3> hole;
+    double area;
+  };
+  const std::vector<Touch> touches{{"rightmost_corner", {{0, 0, 0}, {1, 2, 0}, {2, 1, 0}}, 1.5},
+                                   {"other_corner", {{4, 2, 0}, {2, 1, 0}, {1, 2, 0}, {2, 3, 0}}, 3},
+                                   {"on_a_side", {{2, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 1, 0}}, 2}};
+  for (const Touch& t : touches) {
+    SCOPED_TRACE(t.name);
+    Face f;
+    f.vertices = {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {4, 2, 0}, {4, 4, 0}, {0, 4, 0}};
+    const auto n = static_cast<std::uint32_t>(f.vertices.size());
+    for (std::uint32_t i = 0; i < n; ++i) f.edges.push_back({i, (i + 1) % n});
+    const auto h = static_cast<std::uint32_t>(t.hole.size());
+    f.vertices.insert(f.vertices.end(), t.hole.begin(), t.hole.end());
+    for (std::uint32_t i = 0; i < h; ++i) f.edges.push_back({n + i, n + (i + 1) % h});
+    f.normal = {0, 0, 1};
+    f.area = 16 - t.area;
+    expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), true);
+  }
 }
 
 TEST(FaceTriangulation, AvoidsZeroAreaTrianglesWhereItCan) {

@@ -1,12 +1,15 @@
 // Triangulation of one flat face: the boundary edges are joined into loops, each hole is bridged into the
-// outline holding it, and the resulting rings are cut into ears found through a z-order index. Degenerate
-// input never stops it: where no clean ear is left, the least harmful corner is cut.
+// outline holding it, and the resulting rings are cut into ears, each tested against the points near it
+// through a grid. Degenerate input never stops it: where no clean ear is left, the least harmful corner is
+// cut.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
@@ -185,24 +188,12 @@ void spliceSlits(std::vector<std::vector<std::uint32_t>>& loops) {
   }
 }
 
-// Interleaved bits of two 16-bit coordinates.
-std::uint32_t zOrder(std::uint32_t x, std::uint32_t y) {
-  const auto spread = [](std::uint32_t v) {
-    v = (v | (v << 8)) & 0x00FF00FFu;
-    v = (v | (v << 4)) & 0x0F0F0F0Fu;
-    v = (v | (v << 2)) & 0x33333333u;
-    v = (v | (v << 1)) & 0x55555555u;
-    return v;
-  };
-  return spread(x) | (spread(y) << 1);
-}
-
 struct Node {
   std::uint32_t vertex;  // the caller's number
   Point p;
   std::int32_t prev = -1, next = -1;
-  std::uint32_t z = 0;
-  std::int32_t prev_z = -1, next_z = -1;
+  std::int32_t prev_in_cell = -1, next_in_cell = -1;  // the other nodes in its cell of the grid
+  std::uint32_t cell = 0;
 };
 
 class Clipper {
@@ -236,10 +227,12 @@ class Clipper {
     return best;
   }
 
-  // Splices the hole (entered at its node m) into the outline's ring through a bridge; false when no
-  // outline edge lies to the right of m.
+  // Splices the hole (its rightmost node m) into the outline's ring through a bridge: one of no length
+  // where the hole touches the outline, else one from m; false when no outline edge lies to the right of m.
   bool bridge(std::int32_t m, std::int32_t outline) {
-    const std::int32_t to = bridgeTarget(m, outline);
+    std::int32_t to = -1;
+    std::tie(to, m) = touching(m, outline);
+    if (to < 0) to = bridgeTarget(m, outline);
     if (to < 0) return false;
     // outline: ... to, m, (the hole round), m', to', ... with m' and to' copies closing the bridge.
     const std::int32_t to_next = nodes_[to].next, m_prev = nodes_[m].prev;
@@ -299,6 +292,33 @@ class Clipper {
     return cross(q, n, b) >= 0 || cross(p, q, b) >= 0;
   }
 
+  // Where the hole (through node m) has a corner at the place of an outline corner: the outline's copy of
+  // it whose angle holds the hole, and the hole's; (-1, m) where they do not touch.
+  std::pair<std::int32_t, std::int32_t> touching(std::int32_t m, std::int32_t outline) const {
+    std::vector<std::pair<Point, std::int32_t>> hole;
+    std::int32_t h = m;
+    do {
+      hole.push_back({nodes_[h].p, h});
+      h = nodes_[h].next;
+    } while (h != m);
+    const auto before = [](const std::pair<Point, std::int32_t>& a, const std::pair<Point, std::int32_t>& b) {
+      return a.first.x < b.first.x || (a.first.x == b.first.x && a.first.y < b.first.y);
+    };
+    std::sort(hole.begin(), hole.end(), before);
+    std::pair<std::int32_t, std::int32_t> found{-1, m};
+    std::int32_t a = outline;
+    do {
+      const auto it = std::lower_bound(hole.begin(), hole.end(), std::make_pair(nodes_[a].p, 0), before);
+      if (it != hole.end() && it->first == nodes_[a].p) {
+        const std::int32_t into = nodes_[it->second].next;
+        if (locallyInside(a, nodes_[into].p)) return {a, it->second};
+        if (found.first < 0) found = {a, it->second};
+      }
+      a = nodes_[a].next;
+    } while (a != outline);
+    return found;
+  }
+
   // The outline node that m sees first along +x (after Eberly's ear-clipping notes): the nearer end of the
   // first edge the ray meets, or a corner inside the triangle between m, the hit and that end making the
   // smallest angle with the ray.
@@ -327,17 +347,6 @@ class Clipper {
       a = b;
     } while (a != outline);
     if (hit < 0) return -1;
-    // A hole touching the outline at m bridges there with no length, at the copy of that corner whose
-    // angle holds the hole.
-    if (nodes_[hit].p == mp) {
-      const Point into = nodes_[nodes_[m].next].p;
-      a = outline;
-      do {
-        if (nodes_[a].p == mp && locallyInside(a, into)) return a;
-        a = nodes_[a].next;
-      } while (a != outline);
-      return hit;
-    }
     Point hp = nodes_[hit].p, ray{hit_x, mp.y};
     if (cross(mp, ray, hp) < 0) std::swap(hp, ray);
     const Area area(mp, ray, hp, 0);
@@ -381,36 +390,46 @@ class Clipper {
     }
   }
 
-  // Sorts the ring's nodes by z-order so that points near a triangle are found without a full scan.
+  // Buckets the ring's nodes in a grid of about two a cell, so that points near a triangle are found
+  // without a full scan.
   void index(std::int32_t ring) {
-    std::vector<std::int32_t> order;
+    std::size_t count = 0;
     Point lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     Point hi{-lo.x, -lo.y};
     std::int32_t i = ring;
     do {
-      order.push_back(i);
+      ++count;
       const Point p = nodes_[i].p;
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
       hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
       i = nodes_[i].next;
     } while (i != ring);
-    lo_ = lo;
-    const double size = std::max(hi.x - lo.x, hi.y - lo.y);
-    scale_ = size > 0 ? 65535.0 / size : 0;
-    for (std::int32_t n : order) nodes_[n].z = zOf(nodes_[n].p);
-    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return nodes_[a].z < nodes_[b].z; });
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      nodes_[order[k]].prev_z = k > 0 ? order[k - 1] : -1;
-      nodes_[order[k]].next_z = k + 1 < order.size() ? order[k + 1] : -1;
-    }
+    const double width = hi.x - lo.x, height = hi.y - lo.y, cells = std::max(1.0, count / 2.0);
+    const double across = width > 0 && height > 0 ? std::sqrt(cells * width / height) : width > 0 ? cells : 1;
+    columns_ = static_cast<std::uint32_t>(std::clamp(std::round(across), 1.0, cells));
+    rows_ = static_cast<std::uint32_t>(std::clamp(std::round(cells / columns_), 1.0, cells));
+    grid_lo_ = lo;
+    per_x_ = width > 0 ? columns_ / width : 0;
+    per_y_ = height > 0 ? rows_ / height : 0;
+    head_.assign(std::size_t{columns_} * rows_, -1);
+    do {
+      Node& n = nodes_[i];
+      n.cell = cellOf(column(n.p.x), row(n.p.y));
+      n.prev_in_cell = -1;
+      n.next_in_cell = head_[n.cell];
+      if (n.next_in_cell >= 0) nodes_[n.next_in_cell].prev_in_cell = i;
+      head_[n.cell] = i;
+      i = n.next;
+    } while (i != ring);
   }
 
-  std::uint32_t zOf(Point p) const {
-    const auto grid = [&](double v) {
-      return static_cast<std::uint32_t>(std::clamp(v * scale_, 0.0, 65535.0));
-    };
-    return zOrder(grid(p.x - lo_.x), grid(p.y - lo_.y));
+  std::uint32_t column(double x) const {
+    return static_cast<std::uint32_t>(std::clamp((x - grid_lo_.x) * per_x_, 0.0, columns_ - 1.0));
   }
+  std::uint32_t row(double y) const {
+    return static_cast<std::uint32_t>(std::clamp((y - grid_lo_.y) * per_y_, 0.0, rows_ - 1.0));
+  }
+  std::uint32_t cellOf(std::uint32_t column, std::uint32_t row) const { return row * columns_ + column; }
 
   enum class Sides { Rounded, Exact, Excluded };
 
@@ -422,7 +441,6 @@ class Clipper {
     const Area area(pa, pb, pc, margin);
     const Point lo{std::min({pa.x, pb.x, pc.x}) - margin, std::min({pa.y, pb.y, pc.y}) - margin};
     const Point hi{std::max({pa.x, pb.x, pc.x}) + margin, std::max({pa.y, pb.y, pc.y}) + margin};
-    const std::uint32_t z_lo = zOf(lo), z_hi = zOf(hi);
     const auto inside = [&](std::int32_t i) {
       const Point p = nodes_[i].p;
       if (i == a || i == c || p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return false;
@@ -430,11 +448,13 @@ class Clipper {
       if (sides == Sides::Excluded) return cross(pa, pb, p) > 0 && cross(pb, pc, p) > 0 && cross(pc, pa, p) > 0;
       return area.holds(p);
     };
-    for (std::int32_t i = nodes_[b].next_z; i >= 0 && nodes_[i].z <= z_hi; i = nodes_[i].next_z) {
-      if (inside(i)) return true;
-    }
-    for (std::int32_t i = nodes_[b].prev_z; i >= 0 && nodes_[i].z >= z_lo; i = nodes_[i].prev_z) {
-      if (inside(i)) return true;
+    const std::uint32_t x_end = column(hi.x), y_end = row(hi.y);
+    for (std::uint32_t y = row(lo.y); y <= y_end; ++y) {
+      for (std::uint32_t x = column(lo.x); x <= x_end; ++x) {
+        for (std::int32_t i = head_[cellOf(x, y)]; i >= 0; i = nodes_[i].next_in_cell) {
+          if (inside(i)) return true;
+        }
+      }
     }
     return false;
   }
@@ -456,9 +476,9 @@ class Clipper {
     return !holdsPoint(nodes_[b].prev, b, nodes_[b].next, relaxed ? Sides::Exact : Sides::Rounded);
   }
 
-  // When no clean ear is left (degenerate or slightly crossing rings): a left turn with points only on
-  // its sides, else a collinear corner (no area, so no overlap), else the largest left turn, else the
-  // mildest right turn.
+  // When no clean ear is left (degenerate or slightly crossing rings): a collinear corner (no area, so no
+  // overlap), else a left turn with points only on its sides, else the largest left turn, else the mildest
+  // right turn.
   std::int32_t leastHarmful(std::int32_t ring) const {
     std::int32_t best = ring;
     int best_rank = -2;
@@ -471,9 +491,9 @@ class Clipper {
       if (nodes_[nodes_[b].prev].vertex == nodes_[nodes_[b].next].vertex) {
         rank = -1;  // would be a triangle with two equal corners
       } else if (flat) {
-        rank = 2;
+        rank = 3;
       } else if (area > 0) {
-        rank = holdsPoint(nodes_[b].prev, b, nodes_[b].next, Sides::Excluded) ? 1 : 3;
+        rank = holdsPoint(nodes_[b].prev, b, nodes_[b].next, Sides::Excluded) ? 1 : 2;
       }
       if (rank > best_rank || (rank == best_rank && area > best_area)) {
         best_rank = rank;
@@ -495,14 +515,21 @@ class Clipper {
     const Node& n = nodes_[b];
     nodes_[n.prev].next = n.next;
     nodes_[n.next].prev = n.prev;
-    if (n.prev_z >= 0) nodes_[n.prev_z].next_z = n.next_z;
-    if (n.next_z >= 0) nodes_[n.next_z].prev_z = n.prev_z;
+    if (n.prev_in_cell >= 0) {
+      nodes_[n.prev_in_cell].next_in_cell = n.next_in_cell;
+    } else {
+      head_[n.cell] = n.next_in_cell;
+    }
+    if (n.next_in_cell >= 0) nodes_[n.next_in_cell].prev_in_cell = n.prev_in_cell;
   }
 
   std::vector<Node> nodes_;
   std::vector<Triangle>& out_;
-  Point lo_;
-  double scale_ = 0;
+  // The grid of the ring being cut: the first node of each cell's list.
+  std::vector<std::int32_t> head_;
+  std::uint32_t columns_ = 1, rows_ = 1;
+  Point grid_lo_;
+  double per_x_ = 0, per_y_ = 0;  // cells per unit of length
 };
 
 struct Box {
