@@ -87,21 +87,14 @@ int degenerate(const Mesh& m) {
   return count;
 }
 
-// What a result must be beside closed and of the right volume. Where the operands touch along an edge,
-// the result's faces on both sides share it (four triangles at one edge), and a sliver may be left there.
-struct Quality {
-  bool manifold = true;
-  bool clean = true;
-};
-
-void expectLikeOracle(const Mesh& a, const Mesh& b, const std::string& name, Quality quality) {
+void expectLikeOracle(const Mesh& a, const Mesh& b, const std::string& name) {
   for (Op op : {Op::Union, Op::Difference, Op::Intersection}) {
     SCOPED_TRACE(name + " " + nameOf(op));
     const Mesh result = kernel::boolean::apply(a, b, op);
     const Edges edges = edgesOf(result);
     EXPECT_TRUE(edges.closed);
-    EXPECT_TRUE(edges.manifold || !quality.manifold);
-    EXPECT_TRUE(degenerate(result) == 0 || !quality.clean);
+    EXPECT_TRUE(edges.manifold);
+    EXPECT_EQ(degenerate(result), 0);
     EXPECT_EQ(result.face.size(), result.triangles.size());
     double expected = boolean_oracle::volume(a, b, op);
     if (std::isnan(expected)) {
@@ -170,7 +163,6 @@ void expectConsistentCrossings(const Mesh& a, const Mesh& b, bool growFirst) {
 struct Case {
   std::string name;
   Mesh a, b;
-  Quality quality;
 };
 
 std::vector<Case> cases() {
@@ -178,31 +170,31 @@ std::vector<Case> cases() {
   const Mesh cylinder = meshOf(Solid::cylinder(4, 0.5, 0.5, 24).translated({1, 1, -1}));
   const Mesh turned = moved(cube, Affine::rotationXYZ(10, 20, 30));
   return {
-      {"overlapping cubes", cube, box({1, 1, 1}, {3, 3, 3}), {}},
-      {"coincident cubes", cube, cube, {}},
-      {"cube on a cube's face", cube, box({0, 0, 2}, {2, 2, 4}), {}},
-      {"smaller cube on a cube's face", cube, box({0.5, 0.5, 2}, {1.5, 1.5, 3}), {}},
-      {"cubes touching along an edge", cube, box({2, 2, 0}, {4, 4, 2}), {false, true}},
-      {"cubes touching at a corner", cube, box({2, 2, 2}, {4, 4, 4}), {}},
-      {"coplanar overlapping faces", cube, box({1, 1, 0}, {3, 3, 2}), {}},
-      {"cube inside sharing faces", cube, box({0, 0, 0}, {1, 2, 2}), {}},
-      {"prism edge on a face", cube, prism({{1, 2}, {2, 3}, {0, 3}}, -1, 3), {}},
-      {"prism edge on an edge", cube, prism({{2, 2}, {3, 3}, {1, 3}}, -1, 3), {false, true}},
-      {"prism edge through a face", cube, prism({{1, 1.5}, {2.5, 3}, {-0.5, 3}}, 0.5, 1.5), {}},
+      {"overlapping cubes", cube, box({1, 1, 1}, {3, 3, 3})},
+      {"coincident cubes", cube, cube},
+      {"cube on a cube's face", cube, box({0, 0, 2}, {2, 2, 4})},
+      {"smaller cube on a cube's face", cube, box({0.5, 0.5, 2}, {1.5, 1.5, 3})},
+      {"cubes touching along an edge", cube, box({2, 2, 0}, {4, 4, 2})},
+      {"cubes touching at a corner", cube, box({2, 2, 2}, {4, 4, 4})},
+      {"coplanar overlapping faces", cube, box({1, 1, 0}, {3, 3, 2})},
+      {"cube inside sharing faces", cube, box({0, 0, 0}, {1, 2, 2})},
+      {"prism edge on a face", cube, prism({{1, 2}, {2, 3}, {0, 3}}, -1, 3)},
+      {"prism edge on an edge", cube, prism({{2, 2}, {3, 3}, {1, 3}}, -1, 3)},
+      {"prism edge through a face", cube, prism({{1, 1.5}, {2.5, 3}, {-0.5, 3}}, 0.5, 1.5)},
       {"vertex on a face", cube, meshOf(Solid::fromMesh({{1, 1, 2}, {0, 0, 3}, {2, 0, 3}, {1, 2, 3}},
-                                                         {{0, 2, 1}, {0, 3, 2}, {0, 1, 3}, {1, 2, 3}})), {}},
-      {"cube minus a cylinder through it", cube, cylinder, {}},
-      {"sphere and cylinder", meshOf(Solid::sphere(1.2, 24).translated({1, 1, 1})), cylinder, {}},
-      {"cylinder and its copy", cylinder, cylinder, {}},
+                                                         {{0, 2, 1}, {0, 3, 2}, {0, 1, 3}, {1, 2, 3}}))},
+      {"cube minus a cylinder through it", cube, cylinder},
+      {"sphere and cylinder", meshOf(Solid::sphere(1.2, 24).translated({1, 1, 1})), cylinder},
+      {"cylinder and its copy", cylinder, cylinder},
       {"turned cube and a copy turned a whole turn more", turned,
-       moved(cube, Affine::rotationXYZ(370, 380, 390)), {}},
+       moved(cube, Affine::rotationXYZ(370, 380, 390))},
   };
 }
 
 TEST(MeshBoolean, AgreesWithExactCorefinementOnCoincidentAndTouchingCases) {
   for (const Case& c : cases()) {
-    expectLikeOracle(c.a, c.b, c.name, c.quality);
-    expectLikeOracle(c.b, c.a, c.name + " (swapped)", c.quality);
+    expectLikeOracle(c.a, c.b, c.name);
+    expectLikeOracle(c.b, c.a, c.name + " (swapped)");
   }
 }
 
@@ -231,7 +223,7 @@ TEST(MeshBoolean, AgreesWithExactCorefinementOnRandomShapes) {
   };
   for (int i = 0; i < 60; ++i) {
     const Mesh a = shape(), b = shape();
-    expectLikeOracle(a, b, "random pair " + std::to_string(i), {false, false});
+    expectLikeOracle(a, b, "random pair " + std::to_string(i));
     expectConsistentCrossings(a, b, i % 2 == 0);
   }
 }

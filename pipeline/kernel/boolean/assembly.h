@@ -80,4 +80,9 @@ std::vector<Triangle> clipSpikes(const std::vector<Vec3>& vertices, std::vector<
 // can have such a partner.
 void dropCancelling(Mesh& m, const Box3& region);
 
+// Where parts of the result touch along an edge or at a corner, gives each part its own copies of the
+// vertices there, so that every edge has two triangles and every vertex one fan. Only vertices within
+// `region` can be shared so.
+void splitTouching(Mesh& m, const Box3& region);
+
 }  // namespace kernel::boolean

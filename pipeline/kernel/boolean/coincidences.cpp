@@ -1,5 +1,6 @@
 // Vertices, edges and triangles of the result that fall on one another.
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <tuple>
 
@@ -126,6 +127,87 @@ void dropCancelling(Mesh& m, const Box3& region) {
   }
   m.triangles.resize(kept);
   m.face.resize(kept);
+}
+
+void splitTouching(Mesh& m, const Box3& region) {
+  const auto inside = [&](std::uint32_t v) { return meets(boxOf(m.vertices[v], m.vertices[v]), region); };
+  // Sides of the triangles near the region, keyed by their undirected edge.
+  struct Side {
+    std::uint64_t key;
+    std::uint32_t corner;  // 3 * triangle + the side's first corner
+  };
+  std::vector<Side> sides;
+  for (std::uint32_t t = 0; t < m.triangles.size(); ++t) {
+    const Triangle& tri = m.triangles[t];
+    if (!inside(tri[0]) && !inside(tri[1]) && !inside(tri[2])) continue;
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      const std::uint64_t a = tri[k], b = tri[(k + 1) % 3];
+      sides.push_back({a < b ? a << 32 | b : b << 32 | a, 3 * t + k});
+    }
+  }
+  std::sort(sides.begin(), sides.end(), [](const Side& x, const Side& y) {
+    return x.key != y.key ? x.key < y.key : x.corner < y.corner;
+  });
+  // Corners of one vertex joined across the sides that pair up; a vertex whose corners fall into several
+  // groups is where parts touch, and gets a copy per group.
+  std::vector<std::uint32_t> leader(3 * m.triangles.size());
+  std::iota(leader.begin(), leader.end(), 0u);
+  const auto find = [&](std::uint32_t i) {
+    while (leader[i] != i) i = leader[i] = leader[leader[i]];
+    return i;
+  };
+  const auto next = [](std::uint32_t corner) { return corner / 3 * 3 + (corner % 3 + 1) % 3; };
+  const auto join = [&](std::uint32_t x, std::uint32_t y) {
+    // Side x runs a to b, side y runs b to a: the corners at a and at b meet.
+    leader[find(x)] = find(next(y));
+    leader[find(next(x))] = find(y);
+  };
+  std::vector<std::pair<double, std::uint32_t>> around;
+  for (std::size_t i = 0; i < sides.size();) {
+    std::size_t j = i;
+    while (j < sides.size() && sides[j].key == sides[i].key) ++j;
+    if (j - i == 2) {
+      join(sides[i].corner, sides[i + 1].corner);
+    } else {
+      // More than two triangles at the edge: each side run a to b is paired with the next one run b to a
+      // turning from it through the solid behind it, about the edge.
+      const auto a = static_cast<std::uint32_t>(sides[i].key >> 32), b = static_cast<std::uint32_t>(sides[i].key);
+      const Vec3 d = m.vertices[b] - m.vertices[a];
+      Vec3 u = cross(d, Vec3{1, 0, 0});
+      if (dot(u, u) < 1e-6 * dot(d, d)) u = cross(d, Vec3{0, 1, 0});
+      const Vec3 v = cross(d, u);
+      around.clear();
+      for (std::size_t k = i; k < j; ++k) {
+        const std::uint32_t c = sides[k].corner;
+        const Vec3 off = m.vertices[m.triangles[c / 3][(c % 3 + 2) % 3]] - m.vertices[a];
+        around.push_back({std::atan2(dot(off, v), dot(off, u)), c});
+      }
+      std::sort(around.begin(), around.end());
+      const std::size_t n = around.size();
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t c = around[k].second;
+        if (m.triangles[c / 3][c % 3] != a) continue;
+        // Turning backwards about the edge from a side run a to b passes through the solid first.
+        const std::uint32_t partner = around[(k + n - 1) % n].second;
+        if (m.triangles[partner / 3][partner % 3] == b) join(c, partner);
+      }
+    }
+    i = j;
+  }
+  std::vector<std::int64_t> copyOf(3 * m.triangles.size(), -1);
+  std::vector<std::int64_t> first(m.vertices.size(), -1);
+  for (std::uint32_t c = 0; c < 3 * m.triangles.size(); ++c) {
+    const std::uint32_t v = m.triangles[c / 3][c % 3];
+    if (!inside(v)) continue;
+    const std::uint32_t group = find(c);
+    if (first[v] < 0) first[v] = group;
+    if (static_cast<std::uint32_t>(first[v]) == group) continue;
+    if (copyOf[group] < 0) {
+      copyOf[group] = static_cast<std::int64_t>(m.vertices.size());
+      m.vertices.push_back(m.vertices[v]);
+    }
+    m.triangles[c / 3][c % 3] = static_cast<std::uint32_t>(copyOf[group]);
+  }
 }
 
 }  // namespace kernel::boolean
