@@ -52,7 +52,7 @@ double volume(const Mesh& m) {
 }
 
 // Closed and oriented: every directed edge is matched by its reverse as often as it is used. Manifold
-// as well: each is used once.
+// as well: each is used once, and the triangles at each vertex form one fan.
 struct Edges {
   bool closed = true;
   bool manifold = true;
@@ -69,6 +69,26 @@ Edges edgesOf(const Mesh& m) {
     const auto back = directed.find({edge.second, edge.first});
     out.closed = out.closed && back != directed.end() && back->second == count;
     out.manifold = out.manifold && count == 1;
+  }
+  if (!out.closed || !out.manifold) return out;
+  // Around each vertex: from the triangle with side (v, w) on to the one with side (w, v), until back.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> from;  // side (v, w) -> the third corner
+  std::map<std::uint32_t, int> triangles;
+  for (const kernel::Triangle& t : m.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      from[{t[k], t[(k + 1) % 3]}] = t[(k + 2) % 3];
+      ++triangles[t[k]];
+    }
+  }
+  for (const auto& [v, count] : triangles) {
+    const auto start = from.lower_bound({v, 0});
+    std::uint32_t w = start->first.second;
+    int steps = 0;
+    do {
+      w = from.at({w, v});
+      ++steps;
+    } while (w != start->first.second && steps <= count);
+    out.manifold = out.manifold && steps == count;
   }
   return out;
 }
