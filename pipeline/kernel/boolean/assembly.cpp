@@ -186,7 +186,7 @@ Mesh apply(const Mesh& first, const Mesh& second, Op op) {
   assemble(a, out.vertices, place, std::move(segmentsA), cutA, out);
   assemble(b, out.vertices, place, std::move(segmentsB), cutB, out);
   dropCancelling(out, both);
-  splitTouching(out, both);
+  splitTouching(out, place, na + nb);
   dropUnusedVertices(out.vertices, out.triangles);
   double size = 0;
   for (const Vec3& p : out.vertices) size = std::max({size, std::abs(p.x), std::abs(p.y), std::abs(p.z)});

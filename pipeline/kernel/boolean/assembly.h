@@ -81,8 +81,8 @@ std::vector<Triangle> clipSpikes(const std::vector<Vec3>& vertices, std::vector<
 void dropCancelling(Mesh& m, const Box3& region);
 
 // Where parts of the result touch along an edge or at a corner, gives each part its own copies of the
-// vertices there, so that every edge has two triangles and every vertex one fan. Only vertices within
-// `region` can be shared so.
-void splitTouching(Mesh& m, const Box3& region);
+// vertices there, so that every edge has two triangles and every vertex one fan. Only crossings (from
+// `firstCrossing` on) and vertices that `place` (see firstAtPlace) made of several can be shared so.
+void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32_t firstCrossing);
 
 }  // namespace kernel::boolean

@@ -129,9 +129,13 @@ void dropCancelling(Mesh& m, const Box3& region) {
   m.face.resize(kept);
 }
 
-void splitTouching(Mesh& m, const Box3& region) {
-  const auto inside = [&](std::uint32_t v) { return meets(boxOf(m.vertices[v], m.vertices[v]), region); };
-  // Sides of the triangles near the region, keyed by their undirected edge.
+void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32_t firstCrossing) {
+  std::vector<bool> shared(m.vertices.size(), false);
+  for (std::uint32_t v = 0; v < place.size(); ++v) {
+    if (place[v] != v || v >= firstCrossing) shared[place[v]] = true;
+  }
+  const auto inside = [&](std::uint32_t v) { return v < shared.size() && shared[v]; };
+  // Sides of the triangles at shared vertices and crossings, keyed by their undirected edge.
   struct Side {
     std::uint64_t key;
     std::uint32_t corner;  // 3 * triangle + the side's first corner
