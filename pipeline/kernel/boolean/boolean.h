@@ -56,7 +56,8 @@ Mesh apply(const Mesh& first, const Mesh& second, Op op);
 // Triangles covering one flat face given by its boundary's directed edges in any order (the region lies to
 // their left seen from the tip of `normal`; outlines may touch at vertices, and may cross slightly where
 // rounding moved them). Every edge is the side of exactly one triangle, run the same way; no vertex is added
-// and none is left out. Never fails.
+// and none is left out. Never fails. Outlines that cancel out (a face of no area) give triangles of no area;
+// an edge and its reverse touching no other edge bound nothing and are left out.
 using DirectedEdge = std::array<std::uint32_t, 2>;
 std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const std::vector<DirectedEdge>& edges,
                                       Vec3 normal);
@@ -66,8 +67,10 @@ std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const s
 std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const std::vector<Triangle>& triangles,
                                      const std::vector<Rgb>& colours, double tolerance);
 
-// Removes triangles of (nearly) zero area by collapsing edges shorter than `epsilon` and flipping edges
-// across needles, keeping the mesh closed, oriented and manifold and each triangle's face number.
+// Removes triangles of (nearly) zero area - lower than `epsilon` over their longest side - by collapsing
+// edges shorter than `epsilon`, flipping the longest edges of caps and dropping triangles that lie on their
+// own mirror image, keeping the mesh closed, oriented and manifold and each triangle's face number. What no
+// such step can mend stays; vertices no longer used are dropped (the rest renumbered in order of first use).
 void removeDegenerates(Mesh& mesh, double epsilon);
 
 }  // namespace kernel::boolean
