@@ -105,7 +105,8 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
   for (std::uint32_t t = 0; t < s.mesh.triangles.size(); ++t) {
     if (cutFace[faceOf(s, t)]) triangles[fill[faceOf(s, t)]++] = t;
   }
-  std::stable_sort(segments.begin(), segments.end(), [](const Segment& x, const Segment& y) { return x.face < y.face; });
+  std::stable_sort(segments.begin(), segments.end(),
+                   [](const Segment& x, const Segment& y) { return x.face < y.face; });
   std::vector<DirectedEdge> edges;
   auto segment = segments.begin();
   for (std::uint32_t f = 0; f < nf; ++f) {

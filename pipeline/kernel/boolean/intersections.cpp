@@ -13,7 +13,8 @@ std::vector<Box3> triangleBoxes(const Mesh& m) {
   std::vector<Box3> boxes;
   boxes.reserve(m.triangles.size());
   for (const Triangle& t : m.triangles) {
-    boxes.push_back(inflated(merged(boxOf(m.vertices[t[0]], m.vertices[t[1]]), boxOf(m.vertices[t[2]], m.vertices[t[2]]))));
+    const Vec3 a = m.vertices[t[0]], b = m.vertices[t[1]], c = m.vertices[t[2]];
+    boxes.push_back(inflated(merged(boxOf(a, b), boxOf(c, c))));
   }
   return boxes;
 }
@@ -76,7 +77,9 @@ std::vector<int> windings(const Side& side, const Side& other, const Box3& other
   for (const Edge& e : side.topo.edges) ++start[e[0] + 1], ++start[e[1] + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
   std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-  for (std::uint32_t e = 0; e < ne; ++e) along[fill[side.topo.edges[e][0]]++] = along[fill[side.topo.edges[e][1]]++] = e;
+  for (std::uint32_t e = 0; e < ne; ++e) {
+    along[fill[side.topo.edges[e][0]]++] = along[fill[side.topo.edges[e][1]]++] = e;
+  }
 
   constexpr int kUnknown = 1 << 30;
   std::vector<int> winding(nv, kUnknown);

@@ -38,10 +38,14 @@ void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std
   std::vector<Entry> entries;
   const auto nb = static_cast<std::uint64_t>(b.mesh.triangles.size());
   for (std::uint32_t i = 0; i < a.crossings.size(); ++i) {
-    for (std::uint32_t t : a.topo.triangleOf[a.edgeOf[i]]) entries.push_back({t * nb + a.crossings[i].triangle, i, true});
+    for (std::uint32_t t : a.topo.triangleOf[a.edgeOf[i]]) {
+      entries.push_back({t * nb + a.crossings[i].triangle, i, true});
+    }
   }
   for (std::uint32_t i = 0; i < b.crossings.size(); ++i) {
-    for (std::uint32_t t : b.topo.triangleOf[b.edgeOf[i]]) entries.push_back({b.crossings[i].triangle * nb + t, i, false});
+    for (std::uint32_t t : b.topo.triangleOf[b.edgeOf[i]]) {
+      entries.push_back({b.crossings[i].triangle * nb + t, i, false});
+    }
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
     return x.pair != y.pair ? x.pair < y.pair : x.ofFirst != y.ofFirst ? x.ofFirst : x.crossing < y.crossing;
@@ -53,7 +57,8 @@ void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std
   for (std::size_t i = 0; i < entries.size();) {
     std::size_t j = i;
     while (j < entries.size() && entries[j].pair == entries[i].pair) ++j;
-    const auto ta = static_cast<std::uint32_t>(entries[i].pair / nb), tb = static_cast<std::uint32_t>(entries[i].pair % nb);
+    const auto ta = static_cast<std::uint32_t>(entries[i].pair / nb);
+    const auto tb = static_cast<std::uint32_t>(entries[i].pair % nb);
     cutA[ta] = cutB[tb] = true;
     const Vec3 line = cross(a.topo.faceNormal[ta], b.topo.faceNormal[tb]);
     endsA.clear();
