@@ -8,31 +8,38 @@ const holes = Array.from({ length: 50 }, (_, i) => [8 + (i % 10) * 9, 10 + Math.
 const pins = Array.from({ length: 400 }, (_, i) => [(i % 20) * 10, Math.floor(i / 20) * 10]);
 const levels = Array.from({ length: 10 }, (_, i) => i);
 const balls = Array.from({ length: 100 }, (_, i) => [(i % 10) * 7, Math.floor(i / 10) * 7, (i % 3) * 2]);
+const cells = Array.from({ length: 100 }, (_, i) => [(i % 10) * 10, Math.floor(i / 10) * 10]);
+
+// Equal tessellation: 142 segments give our sphere 19,880 triangles, 200 give manifold-3d's 20,000.
+const sphereMinusCylinder = {
+  name: 'sphere (~20k triangles) minus a 128-segment cylinder',
+  segments: 142,
+  objects: [sphere('s', 20), cylinder('c', 8, 30, 128, 0, 0, -15),
+    { vid: 'target', type: 'subtract', baseObjects: ['s'], subtractObjects: ['c'] }],
+  manifold: ({ Manifold }) => Manifold.sphere(10, 200)
+    .subtract(Manifold.cylinder(30, 4, 4, 128).translate([0, 0, -15])),
+};
+const plateMinusCylinders = {
+  name: 'plate minus 50 cylinders',
+  segments: 96,
+  objects: [cube('plate', 100, 100, 5), ...holes.map(([x, y], i) => cylinder(`h${i}`, 4, 7, 32, x, y, -1)),
+    { vid: 'target', type: 'subtract', baseObjects: ['plate'], subtractObjects: holes.map((_, i) => `h${i}`) }],
+  manifold: ({ Manifold }) => Manifold.difference([Manifold.cube([100, 100, 5]),
+    ...holes.map(([x, y]) => Manifold.cylinder(7, 2, 2, 32).translate([x, y, -1]))]),
+};
+const sphereUnion = {
+  name: 'union of 100 spheres',
+  segments: 64,
+  objects: [...balls.map(([x, y, z], i) => sphere(`b${i}`, 10, x, y, z)),
+    { vid: 'target', type: 'union', baseObjects: balls.map((_, i) => `b${i}`) }],
+  // manifold-3d subdivides an octahedron: 88 segments give 3,872 triangles a sphere, ours 64 give 3,968.
+  manifold: ({ Manifold }) => Manifold.union(balls.map(([x, y, z]) => Manifold.sphere(5, 88).translate([x, y, z]))),
+};
 
 export const cases = [
-  {
-    name: 'sphere (~20k triangles) minus a 128-segment cylinder',
-    segments: 142,
-    objects: [sphere('s', 20), cylinder('c', 8, 30, 128, 0, 0, -15),
-      { vid: 'target', type: 'subtract', baseObjects: ['s'], subtractObjects: ['c'] }],
-    manifold: ({ Manifold }) => Manifold.sphere(10, 200)
-      .subtract(Manifold.cylinder(30, 4, 4, 128).translate([0, 0, -15])),
-  },
-  {
-    name: 'plate minus 50 cylinders',
-    segments: 96,
-    objects: [cube('plate', 100, 100, 5), ...holes.map(([x, y], i) => cylinder(`h${i}`, 4, 7, 32, x, y, -1)),
-      { vid: 'target', type: 'subtract', baseObjects: ['plate'], subtractObjects: holes.map((_, i) => `h${i}`) }],
-    manifold: ({ Manifold }) => holes.reduce((plate, [x, y]) =>
-      plate.subtract(Manifold.cylinder(7, 2, 2, 32).translate([x, y, -1])), Manifold.cube([100, 100, 5])),
-  },
-  {
-    name: 'union of 100 spheres',
-    segments: 64,
-    objects: [...balls.map(([x, y, z], i) => sphere(`b${i}`, 10, x, y, z)),
-      { vid: 'target', type: 'union', baseObjects: balls.map((_, i) => `b${i}`) }],
-    manifold: ({ Manifold }) => Manifold.union(balls.map(([x, y, z]) => Manifold.sphere(5, 64).translate([x, y, z]))),
-  },
+  sphereMinusCylinder,
+  plateMinusCylinders,
+  sphereUnion,
   {
     name: 'union of 400 pins standing apart',
     segments: 96,
@@ -50,3 +57,32 @@ export const cases = [
   },
 ];
 
+
+// The boolean benchmark's rows: the kernel's workloads from a single cut to a grid of coplanar cells.
+const cellCut = (n) => 10 * (10 * 10 - n / 2 * 9 * Math.sin(2 * Math.PI / n));
+export const booleanRows = [
+  {
+    name: 'cube minus a 96-segment cylinder',
+    segments: 96,
+    objects: [cube('k', 20, 20, 20), cylinder('c', 10, 30, 96, 10, 10, -5),
+      { vid: 'target', type: 'subtract', baseObjects: ['k'], subtractObjects: ['c'] }],
+    manifold: ({ Manifold }) => Manifold.cube([20, 20, 20])
+      .subtract(Manifold.cylinder(30, 5, 5, 96).translate([10, 10, -5])),
+  },
+  sphereMinusCylinder,
+  { ...plateMinusCylinders, name: 'plate minus 50 cylinders, one subtract' },
+  sphereUnion,
+  {
+    // Cells touching face to face: every union meets coplanar faces.
+    name: '10 x 10 grid of cubes, each minus a cylinder, united',
+    segments: 64,
+    volume: cells.length * cellCut(64),
+    objects: [cube('k', 10, 10, 10), cylinder('c', 6, 12, 64, 5, 5, -1),
+      { vid: 'cell', type: 'subtract', baseObjects: ['k'], subtractObjects: ['c'] },
+      { vid: 'target', type: 'grid', baseObjects: ['cell'], grid: { rows: 10, columns: 10, x: 10, y: 10 } }],
+    manifold: ({ Manifold }) => {
+      const cell = Manifold.cube([10, 10, 10]).subtract(Manifold.cylinder(12, 3, 3, 64).translate([5, 5, -1]));
+      return Manifold.union(cells.map(([x, y]) => cell.translate([x, y, 0])));
+    },
+  },
+];

@@ -17,17 +17,22 @@ function measure(count, corners) {
   return { triangles: count, volume: sixV / 6, min, max };
 }
 
-// A reply of the native tool: Base64 vertex properties and triangle indices.
-function measureReply(reply) {
+// The [x, y, z] corners of every triangle of a native tool's reply (Base64 vertex properties and indices).
+function replyTriangles(reply) {
   const vp = Buffer.from(reply.vp, 'base64');
   const tv = Buffer.from(reply.tv, 'base64');
   const stride = 4 * reply.numProp;
   const corner = (i) => [0, 1, 2].map((k) => vp.readFloatLE(i * stride + 4 * k));
   const flip = reply.flipWinding === true;
-  return measure(reply.numTri, (t) => {
+  return Array.from({ length: tv.length / 12 }, (_, t) => {
     const [a, b, c] = [0, 4, 8].map((o) => tv.readUInt32LE(12 * t + o));
     return flip ? [corner(a), corner(c), corner(b)] : [corner(a), corner(b), corner(c)];
   });
+}
+
+function measureReply(reply) {
+  const triangles = replyTriangles(reply);
+  return measure(triangles.length, (t) => triangles[t]);
 }
 
 // Same volume within relTol of its size and same bounds within absTol millimetres.
@@ -40,9 +45,9 @@ function assertSameSolid(assert, actual, expected, { relTol, absTol }, label) {
   }
 }
 
-// Directed edges, between corners compared by position, that no loop runs the other way: 0 for a closed
-// surface. loops: lists of [x, y, z] corners (triangles or polygons).
-function unpairedEdges(loops) {
+// Uses of each directed edge, between corners compared by position. loops: lists of [x, y, z] corners
+// (triangles or polygons).
+function directedEdges(loops) {
   const count = new Map();
   for (const loop of loops) {
     loop.forEach((corner, i) => {
@@ -50,12 +55,34 @@ function unpairedEdges(loops) {
       count.set(edge, (count.get(edge) || 0) + 1);
     });
   }
+  return count;
+}
+
+const reverse = (edge) => edge.split('>').reverse().join('>');
+
+// Directed edges that no loop runs the other way: 0 for a closed surface.
+function unpairedEdges(loops) {
+  const count = directedEdges(loops);
   let unpaired = 0;
-  for (const [edge, n] of count) {
-    const [from, to] = edge.split('>');
-    unpaired += Math.max(0, n - (count.get(`${to}>${from}`) || 0));
-  }
+  for (const [edge, n] of count) unpaired += Math.max(0, n - (count.get(reverse(edge)) || 0));
   return unpaired;
+}
+
+// Closed with every edge between exactly two triangles: each directed edge used once, its reverse once.
+function isClosedOnce(triangles) {
+  const count = directedEdges(triangles);
+  for (const [edge, n] of count) if (n !== 1 || count.get(reverse(edge)) !== 1) return false;
+  return true;
+}
+
+// Triangles of no area: under 1e-12 of the square of the bounding box's diagonal.
+function degenerateTriangles(triangles, { min, max }) {
+  const limit = 1e-12 * ((max[0] - min[0]) ** 2 + (max[1] - min[1]) ** 2 + (max[2] - min[2]) ** 2);
+  return triangles.filter(([a, b, c]) => {
+    const u = [0, 1, 2].map((k) => b[k] - a[k]), v = [0, 1, 2].map((k) => c[k] - a[k]);
+    const twice = Math.hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
+    return twice / 2 < limit;
+  }).length;
 }
 
 function stlTriangles(bytes) {
@@ -70,4 +97,7 @@ function measureStl(bytes) {
 }
 
 
-module.exports = { measure, measureStl, measureReply, assertSameSolid, unpairedEdges, stlTriangles };
+module.exports = {
+  measure, measureStl, measureReply, replyTriangles, assertSameSolid, unpairedEdges, isClosedOnce, degenerateTriangles,
+  stlTriangles,
+};

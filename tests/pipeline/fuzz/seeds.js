@@ -69,4 +69,4 @@ const seeds = [
   },
 ];
 
-module.exports = { seeds };
+module.exports = { seeds, startDocument };

@@ -2,34 +2,19 @@
 // A bounded mutation fuzz of the shipped tool: documents of the tests with numbers pushed to extremes, ids
 // swapped, nesting deepened and objects duplicated, a fixed seed and a fixed count. Every run must end
 // within its time limit, without a signal, and either with exactly one JSON reply (exit 0) or with a
-// message (any other exit). The tool runs under a 2 GB address-space limit, so a run that would exhaust
-// the memory fails instead of swapping the machine.
+// message (any other exit).
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { spawn } = require('node:child_process');
 const { seeds } = require('./seeds.js');
+const { generator, runTool, inParallel } = require('./tool-run.js');
 
 const SEED = 0x5eed18;
 const RUNS = 100;
 const PARALLEL = 2;
 const TIME_LIMIT_MS = 60000;
-
-// mulberry32: small, fast and the same on every machine.
-function generator(seed) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  const int = (n) => Math.floor(next() * n);
-  return { int, pick: (list) => list[int(list.length)] };
-}
 
 const EXTREMES = [0, -1, 1, 2, 3, 1e-9, -1e-9, 0.5, 1e6, 1e9, -1e9, 1e15, 1e300, -1e300, 2147483647, -2147483648,
   4294967296, '1e999', '-1e999', 'nan', 'inf', '', 'x', '= 1/0', '= 0/0', '= -1/0', '=', '= (((1', '= 1e308*10'];
@@ -128,23 +113,6 @@ function mutant(r) {
   return { op, input: JSON.stringify(payload) };
 }
 
-function runTool({ op, input }) {
-  return new Promise((resolve) => {
-    const child = spawn('prlimit', ['--as=2000000000', '--', process.env.TORVANE_CLI, op], { stdio: ['pipe', 'pipe', 'pipe'] });
-    const out = [], err = [];
-    let timedOut = false;
-    const timer = setTimeout(() => { timedOut = true; child.kill('SIGKILL'); }, TIME_LIMIT_MS);
-    child.stdout.on('data', (d) => out.push(d));
-    child.stderr.on('data', (d) => err.push(d));
-    child.stdin.on('error', () => {}); // a tool that ends before reading everything
-    child.stdin.end(input);
-    child.on('close', (status, signal) => {
-      clearTimeout(timer);
-      resolve({ status, signal, timedOut, stdout: Buffer.concat(out).toString(), stderr: Buffer.concat(err).toString() });
-    });
-  });
-}
-
 // What is wrong with a run, or null.
 function fault(r) {
   if (r.timedOut) return `ran past ${TIME_LIMIT_MS} ms`;
@@ -163,21 +131,13 @@ function fault(r) {
 test('the tool survives mutated documents', { timeout: 30 * 60 * 1000 }, async () => {
   const r = generator(SEED);
   const runs = Array.from({ length: RUNS }, () => mutant(r));
-  const failures = [];
-  let next = 0;
-  const worker = async () => {
-    while (next < runs.length) {
-      const index = next++;
-      const problem = fault(await runTool(runs[index]));
-      if (problem) failures.push({ index, problem });
-    }
-  };
-  await Promise.all(Array.from({ length: PARALLEL }, worker));
+  const problems = await inParallel(runs, PARALLEL, async (run) => fault(await runTool(run, TIME_LIMIT_MS)));
+  const failures = problems.map((problem, index) => ({ index, problem })).filter((f) => f.problem);
   if (failures.length) {
     // The failing payloads are kept for a rerun by hand: torvane-cli OP < run-N.json
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'torvane-fuzz-'));
     for (const f of failures) fs.writeFileSync(path.join(dir, `run-${f.index}-${runs[f.index].op}.json`), runs[f.index].input);
     assert.fail(`${failures.length} of ${RUNS} runs failed (payloads in ${dir}):\n` +
-      failures.sort((a, b) => a.index - b.index).map((f) => `  run ${f.index} (${runs[f.index].op}): ${f.problem}`).join('\n'));
+      failures.map((f) => `  run ${f.index} (${runs[f.index].op}): ${f.problem}`).join('\n'));
   }
 });

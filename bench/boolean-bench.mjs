@@ -1,0 +1,192 @@
+// The boolean benchmark: the kernel's workloads (booleanRows of heavy-documents.mjs, equal tessellation on every
+// side) built by our pipeline natively in-process (build/pipeline/boolean_timing), by our WebAssembly build in
+// node, by the built-in csg.js engine and by manifold-3d, in interleaved rounds. Prints the median times, the
+// ratios of ours to manifold-3d's and what each side's result is: triangles, degenerate triangles, closed,
+// volume. Every measurement runs in a child process of its own, killed at the time limit; a side killed or
+// failing on a row is not run on that row again.
+// Usage (after a build): node bench/boolean-bench.mjs [--rows 1,5] [--sides native,wasm,csg,manifold]
+//   [--rounds 5] [--limit 300 (seconds)]
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { performance } from 'node:perf_hooks';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { booleanRows } from './heavy-documents.mjs';
+
+const require = createRequire(import.meta.url);
+const { measure, replyTriangles, isClosedOnce, degenerateTriangles } = require('../tests/support/mesh-measure.js');
+const script = fileURLToPath(import.meta.url);
+const repo = path.resolve(path.dirname(script), '..');
+const wasmDir = path.join(repo, 'build/zedov/addons/VER_aviradazuruv/js');
+const nativeTiming = path.join(repo, 'build/pipeline/boolean_timing');
+
+const SIDES = {
+  native: 'torvane native',
+  wasm: 'torvane WASM',
+  csg: 'built-in csg.js',
+  manifold: 'manifold-3d (WASM)',
+};
+const withMesh = ['native', 'wasm', 'manifold'];
+
+const documentOf = (row) => JSON.stringify({ objects: row.objects });
+
+// A mesh as the native tool's reply carries it.
+const base64 = (array) => Buffer.from(array.buffer, array.byteOffset, array.byteLength).toString('base64');
+const replyOf = ({ numProp, vertProperties, triVerts }) => ({ numProp, vp: base64(vertProperties), tv: base64(triVerts) });
+
+// One build in this (child) process: prints {ms, reply} or {ms, triangles}.
+const builders = {
+  async wasm(row) {
+    const { default: Torvane } = await import(path.join(wasmDir, 'torvane.js'));
+    const torvane = await Torvane({ wasmBinary: fs.readFileSync(path.join(wasmDir, 'torvane.wasm')) });
+    const pipeline = new torvane.RamuPipeline();
+    pipeline.setDefaultCircularSegments(row.segments);
+    const start = performance.now();
+    const solid = pipeline.build(documentOf(row), 'target');
+    return { ms: performance.now() - start, reply: replyOf(solid.getMesh()) };
+  },
+  async csg(row) {
+    const { builtInEngine, triangles } = require('./built-in-engine.js');
+    const build = builtInEngine();
+    const start = performance.now();
+    const solid = build({ objects: row.objects }, 'target', row.segments);
+    return { ms: performance.now() - start, triangles: triangles(solid) };
+  },
+  async manifold(row) {
+    const { default: Manifold } = await import('manifold-3d');
+    const wasm = await Manifold();
+    wasm.setup();
+    const start = performance.now();
+    const solid = row.manifold(wasm);
+    solid.numTri(); // operations are lazy until a result is asked for
+    return { ms: performance.now() - start, reply: replyOf(solid.getMesh()) };
+  },
+};
+
+// One measurement in a child process: {ms, reply?, triangles?}, {killed}, or {failure}.
+function measureInChild(side, index, limitMs) {
+  const row = booleanRows[index];
+  const [command, args, input] = side === 'native'
+    ? [nativeTiming, [], JSON.stringify({ jsonStr: documentOf(row), vid: 'target', segments: row.segments })]
+    : [process.execPath, ['--no-warnings', script, '--child', side, '--rows', String(index + 1)], ''];
+  return new Promise((resolve) => {
+    const child = spawn(command, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+    const out = [], err = [];
+    let killed = false;
+    const timer = setTimeout(() => { killed = true; child.kill('SIGKILL'); }, limitMs);
+    child.stdout.on('data', (d) => out.push(d));
+    child.stderr.on('data', (d) => err.push(d));
+    child.stdin.on('error', () => {});
+    child.stdin.end(input);
+    child.on('error', (e) => { clearTimeout(timer); resolve({ failure: e.message }); });
+    child.on('close', (status, signal) => {
+      clearTimeout(timer);
+      if (killed) return resolve({ killed: true });
+      if (signal || status !== 0) {
+        const message = Buffer.concat(err).toString().trim().split('\n').pop() || '';
+        return resolve({ failure: `${signal || `exit ${status}`}${message ? `: ${message}` : ''}` });
+      }
+      resolve(JSON.parse(Buffer.concat(out).toString()));
+    });
+  });
+}
+
+function outputOf(result) {
+  if (!result.reply) return { triangles: result.triangles };
+  const triangles = replyTriangles(result.reply);
+  const m = measure(triangles.length, (t) => triangles[t]);
+  return { triangles: triangles.length, degenerate: degenerateTriangles(triangles, m), closed: isClosedOnce(triangles), volume: m.volume };
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const seconds = (ms) => `${(ms / 1000).toFixed(3)} s`;
+const count = (n) => n.toLocaleString('en-US');
+
+function timeCell(cell, limitS) {
+  if (!cell) return '-';
+  if (cell.killed) return `> ${limitS} s (killed)`;
+  if (cell.failure) return `failed (${cell.failure.slice(0, 80)})`;
+  return seconds(median(cell.ms));
+}
+
+function ratioCell(ours, theirs, limitS) {
+  if (!ours || !theirs || theirs.failure || theirs.killed || ours.failure) return '-';
+  const reference = median(theirs.ms);
+  return ours.killed ? `> ${(limitS * 1000 / reference).toFixed(0)}x` : `${(median(ours.ms) / reference).toFixed(2)}x`;
+}
+
+async function main() {
+  const { values } = parseArgs({
+    options: {
+      rows: { type: 'string', default: booleanRows.map((_, i) => i + 1).join(',') },
+      sides: { type: 'string', default: Object.keys(SIDES).join(',') },
+      rounds: { type: 'string', default: '5' },
+      limit: { type: 'string', default: '300' },
+      child: { type: 'string' },
+    },
+  });
+  const rows = values.rows.split(',').map((n) => Number(n) - 1);
+  if (values.child) {
+    process.stdout.write(`${JSON.stringify(await builders[values.child](booleanRows[rows[0]]))}\n`);
+    return;
+  }
+  const sides = values.sides.split(',');
+  const rounds = Number(values.rounds), limitS = Number(values.limit);
+  for (const side of sides) if (!SIDES[side]) throw new Error(`unknown side ${side} (${Object.keys(SIDES).join(', ')})`);
+  for (const index of rows) if (!booleanRows[index]) throw new Error(`no row ${index + 1} (1 to ${booleanRows.length})`);
+
+  const loadAtStart = os.loadavg();
+  const cells = new Map(); // "side row" -> {ms: [], output} | {killed} | {failure}
+  for (let round = 1; round <= rounds; round++) {
+    for (const index of rows) {
+      for (const side of sides) {
+        const key = `${side} ${index}`;
+        const cell = cells.get(key);
+        if (cell && (cell.killed || cell.failure)) continue;
+        const result = await measureInChild(side, index, limitS * 1000);
+        if (result.killed || result.failure) cells.set(key, result);
+        else if (cell) cell.ms.push(result.ms);
+        else cells.set(key, { ms: [result.ms], output: outputOf(result) });
+        const now = cells.get(key);
+        console.error(`round ${round}  row ${index + 1}  ${SIDES[side].padEnd(18)} ${result.ms !== undefined ? seconds(result.ms) : timeCell(now, limitS)}`);
+      }
+    }
+  }
+
+  const cpus = os.cpus();
+  console.log(`\n${new Date().toISOString()}  ${cpus[0].model}, ${cpus.length} cores, load average ` +
+    `${loadAtStart[0].toFixed(2)} at the start, ${os.loadavg()[0].toFixed(2)} at the end; node ${process.version}, ` +
+    `manifold-3d ${require('manifold-3d/package.json').version}; ${rounds} interleaved rounds, medians\n`);
+  const header = ['workload', ...sides.map((s) => SIDES[s]),
+    ...['native', 'wasm'].filter((s) => sides.includes(s) && sides.includes('manifold')).map((s) => `${SIDES[s]} / manifold`)];
+  console.log(`| ${header.join(' | ')} |\n|${header.map(() => '---').join('|')}|`);
+  for (const index of rows) {
+    const cell = (side) => cells.get(`${side} ${index}`);
+    const times = sides.map((side) => timeCell(cell(side), limitS));
+    const ratios = ['native', 'wasm'].filter((s) => sides.includes(s) && sides.includes('manifold'))
+      .map((s) => ratioCell(cell(s), cell('manifold'), limitS));
+    console.log(`| ${[booleanRows[index].name, ...times, ...ratios].join(' | ')} |`);
+  }
+
+  console.log('\n| workload | side | triangles | degenerate | closed | volume |\n|---|---|---|---|---|---|');
+  for (const index of rows) {
+    const row = booleanRows[index];
+    for (const side of sides) {
+      const output = cells.get(`${side} ${index}`)?.output;
+      if (!output) continue;
+      const mesh = withMesh.includes(side);
+      const volume = !mesh ? '-' : `${output.volume.toFixed(1)}${row.volume ? ` (expected ${row.volume.toFixed(1)})` : ''}`;
+      console.log(`| ${row.name} | ${SIDES[side]} | ${count(output.triangles)} | ${mesh ? count(output.degenerate) : '-'} | ` +
+        `${mesh ? (output.closed ? 'yes' : 'no') : '-'} | ${volume} |`);
+    }
+  }
+}
+
+await main();
