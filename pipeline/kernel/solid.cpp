@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kernel/internal.h"
+#include "kernel/parallel.h"
 
 namespace kernel {
 namespace {
@@ -52,10 +53,10 @@ Solid concatenate(const std::vector<Solid>& parts) {
 // Unites by pairs, so that every boolean joins two parts of about the same size.
 Solid balancedUnion(std::vector<Solid> parts) {
   while (parts.size() > 1) {
-    std::vector<Solid> next;
-    next.reserve((parts.size() + 1) / 2);
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) next.push_back(parts[i].unite(parts[i + 1]));
-    if (parts.size() % 2 == 1) next.push_back(parts.back());
+    std::vector<Solid> next((parts.size() + 1) / 2);
+    // The pairs of one level are independent of one another.
+    forEachIndex(parts.size() / 2, [&](std::size_t i) { next[i] = parts[2 * i].unite(parts[2 * i + 1]); });
+    if (parts.size() % 2 == 1) next.back() = parts.back();
     parts = std::move(next);
   }
   return parts.front();
