@@ -83,11 +83,16 @@ async function nativeRoad() {
   const { startApp } = require('../tests/support/desktop.js');
   const app = await startApp([], {
     pageScript: `${START_PROBE}
-      (function wait() { if (window.__lastMesh) window.__report('last', window.__lastMesh); else setTimeout(wait, 20); })();`,
+      (function wait() {
+        const loaded = performance.getEntriesByType('navigation')[0].loadEventEnd;
+        if (window.__lastMesh && loaded) window.__report('last', { mesh: window.__lastMesh, loaded });
+        else setTimeout(wait, 20);
+      })();`,
   });
   try {
-    const ms = await app.waitForReport('last', { timeoutMs: 600000 });
-    console.log(`start document, native road (program): ${fmt(ms)} from navigation to the last mesh`);
+    const { mesh, loaded } = await app.waitForReport('last', { timeoutMs: 600000 });
+    console.log(`start document, native road (program): ${fmt(mesh)} from navigation to the last mesh, ` +
+      `${fmt(mesh - loaded)} after the page's load event`);
   } finally {
     await app.stop();
   }
