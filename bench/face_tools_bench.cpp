@@ -1,4 +1,4 @@
-// Times the boolean's face tools on large inputs: build/face_tools_bench (median of repeated runs).
+// Times the boolean's face tools on large inputs: build/pipeline/face_tools_bench (median of repeated runs).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
