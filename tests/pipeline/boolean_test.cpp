@@ -196,6 +196,7 @@ std::vector<Case> cases() {
   const Mesh cube = box({0, 0, 0}, {2, 2, 2});
   const Mesh cylinder = meshOf(Solid::cylinder(4, 0.5, 0.5, 24).translated({1, 1, -1}));
   const Mesh turned = moved(cube, Affine::rotationXYZ(10, 20, 30));
+  const Mesh cone = meshOf(Solid::cylinder(2, 1, 0, 8));
   return {
       {"overlapping cubes", cube, box({1, 1, 1}, {3, 3, 3})},
       {"coincident cubes", cube, cube},
@@ -213,6 +214,7 @@ std::vector<Case> cases() {
       {"cube minus a cylinder through it", cube, cylinder},
       {"sphere and cylinder", meshOf(Solid::sphere(1.2, 24).translated({1, 1, 1})), cylinder},
       {"cylinder and its copy", cylinder, cylinder},
+      {"cone and its mirror image on its base", cone, moved(cone, Affine::scaling({1, 1, -1}))},
       {"turned cube and a copy turned a whole turn more", turned,
        moved(cube, Affine::rotationXYZ(370, 380, 390))},
   };

@@ -93,8 +93,6 @@ const pending = {
   'fuzz 13': 'exit 1: boolean operand is not a closed mesh',
   'fuzz 20': 'edges without a partner running the other way',
   'fuzz 24': 'edges without a partner running the other way',
-  'fuzz 30': 'edges without a partner running the other way',
-  'fuzz 40': 'edges without a partner running the other way',
   'fuzz 43': 'exit 1: boolean operand is not a closed mesh',
   'fuzz 45': 'edges without a partner running the other way',
   'fuzz 57': 'edges without a partner running the other way',
