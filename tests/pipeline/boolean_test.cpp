@@ -2,6 +2,7 @@
 // oriented, and the crossings it finds are consistent with one another, on a table of coincident,
 // touching and coplanar configurations and on random ones.
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -107,7 +108,8 @@ int degenerate(const Mesh& m) {
   return count;
 }
 
-void expectLikeOracle(const Mesh& a, const Mesh& b, const std::string& name) {
+// Closed, manifold, without triangles of no area, and of the volume expected for each operation.
+void expectVolumes(const Mesh& a, const Mesh& b, const std::string& name, const std::function<double(Op)>& expectedOf) {
   for (Op op : {Op::Union, Op::Difference, Op::Intersection}) {
     SCOPED_TRACE(name + " " + nameOf(op));
     const Mesh result = kernel::boolean::apply(a, b, op);
@@ -116,15 +118,20 @@ void expectLikeOracle(const Mesh& a, const Mesh& b, const std::string& name) {
     EXPECT_TRUE(edges.manifold);
     EXPECT_EQ(degenerate(result), 0);
     EXPECT_EQ(result.face.size(), result.triangles.size());
-    double expected = boolean_oracle::volume(a, b, op);
-    if (std::isnan(expected)) {
-      // Corefinement has no manifold union of solids touching along an edge; their common part it has.
-      const double common = boolean_oracle::volume(a, b, Op::Intersection);
-      expected = op == Op::Union ? volume(a) + volume(b) - common : volume(a) - common;
-    }
+    const double expected = expectedOf(op);
     ASSERT_FALSE(std::isnan(expected));
     EXPECT_NEAR(volume(result), expected, 1e-6 * (std::abs(expected) + volume(a)));
   }
+}
+
+void expectLikeOracle(const Mesh& a, const Mesh& b, const std::string& name) {
+  expectVolumes(a, b, name, [&](Op op) {
+    const double expected = boolean_oracle::volume(a, b, op);
+    if (!std::isnan(expected)) return expected;
+    // Corefinement has no manifold union of solids touching along an edge; their common part it has.
+    const double common = boolean_oracle::volume(a, b, Op::Intersection);
+    return op == Op::Union ? volume(a) + volume(b) - common : volume(a) - common;
+  });
 }
 
 // The crossings' consistency: along every edge the winding number changes by its crossings' signs, and
@@ -189,6 +196,7 @@ std::vector<Case> cases() {
   const Mesh cube = box({0, 0, 0}, {2, 2, 2});
   const Mesh cylinder = meshOf(Solid::cylinder(4, 0.5, 0.5, 24).translated({1, 1, -1}));
   const Mesh turned = moved(cube, Affine::rotationXYZ(10, 20, 30));
+  const Mesh cone = meshOf(Solid::cylinder(2, 1, 0, 8));
   return {
       {"overlapping cubes", cube, box({1, 1, 1}, {3, 3, 3})},
       {"coincident cubes", cube, cube},
@@ -206,6 +214,7 @@ std::vector<Case> cases() {
       {"cube minus a cylinder through it", cube, cylinder},
       {"sphere and cylinder", meshOf(Solid::sphere(1.2, 24).translated({1, 1, 1})), cylinder},
       {"cylinder and its copy", cylinder, cylinder},
+      {"cone and its mirror image on its base", cone, moved(cone, Affine::scaling({1, 1, -1}))},
       {"turned cube and a copy turned a whole turn more", turned,
        moved(cube, Affine::rotationXYZ(370, 380, 390))},
   };
@@ -225,6 +234,42 @@ TEST(MeshBoolean, CrossingsAreConsistent) {
       expectConsistentCrossings(c.a, c.b, grow);
       expectConsistentCrossings(c.b, c.a, grow);
     }
+  }
+}
+
+// Operands that touch themselves along an edge, as earlier unions leave them: corefinement takes no such
+// operand, so their volumes are given.
+TEST(MeshBoolean, TakesOperandsTouchingThemselves) {
+  // Two wedges, the upper one standing on the lower one's ridge, as a union left them: the ridge is split
+  // at its middle on one side only. The second pair's lower wedge is the first pair's upper one.
+  const Mesh wedges{
+      {{-10, 0, 0}, {0, 0, 0}, {-10, 0, 10}, {-10, 10, 0}, {-10, 10, 10}, {0, 10, 0}, {-10, 5, 10}, {-10, 0, 20},
+       {0, 0, 10}, {0, 10, 10}, {-10, 10, 20}},
+      {{0, 1, 2}, {3, 4, 5}, {1, 0, 3}, {1, 3, 5}, {3, 0, 2}, {6, 4, 3}, {3, 2, 6}, {4, 2, 1}, {1, 5, 4},
+       {7, 8, 9}, {7, 9, 10}, {8, 7, 2}, {9, 4, 10}, {6, 2, 7}, {7, 10, 4}, {4, 6, 7}, {8, 2, 4}, {4, 9, 8}},
+      {0, 1, 4, 4, 2, 2, 2, 3, 3, 8, 8, 5, 6, 7, 7, 7, 9, 9}};
+  const Mesh upper{
+      {{-10, 0, 10}, {0, 0, 10}, {-10, 0, 20}, {-10, 10, 10}, {-10, 10, 20}, {0, 10, 10}, {0, 5, 10}, {10, 0, 10},
+       {0, 0, 20}, {10, 10, 10}, {0, 10, 20}},
+      {{0, 1, 2}, {3, 4, 5}, {0, 2, 4}, {0, 4, 3}, {4, 2, 1}, {1, 5, 4}, {6, 1, 0}, {0, 3, 5}, {5, 6, 0},
+       {7, 8, 1}, {9, 5, 10}, {10, 5, 1}, {1, 8, 10}, {10, 8, 7}, {7, 9, 10}, {7, 1, 6}, {6, 5, 9}, {9, 7, 6}},
+      {0, 1, 2, 2, 3, 3, 4, 4, 4, 5, 6, 7, 7, 8, 8, 9, 9, 9}};
+  struct Known {
+    std::string name;
+    Mesh a, b;
+    double united, difference, common;
+  };
+  const std::vector<Known> known = {
+      {"wedges on wedges", wedges, upper, 1500, 500, 500},
+  };
+  for (const Known& c : known) {
+    const auto expected = [&](Op op) {
+      return op == Op::Union ? c.united : op == Op::Difference ? c.difference : c.common;
+    };
+    expectVolumes(c.a, c.b, c.name, expected);
+    expectVolumes(c.b, c.a, c.name + " (swapped)",
+                  [&](Op op) { return op == Op::Difference ? c.united - volume(c.a) : expected(op); });
+    for (bool grow : {true, false}) expectConsistentCrossings(c.a, c.b, grow);
   }
 }
 

@@ -166,6 +166,26 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
     leader[find(x)] = find(next(y));
     leader[find(next(x))] = find(y);
   };
+  // The corner a side turns towards about its edge. A triangle of no area has no direction of its own: it
+  // is a flap of the triangle across its longest side, and turns where that one does.
+  const auto towards = [&](std::uint32_t corner) {
+    const Triangle& t = m.triangles[corner / 3];
+    const std::uint32_t third = t[(corner % 3 + 2) % 3];
+    const Vec3 p = m.vertices[t[0]], q = m.vertices[t[1]], r = m.vertices[t[2]];
+    const Vec3 n = cross(q - p, r - p);
+    const double length[3] = {dot(q - p, q - p), dot(r - q, r - q), dot(p - r, p - r)};
+    const int longest = static_cast<int>(std::max_element(length, length + 3) - length);
+    if (dot(n, n) > 1e-24 * length[longest] * length[longest]) return third;
+    const std::uint64_t x = t[longest], y = t[(longest + 1) % 3];
+    const std::uint64_t key = x < y ? x << 32 | y : y << 32 | x;
+    auto s = std::lower_bound(sides.begin(), sides.end(), key,
+                              [](const Side& e, std::uint64_t k) { return e.key < k; });
+    for (; s != sides.end() && s->key == key; ++s) {
+      const Triangle& across = m.triangles[s->corner / 3];
+      if (across[s->corner % 3] == y) return across[(s->corner % 3 + 2) % 3];
+    }
+    return third;
+  };
   std::vector<std::pair<double, std::uint32_t>> around;
   for (std::size_t i = 0; i < sides.size();) {
     std::size_t j = i;
@@ -183,7 +203,7 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
       around.clear();
       for (std::size_t k = i; k < j; ++k) {
         const std::uint32_t c = sides[k].corner;
-        const Vec3 off = m.vertices[m.triangles[c / 3][(c % 3 + 2) % 3]] - m.vertices[a];
+        const Vec3 off = m.vertices[towards(c)] - m.vertices[a];
         around.push_back({std::atan2(dot(off, v), dot(off, u)), c});
       }
       std::sort(around.begin(), around.end());

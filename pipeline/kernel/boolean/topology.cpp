@@ -1,6 +1,7 @@
 #include "kernel/boolean/topology.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -54,13 +55,36 @@ Topology topologyOf(const Mesh& mesh) {
     i = j;
   }
   topo.faceNormal.resize(n);
-  topo.vertexNormal.assign(mesh.vertices.size(), Vec3{});
   for (std::size_t t = 0; t < n; ++t) {
     const Triangle& tri = mesh.triangles[t];
     const Vec3 a = mesh.vertices[tri[0]];
-    const Vec3 normal = cross(mesh.vertices[tri[1]] - a, mesh.vertices[tri[2]] - a);
-    topo.faceNormal[t] = normal;
-    for (std::uint32_t v : tri) topo.vertexNormal[v] = topo.vertexNormal[v] + normal;
+    topo.faceNormal[t] = cross(mesh.vertices[tri[1]] - a, mesh.vertices[tri[2]] - a);
+  }
+  // Each flat face at a vertex counts once, whatever its area and however many triangles it has there:
+  // otherwise a face cut into many triangles would turn the normal towards itself, and moving the vertex
+  // along it would no longer move it out of the solid.
+  std::vector<std::uint32_t> start(mesh.vertices.size() + 1, 0), around(3 * n);
+  for (const Triangle& tri : mesh.triangles) {
+    for (std::uint32_t v : tri) ++start[v + 1];
+  }
+  for (std::size_t v = 0; v + 1 < start.size(); ++v) start[v + 1] += start[v];
+  std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+  for (std::uint32_t t = 0; t < n; ++t) {
+    for (std::uint32_t v : mesh.triangles[t]) around[next[v]++] = t;
+  }
+  const auto faceOf = [&](std::uint32_t t) { return mesh.face.empty() ? t : mesh.face[t]; };
+  topo.vertexNormal.assign(mesh.vertices.size(), Vec3{});
+  for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+    std::uint32_t counted = start[v];  // the triangles counted at v are moved to the front of its list
+    for (std::uint32_t i = start[v]; i < start[v + 1]; ++i) {
+      const std::uint32_t t = around[i];
+      const double length = std::sqrt(dot(topo.faceNormal[t], topo.faceNormal[t]));
+      bool again = length == 0;
+      for (std::uint32_t j = start[v]; j < counted && !again; ++j) again = faceOf(around[j]) == faceOf(t);
+      if (again) continue;
+      topo.vertexNormal[v] = topo.vertexNormal[v] + (1 / length) * topo.faceNormal[t];
+      around[counted++] = t;
+    }
   }
   return topo;
 }

@@ -85,32 +85,17 @@ const fuzz = Array.from({ length: FUZZED }, (_, i) => fuzzed(r, i));
 
 const corpus = [...inPlaceCopies, ...radialArrays, ...fuzz].map((entry) => ({ ...entry, segments: SEGMENTS }));
 
-// What the CGAL kernel did (2026-12-17) with the documents that do not end in a closed solid yet (a 2 GB
-// address-space limit, 2 parallel runs); they are expected to pass with the new kernel.
+// What the mesh boolean does (2026-12-17) with the documents that do not end in a closed solid yet: an
+// intermediate result that is not closed, or a final mesh with unpaired edges.
 const pending = {
-  'start document + copy of hexagonalGrid vid1786984061732_m9t2y5u8i': 'SIGSEGV after 13.4 s',
-  'radial array of a grid of threads': 'exit 1 after 0.8 s: object "ring": boolean operand intersects itself',
-  'radial array of a honeycomb, ends coinciding': 'exit 1 after 0.1 s: object "ring": boolean operand intersects itself',
-  'fuzz 0': 'SIGSEGV after 0.0 s',
-  'fuzz 1': 'SIGSEGV after 0.1 s',
-  'fuzz 3': 'exit 1 after 0.1 s: Unauthorized intersections of constraints',
-  'fuzz 14': 'SIGSEGV after 0.1 s',
-  'fuzz 15': 'SIGSEGV after 0.1 s',
-  'fuzz 17': 'SIGSEGV after 0.0 s',
-  'fuzz 20': 'exit 1 after 0.6 s: boolean operand intersects itself',
-  'fuzz 23': 'exit 1 after 0.1 s: boolean operand intersects itself',
-  'fuzz 26': 'SIGSEGV after 0.0 s',
-  'fuzz 32': 'exit 1 after 0.8 s: boolean operation has no manifold result',
-  'fuzz 35': 'exit 1 after 0.0 s: boolean operand intersects itself',
-  'fuzz 36': 'SIGSEGV after 0.0 s',
-  'fuzz 38': 'exit 1 after 0.1 s: Unauthorized intersections of constraints',
-  'fuzz 40': 'SIGSEGV after 0.9 s',
-  'fuzz 45': 'SIGSEGV after 1.0 s',
-  'fuzz 46': 'SIGSEGV after 0.0 s',
-  'fuzz 47': 'SIGSEGV after 0.1 s',
-  'fuzz 49': 'SIGSEGV after 3.9 s',
-  'fuzz 55': 'SIGSEGV after 0.0 s',
-  'fuzz 58': 'exit 1 after 0.0 s: boolean operand intersects itself',
+  'fuzz 9': 'exit 1: boolean operand is not a closed mesh',
+  'fuzz 11': 'exit 1: boolean operand is not a closed mesh',
+  'fuzz 13': 'exit 1: boolean operand is not a closed mesh',
+  'fuzz 20': 'edges without a partner running the other way',
+  'fuzz 24': 'edges without a partner running the other way',
+  'fuzz 43': 'exit 1: boolean operand is not a closed mesh',
+  'fuzz 45': 'edges without a partner running the other way',
+  'fuzz 57': 'edges without a partner running the other way',
 };
 
 module.exports = { corpus, pending };
