@@ -138,10 +138,10 @@ Profile Profile::scaled(Vec2 f) const {
 }
 
 Profile Profile::rotated(double degrees) const {
-  const double a = degrees * kPi / 180;
+  const Vec2 d = directionAt(degrees);
   Profile out = *this;
   for (Ring& ring : out.rings)
-    for (Vec2& p : ring) p = turned(p, a);
+    for (Vec2& p : ring) p = {d.x * p.x - d.y * p.y, d.y * p.x + d.x * p.y};
   return out;
 }
 

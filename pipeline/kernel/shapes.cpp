@@ -71,8 +71,8 @@ Profile Profile::circle(double radius, int segments, Vec2 centre) {
   std::vector<Vec2> ring;
   ring.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const double a = 2 * kPi * i / n;
-    ring.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    const Vec2 d = directionAt(360.0 * i / n);
+    ring.push_back({centre.x + radius * d.x, centre.y + radius * d.y});
   }
   return Profile{{std::move(ring)}};
 }
@@ -132,10 +132,10 @@ Solid Solid::sphere(double radius, int segments) {
   const int bands = std::max(2, (n + 1) / 2);
   std::vector<Vec3> v{{0, 0, radius}};
   for (int k = 1; k < bands; ++k) {
-    const double polar = kPi * k / bands;
+    const Vec2 polar = directionAt(180.0 * k / bands);
     for (int i = 0; i < n; ++i) {
-      const double a = 2 * kPi * i / n;
-      v.push_back({radius * std::sin(polar) * std::cos(a), radius * std::sin(polar) * std::sin(a), radius * std::cos(polar)});
+      const Vec2 d = directionAt(360.0 * i / n);
+      v.push_back({radius * polar.y * d.x, radius * polar.y * d.y, radius * polar.x});
     }
   }
   v.push_back({0, 0, -radius});
@@ -174,7 +174,8 @@ Solid Solid::extrude(const Profile& profile, double height, int divisions, doubl
   std::vector<Vec3> v;
   v.reserve(count * (divisions + 1));
   for (int k = 0; k <= divisions; ++k) {
-    const double a = twist_degrees * kPi / 180 * k / divisions, c = std::cos(a), s = std::sin(a);
+    const Vec2 d = directionAt(twist_degrees * k / divisions);
+    const double c = d.x, s = d.y;
     for (const auto& ring : profile.rings)
       for (const Vec2& p : ring) v.push_back({c * p.x - s * p.y, s * p.x + c * p.y, height * k / divisions});
   }
@@ -307,7 +308,7 @@ Solid Solid::revolve(const Profile& profile, int segments) {
   std::vector<std::uint32_t> at(count * n);
   std::vector<Vec3> v;
   for (int k = 0; k < n; ++k) {
-    const double a = 2 * kPi * k / n;
+    const Vec2 d = directionAt(360.0 * k / n);
     std::size_t j = 0;
     for (const auto& ring : profile.rings) {
       for (const Vec2& p : ring) {
@@ -315,7 +316,7 @@ Solid Solid::revolve(const Profile& profile, int segments) {
           at[k * count + j] = at[j];
         } else {
           at[k * count + j] = index(v.size());
-          v.push_back({p.x * std::cos(a), p.x * std::sin(a), p.y});
+          v.push_back({p.x * d.x, p.x * d.y, p.y});
         }
         ++j;
       }

@@ -122,6 +122,30 @@ TEST(Kernel, DirectionsAreExactAtQuarterTurnsAndRepeatAfterAWholeTurn) {
   EXPECT_EQ(kernel::directionAt(30).x, kernel::directionAt(60).y);
 }
 
+// A round part's quarter points lie on the axes exactly, so faces of other parts placed there meet them
+// instead of passing them by a rounding error.
+TEST(Kernel, RoundShapesMeetTheAxesExactly) {
+  const auto onAxes = [](const std::vector<kernel::Vec3>& points, double radius) {
+    int found = 0;
+    for (const kernel::Vec3& p : points) {
+      found += (p.x == 0 && std::abs(p.y) == radius) || (p.y == 0 && std::abs(p.x) == radius);
+    }
+    return found;
+  };
+  const kernel::Profile ring = kernel::Profile::circle(5, 32);
+  std::vector<kernel::Vec3> ringPoints;
+  for (const kernel::Vec2& p : ring.rings.front()) ringPoints.push_back({p.x, p.y, 0});
+  EXPECT_EQ(onAxes(ringPoints, 5), 4);
+  EXPECT_EQ(onAxes(Solid::cylinder(10, 5, 5, 32).vertices(), 5), 8);
+  EXPECT_EQ(onAxes(Solid::revolve(kernel::Profile::polygon({{2, 0}, {5, 0}, {5, 3}}), 32).vertices(), 5), 8);
+  const Solid ball = Solid::sphere(5, 32);
+  EXPECT_EQ(onAxes(ball.vertices(), 5), 4) << "the equator";
+  EXPECT_EQ(std::count_if(ball.vertices().begin(), ball.vertices().end(), [](const kernel::Vec3& p) { return p.z == 0; }), 32);
+  const kernel::Vec2 turned = kernel::Profile::polygon({{5, 0}, {6, 0}, {6, 1}}).rotated(90).rings.front().front();
+  EXPECT_EQ(turned.x, 0);
+  EXPECT_EQ(turned.y, 5);
+}
+
 TEST(Kernel, CopiesTurnedByAWholeTurnCoincideWithTheFirst) {
   // A radial array over 360 degrees puts its last copy on its first.
   const Solid cell = box({8, -2, 0}, {10, 4, 5});

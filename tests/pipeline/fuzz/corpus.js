@@ -88,14 +88,8 @@ const corpus = [...inPlaceCopies, ...radialArrays, ...fuzz].map((entry) => ({ ..
 // What the mesh boolean does (2026-12-17) with the documents that do not end in a closed solid yet: an
 // intermediate result that is not closed, or a final mesh with unpaired edges.
 const pending = {
-  'fuzz 9': 'exit 1: boolean operand is not a closed mesh',
-  'fuzz 11': 'exit 1: boolean operand is not a closed mesh',
   'fuzz 13': 'exit 1: boolean operand is not a closed mesh',
-  'fuzz 20': 'edges without a partner running the other way',
   'fuzz 24': 'edges without a partner running the other way',
-  'fuzz 43': 'exit 1: boolean operand is not a closed mesh',
-  'fuzz 45': 'edges without a partner running the other way',
-  'fuzz 57': 'edges without a partner running the other way',
 };
 
 module.exports = { corpus, pending };
