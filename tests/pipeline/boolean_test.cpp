@@ -271,6 +271,12 @@ TEST(MeshBoolean, TakesOperandsTouchingThemselves) {
                   [&](Op op) { return op == Op::Difference ? c.united - volume(c.a) : expected(op); });
     for (bool grow : {true, false}) expectConsistentCrossings(c.a, c.b, grow);
   }
+  // Spheres touching at their poles, each pair united first: edges of one pair cross the other at corners
+  // of its triangles. A point moved into both spheres of a pair is inside twice, so only results are checked.
+  const auto sphere = [](double y, double z) { return Solid::sphere(5, 32).translated({-10, y, z}); };
+  const double ball = volume(meshOf(sphere(0, 0)));
+  expectVolumes(meshOf(sphere(0, 0).unite(sphere(0, 10))), meshOf(sphere(0, 10).unite(sphere(10, 10))),
+                "spheres on spheres", [&](Op op) { return op == Op::Union ? 3 * ball : ball; });
 }
 
 // Boxes and cylinders on a coarse grid meet face on face and edge on edge; some are turned.

@@ -1,6 +1,7 @@
 #include "kernel/boolean/intersections.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "kernel/boolean/broad_phase.h"
@@ -33,7 +34,14 @@ Vec3 pointOnPlane(Vec3 p, Vec3 q, const Mesh& m, std::uint32_t t) {
   const double dp = dot(n, p - a), dq = dot(n, q - a);
   double f = dp / (dp - dq);
   f = f >= 0 && f <= 1 ? f : f > 1 ? 1 : f < 0 ? 0 : 0.5;
-  return p + f * (q - p);
+  const Vec3 x = p + f * (q - p);
+  // A crossing at a corner of either part is that corner: rounding must not set them apart, or the faces
+  // meeting there would not close.
+  for (const Vec3 c : {p, q, a, m.vertices[tri[1]], m.vertices[tri[2]]}) {
+    const double slack = 1e-13 * (std::abs(c.x) + std::abs(c.y) + std::abs(c.z) + 1);
+    if (std::abs(x.x - c.x) <= slack && std::abs(x.y - c.y) <= slack && std::abs(x.z - c.z) <= slack) return c;
+  }
+  return x;
 }
 
 struct Side {

@@ -89,7 +89,6 @@ const corpus = [...inPlaceCopies, ...radialArrays, ...fuzz].map((entry) => ({ ..
 // intermediate result that is not closed, or a final mesh with unpaired edges.
 const pending = {
   'fuzz 13': 'exit 1: boolean operand is not a closed mesh',
-  'fuzz 24': 'edges without a partner running the other way',
 };
 
 module.exports = { corpus, pending };
