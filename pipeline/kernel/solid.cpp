@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "kernel/boolean/broad_phase.h"
 #include "kernel/internal.h"
 #include "kernel/parallel.h"
 
@@ -21,10 +22,7 @@ bool sameMesh(const Solid& a, const Solid& b) {
          a.triangles() == b.triangles();
 }
 
-bool separated(const Box3& a, const Box3& b) {
-  return a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y ||
-         a.max.z < b.min.z || b.max.z < a.min.z;
-}
+bool separated(const Box3& a, const Box3& b) { return !boolean::meets(a, b); }
 
 // Solids whose boxes do not touch one another: their union is all the meshes side by side.
 Solid concatenate(const std::vector<Solid>& parts) {
@@ -166,10 +164,7 @@ Solid Solid::unionAll(std::vector<Solid> parts) {
   // Sweep along the axis the boxes spread furthest on: each box meets only those that start before it ends
   // there, not every other box.
   Box3 all = boxes.front();
-  for (const Box3& b : boxes) {
-    all.min = {std::min(all.min.x, b.min.x), std::min(all.min.y, b.min.y), std::min(all.min.z, b.min.z)};
-    all.max = {std::max(all.max.x, b.max.x), std::max(all.max.y, b.max.y), std::max(all.max.z, b.max.z)};
-  }
+  for (const Box3& b : boxes) all = boolean::merged(all, b);
   const Vec3 extent{all.max.x - all.min.x, all.max.y - all.min.y, all.max.z - all.min.z};
   double Vec3::*axis = extent.x >= extent.y && extent.x >= extent.z ? &Vec3::x : extent.y >= extent.z ? &Vec3::y : &Vec3::z;
   std::vector<std::size_t> order(parts.size());

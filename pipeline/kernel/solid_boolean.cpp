@@ -1,7 +1,7 @@
 // Solids' booleans by the mesh boolean in doubles; colours follow the flat faces they belong to.
 #include <algorithm>
-#include <cmath>
 
+#include "kernel/boolean/vec3.h"
 #include "kernel/internal.h"
 
 namespace kernel {
@@ -10,8 +10,7 @@ namespace {
 boolean::Mesh operandOf(const Solid& s) {
   boolean::Mesh m{s.vertices(), s.triangles(), s.data()->faces};
   if (m.face.size() != m.triangles.size()) {
-    double size = 1;
-    for (const Vec3& p : m.vertices) size = std::max({size, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+    const double size = std::max(1.0, boolean::largestCoordinate(m.vertices));
     m.face = boolean::flatFaces(m.vertices, m.triangles, s.faceColors(), size * 1e-9);
   }
   return m;

@@ -2,7 +2,6 @@
 // crossing triangles adds the segment between its crossing points to both faces, cut faces are
 // triangulated again and whole faces are kept or dropped by their winding numbers.
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 #include "kernel/boolean/assembly.h"
@@ -189,9 +188,7 @@ Mesh apply(const Mesh& first, const Mesh& second, Op op) {
   dropCancelling(out, both);
   splitTouching(out, place, na + nb);
   dropUnusedVertices(out.vertices, out.triangles);
-  double size = 0;
-  for (const Vec3& p : out.vertices) size = std::max({size, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
-  removeDegenerates(out, size * 1e-9);
+  removeDegenerates(out, largestCoordinate(out.vertices) * 1e-9);
   return out;
 }
 

@@ -10,21 +10,17 @@
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
+#include "kernel/boolean/vec3.h"
 #include "kernel/internal.h"
 
 namespace kernel::boolean {
 namespace {
 
-Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double length(Vec3 a) { return std::sqrt(dot(a, a)); }
-
 // Twice the area over the longest side.
 double heightIn(const std::vector<Vec3>& v, const Triangle& t) {
   const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
-  const double longest = std::max({length(sub(b, a)), length(sub(c, b)), length(sub(a, c))});
-  return longest > 0 ? length(cross(sub(b, a), sub(c, a))) / longest : 0;
+  const double longest = std::max({length(b - a), length(c - b), length(a - c)});
+  return longest > 0 ? length(cross(b - a, c - a)) / longest : 0;
 }
 
 // Passes over the mesh; each mends what the previous one made possible (a flip freeing a collapse).
@@ -66,12 +62,12 @@ class Repair {
  private:
   Vec3 normalOf(const Triangle& t) const {
     const Vec3 a = m_.vertices[t[0]];
-    return cross(sub(m_.vertices[t[1]], a), sub(m_.vertices[t[2]], a));
+    return cross(m_.vertices[t[1]] - a, m_.vertices[t[2]] - a);
   }
 
   double edgeLength(std::uint32_t t, int k) const {
     const Triangle& tri = m_.triangles[t];
-    return length(sub(m_.vertices[tri[(k + 1) % 3]], m_.vertices[tri[k]]));
+    return length(m_.vertices[tri[(k + 1) % 3]] - m_.vertices[tri[k]]);
   }
 
   double heightOf(const Triangle& t) const { return heightIn(m_.vertices, t); }
@@ -150,7 +146,7 @@ class Repair {
       if (height(x) < epsilon_) continue;
       const Vec3 before = normalOf(m_.triangles[x]), after = normalOf(moved);
       if (dot(before, after) <= 0) return -1;
-      cost = std::max(cost, std::abs(dot(sub(target, m_.vertices[from]), before)) / length(before));
+      cost = std::max(cost, std::abs(dot(target - m_.vertices[from], before)) / length(before));
     }
     return cost;
   }
@@ -209,7 +205,7 @@ class Repair {
     if (height(u) < epsilon_) {
       // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
       // no flip is ever undone), which the triangles beyond can take next, or which is collapsed.
-      if (length(sub(m_.vertices[d], m_.vertices[c])) >= length(sub(m_.vertices[b], m_.vertices[a]))) return false;
+      if (length(m_.vertices[d] - m_.vertices[c]) >= length(m_.vertices[b] - m_.vertices[a])) return false;
     } else {
       // Neither new triangle may turn against the opposite one (t itself has no direction to speak of),
       // and the pair must be better than what it replaces.

@@ -5,13 +5,10 @@
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
+#include "kernel/boolean/vec3.h"
 
 namespace kernel::boolean {
 namespace {
-
-Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
 // Below this ratio of twice the area to the longest side squared a triangle has no direction of its own.
 constexpr double kNoNormal = 1e-10;
@@ -23,9 +20,9 @@ struct Plane {
 
 Plane planeOf(const std::vector<Vec3>& v, const Triangle& t) {
   const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
-  const Vec3 n = cross(sub(b, a), sub(c, a));
+  const Vec3 n = cross(b - a, c - a);
   const double length = std::sqrt(dot(n, n));
-  const double longest = std::max({dot(sub(b, a), sub(b, a)), dot(sub(c, b), sub(c, b)), dot(sub(a, c), sub(a, c))});
+  const double longest = std::max({dot(b - a, b - a), dot(c - b, c - b), dot(a - c, a - c)});
   if (length == 0 || length <= kNoNormal * longest) return {a, {0, 0, 0}};
   return {a, {n.x / length, n.y / length, n.z / length}};
 }
@@ -37,7 +34,7 @@ bool hasNormal(const Plane& p) { return p.normal.x != 0 || p.normal.y != 0 || p.
 bool within(const Plane& plane, const std::vector<Vec3>& v, const Triangle& t, double tolerance) {
   if (!hasNormal(plane)) return true;
   for (std::uint32_t i : t) {
-    if (std::abs(dot(sub(v[i], plane.point), plane.normal)) > tolerance) return false;
+    if (std::abs(dot(v[i] - plane.point, plane.normal)) > tolerance) return false;
   }
   return true;
 }
