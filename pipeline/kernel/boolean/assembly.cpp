@@ -161,7 +161,13 @@ Rule ruleOf(Op op, bool first) {
 
 }  // namespace
 
-Mesh apply(const Mesh& first, const Mesh& second, Op op) {
+Mesh apply(const Mesh& first, const Mesh& given, Op op) {
+  Mesh snapped;
+  for (const auto& [v, corner] : cornersWithinRounding(first.vertices, given.vertices, common(first, given))) {
+    if (snapped.vertices.empty()) snapped = given;
+    snapped.vertices[v] = corner;
+  }
+  const Mesh& second = snapped.vertices.empty() ? given : snapped;
   const Topology ta = topologyOf(first), tb = topologyOf(second);
   const Found found = findCrossings(first, ta, second, tb, op == Op::Union);
   const Intersections& x = found.crossings;

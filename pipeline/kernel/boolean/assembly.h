@@ -3,6 +3,7 @@
 // operands' triangles cross.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "kernel/boolean/broad_phase.h"
@@ -60,6 +61,13 @@ void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std
 // that face: the two segments meeting there are joined into one, in the faces of both operands, so that
 // the cut has no needless corners. Points of edges between faces, or met by more segments, stay.
 void joinStraightCuts(const Side& a, const Side& b, std::vector<Segment>& ofA, std::vector<Segment>& ofB);
+
+// The corners of `moving` within rounding of a corner of `fixed` (both within `common`), each with the
+// nearest such corner: corners of results computed apart that should be one (the two sides of one cut, a
+// copy turned by a quarter turn). Put on them, they coincide, and the perturbation settles how they meet;
+// an ulp apart, they would leave slivers too thin for the assembly to tell apart.
+std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vector<Vec3>& fixed,
+                                                                  const std::vector<Vec3>& moving, const Box3& common);
 
 // Each vertex's first copy at exactly its position: crossings that fall on a corner, and operands that
 // share corners, meet there. Only vertices in `common` (where both operands are) can have copies.

@@ -1,5 +1,6 @@
 // Vertices, edges and triangles of the result that fall on one another.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <tuple>
@@ -7,6 +8,53 @@
 #include "kernel/boolean/assembly.h"
 
 namespace kernel::boolean {
+
+std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vector<Vec3>& fixed,
+                                                                  const std::vector<Vec3>& moving, const Box3& common) {
+  std::vector<std::pair<std::uint32_t, Vec3>> near;
+  if (!meets(common, common)) return near;
+  // A grid of cells twice the largest slack in the common box: a corner's slack box meets one cell, or a
+  // few where it straddles a border.
+  const auto largest = [](double a, double b) { return std::max(std::abs(a), std::abs(b)); };
+  const double cell = 2 * roundingSlack({largest(common.min.x, common.max.x), largest(common.min.y, common.max.y),
+                                         largest(common.min.z, common.max.z)});
+  using Cell = std::array<std::int64_t, 3>;
+  const auto cellOf = [&](Vec3 p) {
+    return Cell{static_cast<std::int64_t>(std::floor(p.x / cell)), static_cast<std::int64_t>(std::floor(p.y / cell)),
+                static_cast<std::int64_t>(std::floor(p.z / cell))};
+  };
+  std::vector<std::pair<Cell, std::uint32_t>> cells;
+  for (std::uint32_t i = 0; i < fixed.size(); ++i) {
+    if (meets(boxOf(fixed[i], fixed[i]), common)) cells.push_back({cellOf(fixed[i]), i});
+  }
+  if (cells.empty()) return near;
+  std::sort(cells.begin(), cells.end());
+  const Vec3 half{cell / 2, cell / 2, cell / 2};
+  for (std::uint32_t i = 0; i < moving.size(); ++i) {
+    const Vec3 q = moving[i];
+    if (!meets(boxOf(q, q), common)) continue;
+    const Cell lo = cellOf(q - half), hi = cellOf(q + half);
+    double best = cell;
+    std::uint32_t nearest = 0;
+    for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
+      for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
+        for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+          auto c = std::lower_bound(cells.begin(), cells.end(), std::pair{Cell{x, y, z}, 0u});
+          for (; c != cells.end() && c->first == Cell{x, y, z}; ++c) {
+            const Vec3 p = fixed[c->second], d = q - p;
+            const double distance = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)});
+            if (distance < best && withinRounding(q, p)) {
+              best = distance;
+              nearest = c->second;
+            }
+          }
+        }
+      }
+    }
+    if (best > 0 && best < cell) near.push_back({i, fixed[nearest]});
+  }
+  return near;
+}
 
 std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const Box3& common) {
   std::vector<std::uint32_t> order, first(vertices.size());

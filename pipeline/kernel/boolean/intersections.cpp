@@ -38,8 +38,7 @@ Vec3 pointOnPlane(Vec3 p, Vec3 q, const Mesh& m, std::uint32_t t) {
   // A crossing at a corner of either part is that corner: rounding must not set them apart, or the faces
   // meeting there would not close.
   for (const Vec3 c : {p, q, a, m.vertices[tri[1]], m.vertices[tri[2]]}) {
-    const double slack = 1e-13 * (std::abs(c.x) + std::abs(c.y) + std::abs(c.z) + 1);
-    if (std::abs(x.x - c.x) <= slack && std::abs(x.y - c.y) <= slack && std::abs(x.z - c.z) <= slack) return c;
+    if (withinRounding(x, c)) return c;
   }
   return x;
 }

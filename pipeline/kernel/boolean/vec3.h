@@ -22,4 +22,13 @@ inline double largestCoordinate(const std::vector<Vec3>& points) {
   return size;
 }
 
+// How far rounding may have moved a point computed to lie at c: a small multiple of c's last digits.
+inline double roundingSlack(Vec3 c) { return 1e-13 * (std::abs(c.x) + std::abs(c.y) + std::abs(c.z) + 1); }
+
+// Whether x is c but for rounding.
+inline bool withinRounding(Vec3 x, Vec3 c) {
+  const double slack = roundingSlack(c);
+  return std::abs(x.x - c.x) <= slack && std::abs(x.y - c.y) <= slack && std::abs(x.z - c.z) <= slack;
+}
+
 }  // namespace kernel::boolean

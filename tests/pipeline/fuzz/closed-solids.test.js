@@ -1,11 +1,10 @@
 'use strict';
 // The corpus of coincident and coplanar documents (corpus.js) built by the shipped tool: each must end in a
 // closed solid (exit 0, a mesh whose every edge is matched by one running the other way, positive volume),
-// never in a signal, an error or a stall. The time limit only turns a hang into a failure. Documents in
-// `pending` fail with today's kernel and are skipped, their failure shown; TORVANE_CORPUS_ALL=1 runs them too.
+// never in a signal, an error or a stall. The time limit only turns a hang into a failure.
 const { describe, it } = require('node:test');
 const assert = require('node:assert');
-const { corpus, pending } = require('./corpus.js');
+const { corpus } = require('./corpus.js');
 const { runTool } = require('./tool-run.js');
 const { measure, replyTriangles, unpairedEdges } = require('../../support/mesh-measure.js');
 
@@ -13,8 +12,7 @@ const TIME_LIMIT_MS = 120000;
 
 describe('coincident and coplanar documents end in closed solids', { concurrency: 2 }, () => {
   for (const entry of corpus) {
-    const skip = !process.env.TORVANE_CORPUS_ALL && pending[entry.name] && `pending: ${pending[entry.name]}`;
-    it(entry.name, { skip, timeout: 2 * TIME_LIMIT_MS }, async () => {
+    it(entry.name, { timeout: 2 * TIME_LIMIT_MS }, async () => {
       const input = JSON.stringify({ jsonStr: JSON.stringify(entry.document), vid: entry.vid, segments: entry.segments });
       const run = await runTool({ op: 'build', input }, TIME_LIMIT_MS);
       assert.ok(!run.timedOut, `ran past ${TIME_LIMIT_MS} ms`);

@@ -85,10 +85,4 @@ const fuzz = Array.from({ length: FUZZED }, (_, i) => fuzzed(r, i));
 
 const corpus = [...inPlaceCopies, ...radialArrays, ...fuzz].map((entry) => ({ ...entry, segments: SEGMENTS }));
 
-// What the mesh boolean does (2026-12-17) with the documents that do not end in a closed solid yet: an
-// intermediate result that is not closed, or a final mesh with unpaired edges.
-const pending = {
-  'fuzz 13': 'exit 1: boolean operand is not a closed mesh',
-};
-
-module.exports = { corpus, pending };
+module.exports = { corpus };
