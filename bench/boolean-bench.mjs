@@ -3,9 +3,11 @@
 // node, by the built-in csg.js engine and by manifold-3d, in interleaved rounds. Prints the median times, the
 // ratios of ours to manifold-3d's and what each side's result is: triangles, degenerate triangles, closed,
 // volume. Every measurement runs in a child process of its own, killed at the time limit; a side killed or
-// failing on a row is not run on that row again.
+// failing on a row is not run on that row again. The WebAssembly modules are compiled whole when they load, so
+// that the build's time is the build's; with --lazy they are compiled as node does by default, a function on
+// its first call, which puts that compiling into the first build.
 // Usage (after a build): node bench/boolean-bench.mjs [--rows 1,5] [--sides native,wasm,csg,manifold]
-//   [--rounds 5] [--limit 300 (seconds)]
+//   [--rounds 5] [--limit 300 (seconds)] [--lazy]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -67,11 +69,12 @@ const builders = {
 };
 
 // One measurement in a child process: {ms, reply?, triangles?}, {killed}, or {failure}.
-function measureInChild(side, index, limitMs) {
+function measureInChild(side, index, limitMs, lazy) {
   const row = booleanRows[index];
+  const compiling = lazy ? [] : ['--no-wasm-lazy-compilation'];
   const [command, args, input] = side === 'native'
     ? [nativeTiming, [], JSON.stringify({ jsonStr: documentOf(row), vid: 'target', segments: row.segments })]
-    : [process.execPath, ['--no-warnings', script, '--child', side, '--rows', String(index + 1)], ''];
+    : [process.execPath, ['--no-warnings', ...compiling, script, '--child', side, '--rows', String(index + 1)], ''];
   return new Promise((resolve) => {
     const child = spawn(command, args, { stdio: ['pipe', 'pipe', 'pipe'] });
     const out = [], err = [];
@@ -129,6 +132,7 @@ async function main() {
       sides: { type: 'string', default: Object.keys(SIDES).join(',') },
       rounds: { type: 'string', default: '5' },
       limit: { type: 'string', default: '300' },
+      lazy: { type: 'boolean', default: false },
       child: { type: 'string' },
     },
   });
@@ -150,7 +154,7 @@ async function main() {
         const key = `${side} ${index}`;
         const cell = cells.get(key);
         if (cell && (cell.killed || cell.failure)) continue;
-        const result = await measureInChild(side, index, limitS * 1000);
+        const result = await measureInChild(side, index, limitS * 1000, values.lazy);
         if (result.killed || result.failure) cells.set(key, result);
         else if (cell) cell.ms.push(result.ms);
         else cells.set(key, { ms: [result.ms], output: outputOf(result) });
@@ -163,7 +167,8 @@ async function main() {
   const cpus = os.cpus();
   console.log(`\n${new Date().toISOString()}  ${cpus[0].model}, ${cpus.length} cores, load average ` +
     `${loadAtStart[0].toFixed(2)} at the start, ${os.loadavg()[0].toFixed(2)} at the end; node ${process.version}, ` +
-    `manifold-3d ${require('manifold-3d/package.json').version}; ${rounds} interleaved rounds, medians\n`);
+    `manifold-3d ${require('manifold-3d/package.json').version}; ${rounds} interleaved rounds, medians; ` +
+    `WebAssembly compiled ${values.lazy ? 'lazily' : 'on loading'}\n`);
   const header = ['workload', ...sides.map((s) => SIDES[s]),
     ...['native', 'wasm'].filter((s) => sides.includes(s) && sides.includes('manifold')).map((s) => `${SIDES[s]} / manifold`)];
   console.log(`| ${header.join(' | ')} |\n|${header.map(() => '---').join('|')}|`);
