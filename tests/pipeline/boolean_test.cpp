@@ -108,21 +108,20 @@ int degenerate(const Mesh& m) {
   return count;
 }
 
-// Closed, manifold, without triangles of no area, and of the volume expected.
-void expectVolume(const Mesh& a, const Mesh& b, Op op, const std::string& name, double expected) {
-  SCOPED_TRACE(name + " " + nameOf(op));
-  const Mesh result = kernel::boolean::apply(a, b, op);
-  const Edges edges = edgesOf(result);
-  EXPECT_TRUE(edges.closed);
-  EXPECT_TRUE(edges.manifold);
-  EXPECT_EQ(degenerate(result), 0);
-  EXPECT_EQ(result.face.size(), result.triangles.size());
-  ASSERT_FALSE(std::isnan(expected));
-  EXPECT_NEAR(volume(result), expected, 1e-6 * (std::abs(expected) + volume(a)));
-}
-
+// Closed, manifold, without triangles of no area, and of the volume expected for each operation.
 void expectVolumes(const Mesh& a, const Mesh& b, const std::string& name, const std::function<double(Op)>& expectedOf) {
-  for (Op op : {Op::Union, Op::Difference, Op::Intersection}) expectVolume(a, b, op, name, expectedOf(op));
+  for (Op op : {Op::Union, Op::Difference, Op::Intersection}) {
+    SCOPED_TRACE(name + " " + nameOf(op));
+    const Mesh result = kernel::boolean::apply(a, b, op);
+    const Edges edges = edgesOf(result);
+    EXPECT_TRUE(edges.closed);
+    EXPECT_TRUE(edges.manifold);
+    EXPECT_EQ(degenerate(result), 0);
+    EXPECT_EQ(result.face.size(), result.triangles.size());
+    const double expected = expectedOf(op);
+    ASSERT_FALSE(std::isnan(expected));
+    EXPECT_NEAR(volume(result), expected, 1e-6 * (std::abs(expected) + volume(a)));
+  }
 }
 
 void expectLikeOracle(const Mesh& a, const Mesh& b, const std::string& name) {
@@ -290,8 +289,9 @@ TEST(MeshBoolean, JoinsCornersThatRoundingSetApart) {
   const Solid upright = cone(0, 0), turned = cone(0, 270), lying = cone(270, 0);
   const Mesh cones = meshOf(upright.unite(lying).unite(upright.translated({0, 0, 10}).unite(turned)));
   const Mesh hollowed = meshOf(turned.difference(lying));
-  expectVolume(cones, hollowed, Op::Union, "cones and a hollowed cone", volume(cones));
-  expectVolume(cones, hollowed, Op::Intersection, "cones and a hollowed cone", volume(hollowed));
+  expectVolumes(cones, hollowed, "cones and a hollowed cone", [&](Op op) {
+    return op == Op::Union ? volume(cones) : op == Op::Difference ? volume(cones) - volume(hollowed) : volume(hollowed);
+  });
 }
 
 // Boxes and cylinders on a coarse grid meet face on face and edge on edge; some are turned.

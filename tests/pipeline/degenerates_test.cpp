@@ -228,30 +228,44 @@ TEST(RemoveDegenerates, NeverBreaksTheSurface) {
     std::string name;
     Mesh mesh;
     std::size_t triangles_after;
+    double volume_after;
   };
-  // A double pyramid over a triangle whose base side x-y is short: x and y share the third base corner as
-  // well as the apexes, so collapsing x-y would join two sides into one edge of four triangles.
   const double h = 1e-9;
+  // A double pyramid over a triangle whose base side x-y is short: x and y share the third base corner as
+  // well as the apexes, so collapsing x-y would join two sides into one edge of four triangles. Over a
+  // sliver, the whole is a flat part.
   const Mesh bipyramid{{{0, 0, 0}, {h, 0, 0}, {0.5, 1, 0}, {0.2, 0.3, 1}, {0.2, 0.3, -1}},
                        {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}, {1, 0, 4}, {2, 1, 4}, {0, 2, 4}},
                        {0, 1, 2, 3, 4, 5}};
+  // The same joint between a roof of two ridges (corners 3 and 4) that holds a volume and a pyramid as thin
+  // as the sliver, which goes.
+  const Mesh roofed{{{0, 0, 0}, {h, 0, 0}, {0.5, 1, 0}, {0.2, 0.3, 1}, {0.8, 0.2, 1}, {0.3, 0.5, -1}},
+                    {{0, 1, 3}, {1, 4, 3}, {1, 2, 4}, {2, 3, 4}, {2, 0, 3}, {1, 0, 5}, {2, 1, 5}, {0, 2, 5}},
+                    {0, 1, 2, 3, 4, 5, 6, 7}};
   // A tetrahedron with one short edge: a collapse would leave two triangles back to back.
   const Mesh tetrahedron{{{0, 0, 0}, {h, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}},
                          {0, 1, 2, 3}};
-  // Two flat triangles back to back beside a cube: a closed surface of no volume of their own, which goes.
+  // Two flat triangles back to back beside a cube, and a tetrahedron flattened onto a line by rounding.
   Mesh folded = meshOf(Solid::cube({1, 1, 1}));
   folded.vertices.insert(folded.vertices.end(), {{3, 0, 0}, {4, 0, 0}, {5, 0, 0}});
   folded.triangles.insert(folded.triangles.end(), {{8, 9, 10}, {8, 10, 9}});
   folded.face.insert(folded.face.end(), {6, 7});
-  for (const Closed& c : std::vector<Closed>{{"bipyramid", bipyramid, 6}, {"tetrahedron", tetrahedron, 4},
-                                             {"folded", folded, 12}}) {
+  Mesh needle = meshOf(Solid::cube({1, 1, 1}));
+  needle.vertices.insert(needle.vertices.end(), {{3, 0, 0}, {4, 1e-16, 0}, {5, 0, 1e-16}, {6, 0, 0}});
+  needle.triangles.insert(needle.triangles.end(), {{8, 9, 10}, {8, 11, 9}, {9, 11, 10}, {8, 10, 11}});
+  needle.face.insert(needle.face.end(), {6, 7, 8, 9});
+  const double cube = 1, roof = 0.65 / 6;
+  for (const Closed& c : std::vector<Closed>{{"bipyramid", bipyramid, 0, 0},
+                                             {"roofed", roofed, 4, roof},
+                                             {"tetrahedron", tetrahedron, 0, 0},
+                                             {"folded", folded, 12, cube},
+                                             {"needle", needle, 12, cube}}) {
     SCOPED_TRACE(c.name);
     Mesh m = c.mesh;
-    const double before = volume(m);
     kernel::boolean::removeDegenerates(m, kEpsilon);
     EXPECT_EQ(m.triangles.size(), c.triangles_after);
     const std::set<std::uint32_t> faces(c.mesh.face.begin(), c.mesh.face.end());
-    expectSound(m, faces, before);
+    expectSound(m, faces, c.volume_after);
   }
 }
 

@@ -75,13 +75,16 @@ function isClosedOnce(triangles) {
   return true;
 }
 
-// Triangles of no area: under 1e-12 of the square of the bounding box's diagonal.
+// Triangles of no area for their size: twice the area over the longest side (the height) under 1e-9 of the
+// bounding box's diagonal. Small triangles of a sound shape are not counted.
 function degenerateTriangles(triangles, { min, max }) {
-  const limit = 1e-12 * ((max[0] - min[0]) ** 2 + (max[1] - min[1]) ** 2 + (max[2] - min[2]) ** 2);
+  const limit = 1e-9 * Math.hypot(max[0] - min[0], max[1] - min[1], max[2] - min[2]);
   return triangles.filter(([a, b, c]) => {
     const u = [0, 1, 2].map((k) => b[k] - a[k]), v = [0, 1, 2].map((k) => c[k] - a[k]);
+    const w = [0, 1, 2].map((k) => c[k] - b[k]);
     const twice = Math.hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
-    return twice / 2 < limit;
+    const longest = Math.max(Math.hypot(...u), Math.hypot(...v), Math.hypot(...w));
+    return !(twice / longest >= limit);
   }).length;
 }
 

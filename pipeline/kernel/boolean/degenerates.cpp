@@ -113,27 +113,58 @@ class Repair {
   }
 
   bool mend(std::uint32_t t) {
-    // A triangle lying on its own mirror image: the pair is a closed surface of its own with no volume,
-    // and goes as a whole.
-    for (int k = 0; k < 3; ++k) {
-      const std::optional<Wing> wing = wingOf(t, k);
-      if (wing && wing->c == wing->d) {
-        alive_[t] = alive_[wing->u] = 0;
-        return true;
-      }
-    }
+    // A closed surface of its own with no volume (a triangle on its own mirror image, a flattened
+    // tetrahedron) goes as a whole.
+    if (dropFlatPart(t)) return true;
     std::array<int, 3> order{0, 1, 2};
     std::sort(order.begin(), order.end(), [&](int i, int j) { return edgeLength(t, i) < edgeLength(t, j); });
     for (int k : order) {
       if (edgeLength(t, k) >= epsilon_) break;
-      if (collapse(t, k)) return true;
+      if (collapse(t, k, false)) return true;
     }
-    return flip(t, order[2]);
+    if (flip(t, order[2])) return true;
+    // A cap whose flip would double an edge is a fold: its third corner is already joined to the opposite
+    // one. A side whose collapse leaves every other triangle in its plane takes it away, however long.
+    for (int k : order) {
+      if (edgeLength(t, k) >= epsilon_ && collapse(t, k, true)) return true;
+    }
+    return false;
+  }
+
+  // Drops the part of the mesh joined to t across edges if it is a flat closed surface of its own (looked
+  // for among a few triangles only: such parts are small).
+  bool dropFlatPart(std::uint32_t t) {
+    constexpr std::size_t kLargest = 64;
+    std::vector<std::uint32_t> part{t};
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      for (int k = 0; k < 3; ++k) {
+        const std::optional<Wing> wing = wingOf(part[i], k);
+        if (!wing) return false;
+        if (std::find(part.begin(), part.end(), wing->u) != part.end()) continue;
+        if (part.size() == kLargest) return false;
+        part.push_back(wing->u);
+      }
+    }
+    // Flat: its volume (about one of its corners) under epsilon times the square of its longest edge,
+    // which rounding cannot reach as it can a bound by its area.
+    const Vec3 o = m_.vertices[m_.triangles[t][0]];
+    double six_volume = 0, longest = 0;
+    for (std::uint32_t x : part) {
+      const Triangle& tri = m_.triangles[x];
+      const Vec3 a = m_.vertices[tri[0]] - o, b = m_.vertices[tri[1]] - o, c = m_.vertices[tri[2]] - o;
+      six_volume += dot(a, cross(b, c));
+      longest = std::max({longest, dot(b - a, b - a), dot(c - b, c - b), dot(a - c, a - c)});
+    }
+    if (std::abs(six_volume) > 6 * epsilon_ * longest) return false;
+    for (std::uint32_t x : part) alive_[x] = 0;
+    return true;
   }
 
   // How far moving `from` onto `to` takes the triangles at `from` (other than those of the edge) out of
-  // their planes; negative when one of them would turn over.
+  // their planes; negative when one of them would turn over, or, for a move of more than epsilon, when a
+  // sliver would grow into a triangle whose direction nothing vouches for.
   double moveCost(std::uint32_t from, std::uint32_t to, std::uint32_t t, std::uint32_t u) {
+    const bool far = length(m_.vertices[to] - m_.vertices[from]) >= epsilon_;
     const Vec3 target = m_.vertices[to];
     double cost = 0;
     for (std::uint32_t x : trianglesAt(from)) {
@@ -143,7 +174,10 @@ class Repair {
         if (w == from) w = to;
       }
       // A sliver's direction is noise: it may turn.
-      if (height(x) < epsilon_) continue;
+      if (height(x) < epsilon_) {
+        if (far && heightOf(moved) >= epsilon_) return -1;
+        continue;
+      }
       const Vec3 before = normalOf(m_.triangles[x]), after = normalOf(moved);
       if (dot(before, after) <= 0) return -1;
       cost = std::max(cost, std::abs(dot(target - m_.vertices[from], before)) / length(before));
@@ -167,8 +201,9 @@ class Repair {
     return Wing{a, b, c, u, d};
   }
 
-  // Collapses the edge from corner k of t onto one of its ends.
-  bool collapse(std::uint32_t t, int k) {
+  // Collapses the edge from corner k of t onto one of its ends; if `flat`, only where no other triangle
+  // leaves its plane by epsilon or more.
+  bool collapse(std::uint32_t t, int k, bool flat) {
     const std::optional<Wing> wing = wingOf(t, k);
     if (!wing) return false;
     const auto [a, b, c, u, d] = *wing;
@@ -183,6 +218,7 @@ class Repair {
     const double keep_a = moveCost(b, a, t, u), keep_b = moveCost(a, b, t, u);
     if (keep_a < 0 && keep_b < 0) return false;
     const bool into_a = keep_a >= 0 && (keep_b < 0 || keep_a <= keep_b);
+    if (flat && (into_a ? keep_a : keep_b) >= epsilon_) return false;
     const std::uint32_t keep = into_a ? a : b, gone = into_a ? b : a;
     alive_[t] = alive_[u] = 0;
     for (std::uint32_t x : trianglesAt(gone)) {

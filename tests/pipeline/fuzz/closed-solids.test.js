@@ -1,12 +1,13 @@
 'use strict';
 // The corpus of coincident and coplanar documents (corpus.js) built by the shipped tool: each must end in a
-// closed solid (exit 0, a mesh whose every edge is matched by one running the other way, positive volume),
-// never in a signal, an error or a stall. The time limit only turns a hang into a failure.
+// closed solid (exit 0, a mesh whose every edge is matched by one running the other way, positive volume,
+// no triangle of no area), never in a signal, an error or a stall. The time limit only turns a hang into a
+// failure.
 const { describe, it } = require('node:test');
 const assert = require('node:assert');
 const { corpus } = require('./corpus.js');
 const { runTool } = require('./tool-run.js');
-const { measure, replyTriangles, unpairedEdges } = require('../../support/mesh-measure.js');
+const { measure, replyTriangles, unpairedEdges, degenerateTriangles } = require('../../support/mesh-measure.js');
 
 const TIME_LIMIT_MS = 120000;
 
@@ -22,7 +23,9 @@ describe('coincident and coplanar documents end in closed solids', { concurrency
       assert.ok(!reply.empty, 'empty result');
       const triangles = replyTriangles(reply);
       assert.strictEqual(unpairedEdges(triangles), 0, 'edges without a partner running the other way');
-      assert.ok(measure(triangles.length, (t) => triangles[t]).volume > 0, 'no positive volume');
+      const solid = measure(triangles.length, (t) => triangles[t]);
+      assert.ok(solid.volume > 0, 'no positive volume');
+      assert.strictEqual(degenerateTriangles(triangles, solid), 0, 'triangles of no area');
     });
   }
 });
