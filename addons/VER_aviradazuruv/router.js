@@ -107,16 +107,30 @@
     if (queue && typeof queue.notifyDone === 'function') queue.notifyDone(vid);
   }
 
-  function prepareJob(document, vid) {
+  // The document as the engines get it (outlines of text and pictures worked out), shared by the jobs of one
+  // task for the same document: a tab's views are asked for in one loop. Fonts and pictures that arrive
+  // later arrive in a later task.
+  var preparedInTask = null;
+
+  function preparedDocument(document) {
+    var source = JSON.stringify(document);
+    if (preparedInTask && preparedInTask.source === source) return preparedInTask;
     var working = addon.prepare.cloneForEngine(document);
     addon.prepare.prepareHeightmaps(working);
     addon.prepare.preprocessEngraving(working);
+    preparedInTask = { source: source, working: working, text: JSON.stringify(working) };
+    Promise.resolve().then(function () { preparedInTask = null; });
+    return preparedInTask;
+  }
+
+  function prepareJob(document, vid) {
+    var prepared = preparedDocument(document);
     return {
-      working: working,
-      text: JSON.stringify(working),
+      working: prepared.working,
+      text: prepared.text,
       vid: vid,
-      modelName: working.name || 'model',
-      baseName: addon.convert.downloadBaseName(working, vid),
+      modelName: prepared.working.name || 'model',
+      baseName: addon.convert.downloadBaseName(prepared.working, vid),
     };
   }
 

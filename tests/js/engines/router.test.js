@@ -43,6 +43,28 @@ test('with a working tool every view request becomes a build with three times th
   assert.ok(page.lines.some(([, text]) => text.includes('aktiv (native Subprozess-Engine')));
 });
 
+test('the views asked for in one task share one preparation of their document, unless it changed', async () => {
+  const { host, runs } = nativeHost(() => JSON.stringify(TRIANGLE_REPLY));
+  const page = loadRouter({ host });
+  const addon = page.RAMU3Daddons.VER_aviradazuruv;
+  await addon.started;
+  let prepared = 0;
+  const engrave = addon.prepare.preprocessEngraving;
+  addon.prepare.preprocessEngraving = (document) => { prepared++; return engrave(document); };
+  const document = plain(DOCUMENT);
+  document.objects.push({ vid: 'b', type: 'cube' });
+  page.RAMU3D.async.generate(document, 'a', 'threem', 32);
+  page.RAMU3D.async.generate(document, 'b', 'threem', 32);
+  document.objects[0].name = 'renamed';
+  page.RAMU3D.async.generate(document, 'a', 'threem', 32);
+  await settle();
+  page.RAMU3D.async.generate(document, 'b', 'threem', 32);
+  await settle();
+  assert.strictEqual(prepared, 3);
+  const names = runs.map((r) => JSON.parse(r.payload.jsonStr).objects[0].name);
+  assert.deepStrictEqual(names, ['left/part', 'left/part', 'renamed', 'renamed']);
+});
+
 test('a reply that arrives after a newer request for its object is not shown', async () => {
   const pending = [];
   const { host } = nativeHost(() => new Promise((resolve) => pending.push(resolve)));
