@@ -118,7 +118,9 @@
     var working = addon.prepare.cloneForEngine(document);
     addon.prepare.prepareHeightmaps(working);
     addon.prepare.preprocessEngraving(working);
-    preparedInTask = { source: source, working: working, text: JSON.stringify(working) };
+    // A document that needs no preparation is its own working copy, and its text is the one just made.
+    var text = working === document ? source : JSON.stringify(working);
+    preparedInTask = { source: source, working: working, text: text };
     Promise.resolve().then(function () { preparedInTask = null; });
     return preparedInTask;
   }

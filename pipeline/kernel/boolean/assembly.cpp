@@ -162,8 +162,10 @@ Rule ruleOf(Op op, bool first) {
 }  // namespace
 
 Mesh apply(const Mesh& first, const Mesh& given, Op op) {
+  // Where both operands are; moving corners by rounding onto the first's leaves it as it is (it is grown by more).
+  const Box3 both = common(first, given);
   Mesh snapped;
-  for (const auto& [v, corner] : cornersWithinRounding(first.vertices, given.vertices, common(first, given))) {
+  for (const auto& [v, corner] : cornersWithinRounding(first.vertices, given.vertices, both)) {
     if (snapped.vertices.empty()) snapped = given;
     snapped.vertices[v] = corner;
   }
@@ -187,7 +189,6 @@ Mesh apply(const Mesh& first, const Mesh& given, Op op) {
   std::vector<bool> cutA(first.triangles.size(), false), cutB(second.triangles.size(), false);
   crossTriangles(a, b, segmentsA, segmentsB, cutA, cutB);
   joinStraightCuts(a, b, segmentsA, segmentsB);
-  const Box3 both = common(first, second);
   const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both);
   assemble(a, out.vertices, place, std::move(segmentsA), cutA, out);
   assemble(b, out.vertices, place, std::move(segmentsB), cutB, out);
