@@ -202,7 +202,7 @@ function redAt(page, points) {
 test('the 2D editor', async (t) => {
   const session = await startSession();
   t.after(() => session.close());
-  const { page, errors } = await session.open('#autorotate=0', { doc: FLAT_DOC, realViews: true });
+  const { page, errors } = await session.open('#autorotate=0&theme=light', { doc: FLAT_DOC, realViews: true });
   await page.setViewportSize({ width: 900, height: 600 });
   await page.waitForFunction(() => RAMU3D.threem.getObject('plate1'), null);
   let frame;
