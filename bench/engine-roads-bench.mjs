@@ -1,8 +1,10 @@
 // The engine roads side by side.
 // 1. The heavy documents of the pipeline benchmark through the WebAssembly build in node, against
 //    manifold-3d's own WebAssembly build on the same solids.
-// 2. Page load to the last start-document mesh: the WASM road in headless Chromium, the native road in the
-//    real program under the current display (run under xvfb-run).
+// 2. Page load to the first frame that shows the whole start document: the WASM road in headless Chromium, the
+//    native road in the real program under the current display (run under xvfb-run), there three times in one
+//    home: with an empty shader cache (a first start), then with what the starts before left in it (a start
+//    can end before the cache has written all it built).
 // Usage (after a build): xvfb-run -a node bench/engine-roads-bench.mjs (BENCH_SKIP_HEAVY=1: part 2 only)
 import fs from 'node:fs';
 import path from 'node:path';
@@ -43,7 +45,8 @@ async function heavyDocuments() {
 }
 
 // Notes the time from navigation start to the completion call of the last start-document build (objects
-// without geometry end too).
+// without geometry end too), and to the end of the next frame, the first to draw them all (the view renders
+// in its own animation-frame callback, which runs before this later one).
 const START_PROBE = `
 (function () {
   function probe() {
@@ -53,7 +56,9 @@ const START_PROBE = `
     var done = queue.notifyDone;
     queue.notifyDone = function (vid) {
       expected.delete(vid);
-      if (!expected.size && !window.__lastMesh) window.__lastMesh = performance.now();
+      if (expected.size || window.__lastMesh) return done.apply(this, arguments);
+      window.__lastMesh = performance.now();
+      requestAnimationFrame(function () { window.__drawn = performance.now(); });
       return done.apply(this, arguments);
     };
   }
@@ -71,30 +76,37 @@ async function wasmRoad() {
     const page = await browser.context.newPage();
     await page.addInitScript(START_PROBE);
     await page.goto(`${server.url}/index.html`);
-    const ms = await page.waitForFunction(() => window.__lastMesh, null, { timeout: 600000 }).then((h) => h.jsonValue());
-    console.log(`\nstart document, WASM road (Chromium):   ${fmt(ms)} from navigation to the last mesh`);
+    const { mesh, drawn } = await page.waitForFunction(() => window.__drawn && { mesh: window.__lastMesh, drawn: window.__drawn },
+      null, { timeout: 600000 }).then((h) => h.jsonValue());
+    console.log(`\nstart document, WASM road (Chromium): last mesh ${fmt(mesh)}, drawn ${fmt(drawn)} from navigation`);
   } finally {
     await browser.close();
     await server.close();
   }
 }
 
+// The start's own figures, measured from the page's load event.
+const NATIVE_REPORT = `${START_PROBE}
+  (function wait() {
+    var loaded = performance.getEntriesByType('navigation')[0].loadEventEnd;
+    if (window.__drawn && loaded) window.__report('last', { mesh: window.__lastMesh, drawn: window.__drawn, loaded: loaded });
+    else setTimeout(wait, 20);
+  })();`;
+
 async function nativeRoad() {
   const { startApp } = require('../tests/support/desktop.js');
-  const app = await startApp([], {
-    pageScript: `${START_PROBE}
-      (function wait() {
-        const loaded = performance.getEntriesByType('navigation')[0].loadEventEnd;
-        if (window.__lastMesh && loaded) window.__report('last', { mesh: window.__lastMesh, loaded });
-        else setTimeout(wait, 20);
-      })();`,
-  });
-  try {
-    const { mesh, loaded } = await app.waitForReport('last', { timeoutMs: 600000 });
-    console.log(`start document, native road (program): ${fmt(mesh)} from navigation to the last mesh, ` +
-      `${fmt(mesh - loaded)} after the page's load event`);
-  } finally {
-    await app.stop();
+  const starts = ['first start (empty shader cache)', 'second start', 'third start'];
+  let home;
+  for (const start of starts) {
+    const app = await startApp([], { pageScript: NATIVE_REPORT, home });
+    home = app.home;
+    try {
+      const { mesh, drawn, loaded } = await app.waitForReport('last', { timeoutMs: 600000 });
+      console.log(`start document, native road (program), ${start}: last mesh ${fmt(mesh - loaded)}, ` +
+        `drawn ${fmt(drawn - loaded)} after the page's load event`);
+    } finally {
+      await app.stop({ keepHome: start !== starts[starts.length - 1] });
+    }
   }
 }
 

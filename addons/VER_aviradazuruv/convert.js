@@ -15,22 +15,26 @@
     var colored = stride >= 6;
     var p = mesh.vertProperties;
     var t = mesh.triVerts;
-    var triangles = Math.floor(t.length / 3);
-    var positions = new Float32Array(9 * triangles);
-    var colors = colored ? new Float32Array(9 * triangles) : null;
-    for (var n = 0; n < triangles; n++) {
-      var corners = [t[3 * n], t[3 * n + (mesh.flipWinding ? 2 : 1)], t[3 * n + (mesh.flipWinding ? 1 : 2)]];
-      for (var k = 0; k < 3; k++) {
-        for (var axis = 0; axis < 3; axis++) {
-          positions[9 * n + 3 * k + axis] = p[corners[k] * stride + axis];
-          if (colored) colors[9 * n + 3 * k + axis] = p[corners[k] * stride + 3 + axis];
-        }
+    // Indexed as the tool sends it; the view's edge pass welds the vertices and expands the corners.
+    var vertices = Math.floor(p.length / stride);
+    var positions = new Float32Array(3 * vertices);
+    var colors = colored ? new Float32Array(3 * vertices) : null;
+    for (var v = 0; v < vertices; v++) {
+      for (var axis = 0; axis < 3; axis++) {
+        positions[3 * v + axis] = p[v * stride + axis];
+        if (colored) colors[3 * v + axis] = p[v * stride + 3 + axis];
       }
+    }
+    var index = new Uint32Array(3 * Math.floor(t.length / 3));
+    for (var n = 0; n < index.length; n += 3) {
+      index[n] = t[n];
+      index[n + 1] = t[n + (mesh.flipWinding ? 2 : 1)];
+      index[n + 2] = t[n + (mesh.flipWinding ? 1 : 2)];
     }
     var geometry = new THREE.BufferGeometry();
     geometry.setAttribute('position', new THREE.BufferAttribute(positions, 3));
     if (colored) geometry.setAttribute('color', new THREE.BufferAttribute(colors, 3));
-    geometry.computeVertexNormals();
+    geometry.setIndex(new THREE.BufferAttribute(index, 1));
     if (colored && opacity === 0) opacity = 1;
     var material = new THREE.MeshPhongMaterial({
       color: colored ? 0xffffff : color,

@@ -9,6 +9,7 @@
   var LIGHT_MODES = ['off', 'circular', 'spherical'];
   var RING_RADIUS = 50;
   var DEG = Math.PI / 180;
+  var FRAMES_MISSED_MS = 50;
 
   function hashGet(key) {
     return RAMU3D.hash ? RAMU3D.hash.get(key) : null;
@@ -43,6 +44,7 @@
   var floor = { grid: null, outline: null, plate: null };
   view.floor = floor;
   var paused = false;
+  var drawPending = false;
   var darkBackground = null;
   var picking = null;
 
@@ -50,6 +52,7 @@
   var materials = RAMU3D.viewMaterials.create(view);
   var meshes = RAMU3D.viewMeshes.create(view, materials, motion);
   view.applyDepth = meshes.applyDepth;
+  view.drawSoon = drawSoon;
 
   function darkGradient() {
     if (darkBackground) return darkBackground;
@@ -138,6 +141,20 @@
     stepLights();
     motion.stepRotation();
     view.renderer.render(view.scene, view.camera);
+    drawPending = false;
+  }
+
+  // New meshes are drawn, and their shaders built, within a few frames' time even when no animation frame comes:
+  // frames wait for the compositor, which can be busy for a long while with an earlier one (building its own
+  // shaders on a first start).
+  function drawSoon() {
+    if (drawPending) return;
+    drawPending = true;
+    setTimeout(function () {
+      if (!drawPending) return;
+      drawPending = false;
+      if (!paused) view.renderer.render(view.scene, view.camera);
+    }, FRAMES_MISSED_MS);
   }
 
   function initialize(container) {

@@ -31,40 +31,45 @@
     return Math.imul(cx, 73856093) ^ Math.imul(cy, 19349663) ^ Math.imul(cz, 83492791);
   }
 
-  // Groups corners that lie within eps of the corner that opened the group; groups never chain.
-  function weld(pos, corners, eps) {
+  function tableSize(entries) {
+    var size = 16;
+    while (size < entries * 2) size *= 2;
+    return size;
+  }
+
+  // Groups points that lie within eps of the point that opened the group; groups never chain. The points of a
+  // cell are found through chains in typed arrays keyed by the cell's hash.
+  function weld(pos, points, eps) {
     var min = [Infinity, Infinity, Infinity];
-    for (var i = 0; i < corners; i++) {
+    for (var i = 0; i < points; i++) {
       for (var a = 0; a < 3; a++) if (pos[i * 3 + a] < min[a]) min[a] = pos[i * 3 + a];
     }
-    var cells = new Int32Array(corners * 3);
-    var buckets = new Map();
-    for (i = 0; i < corners; i++) {
+    var cells = new Int32Array(points * 3);
+    var mask = tableSize(points) - 1;
+    var head = new Int32Array(mask + 1).fill(-1);
+    var next = new Int32Array(points);
+    for (i = 0; i < points; i++) {
       for (a = 0; a < 3; a++) cells[i * 3 + a] = Math.floor((pos[i * 3 + a] - min[a]) / eps);
-      var h = cellHash(cells[i * 3], cells[i * 3 + 1], cells[i * 3 + 2]);
-      var bucket = buckets.get(h);
-      if (bucket) bucket.push(i);
-      else buckets.set(h, [i]);
+      var h = cellHash(cells[i * 3], cells[i * 3 + 1], cells[i * 3 + 2]) & mask;
+      next[i] = head[h];
+      head[h] = i;
     }
-    var group = new Int32Array(corners).fill(-1);
+    var group = new Int32Array(points).fill(-1);
     var count = 0;
     var eps2 = eps * eps;
-    for (i = 0; i < corners; i++) {
+    for (i = 0; i < points; i++) {
       if (group[i] >= 0) continue;
       var g = count++;
       group[i] = g;
-      var cx = cells[i * 3];
-      var cy = cells[i * 3 + 1];
-      var cz = cells[i * 3 + 2];
       for (var dx = -1; dx <= 1; dx++) {
         for (var dy = -1; dy <= 1; dy++) {
           for (var dz = -1; dz <= 1; dz++) {
-            var list = buckets.get(cellHash(cx + dx, cy + dy, cz + dz));
-            if (!list) continue;
-            for (var k = 0; k < list.length; k++) {
-              var j = list[k];
+            var cx = cells[i * 3] + dx;
+            var cy = cells[i * 3 + 1] + dy;
+            var cz = cells[i * 3 + 2] + dz;
+            for (var j = head[cellHash(cx, cy, cz) & mask]; j >= 0; j = next[j]) {
               if (group[j] >= 0) continue;
-              if (cells[j * 3] !== cx + dx || cells[j * 3 + 1] !== cy + dy || cells[j * 3 + 2] !== cz + dz) continue;
+              if (cells[j * 3] !== cx || cells[j * 3 + 1] !== cy || cells[j * 3 + 2] !== cz) continue;
               var ex = pos[j * 3] - pos[i * 3];
               var ey = pos[j * 3 + 1] - pos[i * 3 + 1];
               var ez = pos[j * 3 + 2] - pos[i * 3 + 2];
@@ -73,6 +78,23 @@
           }
         }
       }
+    }
+    return { group: group, count: count };
+  }
+
+  // Weld groups per corner. An indexed mesh welds its vertices, so corners that share a vertex share a group;
+  // groups are numbered in corner order either way.
+  function weldCorners(positions, index, pos, corners) {
+    if (!index) return weld(pos, corners, weldTolerance(pos, corners));
+    var vertices = Math.floor(positions.length / 3);
+    var byVertex = weld(positions, vertices, weldTolerance(positions, vertices));
+    var renumbered = new Int32Array(byVertex.count).fill(-1);
+    var group = new Int32Array(corners);
+    var count = 0;
+    for (var i = 0; i < corners; i++) {
+      var g = byVertex.group[index[i]];
+      if (renumbered[g] < 0) renumbered[g] = count++;
+      group[i] = renumbered[g];
     }
     return { group: group, count: count };
   }
@@ -130,18 +152,34 @@
     return { start: start, list: list };
   }
 
-  function expandAndSmooth(positions, colors, index, creaseDeg) {
-    var indexed = !!(index && index.length);
-    var pos = cornerPositions(positions, index);
-    var col = colors && indexed ? cornerPositions(colors, index) : colors || null;
-    var corners = indexed ? index.length : Math.floor(positions.length / 3);
+  // What both passes need of a mesh: its corner positions, their weld groups and the face normals.
+  function analyse(positions, index) {
+    if (!index || !index.length) index = null;
+    var corners = index ? index.length : Math.floor(positions.length / 3);
     var triangles = Math.floor(corners / 3);
-    var normals = new Float32Array(corners * 3);
-    var result = { positions: pos, colors: col, normals: normals, index: null };
-    if (!triangles || !corners) return result;
+    var pos = cornerPositions(positions, index);
+    if (!triangles) return { pos: pos, corners: corners, triangles: 0 };
+    return {
+      pos: pos,
+      corners: corners,
+      triangles: triangles,
+      welded: weldCorners(positions, index, pos, corners),
+      faces: faceNormals(pos, triangles),
+    };
+  }
 
-    var welded = weld(pos, corners, weldTolerance(pos, corners));
-    var faces = faceNormals(pos, triangles);
+  // `mesh` is analyse(positions, index), passed when the caller runs both passes on one mesh.
+  function expandAndSmooth(positions, colors, index, creaseDeg, mesh) {
+    mesh = mesh || analyse(positions, index);
+    var indexed = !!(index && index.length);
+    var col = colors && indexed ? cornerPositions(colors, index) : colors || null;
+    var normals = new Float32Array(mesh.corners * 3);
+    var result = { positions: mesh.pos, colors: col, normals: normals, index: null };
+    var triangles = mesh.triangles;
+    if (!triangles) return result;
+
+    var welded = mesh.welded;
+    var faces = mesh.faces;
     var inc = incidence(welded, faces, triangles);
     var cosCrease = Math.cos((creaseDeg * Math.PI) / 180);
 
@@ -176,20 +214,52 @@
     return result;
   }
 
-  function featureEdgeLines(positions, index, creaseDeg) {
-    var indexed = !!(index && index.length);
-    var corners = indexed ? index.length : Math.floor(positions.length / 3);
-    var triangles = Math.floor(corners / 3);
-    if (!triangles) return { points: new Float32Array(0), pairs: new Uint32Array(0) };
+  // Edges between two weld groups with their triangles, in an open-addressed table: the first two triangles
+  // along each edge and how many there are.
+  function edgeTable(mesh) {
+    var group = mesh.welded.group;
+    var valid = mesh.faces.valid;
+    var mask = tableSize(mesh.triangles * 3) - 1;
+    var table = {
+      low: new Int32Array(mask + 1).fill(-1),
+      high: new Int32Array(mask + 1),
+      first: new Int32Array(mask + 1),
+      second: new Int32Array(mask + 1),
+      uses: new Int32Array(mask + 1),
+    };
+    for (var t = 0; t < mesh.triangles; t++) {
+      if (!valid[t]) continue;
+      for (var k = 0; k < 3; k++) {
+        var a = group[t * 3 + k];
+        var b = group[t * 3 + ((k + 1) % 3)];
+        if (a === b) continue;
+        var low = Math.min(a, b);
+        var high = Math.max(a, b);
+        var slot = (Math.imul(low, 73856093) ^ Math.imul(high, 19349663)) & mask;
+        while (table.low[slot] >= 0 && (table.low[slot] !== low || table.high[slot] !== high)) slot = (slot + 1) & mask;
+        if (table.low[slot] < 0) {
+          table.low[slot] = low;
+          table.high[slot] = high;
+          table.first[slot] = t;
+        } else if (table.uses[slot] === 1) {
+          table.second[slot] = t;
+        }
+        table.uses[slot]++;
+      }
+    }
+    return table;
+  }
 
-    var pos = cornerPositions(positions, index);
-    var welded = weld(pos, corners, weldTolerance(pos, corners));
-    var faces = faceNormals(pos, triangles);
+  function featureEdgeLines(positions, index, creaseDeg, mesh) {
+    mesh = mesh || analyse(positions, index);
+    if (!mesh.triangles) return { points: new Float32Array(0), pairs: new Uint32Array(0) };
+    var pos = mesh.pos;
+    var welded = mesh.welded;
     var G = welded.count;
 
     var points = new Float32Array(G * 3);
     var seen = new Uint8Array(G);
-    for (var i = 0; i < corners; i++) {
+    for (var i = 0; i < mesh.corners; i++) {
       var g = welded.group[i];
       if (seen[g]) continue;
       seen[g] = 1;
@@ -198,28 +268,16 @@
       points[g * 3 + 2] = pos[i * 3 + 2];
     }
 
-    var edges = new Map();
-    for (var t = 0; t < triangles; t++) {
-      if (!faces.valid[t]) continue;
-      for (var k = 0; k < 3; k++) {
-        var a = welded.group[t * 3 + k];
-        var b = welded.group[t * 3 + ((k + 1) % 3)];
-        if (a === b) continue;
-        var key = Math.min(a, b) * G + Math.max(a, b);
-        var list = edges.get(key);
-        if (list) list.push(t);
-        else edges.set(key, [t]);
-      }
-    }
-
+    var table = edgeTable(mesh);
     var cosCrease = Math.cos((creaseDeg * Math.PI) / 180);
     var pairs = [];
-    edges.forEach(function (tris, key) {
-      if (tris.length !== 2 || dot(faces.normals, tris[0], faces.normals, tris[1]) >= cosCrease) return;
-      pairs.push(Math.floor(key / G), key % G);
-    });
+    for (var slot = 0; slot < table.uses.length; slot++) {
+      if (table.uses[slot] !== 2) continue;
+      if (dot(mesh.faces.normals, table.first[slot], mesh.faces.normals, table.second[slot]) >= cosCrease) continue;
+      pairs.push(table.low[slot], table.high[slot]);
+    }
     return { points: points, pairs: Uint32Array.from(pairs) };
   }
 
-  window.RAMUEdge = { expandAndSmooth: expandAndSmooth, featureEdgeLines: featureEdgeLines };
+  window.RAMUEdge = { analyse: analyse, expandAndSmooth: expandAndSmooth, featureEdgeLines: featureEdgeLines };
 })();

@@ -164,6 +164,27 @@ test('the 3D view', async (t) => {
     await page.close();
   });
 
+  await t.test('a mesh that arrives while no animation frame comes is drawn all the same', async () => {
+    const { page, errors } = await session.open('', { doc: SAMPLE_DOC });
+    const before = await page.evaluate(async () => {
+      // The loop's frame already asked for runs once more; after it no frame comes.
+      const frame = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = () => 0;
+      await new Promise((resolve) => frame(resolve));
+      const info = RAMU3D.threem.getRenderer().info.render;
+      return { frame: info.frame, triangles: info.triangles };
+    });
+    await page.evaluate(feedMeshes, [CUBE]);
+    await page.waitForFunction((frame) => RAMU3D.threem.getRenderer().info.render.frame > frame, before.frame);
+    const after = await page.evaluate(() => {
+      const info = RAMU3D.threem.getRenderer().info.render;
+      return { frame: info.frame, triangles: info.triangles };
+    });
+    assert.deepStrictEqual(after, { frame: before.frame + 1, triangles: before.triangles + 12 });
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+
   await t.test('colours, alpha groups and the depth order of overlapping objects', async () => {
     const { page } = await session.open('#theme=light', { doc: SAMPLE_DOC });
     await page.evaluate(feedMeshes, [CUBE, { vid: 'vidB', kind: 'box', size: [20, 30, 10], at: [15, 15, 5], alphas: [1, 0.5] }]);

@@ -59,7 +59,8 @@ function loadRouter({ host = null, globals = {} } = {}) {
     generateStlBuffers: (...args) => calls.push(['builtInStlBuffers', args[1]]),
     viewQueue: { notifyDone: (vid) => calls.push(['done', vid]) },
   };
-  context.RAMU3D.threem = { addCSGObject: (vid, pair, opacity) => calls.push(['add', vid, pair.colorMesh.geometry.attributes.position.count / 3, opacity]) };
+  const triangles = (geometry) => (geometry.index || geometry.attributes.position).count / 3;
+  context.RAMU3D.threem = { addCSGObject: (vid, pair, opacity) => calls.push(['add', vid, triangles(pair.colorMesh.geometry), opacity]) };
   return loadScripts(context, ROUTER_SCRIPTS);
 }
 

@@ -31,16 +31,17 @@
     var positions = position.array;
     var index = geometry.index ? geometry.index.array : null;
     var color = geometry.getAttribute('color');
-    var smooth = window.RAMUEdge.expandAndSmooth(positions, color ? color.array : null, index, SMOOTH_CREASE_DEG);
-    geometry.setAttribute('position', new THREE.BufferAttribute(Float32Array.from(smooth.positions), 3));
+    var analysed = window.RAMUEdge.analyse(positions, index);
+    var smooth = window.RAMUEdge.expandAndSmooth(positions, color ? color.array : null, index, SMOOTH_CREASE_DEG, analysed);
+    geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(smooth.positions), 3));
     geometry.setAttribute('normal', new THREE.BufferAttribute(smooth.normals, 3));
-    if (smooth.colors) geometry.setAttribute('color', new THREE.BufferAttribute(Float32Array.from(smooth.colors), 3));
+    if (smooth.colors) geometry.setAttribute('color', new THREE.BufferAttribute(new Float32Array(smooth.colors), 3));
     geometry.setIndex(null);
     geometry.computeBoundingSphere();
 
     if (mesh.getObjectByName(NAME)) return;
     var crease = (window.RAMU3DEdgeConfig && window.RAMU3DEdgeConfig.lineCreaseDeg) || 40;
-    var lines = window.RAMUEdge.featureEdgeLines(positions, index, crease);
+    var lines = window.RAMUEdge.featureEdgeLines(positions, index, crease, analysed);
     if (!lines.pairs.length) return;
     var lineGeometry = new THREE.BufferGeometry();
     lineGeometry.setAttribute('position', new THREE.BufferAttribute(lines.points, 3));

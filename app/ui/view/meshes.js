@@ -130,6 +130,7 @@
       RAMU3D.viewEdgeLines.setVisible([mesh], edgesShown());
       changed();
       motion.meshArrived();
+      view.drawSoon();
 
       if (mesh.userData.previewColor) {
         var mapped = RAMU3D.viewTheme.mapColor(hexToColor(mesh.userData.previewColor), view.theme);

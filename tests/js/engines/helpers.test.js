@@ -101,3 +101,23 @@ test('3MF packages fail without JSZip, without the model writer and without a mo
     delete context.JSZip;
   }
 });
+
+test('a view mesh keeps the tool\'s vertices and triangles, each turned where the tool asks', () => {
+  const viewContext = loadHelpers({ THREE: require('three') });
+  const { meshGLToViewMesh } = viewContext.RAMU3Daddons.VER_aviradazuruv.convert;
+  const coloured = CORNERS.flatMap((v, i) => (i % 3 === 2 ? [v, 0.25, 0.5, 0.75] : [v]));
+  const rows = [
+    { name: 'as sent', mesh: meshOf(TOP), index: TOP, colours: null },
+    { name: 'flipped', mesh: { ...meshOf(TOP), flipWinding: true }, index: [4, 6, 5, 4, 7, 6], colours: null },
+    { name: 'with vertex colours', mesh: meshOf(TOP, coloured, 6), index: TOP, colours: Array(24).fill(0).map((_, i) => [0.25, 0.5, 0.75][i % 3]) },
+  ];
+  for (const { name, mesh, index, colours } of rows) {
+    const { colorMesh, wireframe } = meshGLToViewMesh(mesh, 0xff0000, 1);
+    const geometry = colorMesh.geometry;
+    assert.deepStrictEqual(Array.from(geometry.getAttribute('position').array), CORNERS, name);
+    assert.deepStrictEqual(Array.from(geometry.index.array), index, name);
+    const colour = geometry.getAttribute('color');
+    assert.deepStrictEqual(colour ? Array.from(colour.array) : null, colours, name);
+    assert.strictEqual(wireframe.geometry, geometry, name);
+  }
+});

@@ -83,6 +83,35 @@ test('corners weld within a millionth of the mesh size, not beyond', () => {
   }
 });
 
+test('an indexed mesh gives what its triangle soup gives, with one analysis for both passes', () => {
+  const rows = [
+    { name: 'cube', geometry: () => new THREE.BoxGeometry(10, 20, 30) },
+    { name: '32-segment cylinder', geometry: () => new THREE.CylinderGeometry(5, 5, 20, 32) },
+    { name: 'sphere', geometry: () => new THREE.SphereGeometry(8, 24, 12) },
+  ];
+  // Crease lines as point pairs, in an order of their own.
+  const lineSet = (lines) => {
+    const out = [];
+    for (let i = 0; i < lines.pairs.length; i += 2) {
+      const ends = [lines.pairs[i], lines.pairs[i + 1]].map((g) => Array.from(lines.points.slice(g * 3, g * 3 + 3)).join(','));
+      out.push(ends.sort().join(' '));
+    }
+    return out.sort();
+  };
+  for (const { name, geometry } of rows) {
+    const indexed = buffers(geometry());
+    const soup = buffers(geometry().toNonIndexed());
+    const mesh = RAMUEdge.analyse(indexed.positions, indexed.index);
+    const shared = RAMUEdge.expandAndSmooth(indexed.positions, null, indexed.index, 30, mesh);
+    const alone = RAMUEdge.expandAndSmooth(soup.positions, null, null, 30);
+    assert.deepStrictEqual(Array.from(shared.positions), Array.from(alone.positions), name);
+    for (let i = 0; i < alone.normals.length; i++) assert.ok(Math.abs(shared.normals[i] - alone.normals[i]) < 1e-6, `${name}: normal ${i}`);
+    const lines = RAMUEdge.featureEdgeLines(indexed.positions, indexed.index, 40, mesh);
+    assert.deepStrictEqual(lineSet(lines), lineSet(RAMUEdge.featureEdgeLines(soup.positions, null, 40)), name);
+    assert.strictEqual(lines.points.length, mesh.welded.count * 3, `${name}: one point per group of used corners`);
+  }
+});
+
 test('empty input gives empty results', () => {
   const lines = RAMUEdge.featureEdgeLines(new Float32Array(0), null, 40);
   assert.strictEqual(lines.points.length + lines.pairs.length, 0);
