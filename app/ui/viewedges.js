@@ -15,10 +15,10 @@
     return out;
   }
 
-  function weldTolerance(pos, corners) {
+  function weldTolerance(pos, points) {
     var lo = Infinity;
     var hi = -Infinity;
-    for (var i = 0; i < corners * 3; i++) {
+    for (var i = 0; i < points * 3; i++) {
       if (pos[i] < lo) lo = pos[i];
       if (pos[i] > hi) hi = pos[i];
     }
@@ -37,9 +37,10 @@
     return size;
   }
 
-  // Groups points that lie within eps of the point that opened the group; groups never chain. The points of a
-  // cell are found through chains in typed arrays keyed by the cell's hash.
-  function weld(pos, points, eps) {
+  // Groups points that lie within a millionth of the points' span of the point that opened the group; groups
+  // never chain. The points of a cell are found through chains in typed arrays keyed by the cell's hash.
+  function weld(pos, points) {
+    var eps = weldTolerance(pos, points);
     var min = [Infinity, Infinity, Infinity];
     for (var i = 0; i < points; i++) {
       for (var a = 0; a < 3; a++) if (pos[i * 3 + a] < min[a]) min[a] = pos[i * 3 + a];
@@ -85,9 +86,9 @@
   // Weld groups per corner. An indexed mesh welds its vertices, so corners that share a vertex share a group;
   // groups are numbered in corner order either way.
   function weldCorners(positions, index, pos, corners) {
-    if (!index) return weld(pos, corners, weldTolerance(pos, corners));
+    if (!index) return weld(pos, corners);
     var vertices = Math.floor(positions.length / 3);
-    var byVertex = weld(positions, vertices, weldTolerance(positions, vertices));
+    var byVertex = weld(positions, vertices);
     var renumbered = new Int32Array(byVertex.count).fill(-1);
     var group = new Int32Array(corners);
     var count = 0;
@@ -235,7 +236,7 @@
         if (a === b) continue;
         var low = Math.min(a, b);
         var high = Math.max(a, b);
-        var slot = (Math.imul(low, 73856093) ^ Math.imul(high, 19349663)) & mask;
+        var slot = cellHash(low, high, 0) & mask;
         while (table.low[slot] >= 0 && (table.low[slot] !== low || table.high[slot] !== high)) slot = (slot + 1) & mask;
         if (table.low[slot] < 0) {
           table.low[slot] = low;
