@@ -65,7 +65,8 @@
                 '<nav id="mainmenu" class="dropdown"><ul>' + mainMenuEntries() + '</ul></nav>' +
               '</div>' +
               '<div id="appBrand" class="brand" contenteditable="false" data-key="name" spellcheck="false" autocomplete="off" ' +
-                'autocorrect="off" oninput="this.setAttribute(\'data-value\', this.textContent); RAMU3D.menu.oninput(this);"></div>' +
+                'autocorrect="off" onkeydown="RAMU3D.ui.renameKeyDown(event);" ' +
+                'oninput="this.setAttribute(\'data-value\', this.textContent); RAMU3D.menu.oninput(this);"></div>' +
               '<div class="menubar-end">' +
                 '<button class="icon-btn" title="Element hinzufügen" onclick="RAMU3D.menu.toggleDropdown(this, \'addmenu\')">' + ADD_ICON + '</button>' +
                 '<nav id="addmenu" class="dropdown open" style="display:none;position:absolute;top:20px;right:0"><div id="addmenu-items"></div></nav>' +
@@ -132,6 +133,15 @@
     var selection = window.getSelection();
     selection.removeAllRanges();
     selection.addRange(range);
+  };
+
+  // Enter ends the rename: the name is one line.
+  ui.renameKeyDown = function (event) {
+    if (event.key !== 'Enter') return;
+    event.preventDefault();
+    var brand = event.currentTarget;
+    brand.setAttribute('contenteditable', 'false');
+    brand.blur();
   };
 
   var pendingLink = null;
