@@ -5,7 +5,7 @@
 
   var AXES = [['z', 'Z'], ['y', 'Y'], ['x', 'X'], ['xy', 'XY']];
   var ACTIVE = 'var(--ui-accent, #0071e3)';
-  var INACTIVE = 'rgba(0,0,0,0.45)';
+  var INACTIVE = 'rgba(0,0,0,0.6)';
 
   function button(label, diameter) {
     var b = document.createElement('button');
