@@ -358,8 +358,12 @@
       var config = window.RAMU3DEdgeConfig;
       config.lineCreaseDeg = config.webDefaultLineCreaseDeg === undefined ? CREASE_DEG : config.webDefaultLineCreaseDeg;
     }
-    addon.convert.showEngineNotice(messageOf(error));
-    console.error(TAG + ' konnte nicht geladen werden:', error);
+    if (error && error.engineFilesMissing) {
+      console.log(TAG + ' Engine-Dateien fehlen neben der Seite (' + messageOf(error) + ') - csg.js rechnet.');
+    } else {
+      addon.convert.showEngineNotice(messageOf(error));
+      console.error(TAG + ' konnte nicht geladen werden:', error);
+    }
     var file = activeTabDocument();
     if (!file) return;
     file.objects.filter(isBuildable).forEach(function (object) {

@@ -24,6 +24,14 @@
       .catch(function () { return addon.version; });
   }
 
+  // The module's files are not beside the page (a saved copy of it opens without them): the start ends
+  // quietly and the page's own engine answers.
+  function filesMissing(error) {
+    var missing = error && typeof error === 'object' ? error : new Error(String(error));
+    missing.engineFilesMissing = true;
+    throw missing;
+  }
+
   function load() {
     var version;
     var module;
@@ -32,13 +40,13 @@
         version = found;
         urls.js = fileUrl('torvane.js', version);
         urls.wasm = fileUrl('torvane.wasm', version);
-        return wasm.importModule(urls.js);
+        return wasm.importModule(urls.js).catch(filesMissing);
       })
       .then(function (loader) {
         return fetch(urls.wasm).then(function (response) {
           if (!response.ok) throw new Error('HTTP ' + response.status + ' fuer ' + urls.wasm);
           return response.arrayBuffer();
-        }).then(function (bytes) {
+        }).catch(filesMissing).then(function (bytes) {
           return loader.default({
             wasmBinary: bytes,
             locateFile: function (name) { return name.indexOf('.wasm') !== -1 ? urls.wasm : name; },
@@ -49,7 +57,7 @@
         module = created;
         if (typeof module.setup === 'function') module.setup();
         console.log(TAG + ' torvane WASM build:', version);
-        return wasm.importModule(fileUrl('ramumanifold.js', version));
+        return wasm.importModule(fileUrl('ramumanifold.js', version)).catch(filesMissing);
       })
       .then(function (helpers) {
         addon.ramumanifold = helpers;

@@ -148,11 +148,14 @@ test('contours and STL buffers come back in the order asked, failures as null or
   assert.deepStrictEqual(Array.from(none), []);
 });
 
-test('a probe without ok leads to the WASM road; a module that cannot load ends the start with a notice in plain text', async () => {
+// Files that answer every fetch: the module's loader is the test's.
+const SERVED = { fetch: () => Promise.resolve({ ok: true, text: () => Promise.resolve(''), arrayBuffer: () => Promise.resolve(new ArrayBuffer(0)) }) };
+
+test('a probe without ok leads to the WASM road; a module that cannot start ends the start with a notice in plain text', async () => {
   for (const probe of ['{}', '{"ok":false}', 'not json']) {
-    const page = loadRouter({ host: () => probe });
+    const page = loadRouter({ host: () => probe, globals: SERVED });
     const addon = page.RAMU3Daddons.VER_aviradazuruv;
-    addon.wasm.importModule = () => Promise.reject(new Error('<b>kein Modul</b>'));
+    addon.wasm.importModule = () => Promise.resolve({ default: () => Promise.reject(new Error('<b>kein Modul</b>')) });
     await addon.started;
     assert.strictEqual(addon.status, 'failed', probe);
     assert.strictEqual(addon.native, false);
@@ -160,6 +163,23 @@ test('a probe without ok leads to the WASM road; a module that cannot load ends 
     assert.strictEqual(notice.textContent, 'CSG_torvane: <b>kein Modul</b>');
     assert.strictEqual(notice.innerHTML, undefined, 'the notice never parses its text as markup');
     assert.strictEqual(notice.attributes.role, 'alert');
+  }
+});
+
+test('module files missing beside the page (a saved copy of it) end the start without a notice', async () => {
+  const cases = [
+    { name: 'no module script', globals: {}, importModule: () => Promise.reject(new Error('Failed to fetch dynamically imported module')) },
+    { name: 'no WASM file', globals: { fetch: () => Promise.resolve({ ok: false, status: 404, text: () => Promise.resolve('') }) }, importModule: () => Promise.resolve({ default: () => Promise.resolve({}) }) },
+    { name: 'no helper module', globals: SERVED, importModule: (url) => (url.includes('ramumanifold') ? Promise.reject(new Error('offline')) : Promise.resolve({ default: () => Promise.resolve({}) })) },
+  ];
+  for (const { name, globals, importModule } of cases) {
+    const page = loadRouter({ host: () => '{}', globals });
+    const addon = page.RAMU3Daddons.VER_aviradazuruv;
+    addon.wasm.importModule = importModule;
+    await addon.started;
+    assert.strictEqual(addon.status, 'failed', name);
+    assert.deepStrictEqual(page.document.body.children, [], name);
+    assert.ok(page.lines.some(([level, text]) => level === 'log' && text.includes('Engine-Dateien fehlen')), name);
   }
 });
 
