@@ -57,6 +57,10 @@
 
   panel.init = function (ctx) {
     object.initNumberCommaNormalization();
+    if (!panel.untakenListenerInstalled) {
+      panel.untakenListenerInstalled = true;
+      document.addEventListener('focusout', showDocumentValue);
+    }
     var found = listOf(ctx);
     if (!found) return;
     utils.callIfFunction(object.initColorClipboard, found.list);
@@ -82,6 +86,36 @@
     return element.tagName === 'INPUT' && element.type === 'number';
   }
 
+  // Number inputs whose text was not taken (not a number, or cleared): they show the document's value again
+  // when the focus leaves them.
+  var untaken = new WeakSet();
+
+  function setRejected(input, rejected) {
+    input.classList.toggle('input-rejected', rejected);
+    if (rejected) {
+      input.setAttribute('aria-invalid', 'true');
+      input.title = 'Keine Zahl: das Dokument behält ' + input.getAttribute('data-value');
+    } else {
+      input.removeAttribute('aria-invalid');
+      input.removeAttribute('title');
+    }
+  }
+
+  function documentValue(input) {
+    var file = fileOf(RAMU3D.get(input));
+    var target = file ? RAMU3D.doc.getObject(file, input.getAttribute('data-vid')) : null;
+    return target ? utils.resolvePath(input.getAttribute('data-key'), target) : undefined;
+  }
+
+  function showDocumentValue(event) {
+    var input = event.target;
+    if (!untaken.has(input)) return;
+    untaken.delete(input);
+    var value = documentValue(input);
+    if (typeof value === 'number' || (typeof value === 'string' && value.trim() !== '' && isFinite(value))) input.value = String(value);
+    setRejected(input, false);
+  }
+
   // The value the element stands for, kept in its data-value; an element without a value keeps its own.
   function takeValue(element) {
     if (element.type === 'checkbox') element.setAttribute('data-value', element.checked ? 'true' : 'false');
@@ -100,8 +134,16 @@
       object.activate(item, true);
       RAMU3D.ui.centerActiveInList();
     }
+    if (isNumberInput(element)) {
+      var untakenText = element.value === '';
+      setRejected(element, untakenText && element.validity.badInput);
+      if (untakenText) {
+        untaken.add(element);
+        return;
+      }
+      untaken.delete(element);
+    }
     var value = takeValue(element);
-    if (isNumberInput(element) && element.value === '') return;
     var vid = element.getAttribute('data-vid');
     var key = element.getAttribute('data-key');
     utils.callIfFunction(reactions(ctx).tabfile && reactions(ctx).tabfile.updateobject, ctx, vid, key, value);
