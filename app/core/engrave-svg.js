@@ -133,17 +133,53 @@
     }
   }
 
+  // The drawing's svg element from the Base64 text of the file, or null.
+  function svgElementOf(content) {
+    if (!content) return null;
+    var bytes;
+    try {
+      bytes = engrave._base64ToUint8Array(content);
+    } catch (notBase64) {
+      return null;
+    }
+    return findSvg(engrave._parseXml(decodeText(bytes)));
+  }
+
+  // Millimetres per unit of an absolute length; a number without unit counts in CSS pixels (96 per inch).
+  var MM_PER_UNIT = { mm: 1, cm: 10, q: 0.25, in: 25.4, pt: 25.4 / 72, pc: 25.4 / 6, px: 25.4 / 96, '': 25.4 / 96 };
+
+  function absoluteLength(value) {
+    var match = /^\s*(\+?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)\s*(mm|cm|q|in|pt|pc|px)?\s*$/i.exec(value === undefined ? '' : String(value));
+    var length = match ? parseFloat(match[1]) * MM_PER_UNIT[(match[2] || '').toLowerCase()] : NaN;
+    return length > 0 && isFinite(length) ? length : null;
+  }
+
+  function roundMm(value) {
+    return Math.round(value * 10000) / 10000;
+  }
+
+  // The drawing's size in millimetres from the width and height of its svg element: {x, y}, or null when it
+  // gives none (no width and height, percentages). A side that is missing follows from the other by the
+  // viewBox's proportions.
+  engrave.svgDrawingSize = function (content) {
+    var svg = svgElementOf(content);
+    if (!svg) return null;
+    var width = absoluteLength(svg.attrs.width);
+    var height = absoluteLength(svg.attrs.height);
+    if (width === null && height === null) return null;
+    if (width === null || height === null) {
+      var numbers = svg.attrs.viewBox === undefined ? [] : numberList(svg.attrs.viewBox);
+      if (!(numbers.length === 4 && numbers[2] > 0 && numbers[3] > 0)) return null;
+      if (width === null) width = (height * numbers[2]) / numbers[3];
+      else height = (width * numbers[3]) / numbers[2];
+    }
+    return { x: roundMm(width), y: roundMm(height) };
+  };
+
   engrave.svgToCAG = function (object, file, numberRule) {
     var attachments = file && Array.isArray(file.attachments) ? file.attachments : [];
     var attachment = attachments.find(function (a) { return a && a.vid === object.svgVid && a.filetype === SVG_TYPE; });
-    if (!attachment || !attachment.content) return new CAG();
-    var bytes;
-    try {
-      bytes = engrave._base64ToUint8Array(attachment.content);
-    } catch (notBase64) {
-      return new CAG();
-    }
-    var svg = findSvg(engrave._parseXml(decodeText(bytes)));
+    var svg = attachment ? svgElementOf(attachment.content) : null;
     if (!svg) return new CAG();
     var box = viewBox(svg);
     var rings = [];

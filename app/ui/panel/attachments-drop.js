@@ -100,6 +100,8 @@
       if (filetype === 'image/svg+xml') {
         attachments.append(ctx, attachment);
         var drawing = attachments.newObjectFor('svg', file.name, { svgVid: attachment.vid });
+        var drawn = RAMU3D.engrave.svgDrawingSize(content);
+        if (drawing && drawn) drawing.size = Object.assign({}, drawing.size, drawn);
         if (drawing) addToDocument(ctx, drawing);
         return undefined;
       }
