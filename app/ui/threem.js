@@ -284,6 +284,7 @@
     setDepthOrder: meshes.setDepthOrder,
     setObjectPriority: meshes.setObjectPriority,
     scheduleAutoFit: motion.scheduleAutoFit,
+    isCameraFitting: motion.isFitting,
     updateMoveUi: function () { view.updateMoveUi(); },
     isMoveArmed: function () { return picking ? picking.isMoveArmed() : false; },
     getMoveAxis: function () { return picking ? picking.getMoveAxis() : null; },

@@ -15,11 +15,12 @@
     return 1 - Math.pow(1 - t, 3);
   }
 
-  // Distance at which a sphere of the radius fills the view (90 %), never below minDistance.
+  // Distance at which a sphere of the radius just fits the view, never below minDistance: the box inside the
+  // sphere then stays in the view from every side (closer, the box's near corners leave it).
   function fitDistance(radius, fovDeg, aspect, minDistance) {
     var v = (fovDeg * Math.PI) / 180;
     var h = 2 * Math.atan(Math.tan(v / 2) * aspect);
-    var distance = 0.9 * Math.max(radius / Math.sin(v / 2), radius / Math.sin(h / 2));
+    var distance = Math.max(radius / Math.sin(v / 2), radius / Math.sin(h / 2));
     return Math.max(distance, minDistance);
   }
 
@@ -51,9 +52,24 @@
       cancelTimers();
     }
 
+    // Views still being built when the quiet time ends hold the fit (until the deadline): it frames the
+    // document, not the meshes that came first.
+    function viewsInFlight() {
+      var queue = RAMU3D.async && RAMU3D.async.viewQueue;
+      return Boolean(queue && queue.inFlight && queue.inFlight.size > 0);
+    }
+
     function fire() {
       cancelFit();
       startFit();
+    }
+
+    function quiet() {
+      if (viewsInFlight()) {
+        debounceTimer = setTimeout(quiet, DEBOUNCE_MS);
+        return;
+      }
+      fire();
     }
 
     function sceneBox() {
@@ -133,12 +149,12 @@
         pending = true;
         cancelTimers();
         deadlineTimer = setTimeout(fire, DEADLINE_MS);
-        debounceTimer = setTimeout(fire, DEBOUNCE_MS);
+        debounceTimer = setTimeout(quiet, DEBOUNCE_MS);
       },
       meshArrived: function () {
         if (!pending) return;
         clearTimeout(debounceTimer);
-        debounceTimer = setTimeout(fire, DEBOUNCE_MS);
+        debounceTimer = setTimeout(quiet, DEBOUNCE_MS);
       },
       cancelFit: cancelFit,
       // The user took the camera: no pending fit, no running fit animation.
@@ -148,6 +164,10 @@
       },
       isFitPending: function () {
         return pending;
+      },
+      // A fit is due or its animation runs.
+      isFitting: function () {
+        return pending || fit !== null;
       },
       step: function () {
         stepFocus();

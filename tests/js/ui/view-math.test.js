@@ -80,9 +80,9 @@ test('polygon-offset units push earlier objects back and the priority object for
 test('the fit distance frames the bounding sphere with the wider of both view angles', () => {
   const rows = [
     { radius: 1, fov: 75, aspect: 1.5, min: 5, expected: 5 },
-    { radius: 100, fov: 75, aspect: 1, expected: (0.9 * 100) / Math.sin((37.5 * Math.PI) / 180) },
-    { radius: 100, fov: 75, aspect: 0.5, expected: (0.9 * 100) / Math.sin(Math.atan(Math.tan((37.5 * Math.PI) / 180) * 0.5)) },
-    { radius: 5000, fov: 75, aspect: 2, expected: (0.9 * 5000) / Math.sin((37.5 * Math.PI) / 180) },
+    { radius: 100, fov: 75, aspect: 1, expected: 100 / Math.sin((37.5 * Math.PI) / 180) },
+    { radius: 100, fov: 75, aspect: 0.5, expected: 100 / Math.sin(Math.atan(Math.tan((37.5 * Math.PI) / 180) * 0.5)) },
+    { radius: 5000, fov: 75, aspect: 2, expected: 5000 / Math.sin((37.5 * Math.PI) / 180) },
   ];
   for (const { radius, fov, aspect, min, expected } of rows) {
     assert.ok(Math.abs(RAMU3D.viewCamera.fitDistance(radius, fov, aspect, min || 0) - expected) < 1e-6, `${radius} ${aspect}`);
