@@ -26,7 +26,6 @@
   ].join('\n');
 
   var current = null;
-  var openDialog = null;
 
   var record = (addons[NAME] = addons[NAME] || {});
   record.status = 'loading';
@@ -159,11 +158,9 @@
         overlay.remove();
         resolve(choice);
       }
-      // The page's own Escape handling must not close menus under the modal dialog.
       function onKey(event) {
         if (event.key !== 'Escape') return;
         event.preventDefault();
-        event.stopPropagation();
         close(null);
       }
       cancel.addEventListener('click', function () { close(null); });
@@ -183,17 +180,13 @@
     });
   }
 
-  // A second upload while the dialog is open waits for that dialog's answer.
+  // One dialog at a time: a second upload while it is open goes on at once with the stored choice.
   function showMenu(attachment, list) {
     var stored = loadChoice();
     if (typeof record._menuHandler === 'function') return Promise.resolve(record._menuHandler(attachment, list, stored));
     if (typeof document === 'undefined' || !document.body) return Promise.resolve(stored);
-    if (openDialog && document.getElementById('stlmenu-overlay')) return openDialog;
-    openDialog = dialog(attachment, list, stored).then(function (choice) {
-      openDialog = null;
-      return choice;
-    });
-    return openDialog;
+    if (document.getElementById('stlmenu-overlay')) return Promise.resolve(stored);
+    return dialog(attachment, list, stored);
   }
 
   function isStl(attachment) {

@@ -123,6 +123,35 @@ test('attachments', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
+  await t.test('holding × deletes its attachment, and the release on the row that moves up counts no click there', async () => {
+    const files = [{ vid: 'vidA', filetype: 'font/ttf', filename: 'a.ttf', content: '' }, { vid: 'vidB', filetype: 'image/svg+xml', filename: 'b.svg', content: '' }];
+    const { page, errors } = await session.open('', { doc: doc([], files) });
+    // The release goes where the pointer is once the list has moved: onto the second row's ×. Release and the
+    // two clicks after it run in one task, so the click window cannot run out between them.
+    const after = await page.evaluate(() => new Promise((resolve) => {
+      const cross = document.querySelector('#attachments-list .attachment-delete');
+      const box = cross.getBoundingClientRect();
+      const list = document.getElementById('attachments-list');
+      const observer = new MutationObserver(() => {
+        if (list.querySelectorAll('.attachment-item').length !== 1) return;
+        observer.disconnect();
+        const under = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2).closest('.attachment-delete');
+        under.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
+        const colour = under.style.color;
+        for (let i = 0; i < 2; i++) {
+          under.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+          under.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
+        }
+        resolve({ colour, vids: RAMU3D.tabs.tab1.file.attachments.map((a) => a.vid) });
+      });
+      observer.observe(list, { childList: true, subtree: true });
+      cross.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+    }));
+    assert.deepStrictEqual(after, { colour: '', vids: ['vidB'] });
+    assert.deepStrictEqual(await rowNames(page), ['b.svg']);
+    assert.deepStrictEqual(errors, []);
+  });
+
   await t.test("the Import menu's STL, NUDO and SVG rows reach the attachments panel", async () => {
     const { page, errors } = await session.open('', { doc: doc([]) });
     const rows = [['STL', 'teil.stl', twoBodyStl(), 'polygons'], ['NUDO', 'innen.nudo', Buffer.from(JSON.stringify(INNER)), 'includepart'], ['SVG', 'bild.svg', Buffer.from(SVG), 'svg']];

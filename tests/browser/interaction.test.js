@@ -290,6 +290,32 @@ test('the 2D editor', async (t) => {
     assert.deepStrictEqual((await openObject(page, 'circ1')).move, { x: '=-20', y: -19 });
   });
 
+  await t.test('with nothing selected the arrow keys pan by a tenth of the canvas: Left and Down move the origin back', async () => {
+    const empty = toClient(frame, -5, 5);
+    await page.mouse.click(empty.x, empty.y);
+    await page.waitForFunction(() => RAMU3D.editor2d.getSelectedVid() === null);
+    // The rectangle now spans x 20..50 and y 10..30 (its right edge may lie beyond the canvas): points just inside
+    // its left, bottom and top edges are red, points just outside them are not.
+    const rows = [['ArrowLeft', -0.1, 0], ['ArrowUp', 0, 0.1], ['ArrowRight', 0.1, 0], ['ArrowDown', 0, -0.1]];
+    for (const [key, dx, dy] of rows) {
+      await page.keyboard.press(key);
+      const view = { ...frame.view, originX: frame.view.originX + dx * frame.width, originY: frame.view.originY + dy * frame.height };
+      frame = { ...frame, view };
+      const inside = [toClient(frame, 21, 20), toClient(frame, 35, 11), toClient(frame, 35, 29)];
+      const outside = [toClient(frame, 19, 20), toClient(frame, 35, 9), toClient(frame, 35, 31)];
+      await page.waitForFunction(([reds, clears]) => {
+        const canvas = document.getElementById('editor2d-canvas');
+        const rect = canvas.getBoundingClientRect();
+        const ratio = canvas.width / rect.width;
+        const red = (p) => {
+          const px = canvas.getContext('2d').getImageData(Math.round((p.x - rect.left) * ratio), Math.round((p.y - rect.top) * ratio), 1, 1).data;
+          return px[0] > 200 && px[1] < 80 && px[2] < 80;
+        };
+        return reds.every(red) && !clears.some(red);
+      }, [inside, outside]);
+    }
+  });
+
   await t.test('a right click on empty space closes the editor and the 3D view comes back', async () => {
     const empty = toClient(frame, -5, 5);
     await page.mouse.click(empty.x, empty.y, { button: 'right' });

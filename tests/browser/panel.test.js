@@ -183,6 +183,36 @@ test('the object panel', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
+  await t.test('a yes/no switch shows its state: accent track and thumb on the right when on', async () => {
+    const ratioCube = { ...CUBE, size: { ...CUBE.size, keepRatio: true } };
+    const { page, errors } = await openPanel(session, { doc: { ...DOC, objects: [ratioCube] } });
+    const item = await openItem(page, 'vidCube');
+    await item.locator('.icon-row .i-btn[data-sub="size"]').click();
+    const look = () => item.locator('.toggle-switch-track').evaluate((track) => {
+      const colour = (value) => {
+        const probe = document.createElement('div');
+        probe.style.background = value;
+        document.body.appendChild(probe);
+        const computed = getComputedStyle(probe).backgroundColor;
+        probe.remove();
+        return computed;
+      };
+      const box = track.getBoundingClientRect();
+      const thumb = track.querySelector('.toggle-switch-thumb').getBoundingClientRect();
+      const background = getComputedStyle(track).backgroundColor;
+      return {
+        checked: track.querySelector('.toggle-input').checked,
+        track: background === colour('var(--ui-accent)') ? 'accent' : background === colour('var(--icon-bg)') ? 'icon' : background,
+        thumb: [Math.round(thumb.left - box.left), Math.round(box.right - thumb.right)],
+      };
+    });
+    assert.deepStrictEqual(await look(), { checked: true, track: 'accent', thumb: [74, 2] });
+    await item.locator('.toggle-switch-track').click();
+    assert.strictEqual(await page.evaluate(() => RAMU3D.tabs.tab1.file.objects[0].size.keepRatio), false);
+    assert.deepStrictEqual(await look(), { checked: false, track: 'icon', thumb: [2, 74] });
+    assert.deepStrictEqual(errors, []);
+  });
+
   await t.test('a saved document opens again through the menu', async () => {
     const { page, errors } = await openPanel(session, { doc: DOC });
     const item = await openItem(page, 'vidCube');

@@ -52,10 +52,10 @@ test('STL import chooser', async (t) => {
     await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
     await importFromMenu(page, 'duo.stl', TWO_BODIES);
     await dialog(page).waitFor();
-    await page.evaluate(() => { window.__escapes = 0; window.addEventListener('keydown', (e) => { if (e.key === 'Escape') window.__escapes++; }); });
+    await page.evaluate(() => { window.__escapes = []; window.addEventListener('keydown', (e) => { if (e.key === 'Escape') window.__escapes.push(e.defaultPrevented); }); });
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
-    assert.strictEqual(await page.evaluate(() => window.__escapes), 0, 'the page under the dialog sees no Escape');
+    assert.deepStrictEqual(await page.evaluate(() => window.__escapes), [true], 'the Escape goes on to the page, its default prevented');
     assert.deepStrictEqual(await filenames(page), []);
 
     await importFromMenu(page, 'duo.stl', TWO_BODIES);
@@ -74,27 +74,42 @@ test('STL import chooser', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
-  await t.test('remembers an unticked splitter; a second file waits for the open dialog; a PNG passes without asking', async () => {
+  await t.test('a second file while the dialog is open goes on with the stored choice; cancel drops only the first', async () => {
     const { page, errors } = await session.open('', { doc: doc() });
     await drop(page, [{ name: 'a.stl', bytes: TWO_BODIES }, { name: 'b.stl', bytes: TWO_BODIES }]);
     await dialog(page).waitFor();
+    const asked = await page.textContent('.stlmenu-file');
+    const other = asked === 'a.stl' ? 'b' : 'a';
+    // Nothing stored yet: the other file is split at once while the dialog stays open.
+    await waitForFiles(page, 2);
+    assert.deepStrictEqual((await filenames(page)).sort(), [`${other}_1.stl`, `${other}_2.stl`]);
     assert.strictEqual(await page.locator('#stlmenu-overlay').count(), 1);
     await page.locator('.stlmenu-item', { hasText: 'STL in Bauteile aufteilen' }).locator('input[type=checkbox]').uncheck();
     await page.click('.stlmenu-btn.primary');
-    await waitForFiles(page, 2);
-    assert.deepStrictEqual((await filenames(page)).sort(), ['a.stl', 'b.stl']);
-    assert.strictEqual(await polygonObjects(page), 2);
+    await waitForFiles(page, 3);
+    assert.deepStrictEqual((await filenames(page)).sort(), [asked, `${other}_1.stl`, `${other}_2.stl`].sort());
+    assert.strictEqual(await polygonObjects(page), 3);
+
+    // Stored now: the splitter unticked, so the other file comes whole; cancelling the dialog drops only its own file.
+    await drop(page, [{ name: 'c.stl', bytes: TWO_BODIES }, { name: 'd.stl', bytes: TWO_BODIES }]);
+    await dialog(page).waitFor();
+    const cancelled = await page.textContent('.stlmenu-file');
+    await waitForFiles(page, 4);
+    await page.click('.stlmenu-btn:text-is("Abbrechen")');
+    await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
+    const names = await filenames(page);
+    assert.deepStrictEqual(names.slice(3), [cancelled === 'c.stl' ? 'd.stl' : 'c.stl']);
 
     assert.strictEqual(await page.evaluate(() => localStorage.getItem('RAMU3D.stlmenu.import_STLsplitter.enabled')), '0');
     await importFromMenu(page, 'duo.stl', TWO_BODIES);
     await dialog(page).waitFor();
     assert.deepStrictEqual((await entries(page))[0], ['STL in Bauteile aufteilen', false, []]);
     await page.click('.stlmenu-btn.primary');
-    await waitForFiles(page, 3);
+    await waitForFiles(page, 5);
 
     const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
     await drop(page, [{ name: 'bild.png', bytes: png }]);
-    await waitForFiles(page, 4);
+    await waitForFiles(page, 6);
     assert.strictEqual(await page.locator('#stlmenu-overlay').count(), 0);
     assert.deepStrictEqual(errors, []);
   });

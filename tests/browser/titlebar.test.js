@@ -5,14 +5,20 @@ const fs = require('fs');
 const path = require('path');
 const { serveFixturePages } = require('../support/browser');
 const { REPO } = require('../support/page-scripts');
+const { until } = require('../support/poll');
 
-const SCRIPTS = ['app/ui/titlebar/wintitlebar.js', 'app/ui/titlebar/hidelinks.js'];
+const SCRIPTS = ['app/ui/titlebar/bar-parts.js', 'app/ui/titlebar/wintitlebar.js', 'addons/UI_andtitlebar/andtitlebar.js', 'app/ui/titlebar/hidelinks.js'];
 
-// A stand-in for the shell's bridge: window operations are recorded; "fullscreen" is the page's own state.
+// A stand-in for the shell's bridge: window operations and commands are recorded; "fullscreen" is the page's own
+// state; switching split-screen fails, as on a phone that cannot.
 const HOST = `
 window.windowCalls = [];
+window.commands = [];
 var record = function (name) { return function () { windowCalls.push(name); return Promise.resolve(); }; };
-window.__RAMU_HOST__ = { core: { invoke: function () { return Promise.resolve(null); } }, window: { getCurrentWindow: function () {
+window.__RAMU_HOST__ = { core: { invoke: function (command, args) {
+  commands.push([command, args]);
+  return command === 'android_toggle_split_screen' ? Promise.reject(new Error('kein Split-Screen')) : Promise.resolve(null);
+} }, window: { getCurrentWindow: function () {
   return { close: record('close'), minimize: record('minimize'), toggleMaximize: record('toggleMaximize'), startDragging: record('startDragging') };
 } } };
 var fs = false;
@@ -36,15 +42,20 @@ const PAGES = {
   'web.html': { buildName: 'web', icon: false },
   'plain.html': { host: false, buildName: 'zedov' },
   'phone.html': { agent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Mobile Safari/537.36', buildName: 'zedov' },
+  'phone-web.html': { host: false, agent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Mobile Safari/537.36', buildName: 'zedov' },
 };
 
 function state(page) {
   return page.evaluate(() => {
-    const bar = document.getElementById('ramu-wintitlebar');
+    const children = (id) => {
+      const bar = document.getElementById(id);
+      return bar ? Array.from(bar.children).map((child) => `${child.className}:${child.textContent}:${child.title}:${child.querySelector('img') ? 'img' : ''}`) : null;
+    };
     return {
-      bar: bar ? Array.from(bar.children).map((child) => `${child.className}:${child.textContent}:${child.title}:${child.querySelector('img') ? 'img' : ''}`) : null,
+      bar: children('ramu-wintitlebar'),
+      phoneBar: children('ramu-andtitlebar'),
       cursorRule: !!document.getElementById('ramu-wintitlebar-cursor'),
-      status: [RAMU3Daddons.UI_wintitlebar.status, RAMU3Daddons.UI_hidelinks.status],
+      status: [RAMU3Daddons.UI_wintitlebar.status, RAMU3Daddons.UI_andtitlebar.status, RAMU3Daddons.UI_hidelinks.status],
       links: document.querySelectorAll('.panel-links').length,
     };
   });
@@ -59,15 +70,35 @@ test('the window title bar and the hidden link row', async (t) => {
 
   await t.test('which pages get a bar, with which name and icon', async () => {
     const rows = [
-      ['desktop.html', ['ramu-wt-close:✕:Schließen:', 'ramu-wt-icon::Minimieren:img', 'ramu-wt-name:NUDO3D maker:Vollbild umschalten:', 'ramu-wt-drag:::'], true, 'active'],
-      ['web.html', ['ramu-wt-close:✕:Schließen:', 'ramu-wt-icon:–:Minimieren:', 'ramu-wt-name:NUDO3D:Vollbild umschalten:', 'ramu-wt-drag:::'], true, 'active'],
-      ['plain.html', null, false, 'inactive'],
-      ['phone.html', null, false, 'inactive'],
+      ['desktop.html', ['ramu-wt-close:✕:Schließen:', 'ramu-wt-icon::Minimieren:img', 'ramu-wt-name:NUDO3D maker:Vollbild umschalten:', 'ramu-wt-drag:::'], null, true, ['active', 'inactive']],
+      ['web.html', ['ramu-wt-close:✕:Schließen:', 'ramu-wt-icon:–:Minimieren:', 'ramu-wt-name:NUDO3D:Vollbild umschalten:', 'ramu-wt-drag:::'], null, true, ['active', 'inactive']],
+      ['plain.html', null, null, false, ['inactive', 'inactive']],
+      ['phone.html', null, ['ramu-at-icon::Minimieren:img', 'ramu-at-name:NUDO3D maker:Split-Screen umschalten:'], false, ['inactive', 'active']],
+      ['phone-web.html', null, null, false, ['inactive', 'inactive']],
     ];
-    for (const [name, bar, cursorRule, status] of rows) {
+    for (const [name, bar, phoneBar, cursorRule, status] of rows) {
       await page.goto(`${server.url}/${name}`);
-      assert.deepStrictEqual(await state(page), { bar, cursorRule, status: [status, 'active'], links: 0 }, name);
+      assert.deepStrictEqual(await state(page), { bar, phoneBar, cursorRule, status: [...status, 'active'], links: 0 }, name);
     }
+  });
+
+  await t.test('the phone bar sends its commands; a failing one only writes a console line', async () => {
+    const lines = [];
+    const listen = (message) => lines.push(message.text());
+    page.on('console', listen);
+    await page.goto(`${server.url}/phone.html`);
+    await page.click('.ramu-at-icon');
+    await page.click('.ramu-at-name');
+    await page.waitForFunction(() => commands.length === 2);
+    assert.deepStrictEqual(await page.evaluate(() => commands), [['android_app_to_background', {}], ['android_toggle_split_screen', {}]]);
+    await until('the console line', () => (lines.length ? true : undefined));
+    page.off('console', listen);
+    assert.strictEqual(lines.length, 1);
+    assert.match(lines[0], /^\[UI_andtitlebar\] android_toggle_split_screen: .*kein Split-Screen/);
+    assert.strictEqual(await page.locator('#ramu-andtitlebar button').count(), 2);
+    // The bar lets touches through to the view; its buttons take them.
+    assert.deepStrictEqual(await page.evaluate(() => ['#ramu-andtitlebar', '.ramu-at-name'].map((s) => getComputedStyle(document.querySelector(s)).pointerEvents)),
+      ['none', 'auto']);
   });
 
   await t.test('buttons and drag strip call the window; fullscreen hides the close button', async () => {

@@ -6,7 +6,8 @@ const assert = require('node:assert');
 const { spawn, execFileSync } = require('child_process');
 const { startApp, waitForWindow, windowGeometry } = require('../support/desktop');
 
-// Where the bar's parts lie in the page, and the close button's visibility after every fullscreen change.
+// Where the bar's parts lie in the page, whether the phone bar was built, and the close button's visibility
+// after every fullscreen change.
 const REPORT_BAR = `
   (function waitForBar() {
     var bar = document.getElementById('ramu-wintitlebar');
@@ -17,7 +18,10 @@ const REPORT_BAR = `
       var r = bar.querySelector('.ramu-wt-' + part).getBoundingClientRect();
       parts[part] = { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
     });
-    window.__report('bar', { name: bar.querySelector('.ramu-wt-name').textContent, parts: parts, ratio: window.devicePixelRatio });
+    window.__report('bar', {
+      name: bar.querySelector('.ramu-wt-name').textContent, parts: parts, ratio: window.devicePixelRatio,
+      phoneBar: [RAMU3Daddons.UI_andtitlebar.status, !!document.getElementById('ramu-andtitlebar')],
+    });
     bar.querySelector('.ramu-wt-drag').addEventListener('mousedown', function () { window.__report('press', true); });
     document.addEventListener('fullscreenchange', function () {
       window.__report('fullscreen', { fullscreen: !!document.fullscreenElement, closeShown: close.offsetParent !== null });
@@ -63,6 +67,8 @@ test('the title bar moves, fullscreens, minimises and closes the window', async 
   const [id] = await waitForWindow('NUDO3D maker');
   const bar = await app.waitForReport('bar');
   assert.strictEqual(bar.name, 'NUDO3D maker');
+  // The phone bar is Android's: on this desktop its add-on ends inactive and builds nothing.
+  assert.deepStrictEqual(bar.phoneBar, ['inactive', false]);
   // The window manager has taken the window once it is framed (its position is then settled).
   await until('window managed', () => execFileSync('xprop', ['-id', id], { encoding: 'utf8' }).includes('_NET_FRAME_EXTENTS'));
 

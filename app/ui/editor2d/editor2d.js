@@ -455,7 +455,7 @@
       moves.nudge(selected, arrow, event.shiftKey);
       return;
     }
-    s.view.originX -= arrow[0] * 0.1 * s.width;
+    s.view.originX += arrow[0] * 0.1 * s.width;
     s.view.originY += arrow[1] * 0.1 * s.height;
     redraw();
   }

@@ -174,6 +174,10 @@
     if (scroller) scroller.scrollTop = outer;
   };
 
+  // The release that ends a long press lands on whatever row the list moved under the pointer, so the guard
+  // belongs to the panel, not to the removed span.
+  var releaseEndsHold = false;
+
   // A long press deletes at once; otherwise the third click within a second of the one before deletes.
   attachments.protectDelete = function (span) {
     if (!span || span._protected) return;
@@ -181,24 +185,23 @@
     var holdTimer = null;
     var windowTimer = null;
     var clicks = 0;
-    var deletedByHold = false;
     function remove() {
       attachments.remove(span, Number(span.getAttribute('data-index')));
     }
     function press(event) {
       event.preventDefault();
       event.stopPropagation();
-      deletedByHold = false;
+      releaseEndsHold = false;
       clearTimeout(holdTimer);
       holdTimer = setTimeout(function () {
         holdTimer = null;
-        deletedByHold = true;
+        releaseEndsHold = true;
         remove();
       }, HOLD_MS);
     }
     function release() {
-      if (deletedByHold) {
-        deletedByHold = false;
+      if (releaseEndsHold) {
+        releaseEndsHold = false;
         return;
       }
       clearTimeout(holdTimer);

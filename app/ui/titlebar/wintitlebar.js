@@ -6,49 +6,19 @@
   var addons = (root.RAMU3Daddons = root.RAMU3Daddons || {});
   var record = (addons.UI_wintitlebar = { status: 'loading', version: '1.0.0' });
 
+  var parts = root.RAMU3D.titlebar;
+
   var MOBILE = /android|iphone|ipad|ipod|mobile/i;
-  // Shown after "NUDO3D"; the build "zedov" is the maker edition.
-  var EDITION_NAMES = { zedov: 'maker' };
 
   var CURSOR_RULE = 'body *:not(input):not(textarea):not([contenteditable]):not([contenteditable] *) { cursor: default !important; }';
   var BAR_RULES = [
-    '#ramu-wintitlebar { position: fixed; top: 0; left: 0; height: 28px; width: calc(100% - clamp(320px, 32vw, 430px)); z-index: 9998;',
-    '  display: flex; align-items: center; gap: 2px; padding: 0 4px; box-sizing: border-box; user-select: none; -webkit-user-select: none;',
-    '  font: 12px/1 system-ui, -apple-system, "Segoe UI", sans-serif; color: var(--text-color, #e8e8e8); }',
-    '@media (orientation: portrait) { #ramu-wintitlebar { left: 0; right: 0; width: auto; } }',
-    '@media (orientation: landscape) and (max-width: 1100px) { #ramu-wintitlebar { width: calc(100% - clamp(320px, 40vw, 430px)); } }',
-    '#ramu-wintitlebar button { appearance: none; -webkit-appearance: none; border: 0; margin: 0; background: transparent; color: inherit;',
-    '  font: inherit; height: 24px; min-width: 28px; padding: 0 6px; border-radius: 4px; cursor: default; display: inline-flex;',
-    '  align-items: center; justify-content: center; gap: 6px; flex: 0 0 auto; }',
+    parts.barRules('ramu-wintitlebar', 'ramu-wt'),
+    '#ramu-wintitlebar button { cursor: default; }',
     '#ramu-wintitlebar button:hover { background: rgba(128,128,128,.28); }',
     '#ramu-wintitlebar .ramu-wt-close { opacity: .45; font-size: 13px; }',
     '#ramu-wintitlebar .ramu-wt-close:hover { opacity: 1; background: rgba(232,17,35,.85); color: #fff; }',
-    '#ramu-wintitlebar .ramu-wt-icon img { width: 16px; height: 16px; display: block; border-radius: 3px; }',
-    '#ramu-wintitlebar .ramu-wt-name { font-weight: 600; letter-spacing: .02em; text-shadow: 0 1px 2px rgba(0,0,0,.35); }',
     '#ramu-wintitlebar .ramu-wt-drag { flex: 1 1 auto; align-self: stretch; }',
   ].join('\n');
-
-  function appName() {
-    var build = root.RAMU3D_buildName;
-    if (typeof build !== 'string' || build === '' || build === 'web') return 'NUDO3D';
-    return 'NUDO3D ' + (EDITION_NAMES[build] || build);
-  }
-
-  function style(text, id) {
-    var node = document.createElement('style');
-    if (id) node.id = id;
-    node.textContent = text;
-    return node;
-  }
-
-  function button(className, title, onclick) {
-    var node = document.createElement('button');
-    node.type = 'button';
-    node.className = className;
-    node.title = title;
-    node.addEventListener('click', onclick);
-    return node;
-  }
 
   // A window operation whose failure changes nothing the user could act on.
   function quietly(operation) {
@@ -68,22 +38,6 @@
     });
   }
 
-  function iconButton(win) {
-    var node = button('ramu-wt-icon', 'Minimieren', function () { quietly(function () { return win.minimize(); }); });
-    var link = document.querySelector('link[rel="icon"]');
-    var address = link && link.getAttribute('href');
-    if (address) {
-      var img = document.createElement('img');
-      img.src = link.href;
-      img.alt = '';
-      img.draggable = false;
-      node.appendChild(img);
-    } else {
-      node.textContent = '\u2013';
-    }
-    return node;
-  }
-
   function dragArea(win) {
     var node = document.createElement('div');
     node.className = 'ramu-wt-drag';
@@ -99,7 +53,7 @@
   var host = root.__RAMU_HOST__;
   var desktop = Boolean(host) && !MOBILE.test(root.navigator.userAgent || '');
   if (desktop && !document.getElementById('ramu-wintitlebar-cursor')) {
-    (document.head || document.documentElement).appendChild(style(CURSOR_RULE, 'ramu-wintitlebar-cursor'));
+    (document.head || document.documentElement).appendChild(parts.style(CURSOR_RULE, 'ramu-wintitlebar-cursor'));
   }
   // This build's window is frameless on every desktop, so the bar is drawn wherever the shell runs it.
   if (!desktop) {
@@ -123,18 +77,18 @@
 
   var bar = document.createElement('div');
   bar.id = 'ramu-wintitlebar';
-  var close = button('ramu-wt-close', 'Schließen', function () { quietly(function () { return win.close(); }); });
+  var close = parts.button('ramu-wt-close', 'Schließen', function () { quietly(function () { return win.close(); }); });
   close.textContent = '\u2715';
-  var name = button('ramu-wt-name', 'Vollbild umschalten', toggleFullscreen);
-  name.textContent = appName();
+  var name = parts.button('ramu-wt-name', 'Vollbild umschalten', toggleFullscreen);
+  name.textContent = parts.appName();
   bar.appendChild(close);
-  bar.appendChild(iconButton(win));
+  bar.appendChild(parts.iconButton('ramu-wt-icon', function () { quietly(function () { return win.minimize(); }); }));
   bar.appendChild(name);
   bar.appendChild(dragArea(win));
   document.addEventListener('fullscreenchange', function () {
     close.style.display = document.fullscreenElement ? 'none' : '';
   });
-  document.body.appendChild(style(BAR_RULES));
+  document.body.appendChild(parts.style(BAR_RULES));
   document.body.appendChild(bar);
   record.status = 'active';
 })(window);
