@@ -21,7 +21,7 @@ test('the Export menu gains DXF and PDF', () => {
 test('ezdxf reads the R12 drawing without audit errors: polylines, circles and one layer per item', async () => {
   open(fixtureDocument());
   const dxf = await runExport(context, 'RAMU3D.doc.exportVectorDXF()');
-  assert.deepStrictEqual([dxf.name, dxf.type], ['Halter_2.5.dxf', 'application/dxf']);
+  assert.deepStrictEqual([dxf.name, dxf.type], ['Halter_2.dxf', 'application/dxf']);
   const drawing = readDxf(dxf.bytes);
   assert.deepStrictEqual([drawing.version, drawing.errors], ['AC1009', 0]);
   // The cube cut at z 5 is its 20 x 30 rectangle, the cylinder of 32 sides a circle of radius 5.
@@ -50,7 +50,7 @@ test('a deliberate octagon stays a polygon, a circle object is a circle, equal n
 test('qpdf passes the PDF; pdftotext finds names and dimensions; strokes are thin', async () => {
   open(fixtureDocument());
   const pdf = await runExport(context, 'RAMU3D.doc.exportVectorPDF()');
-  assert.deepStrictEqual([pdf.name, pdf.type], ['Halter_2.5.pdf', 'application/pdf']);
+  assert.deepStrictEqual([pdf.name, pdf.type], ['Halter_2.pdf', 'application/pdf']);
   const read = readPdf(pdf.bytes);
   assert.strictEqual(read.checkStatus, 0, read.checkOutput);
   assert.doesNotMatch(read.checkOutput, /WARNING/);
