@@ -42,6 +42,9 @@ function(ramu_wasm_objects out sources)
   foreach(source ${sources})
     cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
     set(object ${RAMU_WASM_DIR}/objects/${relative}.o)
+    # Ninja makes an output's folder itself, Makefiles do not.
+    cmake_path(GET object PARENT_PATH object_dir)
+    file(MAKE_DIRECTORY ${object_dir})
     add_custom_command(
       OUTPUT ${object}
       COMMAND ${RAMU_EMXX_COMMAND} ${RAMU_WASM_COMPILE_FLAGS} ${ARGN} -MD -MF ${object}.d -c ${source} -o ${object}

@@ -19,15 +19,28 @@
     return value.toFixed(4);
   }
 
-  // Printable ASCII and Latin-1 keep their WinAnsi byte; control characters go, anything else is "?".
+  // WinAnsi's bytes 0x80 to 0x9F: the characters Windows-1252 puts there instead of Latin-1's control codes.
+  var WIN_ANSI_HIGH = {
+    0x20ac: 0x80, 0x201a: 0x82, 0x0192: 0x83, 0x201e: 0x84, 0x2026: 0x85, 0x2020: 0x86, 0x2021: 0x87,
+    0x02c6: 0x88, 0x2030: 0x89, 0x0160: 0x8a, 0x2039: 0x8b, 0x0152: 0x8c, 0x017d: 0x8e, 0x2018: 0x91,
+    0x2019: 0x92, 0x201c: 0x93, 0x201d: 0x94, 0x2022: 0x95, 0x2013: 0x96, 0x2014: 0x97, 0x02dc: 0x98,
+    0x2122: 0x99, 0x0161: 0x9a, 0x203a: 0x9b, 0x0153: 0x9c, 0x017e: 0x9e, 0x0178: 0x9f,
+  };
+
+  // The WinAnsi byte of a character as a one-byte string; "?" for a character WinAnsi does not have.
+  function winAnsi(code) {
+    if (code < 0x7f || (code >= 0xa0 && code <= 0xff)) return String.fromCharCode(code);
+    return WIN_ANSI_HIGH.hasOwnProperty(code) ? String.fromCharCode(WIN_ANSI_HIGH[code]) : '?';
+  }
+
+  // Control characters go; a character outside WinAnsi is "?", also each half of a surrogate pair.
   function pdfString(text) {
     var body = '';
     for (var i = 0; i < text.length; i++) {
       var code = text.charCodeAt(i);
       if (code < 0x20 || code === 0x7f) continue;
       var ch = text.charAt(i);
-      if (ch === '\\' || ch === '(' || ch === ')') body += '\\' + ch;
-      else body += code < 0x7f || (code >= 0xa0 && code <= 0xff) ? ch : '?';
+      body += ch === '\\' || ch === '(' || ch === ')' ? '\\' + ch : winAnsi(code);
     }
     return '(' + body + ')';
   }

@@ -31,9 +31,12 @@
     return object.name ? String(object.name) : 'obj_' + object.vid;
   }
 
-  // Only the document's own extensions are dropped, so "Halter 2.5" keeps its ".5".
+  // The name without its last extension, whatever it is ("Halter 2.5" gives "Halter_2"), in characters safe
+  // for a file name.
   function fileStem(name) {
-    var stem = String(name || 'nudo3d').replace(/\.(nudo|json)$/i, '').replace(/[^A-Za-z0-9_.-]/g, '_');
+    var text = String(name || 'nudo3d');
+    var dot = text.lastIndexOf('.');
+    var stem = (dot === -1 ? text : text.slice(0, dot)).replace(/[^A-Za-z0-9_.-]/g, '_');
     return stem || 'nudo3d';
   }
 

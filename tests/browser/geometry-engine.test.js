@@ -42,6 +42,9 @@ function installView(file) {
   }
   R.utils = R.utils || {};
   if (typeof R.utils.resolveDropdowns !== 'function') R.utils.resolveDropdowns = (value) => value;
+  // The 3D view is not looked at here: its software-rendered frames would take the page's thread (and, on a
+  // loaded machine, the worker's core) from the engine.
+  R.threem.pause();
   window.__shown = [];
   window.__errors = [];
   // A slow machine must not make the stall guard speak: its warning would count as the engine's.
@@ -141,10 +144,16 @@ test('a failing object is retried at once and then in waves at 32, 24 and 16', a
   const file = { name: 'Schleife', objects: [{ vid: 'loop', type: 'union', baseObjects: ['loop'] }] };
   const { page, logs } = await openPage(file);
   await page.evaluate((doc) => window.RAMU3D.async.requestView(doc, 'loop', 32), file);
+  // Each attempt on its own: every one after the first starts a fresh worker, which a loaded machine is slow to bring up.
+  const resolutions = [32, 32, 32, 24, 16];
+  for (let attempt = 0; attempt < resolutions.length; attempt++) {
+    await page.waitForFunction((count) => window.__sent.length > count, attempt);
+  }
   // The last attempt's console line comes with the error state; after it nothing is retried.
-  await until('the last attempt', () => (logs.some((line) => line.startsWith('error CSG Worker Error (loop):')) || undefined));
-  const state = await page.evaluate(() => ({ sent: window.__sent, errors: window.__errors }));
-  assert.deepStrictEqual(state.sent.map((m) => m.resolution), [32, 32, 32, 24, 16]);
+  await until('the last attempt\'s error line', () => (logs.some((line) => line.startsWith('error CSG Worker Error (loop):')) || undefined));
+  const state = await page.evaluate(() => ({ sent: window.__sent, errors: window.__errors, workers: window.__workers.length }));
+  assert.deepStrictEqual(state.sent.map((m) => m.resolution), resolutions);
+  assert.strictEqual(state.workers, resolutions.length);
   assert.deepStrictEqual(state.errors, [{ id: 'loop', message: 'Zirkelbezug: loop -> loop' }]);
   assert.strictEqual(logs.filter((line) => line.startsWith('error CSG Worker Error (loop):')).length, 1);
   assert.strictEqual(logs.filter((line) => line.includes('Fertigstellungs-Welle fuer 1 Objekt(e) eingeplant.')).length, 3);

@@ -110,7 +110,7 @@ test('every export row of the Export menu saves through the dialog a file its re
   assert.deepStrictEqual([amf.meshes, ...height(amf, 2)], [4, 0, 15]);
   assert.strictEqual(xmlErrors('desk.amf', files.AMF), '');
   const meshZip = await JSZip.loadAsync(files.OBJ);
-  const obj = assimpInfo('desk.obj', Buffer.from(await meshZip.file('Halter_2.5.obj').async('uint8array')));
+  const obj = assimpInfo('desk.obj', Buffer.from(await meshZip.file('Halter_2.obj').async('uint8array')));
   assert.deepStrictEqual([obj.meshes, obj.faces, ...height(obj, 1)], [4, amf.faces, 0, 15]);
 
   // 65 + 33n pictures for the five visible objects; those of the live view have the view's size.
@@ -130,7 +130,7 @@ test('every export row of the Export menu saves through the dialog a file its re
   assert.ok(pictures.share('halter_2_5_all_color_az045_el23.png', RED) > 0.02);
 
   const sceneZip = await JSZip.loadAsync(files.glTF);
-  for (const bytes of [Buffer.from(await sceneZip.file('Halter_2.5.gltf').async('uint8array')), files.GLB]) {
+  for (const bytes of [Buffer.from(await sceneZip.file('Halter_2.gltf').async('uint8array')), files.GLB]) {
     const issues = await validateGltf(bytes);
     assert.deepStrictEqual([issues.numErrors, issues.numWarnings], [0, 0], JSON.stringify(issues.messages));
   }

@@ -36,22 +36,22 @@ test('the scene rows follow the mesh rows in the Export menu', () => {
 test('the glTF validator passes the bundled .gltf and the GLB without errors or warnings', async () => {
   open(fixtureDocument());
   const bundle = await runExport(context, 'RAMU3D.doc.exportSceneGLTF()');
-  assert.deepStrictEqual([bundle.name, bundle.type], ['Halter_2.5_scene.zip', 'application/zip']);
+  assert.deepStrictEqual([bundle.name, bundle.type], ['Halter_2_scene.zip', 'application/zip']);
   const zip = await JSZip.loadAsync(bundle.bytes);
-  assert.deepStrictEqual(Object.keys(zip.files), ['Halter_2.5.gltf', 'Halter_2.5.bin', 'Halter_2.5.x3d']);
-  const gltfText = await zip.file('Halter_2.5.gltf').async('string');
+  assert.deepStrictEqual(Object.keys(zip.files), ['Halter_2.gltf', 'Halter_2.bin', 'Halter_2.x3d']);
+  const gltfText = await zip.file('Halter_2.gltf').async('string');
   const gltfIssues = await validateGltf(Buffer.from(gltfText));
   assert.deepStrictEqual([gltfIssues.numErrors, gltfIssues.numWarnings], [0, 0], JSON.stringify(gltfIssues.messages));
 
   const glb = await runExport(context, 'RAMU3D.doc.exportSceneGLB()');
-  assert.deepStrictEqual([glb.name, glb.type], ['Halter_2.5.glb', 'model/gltf-binary']);
+  assert.deepStrictEqual([glb.name, glb.type], ['Halter_2.glb', 'model/gltf-binary']);
   const glbIssues = await validateGltf(glb.bytes);
   assert.deepStrictEqual([glbIssues.numErrors, glbIssues.numWarnings], [0, 0], JSON.stringify(glbIssues.messages));
 
   // The GLB carries its buffer in the BIN chunk only; the .gltf keeps the data URI of the same bytes.
   const parts = glbParts(glb.bytes);
   const gltf = JSON.parse(gltfText);
-  const bin = await zip.file('Halter_2.5.bin').async('uint8array');
+  const bin = await zip.file('Halter_2.bin').async('uint8array');
   assert.strictEqual(parts.total, glb.bytes.length);
   assert.strictEqual(parts.jsonLength % 4, 0);
   assert.strictEqual(parts.binType, 0x004e4942);
@@ -76,7 +76,7 @@ test('the glTF validator passes the bundled .gltf and the GLB without errors or 
 test('X3D is well-formed XML that assimp reads with the builder\'s faces, Y up', async () => {
   open(fixtureDocument());
   const x3d = await runExport(context, 'RAMU3D.doc.exportSceneX3D()');
-  assert.deepStrictEqual([x3d.name, x3d.type], ['Halter_2.5.x3d', 'model/x3d+xml']);
+  assert.deepStrictEqual([x3d.name, x3d.type], ['Halter_2.x3d', 'model/x3d+xml']);
   assert.strictEqual(xmlErrors('scene.x3d', x3d.bytes), '');
   const info = assimpInfo('scene.x3d', x3d.bytes);
   const faces = builderCounts(context, fixtureDocument(), SOLIDS).reduce((n, c) => n + c.faces, 0);

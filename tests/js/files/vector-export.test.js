@@ -21,7 +21,7 @@ test('the Export menu gains DXF and PDF', () => {
 test('ezdxf reads the R12 drawing without audit errors: polylines, circles and one layer per item', async () => {
   open(fixtureDocument());
   const dxf = await runExport(context, 'RAMU3D.doc.exportVectorDXF()');
-  assert.deepStrictEqual([dxf.name, dxf.type], ['Halter_2.5.dxf', 'application/dxf']);
+  assert.deepStrictEqual([dxf.name, dxf.type], ['Halter_2.dxf', 'application/dxf']);
   const drawing = readDxf(dxf.bytes);
   assert.deepStrictEqual([drawing.version, drawing.errors], ['AC1009', 0]);
   // The cube cut at z 5 is its 20 x 30 rectangle, the cylinder of 32 sides a circle of radius 5.
@@ -50,7 +50,7 @@ test('a deliberate octagon stays a polygon, a circle object is a circle, equal n
 test('qpdf passes the PDF; pdftotext finds names and dimensions; strokes are thin', async () => {
   open(fixtureDocument());
   const pdf = await runExport(context, 'RAMU3D.doc.exportVectorPDF()');
-  assert.deepStrictEqual([pdf.name, pdf.type], ['Halter_2.5.pdf', 'application/pdf']);
+  assert.deepStrictEqual([pdf.name, pdf.type], ['Halter_2.pdf', 'application/pdf']);
   const read = readPdf(pdf.bytes);
   assert.strictEqual(read.checkStatus, 0, read.checkOutput);
   assert.doesNotMatch(read.checkOutput, /WARNING/);
@@ -67,11 +67,25 @@ test('qpdf passes the PDF; pdftotext finds names and dimensions; strokes are thi
   assert.ok(dark.length >= 1 && dark.length <= 4, `dark pixels in row 400: ${dark}`);
 });
 
-test('characters outside WinAnsi become "?" and parentheses are escaped', async () => {
-  open({ name: 'x', objects: [{ vid: 'r', type: 'rectangle', name: 'Teil (A) \u20ac\u4e2d\u0007', size: { x: 5, y: 5 } }] });
+test('names print in WinAnsi: its upper half with Windows-1252\'s characters, "?" outside it, parentheses escaped', async () => {
+  // character, its WinAnsi byte: every character of 0x80 to 0x9F, some of Latin-1, and what WinAnsi lacks.
+  const rows = [
+    ['€', 0x80], ['‚', 0x82], ['ƒ', 0x83], ['„', 0x84], ['…', 0x85], ['†', 0x86], ['‡', 0x87], ['ˆ', 0x88], ['‰', 0x89],
+    ['Š', 0x8a], ['‹', 0x8b], ['Œ', 0x8c], ['Ž', 0x8e], ['‘', 0x91], ['’', 0x92], ['“', 0x93], ['”', 0x94], ['•', 0x95],
+    ['–', 0x96], ['—', 0x97], ['˜', 0x98], ['™', 0x99], ['š', 0x9a], ['›', 0x9b], ['œ', 0x9c], ['ž', 0x9e], ['Ÿ', 0x9f],
+    ['Ä', 0xc4], ['ß', 0xdf], ['é', 0xe9], ['°', 0xb0], ['©', 0xa9], ['~', 0x7e],
+    ['中', 0x3f], ['\u0081', 0x3f],
+  ];
+  const name = rows.map(([character]) => character).join(' ') + ' Teil (A)\u0007';
+  open({ name: 'x', objects: [{ vid: 'r', type: 'rectangle', name, size: { x: 5, y: 5 } }] });
   const pdf = await runExport(context, 'RAMU3D.doc.exportVectorPDF()');
-  assert.match(Buffer.from(pdf.bytes).toString('latin1'), /\n\(Teil \\\(A\\\) \?\?\) Tj\n/);
-  assert.strictEqual(readPdf(pdf.bytes).checkStatus, 0);
+  const body = rows.map(([, byte]) => String.fromCharCode(byte)).join(' ') + ' Teil \\(A\\)';
+  assert.ok(Buffer.from(pdf.bytes).toString('latin1').includes(`\n(${body}) Tj\n`));
+  const read = readPdf(pdf.bytes);
+  assert.strictEqual(read.checkStatus, 0, read.checkOutput);
+  const printed = read.text.split('\n')[0].split(' ');
+  rows.forEach(([character, byte], i) => assert.strictEqual(printed[i], byte === 0x3f ? '?' : character, `${character} (${byte.toString(16)})`));
+  assert.deepStrictEqual(printed.slice(rows.length), ['Teil', '(A)']);
 });
 
 test('messages', async (t) => {
