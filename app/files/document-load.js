@@ -16,6 +16,7 @@
     field: 'Feld \u201E{field}\u201C hat einen falschen Typ',
     entry: '{list} {index}: kein Datensatz',
     entryField: '{list} {index}: Feld \u201E{field}\u201C hat einen falschen Typ',
+    nesting: 'Werte tiefer als {levels} Ebenen verschachtelt',
   };
   // The fields the loaders read, by the kind each must have when present: a text field is turned into text
   // and compared, so it must be a string or a number; a record list is walked entry by entry.
@@ -58,10 +59,19 @@
     return null;
   }
 
+  // Values nested deeper than a document may be would overflow every recursive walk of the document later
+  // (copies, saves, the history): the text saying so, or null.
+  function nestingProblem(value) {
+    var nesting = RAMU3D.nesting;
+    return nesting.deeperThan(value, nesting.LEVELS) ? problemText('nesting', { levels: nesting.LEVELS }) : null;
+  }
+
   // Why a value cannot be loaded as a document, or null when it can. Checked before anything is replaced, so a
   // refused document never becomes the open one.
   function documentProblem(value) {
     if (!isRecord(value) || !Array.isArray(value.objects)) return 'noObjects';
+    var nested = nestingProblem(value);
+    if (nested) return nested;
     var field = fieldProblem(value, DOCUMENT_FIELDS);
     if (field) return problemText('field', { field: field });
     var lists = ['objects', 'attachments'];
@@ -165,6 +175,7 @@
     message: message,
     reason: reason,
     isDocument: isDocument,
+    nestingProblem: nestingProblem,
     refusal: refusal,
     nameStem: nameStem,
     parse: parse,

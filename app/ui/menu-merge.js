@@ -64,6 +64,8 @@
   // All or nothing: the incoming copy is checked and re-identified before anything joins the target.
   menu.mergeDocument = function (target, text) {
     var incoming = utils.sanitizeFile(JSON.parse(text));
+    var nested = RAMU3D.documentLoad.nestingProblem(incoming);
+    if (nested) throw new Error(nested);
     if (!utils.isRecord(incoming) || !listOrMissing(incoming.objects) || !listOrMissing(incoming.attachments)) {
       throw new Error('Kein NUDO-Dokument');
     }

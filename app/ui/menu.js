@@ -135,7 +135,7 @@
         chosen.text().then(function (text) {
           var file = utils.sanitizeFile(JSON.parse(text));
           // The same check as every other road in: a document the loaders cannot read never replaces the open one.
-          if (!RAMU3D.documentLoad.isDocument(file)) throw new Error('Kein NUDO-Dokument');
+          if (!RAMU3D.documentLoad.isDocument(file)) throw new Error(RAMU3D.documentLoad.refusal(chosen.name, file));
           showDocument(ctx, file);
           RAMU3D.csg.generateAll(file);
           RAMU3D.panel.init(ctx);

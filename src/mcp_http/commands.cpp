@@ -43,6 +43,7 @@ CommandResult mcp_start(const std::shared_ptr<McpRuntime>& runtime, const PageSc
       const int error = errno;
       return CommandResult::fail(port_not_bindable(port, error != 0 ? std::strerror(error) : "unbekannter Fehler"));
     }
+    server->widen_backlog();
     runtime->token = token;
     runtime->port = port;
   }

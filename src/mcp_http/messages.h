@@ -13,6 +13,11 @@ inline constexpr const char* kPendingLock = "mcp: pending lock";
 inline constexpr const char* kUnknownId = "mcp: unbekannte id";
 inline constexpr const char* kResponderGone = "mcp: responder weg";
 
+// The JSON-RPC error messages of requests the endpoint answers without the page.
+inline constexpr const char* kEndpointBusy = "MCP-Endpunkt ausgelastet, bitte spaeter erneut versuchen";
+inline constexpr const char* kPageUnreachable = "Programmseite nicht erreichbar";
+inline constexpr const char* kPageSilent = "keine Antwort der Programmseite in der vorgesehenen Zeit";
+
 inline std::string port_not_bindable(std::uint16_t port, const std::string& reason) {
   return "mcp_start: Port " + std::to_string(port) + " nicht bindbar: " + reason;
 }

@@ -10,15 +10,25 @@
 #include <nlohmann/json.hpp>
 
 #include "mcp_http/connection_threads.h"
+#include "mcp_http/endpoint_server.h"
+#include "mcp_http/messages.h"
+#include "mcp_http/page_turns.h"
+#include "mcp_http/rpc_request.h"
 #include "util/utf8.h"
 
 namespace mcp_http {
 namespace {
 
 constexpr const char* kPathPrefix = "/mcp/";
-constexpr std::size_t kMaxConnectionThreads = 64;
-// A client gets this long for the first byte of its request and for each further read of header and body.
-constexpr time_t kReadTimeoutSeconds = 2;
+constexpr std::size_t kConnectionSlots = 64;
+// Threads beyond the slots only answer "busy" or end a cut connection, each within moments.
+constexpr std::size_t kMaxConnectionThreads = kConnectionSlots + 16;
+// A connection still waiting for its client after this long gives its slot to a new client when none is free.
+constexpr std::chrono::milliseconds kSlowClientPatience{1000};
+// Requests that wait for the page behind the one it works on; more are answered 503 at once.
+constexpr std::size_t kMaxWaitingForPage = 32;
+// The library's own limit between two requests of a connection; each connection carries one request.
+constexpr time_t kKeepAliveSeconds = 2;
 
 // SO_REUSEADDR lets a restart bind the port at once while closed connections linger. The library's default,
 // SO_REUSEPORT, would also let another program of the same user bind the port and receive our requests.
@@ -61,7 +71,23 @@ void unregister_request(McpRuntime& runtime, std::uint64_t id) {
   if (!pending.poisoned()) runtime.pending_replies.senders.erase(id);
 }
 
-void serve(McpRuntime& runtime, const PageScriptRunner& page, std::mutex& page_turn, const httplib::Request& request,
+// A failure of a request with an id also carries a JSON-RPC error, so that a client learns what happened.
+void fail(httplib::Response& response, int status, const RpcRequest& rpc, const std::string& message) {
+  response.status = status;
+  const std::string error = rpc_error(rpc, message);
+  if (!error.empty()) response.set_content(error, "application/json");
+}
+
+void answer(httplib::Response& response, const std::string& text) {
+  if (text.empty()) {
+    response.status = 202;
+  } else {
+    response.status = 200;
+    response.set_content(text, "application/json");
+  }
+}
+
+void serve(McpRuntime& runtime, const PageScriptRunner& page, PageTurns& page_turns, const httplib::Request& request,
            httplib::Response& response, const httplib::ContentReader& read_body) {
   if (!accepts(current_token(runtime), request)) {
     response.status = 404;
@@ -83,9 +109,18 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, std::mutex& page_t
     response.status = 400;
     return;
   }
-  // Requests are read side by side, but the page takes them one at a time; one that waited for its turn
-  // while the endpoint was stopped is no longer accepted.
-  const std::lock_guard<std::mutex> turn(page_turn);
+  const RpcRequest rpc = read_rpc_request(body);
+  if (const auto own = own_answer(rpc)) return answer(response, *own);
+  // Requests are read side by side, but the page takes those that may change the document one at a time; one
+  // that waited for its turn while the endpoint was stopped is no longer accepted.
+  std::optional<PageTurns::Turn> turn;
+  if (!is_cheap(rpc)) {
+    turn.emplace(page_turns, runtime.reply_timeout);
+    if (!*turn) {
+      response.set_header("Retry-After", "1");
+      return fail(response, 503, rpc, kEndpointBusy);
+    }
+  }
   if (!accepts(current_token(runtime), request)) {
     response.status = 404;
     return;
@@ -93,24 +128,14 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, std::mutex& page_t
   auto [sender, receiver] = make_reply_channel();
   std::optional<ReplySender> kept;
   const auto id = register_request(runtime, std::move(sender), kept);
-  if (!id) {
-    response.status = 503;
-    return;
-  }
+  if (!id) return fail(response, 503, rpc, kPageUnreachable);
   if (!page || !page(page_script(*id, body))) {
     unregister_request(runtime, *id);
-    response.status = 503;
-    return;
+    return fail(response, 503, rpc, kPageUnreachable);
   }
   const auto reply = receiver.wait_for(runtime.reply_timeout);
-  if (!reply) {
-    response.status = 504;
-  } else if (reply->empty()) {
-    response.status = 202;
-  } else {
-    response.status = 200;
-    response.set_content(*reply, "application/json");
-  }
+  if (!reply) return fail(response, 504, rpc, kPageSilent);
+  answer(response, *reply);
 }
 
 }  // namespace
@@ -127,12 +152,11 @@ bool constant_time_equals(const std::string& a, const std::string& b) {
   return difference == 0;
 }
 
-std::shared_ptr<httplib::Server> make_server() {
-  auto server = std::make_shared<httplib::Server>();
+std::shared_ptr<EndpointServer> make_server() {
+  auto server = std::make_shared<EndpointServer>(kConnectionSlots, kSlowClientPatience);
   server->new_task_queue = [] { return new ConnectionThreads(kMaxConnectionThreads); };
   server->set_keep_alive_max_count(1);
-  server->set_keep_alive_timeout(kReadTimeoutSeconds);
-  server->set_read_timeout(kReadTimeoutSeconds, 0);
+  server->set_keep_alive_timeout(kKeepAliveSeconds);
   server->set_payload_max_length(kMaxBodyBytes);
   server->set_socket_options(loopback_socket_options);
   return server;
@@ -141,10 +165,11 @@ std::shared_ptr<httplib::Server> make_server() {
 void mcp_http_server_loop(std::shared_ptr<McpRuntime> runtime, PageScriptRunner page,
                           std::shared_ptr<httplib::Server> server) {
   McpRuntime& state = *runtime;
-  std::mutex page_turn;  // outlives every handler: the library waits for its connections before listen returns
-  server->Post(".*", [&state, &page, &page_turn](const httplib::Request& request, httplib::Response& response,
-                                                 const httplib::ContentReader& read_body) {
-    serve(state, page, page_turn, request, response, read_body);
+  // Outlives every handler: the library waits for its connections before listen returns.
+  PageTurns page_turns(kMaxWaitingForPage);
+  server->Post(".*", [&state, &page, &page_turns](const httplib::Request& request, httplib::Response& response,
+                                                  const httplib::ContentReader& read_body) {
+    serve(state, page, page_turns, request, response, read_body);
   });
   server->listen_after_bind();
 }

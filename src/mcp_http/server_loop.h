@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "mcp_http/endpoint_server.h"
 #include "mcp_http/runtime.h"
 
 namespace mcp_http {
@@ -18,9 +19,9 @@ bool constant_time_equals(const std::string& a, const std::string& b);
 // The largest request body; a longer one is answered 413.
 inline constexpr std::size_t kMaxBodyBytes = 32u << 20;
 
-// A loopback HTTP server that reads each connection on a thread of its own, with short read time-outs, and
-// closes each connection after its response.
-std::shared_ptr<httplib::Server> make_server();
+// A loopback HTTP server that reads each connection on a thread of its own, within a deadline over its whole
+// request, in one of a bounded number of slots, and closes each connection after its response.
+std::shared_ptr<EndpointServer> make_server();
 
 // Entry of the server thread: serves MCP requests until the server is stopped or its listener fails.
 // The runtime must stay alive while the thread runs; the thread holds it for that reason.

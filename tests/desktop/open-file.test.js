@@ -86,22 +86,34 @@ test('a FIFO or a link to /dev/zero named as a ".nudo" is refused at once and th
   assert.ok(app.reports().every((r) => r.tag !== 'shown' || r.value.name !== 'rohr'));
 });
 
-// Opening this document used to alert and yet leave it open, so the autosave kept it and every later start
-// restored a page that showed nothing.
-test('a document the loaders cannot read is refused and never reaches the autosave', async (t) => {
-  const folder = folderWith({ 'kaputt.nudo': '{"name":{"toString":1},"objects":[]}' });
-  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+// Opening the first document used to alert and yet leave it open, so the autosave kept it and every later start
+// restored a page that showed nothing; the second, whose unknown member nests lists 50,000 deep, was opened
+// without complaint and then overflowed the page's stack, leaving it blank.
+const UNREADABLE = [
+  { name: 'kaputt.nudo', text: '{"name":{"toString":1},"objects":[]}', alert: '„kaputt.nudo“ ist keine gültige NUDO-Datei (Feld „name“ hat einen falschen Typ).' },
+  { name: 'tief.nudo', text: `{"name":"tief","objects":[{"vid":"a","type":"cube"}],"extra":${'['.repeat(50000)}${']'.repeat(50000)}}`,
+    alert: '„tief.nudo“ ist keine gültige NUDO-Datei (Werte tiefer als 256 Ebenen verschachtelt).' },
+];
+
+test('a document the loaders cannot read is refused, the start document stays usable and the autosave never keeps it', async (t) => {
   const watcher = `
     window.alert = function (text) { window.__report('alert', String(text)); };
     setInterval(function () {
       var keys = Object.keys(localStorage).filter(function (key) { return /^ramu3d\\.rememberfile\\.[^.]+$/.test(key); });
-      if (keys.length) window.__report('autosave', JSON.parse(localStorage.getItem(keys[0])));
+      var items = document.querySelectorAll('#elementList .item').length;
+      if (keys.length && items) window.__report('autosave', { file: JSON.parse(localStorage.getItem(keys[0])), items: items });
     }, 200);
   `;
-  const app = await startApp([path.join(folder, 'kaputt.nudo')], { pageScript: watcher });
-  t.after(() => app.stop());
-  assert.strictEqual(await app.waitForReport('alert'), '„kaputt.nudo“ ist keine gültige NUDO-Datei (Feld „name“ hat einen falschen Typ).');
-  const saved = await app.waitForReport('autosave');
-  assert.strictEqual(typeof saved.name, 'string');
-  assert.ok(Array.isArray(saved.objects) && saved.objects.length > 0, 'the start document is what the autosave keeps');
+  for (const row of UNREADABLE) {
+    const folder = folderWith({ [row.name]: row.text });
+    t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+    const app = await startApp([path.join(folder, row.name)], { pageScript: watcher });
+    assert.strictEqual(await app.waitForReport('alert'), row.alert);
+    const { file, items } = await app.waitForReport('autosave');
+    assert.strictEqual(typeof file.name, 'string');
+    assert.notStrictEqual(file.name, 'tief');
+    assert.ok(Array.isArray(file.objects) && file.objects.length > 0, 'the start document is what the autosave keeps');
+    assert.ok(items > 0, 'the object list shows the start document');
+    await app.stop();
+  }
 });

@@ -1,8 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <future>
 #include <thread>
@@ -17,29 +12,9 @@ using mcp_http::McpRuntime;
 using mcp_test::kToken;
 using Mode = mcp_test::StandInPage::Mode;
 
-const std::string kPath = std::string("/mcp/") + kToken;
-
-// The endpoint on a free port with a stand-in page in the given mode.
-struct Endpoint {
-  explicit Endpoint(Mode mode, std::chrono::milliseconds reply_timeout = std::chrono::hours(1))
-      : runtime(make_runtime(reply_timeout)), page(runtime, mode) {
-    port = mcp_test::started_port(mcp_http::mcp_start(runtime, page.runner(), 0, kToken));
-  }
-  ~Endpoint() { mcp_http::stop_mcp_server(*runtime); }
-
-  static std::shared_ptr<McpRuntime> make_runtime(std::chrono::milliseconds reply_timeout) {
-    auto runtime = std::make_shared<McpRuntime>();
-    runtime->reply_timeout = reply_timeout;
-    return runtime;
-  }
-  httplib::Result post(const std::string& target, const std::string& body) {
-    return mcp_test::client_for(port)->Post(target, body, "application/json");
-  }
-
-  std::shared_ptr<McpRuntime> runtime;
-  mcp_test::StandInPage page;
-  std::uint16_t port = 0;
-};
+using mcp_test::Endpoint;
+using mcp_test::kPath;
+using mcp_test::RawConnection;
 
 std::string echo_of(std::uint64_t id, const std::string& body) {
   return nlohmann::ordered_json({{"id", id}, {"body", body}}).dump();
@@ -58,11 +33,11 @@ struct HttpCase {
 TEST(McpEndpoint, AnswersEachRequestByMethodPathTokenBodyAndPage) {
   const std::string odd = "{\"q\":\"\\\"a\\\\b\\nc\",\"t\":\"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\t\x01\"}";
   const HttpCase cases[] = {
-      {"token path", Mode::Echo, "POST", kPath, R"({"jsonrpc":"2.0","id":1,"method":"ping"})", 200, "echo"},
+      {"token path", Mode::Echo, "POST", kPath, R"({"jsonrpc":"2.0","id":1,"method":"tools/call"})", 200, "echo"},
       {"query is ignored", Mode::Echo, "POST", kPath + "?session=1", "{}", 200, "echo"},
       {"body reaches the page unchanged", Mode::Echo, "POST", kPath, odd, 200, "echo"},
       {"empty body is handed over", Mode::Echo, "POST", kPath, "", 200, "echo"},
-      {"empty answer", Mode::Empty, "POST", kPath, R"({"method":"notifications/initialized"})", 202, ""},
+      {"empty answer", Mode::Empty, "POST", kPath, R"({"method":"tools/call"})", 202, ""},
       {"trailing slash", Mode::Echo, "POST", kPath + "/", "{}", 404, ""},
       {"letter case of the path", Mode::Echo, "POST", std::string("/MCP/") + kToken, "{}", 404, ""},
       {"letter case of the token", Mode::Echo, "POST", "/mcp/0123456789ABCDEF0123456789abcdef0123", "{}", 404, ""},
@@ -202,27 +177,6 @@ TEST(McpEndpoint, ConcurrentClientsAreHandedToThePageOneAtATime) {
   responder.join();
   EXPECT_TRUE(done);
 }
-
-// A connection to the endpoint that sends what it is given and then nothing more.
-class RawConnection {
- public:
-  RawConnection(std::uint16_t port, const std::string& sent) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    if (!sent.empty()) {
-      EXPECT_EQ(::send(fd_, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
-    }
-  }
-  ~RawConnection() { ::close(fd_); }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-
- private:
-  int fd_;
-};
 
 // Clients that connect and send nothing, or stop in the middle of their header, hold up only themselves. Each
 // of them used to hold the one reader for its whole time-out (about 5 s apiece, so ten of them some 50 s); the

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -89,5 +95,68 @@ inline std::unique_ptr<httplib::Client> client_for(std::uint16_t port) {
   client->set_read_timeout(30, 0);  // far below a stalled wait, far above a prompt answer
   return client;
 }
+
+inline const std::string kPath = std::string("/mcp/") + kToken;
+
+// The endpoint on a free port with a stand-in page in the given mode.
+struct Endpoint {
+  explicit Endpoint(StandInPage::Mode mode, std::chrono::milliseconds reply_timeout = std::chrono::hours(1))
+      : runtime(make_runtime(reply_timeout)), page(runtime, mode) {
+    port = started_port(mcp_http::mcp_start(runtime, page.runner(), 0, kToken));
+  }
+  ~Endpoint() { mcp_http::stop_mcp_server(*runtime); }
+
+  static std::shared_ptr<mcp_http::McpRuntime> make_runtime(std::chrono::milliseconds reply_timeout) {
+    auto runtime = std::make_shared<mcp_http::McpRuntime>();
+    runtime->reply_timeout = reply_timeout;
+    return runtime;
+  }
+  httplib::Result post(const std::string& target, const std::string& body) {
+    return client_for(port)->Post(target, body, "application/json");
+  }
+
+  std::shared_ptr<mcp_http::McpRuntime> runtime;
+  StandInPage page;
+  std::uint16_t port = 0;
+};
+
+// A connection to the endpoint that sends what it is given, when it is given.
+class RawConnection {
+ public:
+  RawConnection(std::uint16_t port, const std::string& sent) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    if (!sent.empty()) {
+      EXPECT_TRUE(send(sent));
+    }
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  // False once the endpoint has closed the connection.
+  bool send(const std::string& text) {
+    return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+
+  // What the endpoint sends until it closes the connection (or stays silent for 30 s).
+  std::string receive_all() {
+    std::string text;
+    char buffer[4096];
+    pollfd entry{fd_, POLLIN, 0};
+    while (::poll(&entry, 1, 30000) > 0) {
+      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+
+ private:
+  int fd_;
+};
 
 }  // namespace mcp_test

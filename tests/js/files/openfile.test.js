@@ -60,7 +60,7 @@ function openfilePage(t, { answers = {}, agent = DESKTOP, globals = {}, confirmA
     ...(bridge ? { __RAMU_HOST__: fake.host } : {}),
     ...globals,
   });
-  loadScripts(context, ['app/files/document-load.js', 'app/files/openfile.js']);
+  loadScripts(context, ['app/core/nesting.js', 'app/files/document-load.js', 'app/files/openfile.js']);
   const boot = () => core.RAMU3D.template.load(core.start);
   const openName = () => core.RAMU3D.tabs && core.RAMU3D.tabs.tab1.file.name;
   return { ...core, ...fake, seen, events, boot, openName, record: context.RAMU3Daddons.UI_openfile, context };
@@ -108,6 +108,11 @@ test('files without an object list are refused at boot with the document message
   assert.strictEqual(page.openName(), 'Start');
 });
 
+// Lists nested `levels` deep.
+function nested(levels) {
+  return '['.repeat(levels) + ']'.repeat(levels);
+}
+
 test('after boot a file replaces the open document at once; a refused one changes nothing', (t) => {
   const rows = [
     { text: doc({ name: 'Neu' }), open: 'Neu', alert: undefined },
@@ -121,6 +126,10 @@ test('after boot a file replaces the open document at once; a refused one change
     { text: '{"objects":[{"type":["box"]}]}', open: 'Start', alert: /\(Objekt 1: Feld „type“ hat einen falschen Typ\)\.$/ },
     { text: '{"objects":[],"attachments":[null]}', open: 'Start', alert: /\(Anhang 1: kein Datensatz\)\.$/ },
     { text: '{"objects":[],"lastmodify":{}}', open: 'Start', alert: /\(Feld „lastmodify“ hat einen falschen Typ\)\.$/ },
+    // The document record and 255 lists in a member are the 256 levels a document may have; one more is refused.
+    { text: `{"name":"Tief","objects":[],"extra":${nested(255)}}`, open: 'Tief', alert: undefined },
+    { text: `{"objects":[],"extra":${nested(256)}}`, open: 'Start', alert: /^„d\.nudo“ ist keine gültige NUDO-Datei \(Werte tiefer als 256 Ebenen verschachtelt\)\.$/ },
+    { text: `{"objects":[{"type":"cube","size":${nested(50000)}}]}`, open: 'Start', alert: /Werte tiefer als 256 Ebenen/ },
   ];
   for (const row of rows) {
     const page = openfilePage(t);

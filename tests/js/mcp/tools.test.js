@@ -86,6 +86,13 @@ test('add appends a copy of the object, regenerates the view and answers the doc
   }
 });
 
+test('add takes an object nested as deep as a document allows', () => {
+  const page = createMcpPage();
+  const { result, data } = callTool(page, 'nudo_add_object', { object: { type: 'cube', size: deep(253) } });
+  assert.strictEqual(result.isError, undefined);
+  assert.strictEqual(page.file.objects[page.file.objects.length - 1].vid, data.vid);
+});
+
 test('add makes a vid of the usual form when the core cannot', () => {
   const page = createMcpPage();
   page.RAMU3D.utils = { generateVid: () => { throw new Error('no'); } };
@@ -93,8 +100,21 @@ test('add makes a vid of the usual form when the core cannot', () => {
   assert.match(data.vid, /^vid\d{13}_[0-9a-z]{1,9}$/);
 });
 
+// A record holding `levels` levels of records {"a": ...}, the innermost holding 1.
+function deep(levels) {
+  return JSON.parse('{"a":'.repeat(levels - 1) + '{"a":1' + '}'.repeat(levels));
+}
+const TOO_DEEP = 'ist tiefer als 254 Ebenen verschachtelt (ein Dokument hoechstens 256 Ebenen)';
+
 const ADD_REFUSALS = [
   { args: {}, error: 'object.type fehlt' },
+  { args: { object: { type: 'cube', size: deep(100000) } }, error: `object ${TOO_DEEP}` },
+  { args: { object: { type: 'cube', size: { x: 1, y: 1, z: 1, w: deep(5000) } } }, error: `object ${TOO_DEEP}` },
+  // The object record is one level: 253 below it make the 254 an object may have, 254 one too many.
+  { args: { object: { type: 'cube', size: deep(254) } }, error: `object ${TOO_DEEP}` },
+  { args: { object: { type: '__proto__' } }, error: "unbekannter Typ '__proto__'" },
+  { args: { object: { type: 'constructor' } }, error: "unbekannter Typ 'constructor'" },
+  { args: { object: { type: 'toString' } }, error: "unbekannter Typ 'toString'" },
   { args: { object: { type: 7 } }, error: 'object.type fehlt' },
   { args: { object: { type: 'thread' } }, error: "unbekannter Typ 'thread'" },
   { args: { object: { type: 'Cube' } }, error: "unbekannter Typ 'Cube'" },
@@ -138,6 +158,7 @@ const UPDATE_REFUSALS = [
   { args: { vid: 'vidNone', patch: {} }, error: "vid 'vidNone' nicht gefunden" },
   { args: { vid: 'vidA', patch: { vid: 5 } }, error: 'vid kann nicht geaendert werden' },
   { args: { vid: 'vidA', patch: { vid: null } }, error: 'vid kann nicht geaendert werden' },
+  { args: { vid: 'vidA', patch: { size: deep(100000) } }, error: `patch ${TOO_DEEP}` },
 ];
 
 test('update refuses an unknown vid and any change of the vid', () => {

@@ -4,7 +4,8 @@ const assert = require('node:assert');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
 
 const context = loadScripts(createPageContext(), [
-  'app/core/namespace.js', 'app/core/utils.js', 'app/core/docrefs.js', 'app/ui/menu.js', 'app/ui/menu-merge.js',
+  'app/core/namespace.js', 'app/core/utils.js', 'app/core/nesting.js', 'app/core/docrefs.js', 'app/files/document-load.js',
+  'app/ui/menu.js', 'app/ui/menu-merge.js',
 ]);
 const { RAMU3D } = context;
 const menu = RAMU3D.menu;
@@ -87,11 +88,12 @@ test('a merge that fails changes nothing in the open document', () => {
     { name: 'not JSON', text: '{"objects": [' },
     { name: 'objects not a list', text: JSON.stringify({ objects: { a: 1 } }) },
     { name: 'attachments not a list', text: JSON.stringify({ objects: [{ vid: 'a', type: 'cube' }], attachments: 'x' }) },
+    { name: 'an object nested past the bound', text: `{"objects":[{"vid":"x","type":"cube","size":${'['.repeat(50000)}${']'.repeat(50000)}}]}`, error: /Werte tiefer als 256 Ebenen verschachtelt/ },
   ];
-  for (const { name, text } of rows) {
+  for (const { name, text, error } of rows) {
     const target = JSON.parse(documentText());
     const before = JSON.stringify(target);
-    assert.throws(() => menu.mergeDocument(target, text), name);
+    assert.throws(() => menu.mergeDocument(target, text), error, name);
     assert.strictEqual(JSON.stringify(target), before, name);
   }
 });
