@@ -1,0 +1,49 @@
+#pragma once
+// What every boolean's result must be: closed, oriented and manifold by index, without triangles of no area
+// (in doubles and after the reply's rounding to float32), not touching or crossing itself, and of the volume
+// CGAL's exact corefinement gives for the same operands.
+#include <string>
+#include <vector>
+
+#include "kernel/boolean/boolean.h"
+
+namespace boolean_fuzz {
+
+using kernel::boolean::Mesh;
+using kernel::boolean::Op;
+
+// Failure classes, as the runner prints them.
+inline constexpr const char* kOpen = "open-or-non-manifold";
+inline constexpr const char* kZeroArea = "zero-area";
+inline constexpr const char* kZeroAreaFloat = "zero-area-float32";
+inline constexpr const char* kSelfIntersection = "self-intersection";
+inline constexpr const char* kVolume = "wrong-volume";
+inline constexpr const char* kError = "error";
+inline constexpr const char* kSignal = "signal";
+inline constexpr const char* kStall = "stall";
+// Not a fault of the kernel: corefinement has no manifold result (parts touching along an edge), so the
+// volume is not compared.
+inline constexpr const char* kNoOracle = "no-oracle";
+// Nor this: the checks of a result (the exact reference) ran past the time limit.
+inline constexpr const char* kChecksStall = "checks-stall";
+
+struct Finding {
+  std::string kind;
+  std::string detail;
+};
+
+// Directed edges (by vertex index) not used exactly once while their reverse is used exactly once.
+std::size_t unmatchedEdges(const Mesh& mesh);
+
+// Triangles whose height (twice the area over the longest side) is under 1e-9 of the mesh's box diagonal;
+// with `asFloat`, measured on the corners rounded to float32 as the reply sends them.
+std::size_t zeroAreaTriangles(const Mesh& mesh, bool asFloat);
+
+// Volume of a closed mesh, summed about its box's centre so that work far from the origin keeps its digits.
+double volumeOf(const Mesh& mesh);
+
+// The result of the first operand combined with each of the others by op, checked; the oracle's volume is
+// the exact fold over the same operand meshes. Findings are empty when the result is sound.
+std::vector<Finding> checkResult(const std::vector<Mesh>& operands, Op op, const Mesh& result);
+
+}  // namespace boolean_fuzz
