@@ -6,9 +6,14 @@
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
+#include <CGAL/intersections.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace boolean_oracle {
 namespace {
@@ -83,6 +88,41 @@ double volume(const std::vector<kernel::boolean::Mesh>& operands, Op op) {
   return ok ? volumeOf(result) : std::numeric_limits<double>::quiet_NaN();
 }
 
-bool selfIntersects(const kernel::boolean::Mesh& mesh) { return PMP::does_self_intersect(exact(mesh)); }
+double selfCrossingDepth(const kernel::boolean::Mesh& mesh) {
+  const Exact m = exact(mesh);
+  std::vector<std::pair<Exact::Face_index, Exact::Face_index>> pairs;
+  PMP::self_intersections(m, std::back_inserter(pairs));
+  if (pairs.empty()) return -1;
+  const auto triangle = [&](Exact::Face_index f) {
+    std::vector<K::Point_3> p;
+    for (const Exact::Vertex_index v : m.vertices_around_face(m.halfedge(f))) p.push_back(m.point(v));
+    return K::Triangle_3(p[0], p[1], p[2]);
+  };
+  // How far the triangle reaches to the lesser side of the other's plane.
+  const auto through = [](const K::Triangle_3& t, const K::Triangle_3& other) {
+    const K::Plane_3 plane = other.supporting_plane();
+    const double norm = std::sqrt(CGAL::to_double(plane.orthogonal_vector().squared_length()));
+    double above = 0, below = 0;
+    for (int i = 0; i < 3; ++i) {
+      const double d =
+          CGAL::to_double(plane.a() * t[i].x() + plane.b() * t[i].y() + plane.c() * t[i].z() + plane.d()) / norm;
+      above = std::max(above, d);
+      below = std::max(below, -d);
+    }
+    return std::min(above, below);
+  };
+  double deepest = 0;
+  for (const auto& [f, g] : pairs) {
+    const K::Triangle_3 a = triangle(f), b = triangle(g);
+    if (a.is_degenerate() || b.is_degenerate()) continue;
+    double depth = std::min(through(a, b), through(b, a));
+    if (depth <= 0) continue;
+    const auto common = CGAL::intersection(a, b);
+    const K::Segment_3* segment = common ? boost::get<K::Segment_3>(&*common) : nullptr;
+    depth = segment ? std::min(depth, std::sqrt(CGAL::to_double(segment->squared_length()))) : 0;
+    deepest = std::max(deepest, depth);
+  }
+  return deepest;
+}
 
 }  // namespace boolean_oracle

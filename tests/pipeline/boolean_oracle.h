@@ -13,8 +13,10 @@ double volume(const kernel::boolean::Mesh& a, const kernel::boolean::Mesh& b, ke
 // finds no manifold result.
 double volume(const std::vector<kernel::boolean::Mesh>& operands, kernel::boolean::Op op);
 
-// Whether two triangles of a closed mesh cross or touch anywhere but along the edge or at the corner they
-// share, decided exactly.
-bool selfIntersects(const kernel::boolean::Mesh& mesh);
+// How deep a closed mesh crosses itself, decided exactly: -1 when no two triangles meet anywhere but along the
+// edge or at the corner they share; else the largest, over pairs that meet, of how far each reaches through
+// the other's plane on both sides and how long their common segment is (0 for pairs that only touch: one on
+// one side of the other, or meeting in a point).
+double selfCrossingDepth(const kernel::boolean::Mesh& mesh);
 
 }  // namespace boolean_oracle

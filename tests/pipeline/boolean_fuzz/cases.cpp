@@ -386,7 +386,7 @@ Node farFromOrigin(Random& r, std::string& kind) {
 
 Mesh meshOf(const Solid& s) { return Mesh{s.vertices(), s.triangles(), {}}; }
 
-bool isFault(const Finding& f) { return f.kind != kNoOracle; }
+bool isFault(const Finding& f) { return boolean_fuzz::isFault(f.kind); }
 
 struct Failed {
   Step step;
@@ -401,7 +401,10 @@ Solid run(const Node& n, const Progress& progress, Outcome& outcome) {
     Step s = runStep(operands, op, all, progress.checking);
     ++outcome.steps;
     if (std::any_of(s.findings.begin(), s.findings.end(), isFault)) throw Failed{std::move(s)};
-    if (!s.findings.empty()) ++outcome.noOracle;
+    for (const Finding& f : s.findings) {
+      if (f.kind == kNoOracle) ++outcome.noOracle;
+      if (f.kind == kSelfTouching) ++outcome.touching;
+    }
     return s.result;
   };
   if (n.kind == Node::Kind::UnionAll) return step(parts, Op::Union, true);

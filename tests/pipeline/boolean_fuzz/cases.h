@@ -53,6 +53,7 @@ struct Outcome {
   Step failing;              // the first step whose result failed a check
   std::size_t steps = 0;     // booleans run
   std::size_t noOracle = 0;  // steps whose volume had no exact reference
+  std::size_t touching = 0;  // steps whose result touches itself within the tolerance
 };
 
 Outcome evaluate(const Case& c, const Progress& progress = {});

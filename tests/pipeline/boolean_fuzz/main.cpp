@@ -26,9 +26,6 @@ namespace {
 
 using namespace boolean_fuzz;
 
-// A fault of the kernel, not a case the checks could not judge.
-bool isFault(const std::string& kind) { return kind != kChecksStall; }
-
 struct Options {
   std::uint64_t from = 0, to = 0;
   std::string dump;
@@ -56,7 +53,8 @@ void send(int out, const std::string& s) {
 }
 
 // In the child: "kind K" first, "running" before each boolean and "checking" once the kernel returned; then
-// the findings, one "class<TAB>detail" line each, and "steps N M".
+// the faults found, one "class<TAB>detail" line each, "steps N M" (booleans, those without an exact volume)
+// and a line for the booleans whose result touches itself.
 void runCase(const Options& o, std::uint64_t seed, int out, bool trace) {
   const Case c = generate(seed);
   send(out, "kind " + c.kind + "\n");
@@ -68,11 +66,13 @@ void runCase(const Options& o, std::uint64_t seed, int out, bool trace) {
   progress.checking = [&] { send(out, "checking\n"); };
   std::ostringstream text;
   const Outcome outcome = evaluate(c, progress);
-  std::size_t noOracle = outcome.noOracle;
+  std::size_t noOracle = outcome.noOracle, touching = outcome.touching;
   if (outcome.failed) {
     for (const Finding& f : outcome.failing.findings) {
       if (f.kind == kNoOracle) {
         ++noOracle;
+      } else if (f.kind == kSelfTouching) {
+        ++touching;
       } else {
         text << f.kind << '\t' << f.detail << '\n';
       }
@@ -80,6 +80,7 @@ void runCase(const Options& o, std::uint64_t seed, int out, bool trace) {
     if (!o.dump.empty()) writeCaseFile(dumpPath(o, seed), {seed, c.kind, describe(c.root), outcome.failing});
   }
   text << "steps " << outcome.steps << ' ' << noOracle << '\n';
+  if (touching > 0) text << kSelfTouching << '\t' << touching << " booleans\n";
   send(out, text.str());
 }
 
@@ -139,7 +140,7 @@ int replay(const std::vector<std::string>& files) {
     bool fault = false;
     for (const Finding& f : step.findings) {
       std::cout << ' ' << f.kind << " (" << f.detail << ')';
-      fault = fault || f.kind != kNoOracle;
+      fault = fault || isFault(f.kind);
     }
     std::cout << (fault ? "\n" : " sound\n");
     failed += fault;

@@ -105,17 +105,8 @@ std::vector<Finding> checkResult(const std::vector<Mesh>& operands, Op op, const
     findings.push_back({kZeroAreaFloat, std::to_string(n) + " triangles"});
   }
   if (unmatched > 0) return findings;
-  if (!result.triangles.empty() && boolean_oracle::selfIntersects(result)) {
-    findings.push_back({kSelfIntersection, "triangles cross or touch"});
-  }
-  const double exact = boolean_oracle::volume(operands, op);
-  if (std::isnan(exact)) {
-    findings.push_back({kNoOracle, "corefinement has no manifold result"});
-    return findings;
-  }
-  // What is thinner than the tolerance (1e-9 of the operands' box diagonal) may vanish or appear: at most
-  // that thickness over the operands' surfaces; and no corner can be placed closer than its own coordinates'
-  // last digit.
+  // The tolerance: 1e-9 of the operands' box diagonal, and no corner can be placed closer than its own
+  // coordinates' last digit.
   std::vector<Vec3> corners;
   double surfaces = 0;
   for (const Mesh& m : operands) {
@@ -126,9 +117,23 @@ std::vector<Finding> checkResult(const std::vector<Mesh>& operands, Op op, const
   const double far = corners.empty() ? 0
                                      : std::max({std::abs(box.min.x), std::abs(box.min.y), std::abs(box.min.z),
                                                  std::abs(box.max.x), std::abs(box.max.y), std::abs(box.max.z)});
-  const double thickness = 1e-9 * diagonal(box) + std::ldexp(far, -52);
+  const double tolerance = 1e-9 * diagonal(box) + std::ldexp(far, -52);
+  if (!result.triangles.empty()) {
+    const double depth = boolean_oracle::selfCrossingDepth(result);
+    if (depth > tolerance) {
+      findings.push_back({kSelfCrossing, "triangles cross by " + text(depth)});
+    } else if (depth >= 0) {
+      findings.push_back({kSelfTouching, "triangles touch"});
+    }
+  }
+  const double exact = boolean_oracle::volume(operands, op);
+  if (std::isnan(exact)) {
+    findings.push_back({kNoOracle, "corefinement has no manifold result"});
+    return findings;
+  }
+  // What is thinner than the tolerance may vanish or appear: at most that thickness over the operands' surfaces.
   const double got = volumeOf(result);
-  if (!(std::abs(got - exact) <= 1e-9 * std::abs(exact) + thickness * surfaces)) {
+  if (!(std::abs(got - exact) <= 1e-9 * std::abs(exact) + tolerance * surfaces)) {
     findings.push_back({kVolume, text(got) + " against exact " + text(exact)});
   }
   return findings;

@@ -1,6 +1,6 @@
 #pragma once
 // What every boolean's result must be: closed, oriented and manifold by index, without triangles of no area
-// (in doubles and after the reply's rounding to float32), not touching or crossing itself, and of the volume
+// (in doubles and after the reply's rounding to float32), not crossing itself, and of the volume
 // CGAL's exact corefinement gives for the same operands.
 #include <string>
 #include <vector>
@@ -16,7 +16,8 @@ using kernel::boolean::Op;
 inline constexpr const char* kOpen = "open-or-non-manifold";
 inline constexpr const char* kZeroArea = "zero-area";
 inline constexpr const char* kZeroAreaFloat = "zero-area-float32";
-inline constexpr const char* kSelfIntersection = "self-intersection";
+// Two triangles crossing deeper than the tolerance (1e-9 of the operands' box diagonal).
+inline constexpr const char* kSelfCrossing = "self-crossing";
 inline constexpr const char* kVolume = "wrong-volume";
 inline constexpr const char* kError = "error";
 inline constexpr const char* kSignal = "signal";
@@ -24,8 +25,17 @@ inline constexpr const char* kStall = "stall";
 // Not a fault of the kernel: corefinement has no manifold result (parts touching along an edge), so the
 // volume is not compared.
 inline constexpr const char* kNoOracle = "no-oracle";
+// Nor this: triangles that touch (a vertex on another triangle, two shells meeting along an edge) or cross
+// by less than the tolerance.
+inline constexpr const char* kSelfTouching = "self-touching";
 // Nor this: the checks of a result (the exact reference) ran past the time limit.
 inline constexpr const char* kChecksStall = "checks-stall";
+
+// A fault of the kernel, as against a note (no exact volume, a touch within the tolerance, checks that ran
+// too long).
+inline bool isFault(const std::string& kind) {
+  return kind != kNoOracle && kind != kSelfTouching && kind != kChecksStall;
+}
 
 struct Finding {
   std::string kind;

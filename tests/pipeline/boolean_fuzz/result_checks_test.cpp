@@ -84,7 +84,7 @@ TEST(BooleanFuzzChecks, ReportEachBrokenResultWithItsClass) {
        [] { return splitTop(kUnion, [](Vec3 a, Vec3 b) {
               return Vec3{(a.x + b.x) / 2, (a.y + b.y) / 2, kTop};
             }); },
-       {boolean_fuzz::kZeroArea, boolean_fuzz::kZeroAreaFloat, boolean_fuzz::kSelfIntersection}},
+       {boolean_fuzz::kZeroArea, boolean_fuzz::kZeroAreaFloat, boolean_fuzz::kSelfTouching}},
       {"triangle flat only in float32",
        [] {
          // The new corner 1e-7 inside the triangle from its edge's middle: more than 1e-9 of the box's
@@ -97,16 +97,30 @@ TEST(BooleanFuzzChecks, ReportEachBrokenResultWithItsClass) {
          });
        },
        {boolean_fuzz::kZeroAreaFloat}},
-      {"two boxes crossing in one mesh",
+      {"two boxes meeting along an edge in one mesh",
        [] {
-         Mesh m = kOperands[0];
+         // Closed by index and of the union's volume (1,000 + 500): it only touches itself.
+         Mesh m = meshOf(Solid::cube({10, 10, 10}).translated({kAt, kAt, kAt}));
+         const Mesh other = meshOf(Solid::cube({5, 10, 10}).translated({kAt + 10, kAt + 10, kAt}));
          const auto base = static_cast<std::uint32_t>(m.vertices.size());
-         for (const Vec3& p : kOperands[1].vertices) m.vertices.push_back(p);
-         for (const kernel::Triangle& t : kOperands[1].triangles)
+         for (const Vec3& p : other.vertices) m.vertices.push_back(p);
+         for (const kernel::Triangle& t : other.triangles)
            m.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
          return m;
        },
-       {boolean_fuzz::kSelfIntersection, boolean_fuzz::kVolume}},
+       {boolean_fuzz::kSelfTouching}},
+      {"two boxes crossing in one mesh",
+       [] {
+         // The first operand and a box moved along every axis, so that their faces cross.
+         Mesh m = kOperands[0];
+         const Mesh other = meshOf(Solid::cube({10, 10, 10}).translated({kAt + 5, kAt + 5, kAt + 5}));
+         const auto base = static_cast<std::uint32_t>(m.vertices.size());
+         for (const Vec3& p : other.vertices) m.vertices.push_back(p);
+         for (const kernel::Triangle& t : other.triangles)
+           m.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+         return m;
+       },
+       {boolean_fuzz::kSelfCrossing, boolean_fuzz::kVolume}},
       {"wrong volume",
        [] {
          return meshOf(Solid::cube({15, 10, 10.001}));
