@@ -91,8 +91,7 @@ function report() {
     + `(${noOracle} without an exact volume), ${seconds} s on ${values.jobs} processes`);
   for (const [name, seeds] of [...failures].sort()) {
     seeds.sort((x, y) => x - y);
-    const shown = seeds.length > 40 ? `${seeds.slice(0, 40).join(' ')} ...` : seeds.join(' ');
-    console.log(`${name}: ${seeds.length} seeds: ${shown}`);
+    console.log(`${name}: ${seeds.length} seeds: ${seeds.join(' ')}`);
   }
   const failed = [...kinds.values()].reduce((n, k) => n + k.failed, 0);
   console.log(`failed cases: ${failed} of ${cases}; by kind: `

@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
       }
     }
     if (run.stalled) classes.insert(last == "checking" ? kChecksStall : kStall);
-    if (run.signal != 0) classes.insert(std::string(kSignal));
+    if (run.signal != 0) classes.insert(last == "checking" ? kChecksSignal : kSignal);
     if (run.status != 0) classes.insert(kError);
     if ((run.stalled || run.signal != 0) && !o.dump.empty()) {
       // Again, writing each boolean's operands before it runs: the last one written is the culprit.

@@ -126,9 +126,13 @@ std::vector<Finding> checkResult(const std::vector<Mesh>& operands, Op op, const
       findings.push_back({kSelfTouching, "triangles touch"});
     }
   }
-  const double exact = boolean_oracle::volume(operands, op);
+  // Corefinement needs operands that do not meet themselves (it may crash otherwise); one that touches itself
+  // is a sound result of an earlier step, so its volume here is not compared.
+  const bool touching = std::any_of(operands.begin(), operands.end(),
+                                    [](const Mesh& m) { return boolean_oracle::selfCrossingDepth(m) >= 0; });
+  const double exact = touching ? std::nan("") : boolean_oracle::volume(operands, op);
   if (std::isnan(exact)) {
-    findings.push_back({kNoOracle, "corefinement has no manifold result"});
+    findings.push_back({kNoOracle, touching ? "an operand touches itself" : "corefinement has no manifold result"});
     return findings;
   }
   // What is thinner than the tolerance may vanish or appear: at most that thickness over the operands' surfaces.

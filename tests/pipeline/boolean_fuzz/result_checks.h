@@ -22,19 +22,20 @@ inline constexpr const char* kVolume = "wrong-volume";
 inline constexpr const char* kError = "error";
 inline constexpr const char* kSignal = "signal";
 inline constexpr const char* kStall = "stall";
-// Not a fault of the kernel: corefinement has no manifold result (parts touching along an edge), so the
-// volume is not compared.
+// Not a fault of the kernel: corefinement has no manifold result (parts touching along an edge) or an operand
+// touches itself, so the volume is not compared.
 inline constexpr const char* kNoOracle = "no-oracle";
 // Nor this: triangles that touch (a vertex on another triangle, two shells meeting along an edge) or cross
 // by less than the tolerance.
 inline constexpr const char* kSelfTouching = "self-touching";
-// Nor this: the checks of a result (the exact reference) ran past the time limit.
+// Nor these: the checks of a result (the exact reference) ran past the time limit or died.
 inline constexpr const char* kChecksStall = "checks-stall";
+inline constexpr const char* kChecksSignal = "checks-signal";
 
 // A fault of the kernel, as against a note (no exact volume, a touch within the tolerance, checks that ran
 // too long).
 inline bool isFault(const std::string& kind) {
-  return kind != kNoOracle && kind != kSelfTouching && kind != kChecksStall;
+  return kind != kNoOracle && kind != kSelfTouching && kind != kChecksStall && kind != kChecksSignal;
 }
 
 struct Finding {
