@@ -1,13 +1,19 @@
 // The only test unit that includes the corefinement code: it takes about a minute to compile.
 #include "boolean_oracle.h"
 
-#include <limits>
-#include <stdexcept>
-
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
+#include <CGAL/intersections.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+#include <utility>
 
 namespace boolean_oracle {
 namespace {
@@ -15,6 +21,7 @@ namespace {
 namespace PMP = CGAL::Polygon_mesh_processing;
 using K = CGAL::Exact_predicates_exact_constructions_kernel;
 using Exact = CGAL::Surface_mesh<K::Point_3>;
+using kernel::boolean::Op;
 
 Exact exact(const kernel::boolean::Mesh& m) {
   Exact out;
@@ -28,24 +35,94 @@ Exact exact(const kernel::boolean::Mesh& m) {
   return out;
 }
 
+bool combine(Exact& a, Exact& b, Op op, Exact& result) {
+  switch (op) {
+    case Op::Union:
+      return PMP::corefine_and_compute_union(a, b, result);
+    case Op::Difference:
+      return PMP::corefine_and_compute_difference(a, b, result);
+    case Op::Intersection:
+      return PMP::corefine_and_compute_intersection(a, b, result);
+  }
+  return false;
+}
+
+// The operands combined pairwise as a balanced tree: the exact corners of a result computed from results
+// grow with each level, so a chain of n would cost exponentially more than log n levels. False when a step
+// has no manifold result.
+bool reduce(std::vector<Exact> parts, Op op, Exact& out) {
+  while (parts.size() > 1) {
+    std::vector<Exact> next;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+      Exact result;
+      if (!combine(parts[i], parts[i + 1], op, result)) return false;
+      next.push_back(std::move(result));
+    }
+    if (parts.size() % 2) next.push_back(std::move(parts.back()));
+    parts = std::move(next);
+  }
+  out = std::move(parts[0]);
+  return true;
+}
+
+double volumeOf(const Exact& m) { return m.is_empty() ? 0.0 : CGAL::to_double(PMP::volume(m)); }
+
 }  // namespace
 
-double volume(const kernel::boolean::Mesh& a, const kernel::boolean::Mesh& b, kernel::boolean::Op op) {
+double volume(const kernel::boolean::Mesh& a, const kernel::boolean::Mesh& b, Op op) {
   Exact ea = exact(a), eb = exact(b), result;
-  bool ok = false;
-  switch (op) {
-    case kernel::boolean::Op::Union:
-      ok = PMP::corefine_and_compute_union(ea, eb, result);
-      break;
-    case kernel::boolean::Op::Difference:
-      ok = PMP::corefine_and_compute_difference(ea, eb, result);
-      break;
-    case kernel::boolean::Op::Intersection:
-      ok = PMP::corefine_and_compute_intersection(ea, eb, result);
-      break;
+  if (!combine(ea, eb, op, result)) return std::numeric_limits<double>::quiet_NaN();
+  return volumeOf(result);
+}
+
+double volume(const std::vector<kernel::boolean::Mesh>& operands, Op op) {
+  if (operands.empty()) return 0;
+  std::vector<Exact> rest;
+  for (std::size_t i = 1; i < operands.size(); ++i) rest.push_back(exact(operands[i]));
+  if (rest.empty()) return volumeOf(exact(operands[0]));
+  // a - b - c - ... is a - (b + c + ...); unions and intersections group freely.
+  Exact first = exact(operands[0]), tools, result;
+  const bool ok = op == Op::Difference
+                      ? reduce(std::move(rest), Op::Union, tools) && combine(first, tools, op, result)
+                      : (rest.insert(rest.begin(), std::move(first)), reduce(std::move(rest), op, result));
+  return ok ? volumeOf(result) : std::numeric_limits<double>::quiet_NaN();
+}
+
+double selfCrossingDepth(const kernel::boolean::Mesh& mesh) {
+  const Exact m = exact(mesh);
+  std::vector<std::pair<Exact::Face_index, Exact::Face_index>> pairs;
+  PMP::self_intersections(m, std::back_inserter(pairs));
+  if (pairs.empty()) return -1;
+  const auto triangle = [&](Exact::Face_index f) {
+    std::vector<K::Point_3> p;
+    for (const Exact::Vertex_index v : m.vertices_around_face(m.halfedge(f))) p.push_back(m.point(v));
+    return K::Triangle_3(p[0], p[1], p[2]);
+  };
+  // How far the triangle reaches to the lesser side of the other's plane.
+  const auto through = [](const K::Triangle_3& t, const K::Triangle_3& other) {
+    const K::Plane_3 plane = other.supporting_plane();
+    const double norm = std::sqrt(CGAL::to_double(plane.orthogonal_vector().squared_length()));
+    double above = 0, below = 0;
+    for (int i = 0; i < 3; ++i) {
+      const double d =
+          CGAL::to_double(plane.a() * t[i].x() + plane.b() * t[i].y() + plane.c() * t[i].z() + plane.d()) / norm;
+      above = std::max(above, d);
+      below = std::max(below, -d);
+    }
+    return std::min(above, below);
+  };
+  double deepest = 0;
+  for (const auto& [f, g] : pairs) {
+    const K::Triangle_3 a = triangle(f), b = triangle(g);
+    if (a.is_degenerate() || b.is_degenerate()) continue;
+    double depth = std::min(through(a, b), through(b, a));
+    if (depth <= 0) continue;
+    const auto common = CGAL::intersection(a, b);
+    const K::Segment_3* segment = common ? boost::get<K::Segment_3>(&*common) : nullptr;
+    depth = segment ? std::min(depth, std::sqrt(CGAL::to_double(segment->squared_length()))) : 0;
+    deepest = std::max(deepest, depth);
   }
-  if (!ok) return std::numeric_limits<double>::quiet_NaN();
-  return result.is_empty() ? 0.0 : CGAL::to_double(PMP::volume(result));
+  return deepest;
 }
 
 }  // namespace boolean_oracle
