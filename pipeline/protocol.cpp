@@ -18,6 +18,8 @@ json buildReply(const json& payload) {
   const kernel::Solid solid = pipeline.build(read::text(payload, "jsonStr", ""), read::text(payload, "vid", ""));
   if (solid.isEmpty()) return {{"empty", true}};
   const kernel::MeshGL mesh = solid.mesh();
+  // A solid smaller than float32's spacing where it lies has no triangles left in the reply.
+  if (mesh.triVerts.empty()) return {{"empty", true}};
   return {{"numTri", mesh.numTri()},
           {"numProp", mesh.numProp},
           {"vp", base64OfFloats(mesh.vertProperties)},

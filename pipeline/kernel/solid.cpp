@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -23,6 +24,25 @@ bool sameMesh(const Solid& a, const Solid& b) {
 }
 
 bool separated(const Box3& a, const Box3& b) { return !boolean::meets(a, b); }
+
+// The mesh with its corners rounded to float32, as a reply carries them, and `face` giving each triangle's
+// triangle in the solid. Where the rounding flattened thin triangles, those are removed as a boolean removes
+// its own, on the rounded corners: no triangle of the reply is of no area where the removal can help it.
+boolean::Mesh roundedToFloat(const SolidData& data) {
+  boolean::Mesh m;
+  m.vertices.reserve(data.vertices.size());
+  for (const Vec3& p : data.vertices) {
+    m.vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+  }
+  m.triangles = data.triangles;
+  m.face.resize(m.triangles.size());
+  std::iota(m.face.begin(), m.face.end(), 0u);
+  Box3 box{m.vertices.front(), m.vertices.front()};
+  for (const Vec3& p : m.vertices) box = boolean::merged(box, {p, p});
+  const Vec3 d{box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
+  boolean::removeDegenerates(m, 1e-9 * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+  return m;
+}
 
 // Solids whose boxes do not touch one another: their union is all the meshes side by side.
 Solid concatenate(const std::vector<Solid>& parts) {
@@ -81,10 +101,14 @@ Solid Solid::fromMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangle
 }
 
 double Solid::volume() const {
+  if (isEmpty()) return 0;
   double six_v = 0;
   const auto& v = vertices();
+  // About a corner of the solid, so that far from the origin its digits do not cancel out.
+  const Vec3 o = v.front();
+  const auto from = [&](std::uint32_t i) { return Vec3{v[i].x - o.x, v[i].y - o.y, v[i].z - o.z}; };
   for (const Triangle& t : triangles()) {
-    const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
+    const Vec3 a = from(t[0]), b = from(t[1]), c = from(t[2]);
     six_v += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
   }
   return six_v / 6;
@@ -358,21 +382,22 @@ void dropUnusedVertices(std::vector<Vec3>& vertices, std::vector<Triangle>& tria
 MeshGL Solid::mesh() const {
   MeshGL out;
   if (isEmpty()) return out;
-  const auto& v = data_->vertices;
+  const boolean::Mesh rounded = roundedToFloat(*data_);
+  const auto& v = rounded.vertices;
   if (!hasColors()) {
     out.vertProperties.reserve(v.size() * 3);
     for (const Vec3& p : v) {
       out.vertProperties.insert(out.vertProperties.end(),
                                 {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
     }
-    for (const Triangle& t : data_->triangles) out.triVerts.insert(out.triVerts.end(), t.begin(), t.end());
+    for (const Triangle& t : rounded.triangles) out.triVerts.insert(out.triVerts.end(), t.begin(), t.end());
     return out;
   }
   out.numProp = 6;
   std::map<std::tuple<std::uint32_t, float, float, float>, std::uint32_t> written;
-  for (std::size_t f = 0; f < data_->triangles.size(); ++f) {
-    const Rgb c = data_->face_colors[f];
-    for (std::uint32_t i : data_->triangles[f]) {
+  for (std::size_t f = 0; f < rounded.triangles.size(); ++f) {
+    const Rgb c = data_->face_colors[rounded.face[f]];
+    for (std::uint32_t i : rounded.triangles[f]) {
       const auto [it, is_new] = written.try_emplace({i, c.r, c.g, c.b}, static_cast<std::uint32_t>(written.size()));
       if (is_new) {
         const Vec3 p = v[i];

@@ -10,8 +10,7 @@ namespace {
 boolean::Mesh operandOf(const Solid& s) {
   boolean::Mesh m{s.vertices(), s.triangles(), s.data()->faces};
   if (m.face.size() != m.triangles.size()) {
-    const double size = std::max(1.0, boolean::largestCoordinate(m.vertices));
-    m.face = boolean::flatFaces(m.vertices, m.triangles, s.faceColors(), size * 1e-9);
+    m.face = boolean::flatFaces(m.vertices, m.triangles, s.faceColors(), boolean::largestExtent(m.vertices) * 1e-9);
   }
   return m;
 }

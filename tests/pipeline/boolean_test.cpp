@@ -279,6 +279,38 @@ TEST(MeshBoolean, TakesOperandsTouchingThemselves) {
                 "spheres on spheres", [&](Op op) { return op == Op::Union ? 3 * ball : ball; });
 }
 
+// Tolerances follow the operands' size, not where they lie: walls far thicker than it stay, far from the origin
+// as near it. The volumes expected are those of the boxes' overlaps in the same doubles.
+TEST(MeshBoolean, KeepsThinPartsFarFromTheOrigin) {
+  const auto overlap = [](Vec3 lo, Vec3 hi) { return (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z); };
+  const Vec3 wallLow{1000.000001, 1e-6, 1e-6}, wallHigh{1010.000001, 10.000001, 10.000001};
+  const Vec3 tinyLow{1e5 + 5e-5, 1e5, 1e5}, tinyHigh{1e5 + 1.5e-4, 1e5 + 1e-4, 1e5 + 1e-4};
+  struct Far {
+    std::string name;
+    Mesh a, b;
+    Op op;
+    double expected;
+  };
+  const std::vector<Far> cases = {
+      {"a cube at x = 1000 less its copy moved 1e-6 on each axis", box({1000, 0, 0}, {1010, 10, 10}),
+       box(wallLow, wallHigh), Op::Difference, 1000 - overlap(wallLow, {1010, 10, 10})},
+      {"overlapping cubes at x = 1e15", box({1e15, 0, 0}, {1e15 + 10, 10, 10}), box({1e15 + 5, 0, 0}, {1e15 + 15, 10, 10}),
+       Op::Union, 1500},
+      {"overlapping 1e-4 cubes at 1e5", box({1e5, 1e5, 1e5}, {1e5 + 1e-4, 1e5 + 1e-4, 1e5 + 1e-4}),
+       box(tinyLow, tinyHigh), Op::Union,
+       overlap({1e5, 1e5, 1e5}, {1e5 + 1e-4, 1e5 + 1e-4, 1e5 + 1e-4}) + overlap(tinyLow, tinyHigh) -
+           overlap(tinyLow, {1e5 + 1e-4, 1e5 + 1e-4, 1e5 + 1e-4})},
+  };
+  for (const Far& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Mesh result = kernel::boolean::apply(c.a, c.b, c.op);
+    const Edges edges = edgesOf(result);
+    EXPECT_TRUE(edges.closed);
+    EXPECT_TRUE(edges.manifold);
+    EXPECT_NEAR(volume(result), c.expected, 1e-6 * c.expected);
+  }
+}
+
 TEST(MeshBoolean, JoinsCornersThatRoundingSetApart) {
   // A cone, the same cone turned by three quarter turns (its corners an ulp or so off the first's), and a
   // lying cone cut out of the turned one: the corners of the cut, once from the union and once from the

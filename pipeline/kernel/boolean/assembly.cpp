@@ -159,19 +159,45 @@ Rule ruleOf(Op op, bool first) {
   return first ? Rule{1, -1, 1} : Rule{0, -1, -1};
 }
 
-}  // namespace
+// Where the boolean works: per axis, the operands' coordinate nearest to 0 where all of them lie on one side
+// of 0 within a factor of 2 of it (so that every coordinate less it is exact, and comes back exactly), 0
+// elsewhere. Far from the origin every tolerance then follows the model's size, not its place.
+Vec3 frameOrigin(const Mesh& a, const Mesh& b) {
+  if (a.vertices.empty() || b.vertices.empty()) return {0, 0, 0};
+  Box3 all = boxOf(a.vertices.front(), a.vertices.front());
+  for (const Mesh* m : {&a, &b}) {
+    for (const Vec3& p : m->vertices) all = merged(all, boxOf(p, p));
+  }
+  const auto axis = [](double lo, double hi) {
+    if (lo > 0 && hi <= 2 * lo) return lo;
+    if (hi < 0 && lo >= 2 * hi) return hi;
+    return 0.0;
+  };
+  return {axis(all.min.x, all.max.x), axis(all.min.y, all.max.y), axis(all.min.z, all.max.z)};
+}
 
-Mesh apply(const Mesh& first, const Mesh& given, Op op) {
+Mesh moved(const Mesh& m, Vec3 by) {
+  Mesh out = m;
+  for (Vec3& p : out.vertices) p = p + by;
+  return out;
+}
+
+double toleranceOf(const Mesh& a, const Mesh& b) {
+  return 1e-9 * std::max(largestCoordinate(a.vertices), largestCoordinate(b.vertices));
+}
+
+Mesh applyInFrame(const Mesh& first, const Mesh& given, Op op) {
+  const double slack = roundingSlack(std::max(largestCoordinate(first.vertices), largestCoordinate(given.vertices)));
   // Where both operands are; moving corners by rounding onto the first's leaves it as it is (it is grown by more).
   const Box3 both = common(first, given);
   Mesh snapped;
-  for (const auto& [v, corner] : cornersWithinRounding(first.vertices, given.vertices, both)) {
+  for (const auto& [v, corner] : cornersWithinRounding(first.vertices, given.vertices, both, slack)) {
     if (snapped.vertices.empty()) snapped = given;
     snapped.vertices[v] = corner;
   }
   const Mesh& second = snapped.vertices.empty() ? given : snapped;
   const Topology ta = topologyOf(first), tb = topologyOf(second);
-  const Found found = findCrossings(first, ta, second, tb, op == Op::Union);
+  const Found found = findCrossings(first, ta, second, tb, op == Op::Union, slack);
   const Intersections& x = found.crossings;
   const auto na = static_cast<std::uint32_t>(first.vertices.size());
   const auto nb = static_cast<std::uint32_t>(second.vertices.size());
@@ -194,8 +220,51 @@ Mesh apply(const Mesh& first, const Mesh& given, Op op) {
   assemble(b, out.vertices, place, std::move(segmentsB), cutB, out);
   dropCancelling(out, both);
   splitTouching(out, place, na + nb);
+  if (!isClosedManifold(out)) {
+    // Parts may touch where no crossing or shared corner says so (faces triangulated alike from both
+    // sides): every vertex is looked at.
+    std::vector<std::uint32_t> itself(out.vertices.size());
+    std::iota(itself.begin(), itself.end(), 0u);
+    splitTouching(out, itself, 0);
+  }
   dropUnusedVertices(out.vertices, out.triangles);
-  removeDegenerates(out, largestCoordinate(out.vertices) * 1e-9);
+  removeDegenerates(out, toleranceOf(first, given));
+  return out;
+}
+
+// The result, closed whenever one of the ways tried closes it: as given; for a union or intersection with
+// the operands the other way round (the other one grown or shrunk); with the second moved by a small
+// fraction of the tolerance, so that ties rounding decided badly fall apart.
+Mesh closedResult(const Mesh& first, const Mesh& second, Op op) {
+  Mesh out = applyInFrame(first, second, op);
+  if (isClosedManifold(out)) return out;
+  if (op != Op::Difference) {
+    Mesh swapped = applyInFrame(second, first, op);
+    if (isClosedManifold(swapped)) {
+      // Face numbers as if the first had come first.
+      const std::uint32_t ofFirst = faceCount(first), ofSecond = faceCount(second);
+      for (std::uint32_t& f : swapped.face) f = f < ofSecond ? f + ofFirst : f - ofSecond;
+      return swapped;
+    }
+  }
+  const double step = 0.01 * toleranceOf(first, second);
+  for (const Vec3 direction : {Vec3{0.5774, 0.5773, 0.5771}, Vec3{-0.4472, 0.7746, -0.4472}}) {
+    Mesh perturbed = applyInFrame(first, moved(second, step * direction), op);
+    if (isClosedManifold(perturbed)) return perturbed;
+  }
+  return out;
+}
+
+}  // namespace
+
+Mesh apply(const Mesh& first, const Mesh& second, Op op) {
+  const Vec3 origin = frameOrigin(first, second);
+  if (origin.x == 0 && origin.y == 0 && origin.z == 0) return closedResult(first, second, op);
+  const Vec3 back{-origin.x, -origin.y, -origin.z};
+  const Mesh a = moved(first, back), b = moved(second, back);
+  Mesh out = moved(closedResult(a, b, op), origin);
+  // Corners the way back rounded onto one another leave triangles of no area.
+  removeDegenerates(out, toleranceOf(a, b));
   return out;
 }
 

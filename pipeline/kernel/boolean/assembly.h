@@ -62,12 +62,13 @@ void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std
 // the cut has no needless corners. Points of edges between faces, or met by more segments, stay.
 void joinStraightCuts(const Side& a, const Side& b, std::vector<Segment>& ofA, std::vector<Segment>& ofB);
 
-// The corners of `moving` within rounding of a corner of `fixed` (both within `common`), each with the
+// The corners of `moving` within `slack` of a corner of `fixed` (both within `common`), each with the
 // nearest such corner: corners of results computed apart that should be one (the two sides of one cut, a
 // copy turned by a quarter turn). Put on them, they coincide, and the perturbation settles how they meet;
 // an ulp apart, they would leave slivers too thin for the assembly to tell apart.
 std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vector<Vec3>& fixed,
-                                                                  const std::vector<Vec3>& moving, const Box3& common);
+                                                                  const std::vector<Vec3>& moving, const Box3& common,
+                                                                  double slack);
 
 // Each vertex's first copy at exactly its position: crossings that fall on a corner, and operands that
 // share corners, meet there. Only vertices in `common` (where both operands are) can have copies.
@@ -84,8 +85,8 @@ std::vector<Triangle> clipSpikes(const std::vector<Vec3>& vertices, std::vector<
 
 // Drops pairs of triangles on the same corners run opposite ways (faces laid on each other, or two faces
 // that both cut the same ear of no area off their common outline): each cancels the other's sides, and
-// together they would make their edges shared by more than two triangles. Only triangles within `region`
-// can have such a partner.
+// together they would make their edges shared by more than two triangles. Only triangles with a corner in
+// `region` can have such a partner (a pair of no area may reach out of it).
 void dropCancelling(Mesh& m, const Box3& region);
 
 // Where parts of the result touch along an edge or at a corner, gives each part its own copies of the

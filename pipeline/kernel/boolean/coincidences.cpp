@@ -10,14 +10,13 @@
 namespace kernel::boolean {
 
 std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vector<Vec3>& fixed,
-                                                                  const std::vector<Vec3>& moving, const Box3& common) {
+                                                                  const std::vector<Vec3>& moving, const Box3& common,
+                                                                  double slack) {
   std::vector<std::pair<std::uint32_t, Vec3>> near;
-  if (!meets(common, common)) return near;
-  // A grid of cells twice the largest slack in the common box: a corner's slack box meets one cell, or a
-  // few where it straddles a border.
-  const auto largest = [](double a, double b) { return std::max(std::abs(a), std::abs(b)); };
-  const double cell = 2 * roundingSlack({largest(common.min.x, common.max.x), largest(common.min.y, common.max.y),
-                                         largest(common.min.z, common.max.z)});
+  if (!meets(common, common) || slack <= 0) return near;
+  // A grid of cells twice the slack: a corner's slack box meets one cell, or a few where it straddles a
+  // border.
+  const double cell = 2 * slack;
   using Cell = std::array<std::int64_t, 3>;
   const auto cellOf = [&](Vec3 p) {
     return Cell{static_cast<std::int64_t>(std::floor(p.x / cell)), static_cast<std::int64_t>(std::floor(p.y / cell)),
@@ -43,7 +42,7 @@ std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vec
           for (; c != cells.end() && c->first == Cell{x, y, z}; ++c) {
             const Vec3 p = fixed[c->second], d = q - p;
             const double distance = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)});
-            if (distance < best && withinRounding(q, p)) {
+            if (distance < best && withinRounding(q, p, slack)) {
               best = distance;
               nearest = c->second;
             }
@@ -148,7 +147,7 @@ void dropCancelling(Mesh& m, const Box3& region) {
   std::vector<Candidate> candidates;
   for (std::uint32_t i = 0; i < m.triangles.size(); ++i) {
     Triangle t = m.triangles[i];
-    if (!inside(t[0]) || !inside(t[1]) || !inside(t[2])) continue;
+    if (!inside(t[0]) && !inside(t[1]) && !inside(t[2])) continue;
     while (t[0] > t[1] || t[0] > t[2]) t = {t[1], t[2], t[0]};
     candidates.push_back({{t[0], std::min(t[1], t[2]), std::max(t[1], t[2])}, t[1] < t[2], i});
   }

@@ -27,7 +27,7 @@ Box3 boxOfAll(const std::vector<Box3>& boxes) {
 }
 
 // The intersection point of an edge with a triangle's plane, kept on the edge.
-Vec3 pointOnPlane(Vec3 p, Vec3 q, const Mesh& m, std::uint32_t t) {
+Vec3 pointOnPlane(Vec3 p, Vec3 q, const Mesh& m, std::uint32_t t, double slack) {
   const Triangle& tri = m.triangles[t];
   const Vec3 a = m.vertices[tri[0]];
   const Vec3 n = cross(m.vertices[tri[1]] - a, m.vertices[tri[2]] - a);
@@ -38,7 +38,7 @@ Vec3 pointOnPlane(Vec3 p, Vec3 q, const Mesh& m, std::uint32_t t) {
   // A crossing at a corner of either part is that corner: rounding must not set them apart, or the faces
   // meeting there would not close.
   for (const Vec3 c : {p, q, a, m.vertices[tri[1]], m.vertices[tri[2]]}) {
-    if (withinRounding(x, c)) return c;
+    if (withinRounding(x, c, slack)) return c;
   }
   return x;
 }
@@ -52,7 +52,7 @@ struct Side {
 // Crossings of the edges of `from` through triangles of `to`.
 template <typename Through>
 void crossEdges(const Side& from, const Side& to, const Box3& toBox, const BoxTree& toTree, Through through,
-                std::vector<Crossing>& out, std::vector<std::uint32_t>& edgeIds) {
+                double slack, std::vector<Crossing>& out, std::vector<std::uint32_t>& edgeIds) {
   for (std::uint32_t e = 0; e < from.topo.edges.size(); ++e) {
     const Edge& edge = from.topo.edges[e];
     const Vec3 p = from.mesh.vertices[edge[0]], q = from.mesh.vertices[edge[1]];
@@ -62,7 +62,7 @@ void crossEdges(const Side& from, const Side& to, const Box3& toBox, const BoxTr
     toTree.query(box, [&](std::uint32_t t) {
       const int sign = through(e, t);
       if (sign == 0) return;
-      out.push_back({edge, t, sign, pointOnPlane(p, q, to.mesh, t)});
+      out.push_back({edge, t, sign, pointOnPlane(p, q, to.mesh, t, slack)});
       edgeIds.push_back(e);
     });
     // In the order of the triangles, not of the tree's walk, so that every build numbers them alike.
@@ -130,7 +130,7 @@ std::vector<int> windings(const Side& side, const Side& other, const Box3& other
 }  // namespace
 
 Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh& second,
-                    const Topology& secondTopology, bool growFirst) {
+                    const Topology& secondTopology, bool growFirst, double slack) {
   Found found;
   Intersections& out = found.crossings;
   out.windingOfFirst.assign(first.vertices.size(), 0);
@@ -142,9 +142,9 @@ Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh
   // Only triangles within the other operand's box can meet its edges.
   const BoxTree treeA(a.boxes, boxB), treeB(b.boxes, boxA);
   const Predicates is(first, firstTopology, second, secondTopology, growFirst);
-  crossEdges(a, b, boxB, treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); },
+  crossEdges(a, b, boxB, treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); }, slack,
              out.edgesOfFirst, found.edgeOfFirst);
-  crossEdges(b, a, boxA, treeA, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfSecondThrough(e, t); },
+  crossEdges(b, a, boxA, treeA, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfSecondThrough(e, t); }, slack,
              out.edgesOfSecond, found.edgeOfSecond);
   out.windingOfFirst = windings(a, b, boxB, out.edgesOfFirst, found.edgeOfFirst,
                                 [&](std::uint32_t v, std::uint32_t t) { return is.rayToTriangleOfSecond(v, t); });
@@ -154,7 +154,8 @@ Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh
 }
 
 Intersections intersect(const Mesh& first, const Mesh& second, bool growFirst) {
-  return findCrossings(first, topologyOf(first), second, topologyOf(second), growFirst).crossings;
+  const double size = std::max(largestCoordinate(first.vertices), largestCoordinate(second.vertices));
+  return findCrossings(first, topologyOf(first), second, topologyOf(second), growFirst, roundingSlack(size)).crossings;
 }
 
 }  // namespace kernel::boolean

@@ -14,7 +14,8 @@ struct Found {
   std::vector<std::uint32_t> edgeOfSecond;
 };
 
+// A crossing within `slack` of a corner of either edge or triangle is put on that corner.
 Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh& second,
-                    const Topology& secondTopology, bool growFirst);
+                    const Topology& secondTopology, bool growFirst, double slack);
 
 }  // namespace kernel::boolean

@@ -89,4 +89,26 @@ Topology topologyOf(const Mesh& mesh) {
   return topo;
 }
 
+bool isClosedManifold(const Mesh& mesh) {
+  // The ends of the edges leaving each vertex.
+  std::vector<std::uint32_t> start(mesh.vertices.size() + 1, 0), to(3 * mesh.triangles.size());
+  for (const Triangle& t : mesh.triangles) {
+    for (std::uint32_t v : t) ++start[v + 1];
+  }
+  for (std::size_t v = 0; v + 1 < start.size(); ++v) start[v + 1] += start[v];
+  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+  for (const Triangle& t : mesh.triangles) {
+    for (int k = 0; k < 3; ++k) to[fill[t[k]]++] = t[(k + 1) % 3];
+  }
+  const auto runs = [&](std::uint32_t a, std::uint32_t b) {
+    return std::count(to.begin() + start[a], to.begin() + start[a + 1], b);
+  };
+  for (std::uint32_t a = 0; a + 1 < start.size(); ++a) {
+    for (std::uint32_t i = start[a]; i < start[a + 1]; ++i) {
+      if (runs(a, to[i]) != 1 || runs(to[i], a) != 1) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace kernel::boolean

@@ -17,6 +17,11 @@ struct Topology {
   std::vector<Vec3> vertexNormal;                   // per vertex, the sum of its triangles' normals
 };
 
+// Throws "boolean operand is not a closed mesh" where an edge is run more often one way than the other.
 Topology topologyOf(const Mesh& mesh);
+
+// Whether every directed edge, by vertex index, is run by exactly one triangle and its reverse by exactly
+// one: closed, oriented and manifold along every edge.
+bool isClosedManifold(const Mesh& mesh);
 
 }  // namespace kernel::boolean

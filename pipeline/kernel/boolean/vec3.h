@@ -22,12 +22,24 @@ inline double largestCoordinate(const std::vector<Vec3>& points) {
   return size;
 }
 
-// How far rounding may have moved a point computed to lie at c: a small multiple of c's last digits.
-inline double roundingSlack(Vec3 c) { return 1e-13 * (std::abs(c.x) + std::abs(c.y) + std::abs(c.z) + 1); }
+// The largest side of the points' box (0 for none): the size of a model wherever it lies.
+inline double largestExtent(const std::vector<Vec3>& points) {
+  if (points.empty()) return 0;
+  Vec3 lo = points.front(), hi = points.front();
+  for (const Vec3& p : points) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  return std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+}
+
+// How far rounding may move a point computed among points no farther from the origin than `size` (the
+// operands' largest coordinate in the frame the boolean works in): a small multiple of the last digits of
+// the model's size, the same for every corner.
+inline double roundingSlack(double size) { return 3e-13 * size; }
 
 // Whether x is c but for rounding.
-inline bool withinRounding(Vec3 x, Vec3 c) {
-  const double slack = roundingSlack(c);
+inline bool withinRounding(Vec3 x, Vec3 c, double slack) {
   return std::abs(x.x - c.x) <= slack && std::abs(x.y - c.y) <= slack && std::abs(x.z - c.z) <= slack;
 }
 

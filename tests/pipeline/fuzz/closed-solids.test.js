@@ -6,8 +6,24 @@
 const { describe, it } = require('node:test');
 const assert = require('node:assert');
 const { corpus } = require('./corpus.js');
+const { kernelCorpus } = require('./kernel-corpus.js');
 const { runTool } = require('./tool-run.js');
 const { measure, replyTriangles, unpairedEdges, degenerateTriangles } = require('../../support/mesh-measure.js');
+
+// Directed edges by vertex index that are not run exactly once, their reverse exactly once.
+function edgesNotOnceEachWay(reply) {
+  const tv = Buffer.from(reply.tv, 'base64');
+  const count = new Map();
+  for (let t = 0; t < tv.length / 12; t++) {
+    for (let k = 0; k < 3; k++) {
+      const key = `${tv.readUInt32LE(12 * t + 4 * k)}>${tv.readUInt32LE(12 * t + 4 * ((k + 1) % 3))}`;
+      count.set(key, (count.get(key) || 0) + 1);
+    }
+  }
+  let wrong = 0;
+  for (const [edge, n] of count) if (n !== 1 || count.get(edge.split('>').reverse().join('>')) !== 1) wrong++;
+  return wrong;
+}
 
 const TIME_LIMIT_MS = 120000;
 
@@ -26,6 +42,31 @@ describe('coincident and coplanar documents end in closed solids', { concurrency
       const solid = measure(triangles.length, (t) => triangles[t]);
       assert.ok(solid.volume > 0, 'no positive volume');
       assert.strictEqual(degenerateTriangles(triangles, solid), 0, 'triangles of no area');
+    });
+  }
+});
+
+describe('documents the mesh boolean once got wrong end in closed solids of the exact volume', { concurrency: 2 }, () => {
+  for (const entry of kernelCorpus()) {
+    it(entry.name, { timeout: 2 * TIME_LIMIT_MS, todo: entry.pending }, async () => {
+      const run = await runTool({ op: 'build', input: entry.payload }, TIME_LIMIT_MS);
+      assert.ok(!run.timedOut, `ran past ${TIME_LIMIT_MS} ms`);
+      assert.strictEqual(run.signal, null, `ended by ${run.signal}`);
+      if (entry.mayVanish && (run.status !== 0 || JSON.parse(run.stdout).empty)) return;
+      assert.strictEqual(run.status, 0, run.stderr);
+      const reply = JSON.parse(run.stdout);
+      assert.ok(!reply.empty, 'empty result');
+      assert.strictEqual(edgesNotOnceEachWay(reply), 0, 'edges not run once each way');
+      const triangles = replyTriangles(reply);
+      const solid = measure(triangles.length, (t) => triangles[t]);
+      assert.strictEqual(reply.flipWinding, false, 'turned inside out');
+      assert.strictEqual(degenerateTriangles(triangles, solid), 0, 'triangles of no area');
+      if (entry.volume) {
+        const [exact, tolerance] = entry.volume;
+        assert.ok(Math.abs(solid.volume - exact) <= tolerance * exact, `volume ${solid.volume}, exact ${exact}`);
+      } else {
+        assert.ok(solid.volume > 0, 'no positive volume');
+      }
     });
   }
 });

@@ -1,0 +1,61 @@
+'use strict';
+// Build payloads that the mesh boolean once got wrong: the shared kernel corpus (beside the clone, or where
+// TORVANE_KERNEL_CORPUS points) and the cases of our own differential fuzz (findings/). Each must end in
+// one reply whose mesh is closed and manifold by index, without triangles of no area after the rounding to
+// float32, and, where the exact result is known, of its volume.
+const fs = require('node:fs');
+const path = require('node:path');
+
+const sharedDir = process.env.TORVANE_KERNEL_CORPUS || path.join(__dirname, '../../../../shared/corpus/kernel');
+const findingsDir = path.join(__dirname, 'findings');
+
+// Volumes of the exact results (CGAL's exact corefinement, or by hand for boxes), with the relative
+// tolerance the float32 reply allows.
+const volumes = {
+  'open-cube-copy-after-touching-union.json': [5000, 1e-9],
+  'open-radial4-cube-1e-6deg.json': [1000, 1e-6],
+  'self-radial3-cube-1e-6deg.json': [1000, 1e-6],
+  'error-radial10-cube-1e-6deg.json': [1000, 1e-6],
+  'union-4-boxes-open.payload.json': [963, 1e-9],
+  'menger-L3-bars.payload.json': [8000, 1e-9],
+};
+
+// Documents whose results overflow the numbers are checked by the bounds of a document, not here.
+const elsewhere = new Set(['negative-volume-stretch-1e300pct.json']);
+
+// Results thinner than the tolerance (1e-9 of the operands' size): an empty reply or an error is as good as
+// the sliver.
+const belowTolerance = new Set([
+  'empty-union-1e-4-cubes-at-1e5.json',
+  // a wedge at most 4.6e-7 mm thick in a model 2e4 mm wide
+  'volume-empty-instead-of-65mm3-sliver.json',
+]);
+
+// What still fails, and why.
+const flattenedByFloat32 = 'the rounding to float32 sets corners apart by less than its spacing onto one another, '
+  + 'and the removal of triangles of no area cannot collapse all of them (the solid in doubles is closed)';
+const pending = {
+  'empty-1e-6-wall-at-1000.json': 'float32 cannot hold the 1e-6 mm wall at x = 1000 (its spacing there: 6e-5 mm)',
+  'empty-union-overlapping-cubes-at-1e15.json': 'float32 cannot hold a 10 mm cube at x = 1e15 (its spacing: 6.7e7)',
+  'error-radial10-cube-1e-6deg.json': flattenedByFloat32,
+  'open-radial4-cube-1e-6deg.json': flattenedByFloat32,
+  'self-radial3-cube-1e-6deg.json': flattenedByFloat32,
+  'open-prism-minus-thread.json': flattenedByFloat32,
+  'open-thread-minus-thread-one-pitch.json': flattenedByFloat32,
+  'self-sliver-cone-minus-turned-cone.json': flattenedByFloat32,
+  'error-grid10x10-spheres-pitch1e-3.json': 'a union of spheres 0.001 mm apart stays open after every retry',
+  'menger-L3-bars.payload.json': 'a union of the bars stays open after every retry: the subtract refuses it',
+};
+
+const payloadsIn = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.json')).sort()
+  .map((file) => ({ file, payload: fs.readFileSync(path.join(dir, file), 'utf8') }));
+
+function kernelCorpus() {
+  if (!fs.existsSync(sharedDir)) throw new Error(`kernel corpus not found at ${sharedDir} (TORVANE_KERNEL_CORPUS)`);
+  const own = fs.existsSync(findingsDir) ? payloadsIn(findingsDir) : [];
+  return [...payloadsIn(sharedDir).filter(({ file }) => !elsewhere.has(file)), ...own].map(({ file, payload }) => ({
+    name: file, payload, volume: volumes[file], mayVanish: belowTolerance.has(file), pending: pending[file],
+  }));
+}
+
+module.exports = { kernelCorpus };
