@@ -2,7 +2,8 @@
 // 1. The heavy documents of the pipeline benchmark through the WebAssembly build in node, against
 //    manifold-3d's own WebAssembly build on the same solids.
 // 2. Page load to the first frame that shows the whole start document: the WASM road in headless Chromium, the
-//    native road in the real program under the current display (run under xvfb-run), there three times in one
+//    native road in the real program under the current display (run under xvfb-run), also timed from the
+//    program's launch (where the page's load event falls, and what comes before it), there three times in one
 //    home: with an empty shader cache (a first start), then with what the starts before left in it (a start
 //    can end before the cache has written all it built).
 // Usage (after a build): xvfb-run -a node bench/engine-roads-bench.mjs (BENCH_SKIP_HEAVY=1: part 2 only)
@@ -85,12 +86,15 @@ async function wasmRoad() {
   }
 }
 
-// The start's own figures, measured from the page's load event.
+// The start's own figures, from the page's navigation start (its time origin, in milliseconds since 1970).
 const NATIVE_REPORT = `${START_PROBE}
   (function wait() {
-    var loaded = performance.getEntriesByType('navigation')[0].loadEventEnd;
-    if (window.__drawn && loaded) window.__report('last', { mesh: window.__lastMesh, drawn: window.__drawn, loaded: loaded });
-    else setTimeout(wait, 20);
+    var navigation = performance.getEntriesByType('navigation')[0];
+    var loaded = navigation.loadEventEnd;
+    if (!window.__drawn || !loaded) return setTimeout(wait, 20);
+    window.__report('last', { origin: performance.timeOrigin, response: navigation.responseEnd,
+      parsed: navigation.domInteractive, ready: navigation.domContentLoadedEventEnd, loaded: loaded,
+      mesh: window.__lastMesh, drawn: window.__drawn });
   })();`;
 
 async function nativeRoad() {
@@ -101,9 +105,13 @@ async function nativeRoad() {
     const app = await startApp([], { pageScript: NATIVE_REPORT, home });
     home = app.home;
     try {
-      const { mesh, drawn, loaded } = await app.waitForReport('last', { timeoutMs: 600000 });
-      console.log(`start document, native road (program), ${start}: last mesh ${fmt(mesh - loaded)}, ` +
-        `drawn ${fmt(drawn - loaded)} after the page's load event`);
+      const t = await app.waitForReport('last', { timeoutMs: 600000 });
+      const fromLaunch = (ms) => fmt(t.origin + ms - app.launchedAt);
+      console.log(`start document, native road (program), ${start}: last mesh ${fmt(t.mesh - t.loaded)}, ` +
+        `drawn ${fmt(t.drawn - t.loaded)} after the page's load event`);
+      console.log(`  from launch: navigation ${fromLaunch(0)}, page received ${fromLaunch(t.response)}, ` +
+        `parsed ${fromLaunch(t.parsed)}, DOMContentLoaded ${fromLaunch(t.ready)}, load event ${fromLaunch(t.loaded)}, ` +
+        `drawn ${fromLaunch(t.drawn)}`);
     } finally {
       await app.stop({ keepHome: start !== starts[starts.length - 1] });
     }

@@ -1,5 +1,7 @@
 // Add-on UI_rememberfile: keeps the open document in local storage, shows it again at the next start and offers
 // the last documents in the main menu. The only safeguard of unsaved work: nothing else is flushed at exit.
+// In the desktop program a document that local storage refuses (its quota is a few MB) goes to the host's
+// autosave file instead, and the restore reads that file when local storage holds no document.
 (function (root) {
   'use strict';
   var addons = (root.RAMU3Daddons = root.RAMU3Daddons || {});
@@ -16,9 +18,17 @@
   var STORE_FAILED = 'Automatisches Speichern nicht mehr möglich: das Dokument passt nicht in den Speicher ({reason}). ' +
     'Bitte als Datei speichern \u2013 beim nächsten Start käme sonst ein älterer Stand zurück.';
 
+  // Characters of the document's text per call to the host's autosave file; a call carries it as JSON text.
+  var FILE_PIECE_CHARS = 4 << 20;
+
   var lastSavedText = null;
   var lastFingerprint = null;
   var failureTold = false;
+  // The host's autosave file: a write in progress, whether the file holds the autosave, and the shortest text
+  // local storage refused in this run (longer ones go to the file at once).
+  var fileWriting = false;
+  var fileHolds = false;
+  var storageRefusedAt = Infinity;
 
   function info(text) {
     console.info(PREFIX + text);
@@ -64,6 +74,12 @@
 
   function RAMU3D() {
     return root.RAMU3D || {};
+  }
+
+  // The host's command call, or null outside the desktop program.
+  function hostInvoke() {
+    var host = root.__RAMU_HOST__;
+    return host && host.core && typeof host.core.invoke === 'function' ? host.core.invoke : null;
   }
 
   function fileFingerprint(doc) {
@@ -118,7 +134,67 @@
     }
   }
 
+  // While the autosave fails, the desktop program asks before the window closes.
+  function guardClose(guard) {
+    var invoke = hostInvoke();
+    if (!invoke) return;
+    invoke('ramu_set_close_guard', { guard: guard }).catch(function (error) {
+      info('Schließen-Rückfrage nicht gesetzt (' + RAMU3D().documentLoad.reason(error) + ')');
+    });
+  }
+
+  function saved(text, fingerprint) {
+    if (failureTold) guardClose(false);
+    failureTold = false;
+    lastSavedText = text;
+    lastFingerprint = fingerprint;
+  }
+
+  // Told once per stretch of failures: the step retries every interval.
+  function failed(why) {
+    info('Speichern fehlgeschlagen (' + why + ')');
+    if (failureTold) return;
+    failureTold = true;
+    guardClose(true);
+    root.alert(STORE_FAILED.replace('{reason}', function () { return why; }));
+  }
+
+  // A piece's end that does not split a surrogate pair.
+  function pieceEnd(text, start) {
+    var end = Math.min(text.length, start + FILE_PIECE_CHARS);
+    var code = text.charCodeAt(end - 1);
+    return end < text.length && code >= 0xd800 && code <= 0xdbff ? end - 1 : end;
+  }
+
+  // Writes the text to the host's autosave file, piece by piece; the file takes the autosave's place only once
+  // it is whole, and then the older copy in local storage goes, so the restore finds the newer one.
+  function saveToFile(invoke, text, fingerprint) {
+    fileWriting = true;
+    function write(start) {
+      var end = pieceEnd(text, start);
+      var args = { text: text.slice(start, end), first: start === 0, last: end >= text.length };
+      return invoke('ramu_autosave_write', args).then(function () {
+        return end < text.length ? write(end) : null;
+      });
+    }
+    write(0).then(function () {
+      fileWriting = false;
+      fileHolds = true;
+      try {
+        storage().removeItem(documentKey());
+      } catch (error) {
+        // a copy that cannot be removed is older than the file but would be restored first: keep retrying
+        return;
+      }
+      saved(text, fingerprint);
+    }, function (error) {
+      fileWriting = false;
+      failed(RAMU3D().documentLoad.reason(error));
+    });
+  }
+
   function autosaveTick() {
+    if (fileWriting) return;
     var doc = rootDocument();
     if (!doc) return;
     var fingerprint = fileFingerprint(doc);
@@ -133,20 +209,23 @@
       lastFingerprint = fingerprint;
       return;
     }
+    var invoke = hostInvoke();
+    if (invoke && text.length >= storageRefusedAt) return saveToFile(invoke, text, fingerprint);
     try {
       storage().setItem(documentKey(), text);
     } catch (error) {
-      var why = RAMU3D().documentLoad.reason(error);
-      info('Speichern fehlgeschlagen (' + why + ')');
-      // Told once per stretch of failures: the step retries every interval.
-      if (!failureTold) root.alert(STORE_FAILED.replace('{reason}', function () { return why; }));
-      failureTold = true;
-      return;
+      if (!invoke) return failed(RAMU3D().documentLoad.reason(error));
+      storageRefusedAt = text.length;
+      return saveToFile(invoke, text, fingerprint);
     }
-    failureTold = false;
-    lastSavedText = text;
-    lastFingerprint = fingerprint;
+    saved(text, fingerprint);
     addToHistory(doc, text);
+    if (fileHolds) {
+      fileHolds = false;
+      invoke('ramu_autosave_remove', {}).catch(function (error) {
+        info('Sicherungsdatei nicht gelöscht (' + RAMU3D().documentLoad.reason(error) + ')');
+      });
+    }
   }
 
   // The stored document, or null. A stored text that is no loadable document is refused and kept aside under
@@ -174,6 +253,38 @@
     return { doc: doc, text: text };
   }
 
+  // The document in the host's autosave file, read piece by piece: resolves to {doc, text}, or null when there
+  // is no file or it holds no loadable document (it stays for the next save to replace).
+  function fileDocument(invoke) {
+    var pieces = [];
+    function read(offset) {
+      return invoke('ramu_autosave_read', { offset: offset }).then(function (piece) {
+        if (!piece) return null;
+        if (piece.text === '') return pieces.join('');
+        pieces.push(piece.text);
+        return read(piece.next);
+      });
+    }
+    return read(0).then(function (text) {
+      if (text === null) return null;
+      var doc = null;
+      try {
+        doc = JSON.parse(text);
+      } catch (error) {
+        doc = null;
+      }
+      var documents = RAMU3D().documentLoad;
+      if (!documents.isDocument(doc)) {
+        info(documents.refusal('autosave.json', doc));
+        return null;
+      }
+      return { doc: doc, text: text };
+    }, function (error) {
+      info('Sicherungsdatei nicht lesbar (' + RAMU3D().documentLoad.reason(error) + ')');
+      return null;
+    });
+  }
+
   function setAside(text) {
     try {
       storage().setItem(asideKey(), text);
@@ -193,18 +304,29 @@
     if (!template || typeof template.load !== 'function') return false;
     if (template.load._rememberfileWrapped) return true;
     var wrapped = template.load;
-    var wrapper = function (callback) {
-      var owner = this && typeof this === 'object' ? this : template;
-      var hash = RAMU3D().hash;
-      var stored = hash && hash.get('url') ? null : storedDocument();
-      if (!stored) return wrapped.apply(owner, arguments);
+    function restore(owner, stored, callback, where) {
       owner.ramu = stored.doc;
       var app = RAMU3D().apps && RAMU3D().apps.RAMU3D;
       if (app && app.filebase) app.filebase.objects = stored.doc.objects;
       lastSavedText = stored.text;
       lastFingerprint = fileFingerprint(stored.doc);
-      info('Stand aus localStorage wiederhergestellt (' + stored.doc.objects.length + ' Objekte)');
+      info('Stand aus ' + where + ' wiederhergestellt (' + stored.doc.objects.length + ' Objekte)');
       if (typeof callback === 'function') callback(stored.doc);
+    }
+    var wrapper = function (callback) {
+      var owner = this && typeof this === 'object' ? this : template;
+      var args = arguments;
+      var hash = RAMU3D().hash;
+      if (hash && hash.get('url')) return wrapped.apply(owner, args);
+      var stored = storedDocument();
+      if (stored) return restore(owner, stored, callback, 'localStorage');
+      var invoke = hostInvoke();
+      if (!invoke) return wrapped.apply(owner, args);
+      fileDocument(invoke).then(function (found) {
+        if (!found) return wrapped.apply(owner, args);
+        fileHolds = true;
+        restore(owner, found, callback, 'Sicherungsdatei');
+      });
       return undefined;
     };
     wrapper._rememberfileWrapped = true;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Texts of the opened-file routing and the chunked file commands; "{}" placeholders are filled in order.
+// Texts of the opened-file routing, the chunked file commands and the autosave file; "{}" placeholders are
+// filled in order.
 namespace files {
 
 inline constexpr const char* kOpenFileEvent = "ramu:open-file";
@@ -21,5 +22,13 @@ inline constexpr const char* kChunkEmpty = "leerer Chunk";
 inline constexpr const char* kChunkCreate = "Temp-Datei nicht anlegbar ({}): {}";
 inline constexpr const char* kChunkWrite = "write_all fehlgeschlagen (Offset {}): {}";
 inline constexpr const char* kChunkRemove = "Temp-Datei nicht löschbar ({}): {}";
+
+inline constexpr const char* kAutosaveWrite = "Automatische Sicherung nicht schreibbar ({}): {}";
+inline constexpr const char* kAutosaveRead = "Automatische Sicherung nicht lesbar ({}): {}";
+inline constexpr const char* kAutosaveRemove = "Automatische Sicherung nicht löschbar ({}): {}";
+inline constexpr const char* kAutosaveNoStart = "Automatische Sicherung: Fortsetzung ohne Anfang";
+inline constexpr const char* kAutosaveCloseQuestion =
+    "Das automatische Speichern ist fehlgeschlagen: Änderungen seit der letzten Sicherung gehen beim Schließen "
+    "verloren. Bitte zuerst als Datei speichern.";
 
 }  // namespace files

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "files/autosave_file.h"
 #include "files/chunk_files.h"
 #include "lib/mcp_commands.h"
 #include "lib/window_commands.h"
@@ -9,6 +10,7 @@
 #include "torvane/torvane.h"
 #include "ramu_android/ramu_android.h"
 #include "shell/args.h"
+#include "shell/base_dirs.h"
 
 namespace host {
 namespace {
@@ -26,6 +28,9 @@ using ramu_android::RamuAndroid;
 shell::CommandResult tool_result(const tools::ToolRun& run) {
   return run.output ? shell::success(*run.output) : shell::failure(run.error);
 }
+
+// The program's own data folder, beside the page's stored data.
+std::string data_folder(const Invocation& call) { return *shell::base_directory(*call.app->config, "AppData"); }
 
 // Synchronous commands only touch memory, a window or a state's lock; every file command runs as a task.
 enum class Kind { Sync, Async };
@@ -46,6 +51,8 @@ const Command kCommands[] = {
      [](const Invocation& c) { return android_app_to_background(*arg_state<RamuAndroid>(c, "state")); }},
     {"android_toggle_split_screen", Kind::Sync,
      [](const Invocation& c) { return android_toggle_split_screen(*arg_state<RamuAndroid>(c, "state")); }},
+    {"ramu_set_close_guard", Kind::Sync,
+     [](const Invocation& c) { return ramu_set_close_guard(c.app, c.window, arg_bool(c, "guard")); }},
     {"ramu_take_opened_file", Kind::Sync, [](const Invocation& c) { return ramu_take_opened_file(c.app, c.window); }},
     {"ramu_read_file_chunk", Kind::Async,
      [](const Invocation& c) {
@@ -62,6 +69,16 @@ const Command kCommands[] = {
        return files::write_chunk_b64(path, offset, data);
      }},
     {"ramu_export_remove", Kind::Async, [](const Invocation& c) { return files::remove_temp_file(arg_path(c, "path")); }},
+    {"ramu_autosave_write", Kind::Async,
+     [](const Invocation& c) {
+       const std::string text = arg_text(c, "text");
+       const bool first = arg_bool(c, "first");
+       const bool last = arg_bool(c, "last");
+       return files::autosave_write(data_folder(c), text, first, last);
+     }},
+    {"ramu_autosave_read", Kind::Async,
+     [](const Invocation& c) { return files::autosave_read(data_folder(c), arg_u64(c, "offset")); }},
+    {"ramu_autosave_remove", Kind::Async, [](const Invocation& c) { return files::autosave_remove(data_folder(c)); }},
     {"android_copy_file_to_uri", Kind::Async,
      [](const Invocation& c) {
        const std::string src = arg_text(c, "src");

@@ -1,5 +1,6 @@
 #include "lib/window_commands.h"
 
+#include "files/messages.h"
 #include "files/opened_file.h"
 
 namespace host {
@@ -19,6 +20,12 @@ shell::CommandResult android_app_to_background(const shell::Managed<ramu_android
 
 shell::CommandResult android_toggle_split_screen(const shell::Managed<ramu_android::RamuAndroid>&) {
   return shell::success(false);
+}
+
+shell::CommandResult ramu_set_close_guard(const shell::AppHandle& app, const std::string& window, bool guard) {
+  auto question = guard ? std::optional<std::string>(files::kAutosaveCloseQuestion) : std::nullopt;
+  if (auto error = app->windows.set_close_question(window, std::move(question))) return shell::failure(*error);
+  return shell::success();
 }
 
 shell::CommandResult ramu_take_opened_file(const shell::AppHandle& app, const std::string& window) {

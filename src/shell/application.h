@@ -34,6 +34,8 @@ struct WindowOps {
   std::function<Status(const std::string& label)> toggle_maximize;
   std::function<Status(const std::string& label)> start_dragging;
   std::function<std::optional<bool>(const std::string& label)> is_maximized;
+  // The question asked before the user's close of the window goes ahead; none: the window closes at once.
+  std::function<Status(const std::string& label, std::optional<std::string> question)> set_close_question;
 };
 
 // The running application as hooks and commands see it; handles to it are shared pointers.

@@ -10,6 +10,7 @@ std::optional<std::string> base_directory(const bundle::AppConfig& config, const
     return download ? std::string(download) : std::string(g_get_home_dir()) + "/Downloads";
   }
   if (name == "AppCache") return std::string(g_get_user_cache_dir()) + "/" + config.identifier;
+  if (name == "AppData") return std::string(g_get_user_data_dir()) + "/" + config.identifier;
   return std::nullopt;
 }
 

@@ -7,7 +7,7 @@
 
 namespace shell {
 
-// The folder of a base directory by its name ("Download", "AppCache"), or nothing for an unknown name.
+// The folder of a base directory by its name ("Download", "AppCache", "AppData"), or nothing for an unknown name.
 std::optional<std::string> base_directory(const bundle::AppConfig& config, const std::string& name);
 
 // The same by the number the page's file bridge sends (8 Download, 16 AppCache).

@@ -6,6 +6,7 @@
 #include "shell/permissions.h"
 #include "shell/running.h"
 #include "shell/scheme.h"
+#include "shell/window_edges.h"
 
 namespace shell {
 namespace {
@@ -47,6 +48,36 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_FINISHED) hook(running().builder.app, label_of(data), PageLoad::Finished);
 }
 
+void on_close_answer(GtkDialog* dialog, gint response, gpointer data) {
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  const auto it = running().windows.find(label_of(data));
+  if (it == running().windows.end()) return;
+  it->second.asking = false;
+  if (response != GTK_RESPONSE_ACCEPT) return;
+  it->second.close_question.reset();
+  gtk_window_close(it->second.window);
+}
+
+// A close by the user (the page's close button, the window manager) waits for the answer to the window's
+// question when it has one; ending the program by a signal asks nothing.
+gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
+  const auto it = running().windows.find(label_of(data));
+  if (it == running().windows.end() || !it->second.close_question) return FALSE;
+  if (it->second.asking) return TRUE;
+  it->second.asking = true;
+  const auto flags = GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(widget), flags, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s",
+                                             it->second.close_question->c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(GTK_WINDOW(widget)));
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), kCloseCancel, GTK_RESPONSE_CANCEL, kCloseAnyway, GTK_RESPONSE_ACCEPT,
+                         nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_close_answer), label_copy(label_of(data)), free_label,
+                        GConnectFlags(0));
+  gtk_widget_show_all(dialog);
+  return TRUE;
+}
+
 void on_window_destroyed(GtkWidget*, gpointer data) {
   Running& app = running();
   app.windows.erase(label_of(data));
@@ -76,12 +107,16 @@ std::optional<bool> window_state(const std::string& label, GdkWindowState flag) 
   return (gdk_window_get_state(gdk) & flag) != 0;
 }
 
+// The move starts from the press that the page answers with it: the page asks only once the pointer has moved
+// on, so that a second press of a double click still reaches it, and the window keeps its offset to the pointer.
 void begin_move_drag(const WindowEntry& entry) {
-  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(entry.window)));
-  int x = 0;
-  int y = 0;
-  gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
-  gtk_window_begin_move_drag(entry.window, 1, x, y, GDK_CURRENT_TIME);
+  std::optional<GdkPoint> start = last_press(entry.view);
+  if (!start) {
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(entry.window)));
+    start = GdkPoint{};
+    gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &start->x, &start->y);
+  }
+  gtk_window_begin_move_drag(entry.window, GDK_BUTTON_PRIMARY, start->x, start->y, GDK_CURRENT_TIME);
 }
 
 std::string event_script(const std::string& event, const Json& payload) {
@@ -122,12 +157,15 @@ Status create_window(const bundle::WindowConfig& config) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web, "user-content-manager", content, nullptr));
   g_object_unref(content);
   answer_permission_requests(view);
+  watch_pointer(window, view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), label_copy(config.label), free_label,
                         GConnectFlags(0));
+  g_signal_connect_data(window, "delete-event", G_CALLBACK(on_delete), label_copy(config.label), free_label,
+                        GConnectFlags(0));
   g_signal_connect_data(window, "destroy", G_CALLBACK(on_window_destroyed), label_copy(config.label), free_label,
                         GConnectFlags(0));
-  app.windows[config.label] = {window, view};
+  app.windows[config.label] = {window, view, std::nullopt, false};
 
   webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/" + config.url).c_str());
   if (config.maximized) gtk_window_maximize(window);
@@ -172,6 +210,12 @@ WindowOps gtk_window_ops() {
     });
   };
   ops.start_dragging = [](const std::string& l) { return with_window(l, begin_move_drag); };
+  ops.set_close_question = [](const std::string& label, std::optional<std::string> question) {
+    const auto it = running().windows.find(label);
+    if (it == running().windows.end()) return Status(format(kWindowNotFound, label));
+    it->second.close_question = std::move(question);
+    return Status();
+  };
   return ops;
 }
 

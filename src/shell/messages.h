@@ -33,6 +33,8 @@ inline constexpr const char* kRelativePath = "path must be absolute or given wit
 inline constexpr const char* kFileError = "{} failed for {}: {}";
 inline constexpr const char* kResourceNotFound = "resource {} not found";
 inline constexpr const char* kDialogBusy = "another dialog of this window is open";
+inline constexpr const char* kCloseCancel = "_Abbrechen";
+inline constexpr const char* kCloseAnyway = "Trotzdem _schließen";
 
 // Start-up failures (standard error, status 101).
 inline constexpr const char* kBuildFailed = "error while building the application: {}";

@@ -16,6 +16,8 @@ namespace shell {
 struct WindowEntry {
   GtkWindow* window;
   WebKitWebView* view;
+  std::optional<std::string> close_question;  // asked before the user's close goes ahead
+  bool asking = false;                         // the question is on screen
 };
 
 struct Running {

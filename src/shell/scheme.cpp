@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bundle/asset_server.h"
+#include "shell/base_dirs.h"
 
 namespace shell {
 namespace {
@@ -30,8 +31,8 @@ void serve_request(WebKitURISchemeRequest* request, gpointer user_data) {
 }  // namespace
 
 WebKitWebContext* make_web_context(const bundle::AppContext& context) {
-  const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + context.config.identifier;
-  const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + context.config.identifier;
+  const std::string data_dir = *base_directory(context.config, "AppData");
+  const std::string cache_dir = *base_directory(context.config, "AppCache");
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);

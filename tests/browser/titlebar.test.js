@@ -110,9 +110,20 @@ test('the window title bar and the hidden link row', async (t) => {
     };
     assert.deepStrictEqual(await calls(() => page.click('.ramu-wt-close')), ['close']);
     assert.deepStrictEqual(await calls(() => page.click('.ramu-wt-icon')), ['minimize']);
-    assert.deepStrictEqual(await calls(() => page.click('.ramu-wt-drag')), ['startDragging']);
-    assert.deepStrictEqual(await calls(() => page.dblclick('.ramu-wt-drag')), ['startDragging', 'toggleMaximize']);
-    assert.deepStrictEqual(await calls(() => page.click('.ramu-wt-drag', { button: 'right' })), []);
+    // A press drags only once the pointer moves on with the button held, so a double press maximises alone.
+    const strip = await page.locator('.ramu-wt-drag').boundingBox();
+    const [x, y] = [strip.x + 20, strip.y + strip.height / 2];
+    const pressAndMove = (dx, button = 'left') => async () => {
+      await page.mouse.move(x, y);
+      await page.mouse.down({ button });
+      await page.mouse.move(x + dx, y, { steps: 2 });
+      await page.mouse.up({ button });
+    };
+    assert.deepStrictEqual(await calls(() => page.click('.ramu-wt-drag')), []);
+    assert.deepStrictEqual(await calls(pressAndMove(2)), []);
+    assert.deepStrictEqual(await calls(pressAndMove(40)), ['startDragging']);
+    assert.deepStrictEqual(await calls(() => page.dblclick('.ramu-wt-drag')), ['toggleMaximize']);
+    assert.deepStrictEqual(await calls(pressAndMove(40, 'right')), []);
     const cursor = await page.evaluate(() => getComputedStyle(document.querySelector('.ramu-wt-drag')).cursor);
     assert.strictEqual(cursor, 'default');
 

@@ -120,3 +120,69 @@ test('the title bar moves, fullscreens, minimises and closes the window', async 
   const ended = await app.exited;
   assert.strictEqual(ended.code, 0, ended.stderr());
 });
+
+function maximised(id) {
+  const state = execFileSync('xprop', ['-id', id, '_NET_WM_STATE'], { encoding: 'utf8' });
+  return state.includes('_NET_WM_STATE_MAXIMIZED_VERT') && state.includes('_NET_WM_STATE_MAXIMIZED_HORZ');
+}
+
+// Presses at `from`, moves the pointer until the window changes, then to `from` + `by` and lets go.
+async function dragFrom(id, from, by) {
+  const before = windowGeometry(id);
+  xdotool('mousemove', ...from);
+  xdotool('mousedown', 1);
+  for (let step = 0; ; step++) {
+    if (step > 200) throw new Error('the window did not follow the drag');
+    xdotool('mousemove', from[0] + by[0] + (step % 2), from[1] + by[1]);
+    const g = windowGeometry(id);
+    if (['X', 'Y', 'WIDTH', 'HEIGHT'].some((key) => g[key] !== before[key])) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  xdotool('mousemove', from[0] + by[0], from[1] + by[1]);
+  xdotool('mouseup', 1);
+}
+
+test('the frameless window resizes from its edges and corners; a double click on the strip maximises and restores', async (t) => {
+  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+  t.after(() => wm.kill('SIGTERM'));
+  const app = await startApp([], { pageScript: REPORT_BAR });
+  t.after(() => app.stop());
+  const [id] = await waitForWindow('NUDO3D maker');
+  const bar = await app.waitForReport('bar');
+  await until('window managed', () => execFileSync('xprop', ['-id', id], { encoding: 'utf8' }).includes('_NET_FRAME_EXTENTS'));
+
+  const doubleClick = () => {
+    xdotool('mousemove', ...onScreen(id, bar.parts.drag, bar.ratio));
+    xdotool('click', '--repeat', 2, '--delay', 80, 1);
+  };
+  const restored = windowGeometry(id);
+  for (let round = 0; round < 3; round++) {
+    doubleClick();
+    await until(`maximised by double click ${round + 1}`, () => maximised(id));
+    doubleClick();
+    await until(`restored by double click ${round + 1}`, () => {
+      const g = windowGeometry(id);
+      return !maximised(id) && g.WIDTH === restored.WIDTH && g.HEIGHT === restored.HEIGHT;
+    });
+  }
+
+  // Each drag starts 2 px inside the window at the named place; the window grows by the drag on that side.
+  const cases = [
+    { where: 'bottom right corner', at: (g) => [g.X + g.WIDTH - 2, g.Y + g.HEIGHT - 2], by: [-100, -60], grow: { WIDTH: -100, HEIGHT: -60 } },
+    { where: 'left edge', at: (g) => [g.X + 1, g.Y + g.HEIGHT / 2], by: [-80, 0], grow: { X: -80, WIDTH: 80 } },
+    { where: 'top edge', at: (g) => [g.X + g.WIDTH / 2, g.Y + 1], by: [0, -40], grow: { Y: -40, HEIGHT: 40 } },
+    { where: 'top left corner', at: (g) => [g.X + 1, g.Y + 1], by: [30, 20], grow: { X: 30, Y: 20, WIDTH: -30, HEIGHT: -20 } },
+  ];
+  for (const c of cases) {
+    const before = windowGeometry(id);
+    await dragFrom(id, c.at(before).map(Math.round), c.by);
+    const expected = { X: before.X, Y: before.Y, WIDTH: before.WIDTH, HEIGHT: before.HEIGHT };
+    for (const [key, delta] of Object.entries(c.grow)) expected[key] += delta;
+    await until(`resized from the ${c.where}`, () => {
+      const g = windowGeometry(id);
+      return ['X', 'Y', 'WIDTH', 'HEIGHT'].every((key) => g[key] === expected[key]) ? g : null;
+    }).catch((error) => {
+      throw new Error(`${error.message}: ${JSON.stringify(windowGeometry(id))} instead of ${JSON.stringify(expected)}`);
+    });
+  }
+});

@@ -90,6 +90,7 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
     const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal, stderr: () => stderr })));
     return { child, exited, stderr: () => stderr };
   };
+  const launchedAt = Date.now();
   const first = launch(args, { cwd });
 
   const reports = () => {
@@ -98,6 +99,8 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
   };
   const run = {
     home,
+    // When the program was started, in milliseconds since 1970 (a page's performance.timeOrigin counts alike).
+    launchedAt,
     exited: first.exited,
     stderr: first.stderr,
     reports,

@@ -9,6 +9,8 @@
   var parts = root.RAMU3D.titlebar;
 
   var MOBILE = /android|iphone|ipad|ipod|mobile/i;
+  // How far the pointer moves with the button held before the press becomes a drag of the window.
+  var DRAG_START_PX = 3;
 
   var CURSOR_RULE = 'body *:not(input):not(textarea):not([contenteditable]):not([contenteditable] *) { cursor: default !important; }';
   var BAR_RULES = [
@@ -38,15 +40,30 @@
     });
   }
 
+  // A press drags the window once the pointer moves on with the button held: a drag begun at the press itself
+  // hands the pointer to the window manager, and the second press of a double click never reaches the page.
+  // The host starts the move from the press, so the window keeps its offset to the pointer.
   function dragArea(win) {
     var node = document.createElement('div');
     node.className = 'ramu-wt-drag';
+    var press = null;
     node.addEventListener('mousedown', function (event) {
       if (event.button !== 0) return;
       event.preventDefault();
-      if (event.detail === 2) quietly(function () { return win.toggleMaximize(); });
-      else quietly(function () { return win.startDragging(); });
+      press = event.detail === 2 ? null : { x: event.clientX, y: event.clientY };
+      if (!press) quietly(function () { return win.toggleMaximize(); });
     });
+    document.addEventListener('mousemove', function (event) {
+      if (!press) return;
+      if (!(event.buttons & 1)) {
+        press = null;
+        return;
+      }
+      if (Math.abs(event.clientX - press.x) < DRAG_START_PX && Math.abs(event.clientY - press.y) < DRAG_START_PX) return;
+      press = null;
+      quietly(function () { return win.startDragging(); });
+    });
+    document.addEventListener('mouseup', function () { press = null; });
     return node;
   }
 

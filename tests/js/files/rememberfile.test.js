@@ -3,7 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const vm = require('vm');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
-const { mockedClock } = require('../../support/fake-host');
+const { flush, mockedClock } = require('../../support/fake-host');
 
 const START = { name: 'Start', vid: 'v0', objects: [] };
 
@@ -201,6 +201,82 @@ test('an autosave that no longer fits tells the user once per stretch of failure
   assert.strictEqual(JSON.parse(page.storage.getItem('ramu3d.rememberfile.zedov')).lastmodify, 4);
   grow(1000, 5);
   assert.strictEqual(page.seen.alerts.length, 2);
+});
+
+// The desktop program's autosave file as the host keeps it: pieces go to a side file that replaces the file when
+// the last piece arrives; reads answer 7 characters at a time. `failWrites` refuses every write.
+function fakeAutosaveHost(text = null, { failWrites = false } = {}) {
+  const host = { text, side: '', calls: [] };
+  const commands = {
+    ramu_autosave_write(args) {
+      if (failWrites) throw new Error('kein Platz');
+      host.side = (args.first ? '' : host.side) + args.text;
+      if (args.last) host.text = host.side;
+      return null;
+    },
+    ramu_autosave_read(args) {
+      if (host.text === null) return null;
+      return { text: host.text.slice(args.offset, args.offset + 7), next: Math.min(host.text.length, args.offset + 7) };
+    },
+    ramu_autosave_remove() {
+      host.text = null;
+      return null;
+    },
+    ramu_set_close_guard: () => null,
+  };
+  host.__RAMU_HOST__ = { core: { invoke(command, args) {
+    host.calls.push(command === 'ramu_set_close_guard' ? `${command}:${args.guard}` : command);
+    return new Promise((resolve) => resolve(commands[command](args)));
+  } } };
+  return host;
+}
+
+// Boots the page and lets the autosave file's read settle.
+async function bootWithHost(page) {
+  page.boot();
+  for (let i = 0; i < 300 && !page.started(); i++) await flush();
+}
+
+test('in the desktop program a document local storage refuses goes to the autosave file and comes back from it', async (t) => {
+  const host = fakeAutosaveHost();
+  const page = rememberPage(t, { storage: fakeStorage({}, 600), globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(page);
+  const big = { vid: 'q', name: 'Gross ☃ 😀', lastmodify: 1, objects: [{ text: 'x'.repeat(1000) }] };
+  page.RAMU3D.tabs.tab1 = { file: big };
+  t.mock.timers.tick(2000);
+  await flush();
+  assert.deepStrictEqual(JSON.parse(host.text), big);
+  assert.strictEqual(page.storage.getItem('ramu3d.rememberfile.zedov'), null, 'the older copy in local storage goes');
+  assert.deepStrictEqual(page.seen.alerts, []);
+
+  const again = rememberPage(t, { storage: page.storage, globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(again);
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(again.started())), big);
+  assert.strictEqual(again.core.loads, 0);
+
+  // A document that fits again goes back to local storage, and the file goes.
+  again.RAMU3D.tabs.tab1 = { file: START };
+  t.mock.timers.tick(2000);
+  await flush();
+  assert.deepStrictEqual(JSON.parse(again.storage.getItem('ramu3d.rememberfile.zedov')), START);
+  assert.strictEqual(host.text, null);
+});
+
+test('while neither local storage nor the autosave file takes the document, a close asks first', async (t) => {
+  const host = fakeAutosaveHost(null, { failWrites: true });
+  const page = rememberPage(t, { storage: fakeStorage({}, 600), globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(page);
+  const grow = async (size, stamp) => {
+    page.RAMU3D.tabs.tab1 = { file: { vid: 'q', name: 'Gross', lastmodify: stamp, objects: [{ text: 'x'.repeat(size) }] } };
+    t.mock.timers.tick(2000);
+    await flush();
+  };
+  await grow(1000, 1);
+  await grow(1100, 2);
+  assert.strictEqual(page.seen.alerts.length, 1);
+  assert.match(page.seen.alerts[0], /\(kein Platz\)/);
+  await grow(10, 3);
+  assert.deepStrictEqual(host.calls.filter((c) => c.startsWith('ramu_set')), ['ramu_set_close_guard:true', 'ramu_set_close_guard:false']);
 });
 
 test('the history menu lists escaped names with their time, and each row reopens its own document', (t) => {

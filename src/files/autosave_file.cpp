@@ -1,0 +1,85 @@
+#include "files/autosave_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "files/messages.h"
+#include "util/fd_io.h"
+#include "util/format.h"
+#include "util/os_error.h"
+
+namespace files {
+namespace {
+
+using shell::failure;
+using shell::success;
+using util::format;
+
+std::string autosave_path(const std::string& folder) { return folder + "/autosave.json"; }
+std::string side_path(const std::string& folder) { return folder + "/autosave.json.part"; }
+
+// How many of the bytes end with a whole UTF-8 character: a sequence cut off at the end is left for the next
+// piece.
+std::size_t whole_characters(const std::vector<char>& bytes) {
+  std::size_t end = bytes.size();
+  std::size_t back = 0;
+  while (back < 3 && back < end && (static_cast<unsigned char>(bytes[end - 1 - back]) & 0xC0) == 0x80) ++back;
+  if (back == end) return end;
+  const auto lead = static_cast<unsigned char>(bytes[end - 1 - back]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return length > back + 1 ? end - 1 - back : end;
+}
+
+}  // namespace
+
+shell::CommandResult autosave_write(const std::string& folder, const std::string& text, bool first, bool last) {
+  const std::string side = side_path(folder);
+  if (first) {
+    std::error_code ignored;  // a folder that cannot be made shows as the failure to open the file
+    std::filesystem::create_directories(folder, ignored);
+  }
+  const int flags = O_WRONLY | O_CLOEXEC | (first ? O_CREAT | O_TRUNC : O_APPEND);
+  const util::UniqueFd fd(::open(side.c_str(), flags, 0600));
+  if (!fd.valid()) {
+    return errno == ENOENT && !first ? failure(kAutosaveNoStart)
+                                     : failure(format(kAutosaveWrite, side, util::os_error_text(errno)));
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  if (auto error = util::write_all(fd.get(), bytes, text.size())) return failure(format(kAutosaveWrite, side, *error));
+  if (!last) return success();
+  if (::fsync(fd.get()) != 0 || std::rename(side.c_str(), autosave_path(folder).c_str()) != 0) {
+    return failure(format(kAutosaveWrite, autosave_path(folder), util::os_error_text(errno)));
+  }
+  return success();
+}
+
+shell::CommandResult autosave_read(const std::string& folder, std::uint64_t offset) {
+  const std::string path = autosave_path(folder);
+  const util::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return errno == ENOENT ? success() : failure(format(kAutosaveRead, path, util::os_error_text(errno)));
+  std::vector<char> buffer(kAutosavePieceBytes);
+  const ssize_t got = ::pread(fd.get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+  if (got < 0) return failure(format(kAutosaveRead, path, util::os_error_text(errno)));
+  buffer.resize(static_cast<std::size_t>(got));
+  const std::size_t whole = whole_characters(buffer);
+  shell::Json piece;
+  piece["text"] = std::string(buffer.data(), whole);
+  piece["next"] = offset + whole;
+  return success(std::move(piece));
+}
+
+shell::CommandResult autosave_remove(const std::string& folder) {
+  for (const std::string& path : {side_path(folder), autosave_path(folder)}) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      return failure(format(kAutosaveRemove, path, util::os_error_text(errno)));
+    }
+  }
+  return success();
+}
+
+}  // namespace files

@@ -1,0 +1,116 @@
+'use strict';
+// The autosave of a document far larger than the page's local storage: an edit saved by the autosave survives a
+// SIGTERM and comes back at the next start; while the autosave fails, a close asks first.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { playOnce, pressKeys, startApp, waitForWindow } = require('../support/desktop');
+const { until } = require('../support/poll');
+
+const IDENTIFIER = 'com.halvrik.nudo3d.zedov';
+const PICTURE_CHARS = 50 * 1000 * 1000;
+
+// Local storage holds a few MB; the picture attachment, which nothing engraves, costs no geometry.
+function largeDocument(pictureChars = PICTURE_CHARS) {
+  return JSON.stringify({
+    vid: 'vid1_gross', name: 'Gross', lastmodify: 1,
+    objects: [{ vid: 'vid2_p', type: 'parameter', name: 'p', value: 1 }],
+    attachments: [{ vid: 'vid3_bild', name: 'bild.png', filetype: 'image/png', content: 'data:image/png;base64,' + 'QUJD'.repeat(pictureChars / 4) }],
+  });
+}
+
+// Every alert is reported instead of shown; the first run edits the opened document once it is shown.
+const EDIT = `window.alert = function (text) { window.__report('alert', String(text)); };
+${playOnce(`
+  await until(function () { return window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1 && file().name === 'Gross'; });
+  var doc = file();
+  doc.name = 'Gross bearbeitet';
+  doc.objects.push({ vid: 'vid4_q', type: 'parameter', name: 'q', value: 2 });
+  doc.lastmodify = Date.now();
+  window.__report('edited', true);
+`)}`;
+
+const SHOWN = `window.alert = function (text) { window.__report('alert', String(text)); };
+${playOnce(`
+  await until(function () { return window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1 && RAMU3D.tabs.tab1.file; });
+  var doc = file();
+  var picture = (doc.attachments || [])[0];
+  window.__report('shown', { name: doc.name, objects: doc.objects.map(function (o) { return o.name; }),
+    picture: picture ? picture.content.length : 0 });
+`)}`;
+
+test('an edited 50 MB document is autosaved and comes back after a SIGTERM', { timeout: 600000 }, async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-large-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const documentPath = path.join(folder, 'gross.nudo');
+  fs.writeFileSync(documentPath, largeDocument());
+
+  const first = await startApp([documentPath], { pageScript: EDIT });
+  let running = first;
+  t.after(() => running.stop());
+  await first.waitForReport('edited');
+  // The autosave has written the edit when the data folder holds it; a refusal shows as an alert.
+  const dataFolder = path.join(first.home, 'data', IDENTIFIER);
+  await until('the edit autosaved', () => {
+    const alert = first.reports().find((r) => r.tag === 'alert');
+    if (alert) throw new Error(`alert: ${alert.value}`);
+    const files = fs.existsSync(dataFolder) ? fs.readdirSync(dataFolder).filter((name) => !name.endsWith('.part')) : [];
+    return files.some((name) => {
+      const file = path.join(dataFolder, name);
+      return fs.statSync(file).isFile() && fs.statSync(file).size > PICTURE_CHARS &&
+        fs.readFileSync(file, 'latin1').includes('Gross bearbeitet');
+    }) || undefined;
+  });
+  const ended = await first.stop({ keepHome: true });
+  assert.deepStrictEqual({ code: ended.code, signal: ended.signal }, { code: 0, signal: null }, ended.stderr());
+
+  running = await startApp([], { pageScript: SHOWN, home: first.home });
+  assert.deepStrictEqual(await running.waitForReport('shown'), {
+    name: 'Gross bearbeitet', objects: ['p', 'q'], picture: 'data:image/png;base64,'.length + PICTURE_CHARS,
+  });
+  assert.ok(running.reports().every((r) => r.tag !== 'alert'), JSON.stringify(running.reports()));
+});
+
+function shown() {
+  try {
+    return execFileSync('xdotool', ['search', '--name', '^NUDO3D maker$'], { encoding: 'utf8' }).trim().split('\n');
+  } catch {
+    return [];
+  }
+}
+
+// Asks for a close every second once the autosave has failed.
+const CLOSE_AFTER_FAILURE = `window.alert = function (text) {
+  window.__report('alert', String(text));
+  setInterval(function () { window.__RAMU_HOST__.window.getCurrentWindow().close(); }, 1000);
+};`;
+
+test('while the autosave fails, closing the window asks first and goes ahead only when told', { timeout: 600000 }, async (t) => {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-home-'));
+  // The autosave file cannot be written where a folder stands in the way of its side file.
+  fs.mkdirSync(path.join(home, 'data', IDENTIFIER, 'autosave.json.part'), { recursive: true });
+  const documentPath = path.join(home, 'gross.nudo');
+  fs.writeFileSync(documentPath, largeDocument(8 * 1000 * 1000));
+
+  const app = await startApp([documentPath], { pageScript: CLOSE_AFTER_FAILURE, home });
+  t.after(() => app.stop());
+  const exited = app.exited.then(() => { throw new Error('the program ended without asking'); });
+  exited.catch(() => {});
+  assert.match(await app.waitForReport('alert'), /^Automatisches Speichern nicht mehr möglich/);
+
+  const [main] = await Promise.race([waitForWindow('NUDO3D maker'), exited]);
+  const question = async () => {
+    const ids = await Promise.race([waitForWindow('NUDO3D maker', { count: 2 }), exited]);
+    return ids.find((id) => id !== main);
+  };
+  // Cancelled, the window stays: the page's next close asks again.
+  const first = await question();
+  pressKeys(first, ['Escape']);
+  await until('the question answered', () => (shown().includes(first) ? undefined : true));
+  pressKeys(await question(), ['alt+s']);
+  const ended = await app.exited;
+  assert.strictEqual(ended.code, 0, ended.stderr());
+});

@@ -1,0 +1,94 @@
+#include "files/autosave_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/messages.h"
+#include "temp_folder.h"
+
+namespace {
+
+using files::autosave_read;
+using files::autosave_remove;
+using files::autosave_write;
+
+class AutosaveFile : public ::testing::Test {
+ protected:
+  std::string folder() const { return folder_.path("data"); }
+
+  void write(const std::vector<std::string>& pieces) const {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const shell::CommandResult result = autosave_write(folder(), pieces[i], i == 0, i + 1 == pieces.size());
+      ASSERT_TRUE(result.ok) << result.error;
+    }
+  }
+
+  // The whole text, read as the page reads it; the pieces' lengths in bytes go to sizes.
+  std::string read_all(std::vector<std::size_t>* sizes = nullptr) const {
+    std::string text;
+    std::uint64_t offset = 0;
+    for (;;) {
+      const shell::CommandResult piece = autosave_read(folder(), offset);
+      EXPECT_TRUE(piece.ok) << piece.error;
+      if (!piece.ok || piece.value.is_null()) return "<none>";
+      const std::string part = piece.value["text"].get<std::string>();
+      if (part.empty()) return text;
+      if (sizes) sizes->push_back(part.size());
+      text += part;
+      offset = piece.value["next"].get<std::uint64_t>();
+    }
+  }
+
+  TempFolder folder_{"autosave-file"};
+};
+
+TEST_F(AutosaveFile, PiecesWrittenInOrderReadBackWholeAndCutAtCharacters) {
+  // "ä" is two bytes: placed across the read's piece size, it goes whole into the second piece.
+  const std::string long_text = std::string(files::kAutosavePieceBytes - 1, 'a') + "\xC3\xA4" + "{\"b\":1}";
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<std::size_t> read_sizes;
+  };
+  const Case cases[] = {
+      {"one piece", {"{\"objects\":[]}"}, {14}},
+      {"three pieces", {"{\"obj", "ects\":[\"\xE2\x82\xAC\"", "]}"}, {19}},
+      {"longer than a read", {long_text}, {files::kAutosavePieceBytes - 1, 2 + 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.pieces);
+    std::string expected;
+    for (const std::string& piece : c.pieces) expected += piece;
+    std::vector<std::size_t> sizes;
+    EXPECT_EQ(read_all(&sizes), expected);
+    EXPECT_EQ(sizes, c.read_sizes);
+  }
+}
+
+TEST_F(AutosaveFile, AnUnfinishedWriteLeavesTheEarlierAutosave) {
+  write({"{\"objects\":[1]}"});
+  ASSERT_TRUE(autosave_write(folder(), "{\"objects\":", true, false).ok);
+  ASSERT_TRUE(autosave_write(folder(), "[1,2", false, false).ok);
+  EXPECT_EQ(read_all(), "{\"objects\":[1]}");
+  ASSERT_TRUE(autosave_write(folder(), "]}", false, true).ok);
+  EXPECT_EQ(read_all(), "{\"objects\":[1,2]}");
+}
+
+TEST_F(AutosaveFile, ContinuationWithoutStartFailsAndRemoveLeavesNone) {
+  const shell::CommandResult orphan = autosave_write(folder() + "/missing", "]}", false, true);
+  EXPECT_FALSE(orphan.ok);
+  EXPECT_EQ(orphan.error, files::kAutosaveNoStart);
+
+  EXPECT_EQ(read_all(), "<none>");
+  write({"{\"objects\":[]}"});
+  ASSERT_TRUE(autosave_write(folder(), "{", true, false).ok);
+  ASSERT_TRUE(autosave_remove(folder()).ok);
+  EXPECT_EQ(read_all(), "<none>");
+  EXPECT_TRUE(autosave_remove(folder()).ok);
+  EXPECT_FALSE(autosave_write(folder(), "}", false, true).ok);
+}
+
+}  // namespace
