@@ -95,15 +95,17 @@ const mutations = [
 // One run: operation, payload and the document it was made from.
 function mutant(r) {
   const doc = JSON.parse(JSON.stringify(r.pick(seeds)));
-  for (let n = 1 + r.int(3); n > 0; n--) r.pick(mutations)(doc, r);
-  const vid = r.int(5) === 0 ? '_all_' : r.pick(doc.objects).vid;
+  // A mutation may wrap the object list itself; later ones need a list.
+  for (let n = 1 + r.int(3); n > 0 && Array.isArray(doc.objects); n--) r.pick(mutations)(doc, r);
+  const objects = Array.isArray(doc.objects) ? doc.objects.filter((o) => o !== null && typeof o === 'object') : [];
+  const vid = r.int(5) === 0 || !objects.length ? '_all_' : r.pick(objects).vid;
   const jsonStr = JSON.stringify(doc);
   // Segment counts past the bound, and small ones: a fine count multiplies the work of every circle and
   // thread, which a fuzz of this size cannot afford.
   const segments = r.pick([0, 3, 8, 16, 100001, -5]);
   const op = r.pick(['build', 'build', 'build', 'build_xml', 'cross_section', 'multi_xml']);
   const payload = op === 'multi_xml'
-    ? { partsJson: jsonStr, parts: doc.objects.slice(0, 4).map((o) => [String(o.vid), 'part', '#ff0000']) }
+    ? { partsJson: jsonStr, parts: objects.slice(0, 4).map((o) => [String(o.vid), 'part', '#ff0000']) }
     : { jsonStr, vid: typeof vid === 'string' ? vid : String(vid), segments, name: 'fuzz', wantColors: r.int(2) === 0 };
   return { op, input: JSON.stringify(payload) };
 }
