@@ -99,7 +99,13 @@ function mutant(r) {
   for (let n = 1 + r.int(3); n > 0 && Array.isArray(doc.objects); n--) r.pick(mutations)(doc, r);
   const objects = Array.isArray(doc.objects) ? doc.objects.filter((o) => o !== null && typeof o === 'object') : [];
   const vid = r.int(5) === 0 || !objects.length ? '_all_' : r.pick(objects).vid;
-  const jsonStr = JSON.stringify(doc);
+  let jsonStr;
+  try {
+    jsonStr = JSON.stringify(doc);
+  } catch (error) {
+    // Nesting deepened again and again can pass what JSON.stringify can write: another payload instead.
+    return mutant(r);
+  }
   // Segment counts past the bound, and small ones: a fine count multiplies the work of every circle and
   // thread, which a fuzz of this size cannot afford.
   const segments = r.pick([0, 3, 8, 16, 100001, -5]);
