@@ -126,7 +126,8 @@ Solid copiesOf(BuildContext& context, const json& object, int n, Place place) {
 
 // Copies of every source of baseObjects at the offsets of a rows by columns pattern, all in one union.
 Solid grid(BuildContext& context, const json& object, int default_size, bool shift_odd_rows) {
-  const auto [rows, columns] = gridSize(object, default_size);
+  const std::pair<int, int> size = gridSize(object, default_size);
+  const int rows = size.first, columns = size.second;
   const json& g = read::member(object, "grid");
   const double x = read::number(g, "x", read::number(g, "width", 10));
   const double y = read::number(g, "y", read::number(g, "length", 10));
