@@ -1,6 +1,8 @@
 #include "bounds.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -48,6 +50,30 @@ void checkNesting(const nlohmann::json& document) {
     if (levels(*it, kNesting - 1) > kNesting - 1) tooDeep("document member \"" + it.key() + "\"");
   }
   tooDeep("the document");
+}
+
+double withinMagnitude(double value, const std::string& field) {
+  if (std::isfinite(value) && std::fabs(value) <= kMagnitude) return value;
+  std::ostringstream message;
+  message << field << ": " << value << " is beyond " << kMagnitude << " in size";
+  throw std::runtime_error(message.str());
+}
+
+void boundedTriangles(double count, const std::string& what) {
+  if (count <= static_cast<double>(kTriangles)) return;
+  std::ostringstream message;
+  message.precision(0);
+  message << std::fixed << what << " makes " << count << " triangles, more than " << kTriangles;
+  throw std::runtime_error(message.str());
+}
+
+void checkBuilt(const kernel::Solid& solid) {
+  if (solid.isEmpty()) return;
+  boundedTriangles(static_cast<double>(solid.numTri()), "the result");
+  const kernel::Box3 box = solid.bounds();
+  const double extent = std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.min.z),
+                                  std::fabs(box.max.x), std::fabs(box.max.y), std::fabs(box.max.z)});
+  if (!(extent <= kMagnitude)) withinMagnitude(extent, "a coordinate after moves, turns and stretches");
 }
 
 int bounded(int value, int maximum, const std::string& field) {

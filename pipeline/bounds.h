@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kernel.h"
+
 namespace pipeline::bounds {
 
 // Levels of nesting of the document's values, of parentheses in an expression and of placeholders that
@@ -17,10 +19,16 @@ constexpr long kParameterReadings = 100000;
 constexpr int kReferences = 256;
 // Included parts inside included parts.
 constexpr int kIncludes = 16;
-// Copies of one pattern: rows times columns, or the count of a radial pattern.
+// Copies of one pattern: rows times columns, or the count of a radial pattern; also the copies of a pattern
+// multiplied through the patterns it copies (a grid of grids).
 constexpr int kCopies = 10000;
-// Segments of a circle (of the build and of an object), slices of a twisted extrusion.
-constexpr int kSegments = 1000;
+// Segments of a circle (of the build and of an object): far above the finest export level (3 x 8192); what a
+// count costs is bounded by the triangles below.
+constexpr int kSegments = 100000;
+// Triangles of one object: estimated from its segment counts before it is built, counted in a pattern's
+// copies before they are made and in the built object (about 200 MB of binary STL).
+constexpr long long kTriangles = 4000000;
+// Slices of a twisted extrusion.
 constexpr int kSlices = 1000;
 // Turns of a thread: its length (with the run-outs) over its pitch.
 constexpr double kThreadTurns = 1000;
@@ -28,10 +36,21 @@ constexpr double kThreadTurns = 1000;
 // left unrefined.
 constexpr int kRefinedPieces = 500000;
 
+// Magnitude of a number an object takes into geometry (a length, position, angle or factor) and of every
+// coordinate of a built object, in mm: the kernel computes exactly only within this range.
+constexpr double kMagnitude = 1e9;
+
 // value when it is at most maximum; otherwise an error naming the field.
 int bounded(int value, int maximum, const std::string& field);
 // The product of two counts, bounded in the same way.
 int boundedProduct(int a, int b, int maximum, const std::string& fields);
+
+// value when it is at most kMagnitude in size; otherwise an error naming the field.
+double withinMagnitude(double value, const std::string& field);
+// Fails when count triangles are more than kTriangles, naming what would make them.
+void boundedTriangles(double count, const std::string& what);
+// Fails when a built solid has more than kTriangles triangles or a coordinate beyond kMagnitude.
+void checkBuilt(const kernel::Solid& solid);
 
 // Fails when the document's values nest deeper than kNesting levels, naming the object or the member that
 // does; checked before anything walks the document recursively.

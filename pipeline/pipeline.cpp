@@ -196,6 +196,7 @@ kernel::Solid RamuPipeline::buildObject(const json& document, const std::string&
            }
            if (!isPlacedInThePlane(type)) solid = apply3DTransforms(solid, *object);
            if (want_colors_) solid = applyColorProps(solid, *object);
+           bounds::checkBuilt(solid);
            return solid;
          });
 }

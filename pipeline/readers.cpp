@@ -1,5 +1,7 @@
 #include "readers.h"
 
+#include "bounds.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -90,7 +92,9 @@ double number(const json& v, double fallback) {
   return fallback;
 }
 
-double number(const json& o, std::string_view key, double fallback) { return number(member(o, key), fallback); }
+double number(const json& o, std::string_view key, double fallback) {
+  return bounds::withinMagnitude(number(member(o, key), fallback), std::string(key));
+}
 
 double number(const json& o, std::string_view key, double fallback, double minimum) {
   return std::max(number(o, key, fallback), minimum);
@@ -133,7 +137,7 @@ std::vector<std::string> vidList(const json& o, std::string_view key) {
 }
 
 double dimension(const json& size, std::string_view key, double fallback) {
-  const double own = std::max(number(size, fallback), kMinimumDimension);
+  const double own = std::max(bounds::withinMagnitude(number(size, fallback), "size"), kMinimumDimension);
   if (own == fallback && size.is_object() && size.contains(key)) {
     return number(size, key, fallback, kMinimumDimension);
   }

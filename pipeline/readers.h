@@ -20,6 +20,7 @@ const json& member(const json& o, std::string_view key);
 bool decimalPrefix(std::string_view text, double& value);
 
 double number(const json& v, double fallback);
+// o[key] read as a number; one beyond bounds::kMagnitude in size is an error naming the key.
 double number(const json& o, std::string_view key, double fallback);
 double number(const json& o, std::string_view key, double fallback, double minimum);
 int integer(const json& v, int fallback);

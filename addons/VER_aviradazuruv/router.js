@@ -11,6 +11,10 @@
   var CREASE_DEG = 40;
   var PREVIEW_COLOR = '#3498db';
 
+  // A failure of one of the document's bounds, which every engine applies alike: the built-in engine is not
+  // asked again.
+  var BOUND_FAILURE = /(is more than|, more than|makes more than|deeper than|is beyond) \d/;
+
   var road = null;
   var saved = null;
   var moduleValue = null;
@@ -160,7 +164,8 @@
       if (blob) core().offerDownload(blob, fileName);
     }).catch(function (error) {
       console.error(TAG + ' ' + road.errors.stl, error);
-      fallback();
+      if (BOUND_FAILURE.test(messageOf(error))) core().exportFailed('STL', error);
+      else fallback();
     });
   }
 
@@ -182,6 +187,7 @@
       if (blob) core().offerDownload(blob, job.baseName + '.3mf');
     }).catch(function (error) {
       console.error(TAG + ' ' + road.errors.one3mf, error);
+      core().exportFailed('3MF', error);
     });
   }
 
@@ -248,13 +254,13 @@
       var job = prepareJob(document, null);
       var ids = vids || [];
       Promise.all(ids.map(function (vid) {
-        return road.contour(job, vid, resolution).catch(function (error) {
+        return road.contour(job, vid, resolution).then(function (cag) {
+          return { vid: vid, cag: cag };
+        }, function (error) {
           console.error(TAG + ' generateCAGs(' + vid + ') error:', error);
-          return null;
+          return { vid: vid, cag: null, error: messageOf(error) };
         });
-      })).then(function (cags) {
-        callback(ids.map(function (vid, i) { return { vid: vid, cag: cags[i] }; }));
-      });
+      })).then(callback);
     } catch (error) {
       console.error(TAG + ' generateCAGs error:', error);
       try {

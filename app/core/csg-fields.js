@@ -4,8 +4,9 @@
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
 
   // Upper bounds of what one object may ask for (the same as the shipped tool's); past one the object fails
-  // with an error naming the field instead of exhausting the memory.
-  var LIMITS = { copies: 10000, segments: 1000, slices: 1000, includes: 16, threadTurns: 1000 };
+  // with an error naming the field instead of exhausting the memory. Copies count also multiplied through
+  // patterns of patterns; triangles are those of one object, estimated before it is built.
+  var LIMITS = { copies: 10000, segments: 100000, triangles: 4000000, slices: 1000, includes: 16, threadTurns: 1000 };
 
   function isMissing(record, key) {
     return !record || record[key] === undefined || record[key] === null;
@@ -20,6 +21,10 @@
     LIMITS: LIMITS,
     isMissing: isMissing,
     bounded: bounded,
+    // Fails when what is described would make more than LIMITS.triangles triangles.
+    boundedTriangles: function (count, what) {
+      if (count > LIMITS.triangles) throw new Error(what + ' ergibt ' + count + ' Dreiecke, mehr als ' + LIMITS.triangles);
+    },
     // Copies of a pattern of rows by columns (loops run to the next whole number above a fraction).
     boundedCopies: function (rows, columns, field) {
       var copies = rows > 0 && columns > 0 ? Math.ceil(rows) * Math.ceil(columns) : 0;

@@ -21,10 +21,50 @@
     return first === undefined || first === null || first === '' || job.num(first) === 0 ? job.num(record[alternative]) : job.num(first);
   }
 
-  // Every source built once and each of its copies added to the result.
+  // Copies a pattern object makes of each of its sources; 1 for other types.
+  function ownCopies(object, job) {
+    var grid = object.grid || {};
+    var count = function (n) { return n > 0 ? n : 1; };
+    if (object.type === 'radialArray') return count(either(job, grid, 'count', 'instanceCount'));
+    if (object.type === 'array') return count(job.num((object.array || {}).count));
+    if (object.type !== 'grid' && object.type !== 'rectangularGrid' && object.type !== 'hexagonalGrid') return 1;
+    var n = gridSize(object, job);
+    return n.rows > 0 && n.columns > 0 ? Math.ceil(n.rows) * Math.ceil(n.columns) : 1;
+  }
+
+  // The copies of the objects at the bottom of an object's references: its own copies times the most that
+  // one of the objects it names makes; each object walked once, a reference back into the walk counting 1.
+  function nestedCopies(object, job) {
+    var known = new Map();
+    function walk(o, depth) {
+      var most = 1;
+      if (depth < 256) {
+        Object.keys(o).forEach(function (key) {
+          if (!Array.isArray(o[key])) return;
+          o[key].forEach(function (vid) {
+            if (typeof vid !== 'string') return;
+            if (!known.has(vid)) {
+              var named = RAMU3D.csgOps.findObject(job.file, vid);
+              known.set(vid, 1);
+              if (named) known.set(vid, walk(named, depth + 1));
+            }
+            most = Math.max(most, known.get(vid));
+          });
+        });
+      }
+      return ownCopies(o, job) * most;
+    }
+    return walk(object, 0);
+  }
+
+  // Every source built once and each of its copies added to the result; the copies through nested patterns
+  // are bounded before anything is built, the copies' triangles before any copy is made.
   function pattern(object, job, offsets) {
+    var fields = RAMU3D.csgOps.fields;
+    fields.bounded(nestedCopies(object, job), fields.LIMITS.copies, 'Kopien durch verschachtelte Muster');
     var copies = [];
     sources(object, job, 'baseObjects').forEach(function (solid) {
+      fields.boundedTriangles(offsets.length * solid.polygons.length, offsets.length + ' Kopien von ' + solid.polygons.length + ' Flächen');
       offsets.forEach(function (move) { copies.push(move(solid)); });
     });
     return unite(copies);

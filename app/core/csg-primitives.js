@@ -36,7 +36,13 @@
     });
   };
 
+  // A round solid of n segments around with about factor * n * n triangles.
+  function boundSurface(what, n, factor) {
+    RAMU3D.csgOps.fields.boundedTriangles(factor * n * n, what + ' mit ' + n + ' Segmenten');
+  }
+
   cases.sphere = function (object, job) {
+    boundSurface('eine Kugel', job.resolution, 1);
     return CSG.sphere({ center: [0, 0, 0], radius: job.length(size(object).diameter) / 2, resolution: job.resolution });
   };
 
@@ -51,6 +57,7 @@
   };
 
   cases.torus = function (object, job) {
+    boundSurface('ein Torus', job.resolution, 2);
     var tube = CAG.circle({ center: [job.length(size(object).majorDiameter) / 2, 0], radius: job.length(size(object).tubeDiameter) / 2, resolution: job.resolution });
     return tube.rotateExtrude({ resolution: job.resolution, angle: 360 });
   };

@@ -92,7 +92,10 @@
     RAMU3D['3mf']
       .exportCSG(solid, { unit: 'millimeter', name: name })
       .then(function (blob) { RAMU3D.offerDownload(blob, name + '.3mf'); })
-      .catch(function (error) { console.error('3MF Download Error:', error); });
+      .catch(function (error) {
+        console.error('3MF Download Error:', error);
+        RAMU3D.exportFailed('3MF', error);
+      });
   }
 
   // The downloads of one solid by aim; errors on the way are logged, never raised.
@@ -102,6 +105,7 @@
         downloadStl(solid, downloadName(solved, vid));
       } catch (error) {
         console.error('STL Download Error:', error);
+        RAMU3D.exportFailed('STL', error);
       }
       return;
     }
@@ -109,6 +113,7 @@
       download3mf(solved, solid);
     } catch (error) {
       console.error('3MF Download Error:', error);
+      RAMU3D.exportFailed('3MF', error);
     }
   }
 
@@ -153,6 +158,7 @@
       return;
     }
     console.error('CSG Worker Error (' + vid + '):', error);
+    if (aim === 'stl' || aim === '3mf') RAMU3D.exportFailed(aim.toUpperCase(), error);
     reportError(vid, error);
   }
 
@@ -163,6 +169,7 @@
         solid = buildSolid(solved, vid, resolution);
       } catch (error) {
         console.error(aim === 'stl' ? 'STL Download Error:' : '3MF Download Error:', error);
+        RAMU3D.exportFailed(aim.toUpperCase(), error);
         return;
       }
       deliverFile(solved, vid, aim, solid);
@@ -239,7 +246,7 @@
     try {
       return { vid: vid, cag: RAMU3D.csgOps(solved, vid, resolution, '2d') };
     } catch (error) {
-      return { vid: vid, cag: null };
+      return { vid: vid, cag: null, error: error.message };
     }
   }
 
@@ -269,7 +276,9 @@
           return;
         }
         callback(answer.results.map(function (result, i) {
-          return { vid: vids[i], cag: result ? readOutline(result.cagData) : null };
+          var outline = { vid: vids[i], cag: result ? readOutline(result.cagData) : null };
+          if (result && result.error) outline.error = result.error;
+          return outline;
         }));
       }, function () {
         callback([]);

@@ -54,7 +54,7 @@
               buffers = buffers.concat(buffersOf(form));
               return { vid: vid, cagData: form };
             } catch (error) {
-              return null;
+              return { vid: vid, cagData: null, error: (error && error.message) || String(error) };
             }
           });
           scope.postMessage({ op: 'cag-list', results: results, seq: data.seq }, buffers);

@@ -18,4 +18,10 @@
       URL.revokeObjectURL(url);
     }, RELEASE_DELAY_MS);
   };
+
+  // An export that gave no file: the user is told why (the caller logs it).
+  RAMU3D.exportFailed = function (format, error) {
+    var reason = error && error.message !== undefined ? error.message : String(error);
+    root.alert(format + '-Export fehlgeschlagen: ' + reason);
+  };
 })(typeof window !== 'undefined' ? window : self);

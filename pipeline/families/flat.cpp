@@ -24,7 +24,8 @@ const std::set<std::string>& layeredTypes() {
 
 Profile roundOffset(const Profile& p, double delta, int segments) { return p.offset(delta, Join::Round, 2, segments); }
 
-// `_polygons`: contours of [x, y] points; points that are not pairs are skipped.
+// `_polygons`: contours of [x, y] points; points that are not pairs are skipped, coordinates beyond
+// bounds::kMagnitude fail.
 std::vector<kernel::Ring> contoursOf(const json& object) {
   std::vector<kernel::Ring> out;
   const json& polygons = read::member(object, "_polygons");
@@ -33,7 +34,9 @@ std::vector<kernel::Ring> contoursOf(const json& object) {
     if (!contour.is_array()) continue;
     kernel::Ring ring;
     for (const json& point : contour) {
-      if (point.is_array() && point.size() >= 2) ring.push_back({read::number(point[0], 0), read::number(point[1], 0)});
+      if (!point.is_array() || point.size() < 2) continue;
+      ring.push_back({bounds::withinMagnitude(read::number(point[0], 0), "_polygons"),
+                      bounds::withinMagnitude(read::number(point[1], 0), "_polygons")});
     }
     if (!ring.empty()) out.push_back(std::move(ring));
   }

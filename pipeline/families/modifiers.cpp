@@ -1,4 +1,10 @@
+#include <algorithm>
 #include <cctype>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "families/families.h"
@@ -33,45 +39,120 @@ kernel::Vec3 mirrorNormal(const json& object) {
   return {1, 0, 0};
 }
 
-// Copies of every source of baseObjects at the offsets of a rows by columns pattern, all in one union.
-Solid grid(BuildContext& context, const json& object, int default_size, bool shift_odd_rows) {
+// Rows and columns of a grid pattern, bounded in their product.
+std::pair<int, int> gridSize(const json& object, int default_size) {
   const json& g = read::member(object, "grid");
   const int rows = read::integer(g, "rows", default_size), columns = read::integer(g, "columns", default_size);
   bounds::boundedProduct(rows, columns, bounds::kCopies, "grid.rows x grid.columns");
-  const double x = read::number(g, "x", read::number(g, "width", 10));
-  const double y = read::number(g, "y", read::number(g, "length", 10));
+  return {rows, columns};
+}
+
+int radialCount(const json& object) {
+  const json& g = read::member(object, "grid");
+  const int n = read::integer(g, "count", read::integer(g, "instanceCount", 6));
+  return bounds::bounded(n <= 0 ? 6 : n, bounds::kCopies, "grid.count");
+}
+
+// Copies a pattern object makes of each of its sources; 1 for other types.
+double ownCopies(const json& object) {
+  const std::string type = read::text(object, "type", "");
+  if (type == "radialArray" || type == "array") return radialCount(object);
+  const bool hexagonal = type == "hexagonalGrid";
+  if (!hexagonal && type != "rectangularGrid" && type != "grid") return 1;
+  const auto [rows, columns] = gridSize(object, hexagonal ? 4 : 3);
+  return rows > 0 && columns > 0 ? static_cast<double>(rows) * columns : 1;
+}
+
+// The copies of the objects at the bottom of an object's references: its own copies times the most that one
+// of the objects it names makes. Each object is walked once; a reference back into the walk counts 1.
+class NestedCopies {
+ public:
+  explicit NestedCopies(const json& document) {
+    const json& objects = read::member(document, "objects");
+    if (!objects.is_array()) return;
+    for (const json& o : objects) by_vid_.try_emplace(read::text(o, "vid", ""), &o);
+  }
+
+  double of(const json& object, int depth = 0) {
+    double most = 1;
+    if (depth < bounds::kReferences) {
+      for (const auto& [key, value] : object.items()) {
+        if (!value.is_array()) continue;
+        for (const json& item : value) {
+          if (item.is_string()) most = std::max(most, ofVid(item.get<std::string>(), depth));
+        }
+      }
+    }
+    return ownCopies(object) * most;
+  }
+
+ private:
+  double ofVid(const std::string& vid, int depth) {
+    const auto object = by_vid_.find(vid);
+    if (vid.empty() || object == by_vid_.end()) return 1;
+    if (const auto seen = copies_.find(vid); seen != copies_.end()) return seen->second;
+    copies_[vid] = 1;
+    return copies_[vid] = of(*object->second, depth + 1);
+  }
+
+  std::unordered_map<std::string, const json*> by_vid_;
+  std::unordered_map<std::string, double> copies_;
+};
+
+// Fails at once when the pattern's copies multiplied through the patterns it copies pass bounds::kCopies.
+void boundNestedCopies(BuildContext& context, const json& object) {
+  const double copies = NestedCopies(context.document).of(object);
+  if (copies > bounds::kCopies) {
+    std::ostringstream message;
+    message.precision(0);
+    message << std::fixed << "copies through nested patterns: " << copies << " is more than " << bounds::kCopies;
+    throw std::runtime_error(message.str());
+  }
+}
+
+// n copies of every non-empty source, made by place(source, i); their triangles are bounded before any is made.
+template <class Place>
+Solid copiesOf(BuildContext& context, const json& object, int n, Place place) {
+  boundNestedCopies(context, object);
   std::vector<Solid> copies;
   for (const Solid& source : sources(context, object, "baseObjects")) {
     if (source.isEmpty()) continue;
-    for (int r = 0; r < rows; ++r) {
-      const double shift = shift_odd_rows && r % 2 == 1 ? x / 2 : 0;
-      for (int c = 0; c < columns; ++c) copies.push_back(source.translated({c * x + shift, r * y, 0}));
-    }
+    bounds::boundedTriangles(static_cast<double>(n) * source.numTri(),
+                             std::to_string(n) + " copies of " + std::to_string(source.numTri()) + " triangles");
+    for (int i = 0; i < n; ++i) copies.push_back(place(source, i));
   }
   return Solid::unionAll(std::move(copies));
 }
 
+// Copies of every source of baseObjects at the offsets of a rows by columns pattern, all in one union.
+Solid grid(BuildContext& context, const json& object, int default_size, bool shift_odd_rows) {
+  const std::pair<int, int> size = gridSize(object, default_size);
+  const int rows = size.first, columns = size.second;
+  const json& g = read::member(object, "grid");
+  const double x = read::number(g, "x", read::number(g, "width", 10));
+  const double y = read::number(g, "y", read::number(g, "length", 10));
+  if (rows <= 0 || columns <= 0) return Solid();
+  return copiesOf(context, object, rows * columns, [&](const Solid& source, int i) {
+    const int r = i / columns, c = i % columns;
+    const double shift = shift_odd_rows && r % 2 == 1 ? x / 2 : 0;
+    return source.translated({c * x + shift, r * y, 0});
+  });
+}
+
 // n copies turned about z in steps of angle / (n - 1) and set out on a circle, rising by height / (n - 1).
 Solid radialArray(BuildContext& context, const json& object) {
+  const int n = radialCount(object);
   const json& g = read::member(object, "grid");
-  int n = read::integer(g, "count", read::integer(g, "instanceCount", 6));
-  if (n <= 0) n = 6;
-  bounds::bounded(n, bounds::kCopies, "grid.count");
   const double angle = read::number(g, "angle", read::number(g, "degree", 360));
   const double height = read::number(g, "height", 0), radius = read::number(g, "radius", 0);
   const double angle_step = n >= 2 ? angle / (n - 1) : 0, height_step = n >= 2 ? height / (n - 1) : 0;
-  std::vector<Solid> copies;
-  for (const Solid& source : sources(context, object, "baseObjects")) {
-    if (source.isEmpty()) continue;
-    for (int i = 0; i < n; ++i) {
-      const double degrees = i * angle_step;
-      const kernel::Vec2 at = kernel::directionAt(degrees);
-      const auto turn = kernel::Affine::rotationXYZ(0, 0, degrees)
-                            .then(kernel::Affine::translation({radius * at.x, radius * at.y, i * height_step}));
-      copies.push_back(source.transformed(turn));
-    }
-  }
-  return Solid::unionAll(std::move(copies));
+  return copiesOf(context, object, n, [&](const Solid& source, int i) {
+    const double degrees = i * angle_step;
+    const kernel::Vec2 at = kernel::directionAt(degrees);
+    const auto turn = kernel::Affine::rotationXYZ(0, 0, degrees)
+                          .then(kernel::Affine::translation({radius * at.x, radius * at.y, i * height_step}));
+    return source.transformed(turn);
+  });
 }
 
 }  // namespace

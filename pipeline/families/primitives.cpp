@@ -55,10 +55,21 @@ Solid ramuCone(double diameter, double height, int segments) {
   return Solid::cylinder(height, diameter / 2, 0, kernelSegments(segments));
 }
 
-Solid ramuSphere(double diameter, int segments) { return Solid::sphere(diameter / 2, kernelSegments(segments)); }
+// What a round primitive of n segments around would make, with n * n * rings_per_segment triangles.
+void boundSurface(const char* what, int n, double triangles_per_square) {
+  if (n >= 3) {
+    bounds::boundedTriangles(triangles_per_square * n * n, std::string(what) + " of " + std::to_string(n) + " segments");
+  }
+}
+
+Solid ramuSphere(double diameter, int segments) {
+  boundSurface("a sphere", kernelSegments(segments), 1);
+  return Solid::sphere(diameter / 2, kernelSegments(segments));
+}
 
 Solid ramuTorus(double major_diameter, double tube_diameter, int segments) {
   const int n = kernelSegments(segments);
+  boundSurface("a torus", n, 2);
   return Solid::revolve(kernel::Profile::circle(tube_diameter / 2, n, {major_diameter / 2, 0}), n);
 }
 

@@ -15,6 +15,12 @@ using kernel::Ring;
 using kernel::Solid;
 using kernel::Vec2;
 
+std::size_t pointsOf(const Profile& profile) {
+  std::size_t count = 0;
+  for (const Ring& ring : profile.rings) count += ring.size();
+  return count;
+}
+
 constexpr std::size_t kMostEdgePoints = 8192;
 constexpr std::size_t kEvenPoints = 512;
 
@@ -168,7 +174,11 @@ Solid ramuLathe(const std::vector<Profile>& outer, const std::vector<Profile>& i
   // Turning commutes with 2D booleans at a shared segment count (every half-plane through the axis cuts the
   // solid in the profile scaled along x), so the profiles are combined flat and turned once: the same solid
   // without 3D booleans on coincident surfaces. A normalised profile's holes turn into hollows.
-  return Solid::revolve(ramuDifference2D(ramuUnion2D(outer), inner), segments);
+  const Profile profile = ramuDifference2D(ramuUnion2D(outer), inner);
+  bounds::boundedTriangles(2.0 * pointsOf(profile) * segments,
+                           "a lathe profile of " + std::to_string(pointsOf(profile)) + " points turned in " +
+                               std::to_string(segments) + " segments");
+  return Solid::revolve(profile, segments);
 }
 
 Solid ramuLoft(const Profile& bottom, const Profile& top, double height, double dx, double dy, double tilt_degrees,
@@ -187,6 +197,9 @@ Solid ramuLoft(const Profile& bottom, const Profile& top, double height, double 
 
 Solid ramuExtrudeTwist(const Profile& profile, double height, double twist_degrees, int slices, int /*segments*/) {
   if (profile.isEmpty() || height <= 0) return Solid();
+  bounds::boundedTriangles(2.0 * pointsOf(profile) * std::max(slices, 1),
+                           "a twisted extrusion of " + std::to_string(pointsOf(profile)) + " points in " +
+                               std::to_string(slices) + " slices");
   return Solid::extrude(profile, height, std::max(slices, 1), twist_degrees);
 }
 

@@ -78,7 +78,10 @@ Solid ramuMetricScrew(double diameter, double length, double pitch, int segments
     throw std::runtime_error("size.screw: a pitch of " + formatNumberText(pitch) + " mm over " + formatNumberText(length) +
                              " mm makes more than " + formatNumberText(bounds::kThreadTurns) + " turns");
   }
-  const int steps = static_cast<int>(std::ceil(swept / pitch * n));
+  const double step_count = std::ceil(swept / pitch * n);
+  // Each step adds a ring of the hexagonal tooth section: 12 triangles.
+  bounds::boundedTriangles(12 * step_count, "a thread of " + formatNumberText(step_count) + " steps");
+  const int steps = static_cast<int>(step_count);
   // The core reaches a hair beyond the teeth's foot, so the two surfaces cross instead of lying in one
   // another's faces: corefinement of coincident faces is many times slower.
   const double core_radius = r1 + 0.001 * pitch;

@@ -70,7 +70,7 @@ TEST(Limits, EachBoundIsReachedAndNotPassed) {
       {"includes", includes(16).dump(), includes(17).dump(),
        "object \"target\": included parts nested deeper than 16 levels"},
       {"copies", grid(100), grid(101), "object \"target\": grid.rows x grid.columns: 10100 is more than 10000"},
-      {"segments", cylinder(1000), cylinder(1001), "object \"target\": size.segments: 1001 is more than 1000"},
+      {"segments", cylinder(100000), cylinder(100001), "object \"target\": size.segments: 100001 is more than 100000"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(failureOf(row.at_bound), "") << row.name;
@@ -78,10 +78,92 @@ TEST(Limits, EachBoundIsReachedAndNotPassed) {
   }
 }
 
-TEST(Limits, TheBuildsSegmentCountIsBounded) {
+TEST(Limits, TheBuildsSegmentCountIsBoundedAboveThePagesFinestExport) {
+  // The page asks for 3 x its resolution, 3 x 8192 at the finest export level.
   const std::string document = withObjects(json::array({object("cylinder", json::object())}));
-  EXPECT_EQ(failureOf(document, "target", 1000), "");
-  EXPECT_EQ(failureOf(document, "target", 1001), "segments: 1001 is more than 1000");
+  EXPECT_EQ(failureOf(document, "target", 3 * 8192), "");
+  EXPECT_EQ(failureOf(document, "target", 100001), "segments: 100001 is more than 100000");
+}
+
+TEST(Limits, TrianglesOfOneObjectAreBoundedBeforeTheyAreMade) {
+  struct Row {
+    const char* name;
+    json objects;
+    int segments;
+    std::string message;  // "" when it builds
+  };
+  const json sphere = object("sphere", {{"size", {{"diameter", 10}}}});
+  const json lathe = object("lathe", {{"outcut", {"c"}}});
+  const json circle = object("circle", {{"size", {{"diameter", 4}}}, {"move", {{"x", 5}}}}, "c");
+  const auto gridOf = [](const char* type, int rows) {
+    return json::array({object(type, {{"size", {{"diameter", 1}}}}, "s"),
+                        object("grid", {{"baseObjects", {"s"}}, {"grid", {{"rows", rows}, {"columns", 100}}}})});
+  };
+  const Row rows[] = {
+      {"sphere at the page's level 4 (3 x 256)", json::array({sphere}), 3 * 256, ""},
+      {"sphere at the page's level 10 (3 x 8192)", json::array({sphere}), 3 * 8192,
+       "object \"target\": a sphere of 24576 segments makes 603979776 triangles, more than 4000000"},
+      {"torus past the bound", json::array({object("torus", json::object())}), 1500,
+       "object \"target\": a torus of 1500 segments makes 4500000 triangles, more than 4000000"},
+      {"lathe past the bound", json::array({circle, lathe}), 24576,
+       "object \"target\": a lathe profile of 24576 points turned in 49152 segments makes 2415919104 triangles, more than "
+       "4000000"},
+      {"a grid's copies within the bound", gridOf("cube", 100), 32, ""},
+      {"a grid's copies past the bound", gridOf("sphere", 100), 64,
+       "object \"target\": 10000 copies of 3968 triangles makes 39680000 triangles, more than 4000000"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(failureOf(withObjects(row.objects), "target", row.segments), row.message) << row.name;
+}
+
+TEST(Limits, CopiesAreBoundedThroughNestedPatterns) {
+  // g(i) is a grid of g(i-1) of rows x columns; target the last.
+  const auto nestedGrids = [](int levels, int rows, int columns) {
+    json objects = {object("cube", {{"size", 1}}, "g0")};
+    for (int i = 1; i <= levels; ++i) {
+      json grid = object("grid", {{"baseObjects", {"g" + std::to_string(i - 1)}},
+                                  {"grid", {{"rows", rows}, {"columns", columns}, {"x", 2 * i}, {"y", 2 * i}}}});
+      grid["vid"] = i == levels ? "target" : "g" + std::to_string(i);
+      objects.push_back(grid);
+    }
+    return withObjects(objects);
+  };
+  EXPECT_EQ(failureOf(nestedGrids(2, 100, 1)), "");
+  EXPECT_EQ(failureOf(nestedGrids(2, 100, 100)),
+            "object \"target\": copies through nested patterns: 100000000 is more than 10000");
+  EXPECT_EQ(failureOf(nestedGrids(20, 2, 2)),
+            "object \"target\": copies through nested patterns: 1099511627776 is more than 10000");
+  // Side by side, patterns do not multiply: the most copies of one source count.
+  const json side_by_side = {object("cube", {{"size", 1}}, "c"),
+                             object("grid", {{"baseObjects", {"c"}}, {"grid", {{"rows", 100}, {"columns", 100}}}}, "a"),
+                             object("grid", {{"baseObjects", {"c"}}, {"grid", {{"rows", 100}, {"columns", 100}}},
+                                             {"move", {{"x", 5000}}}}, "b"),
+                             object("union", {{"baseObjects", {"a", "b"}}})};
+  EXPECT_EQ(failureOf(withObjects(side_by_side)), "");
+}
+
+TEST(Limits, NumbersAndCoordinatesStayWithinTheKernelsRange) {
+  struct Row {
+    const char* name;
+    json objects;
+    std::string message;
+  };
+  const auto stretched = [](double percent, double size) {
+    return json::array({object("cube", {{"size", size}}, "c"),
+                        object("stretch", {{"baseObjects", {"c"}}, {"scale", {{"x", percent}}}})});
+  };
+  const Row rows[] = {
+      {"svg points of 1e308", json::array({object("svg", {{"_polygons", {{{1e308, 0}, {-1e308, 1e308}, {0, -1e308}}}}})}),
+       "object \"target\": _polygons: 1e+308 is beyond 1e+09 in size"},
+      {"a stretch of 1e300 %", stretched(1e300, 10), "object \"target\": x: 1e+300 is beyond 1e+09 in size"},
+      {"a move of -1e10", json::array({object("cube", {{"move", {{"z", -1e10}}}})}),
+       "object \"target\": z: -1e+10 is beyond 1e+09 in size"},
+      {"a size of 1e308", json::array({object("cube", {{"size", 1e308}})}),
+       "object \"target\": size: 1e+308 is beyond 1e+09 in size"},
+      {"a stretch within range whose result is not", stretched(1e8, 1e5),
+       "object \"target\": a coordinate after moves, turns and stretches: 1e+11 is beyond 1e+09 in size"},
+      {"a stretch whose result stays in range", stretched(1e6, 10), ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(failureOf(withObjects(row.objects)), row.message) << row.name;
 }
 
 }  // namespace

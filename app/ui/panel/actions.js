@@ -161,6 +161,7 @@
     hideMenu(found.menu);
     if (!target || !RAMU3D.is2DObjectType(target.type)) {
       console.warn('SVG-Export nur für 2D-Objekte verfügbar:', target ? target.type : undefined);
+      RAMU3D.exportFailed('SVG', 'nur für 2D-Objekte verfügbar');
       return;
     }
     RAMU3D.async.generateCAGs(found.file, [found.vid], resolution, function (results) {
@@ -168,6 +169,7 @@
       var contour = result ? result.cag : null;
       if (!contour || !contour.sides || !contour.sides.length) {
         console.error('SVG-Export: CAG-Auflösung fehlgeschlagen für', found.vid);
+        RAMU3D.exportFailed('SVG', (result && result.error) || 'keine Kontur für ' + found.vid);
         return;
       }
       try {
@@ -175,6 +177,7 @@
         RAMU3D.offerDownload(new Blob([text], { type: 'image/svg+xml' }), (target.name || 'nudo3d') + '.svg');
       } catch (error) {
         console.error('SVG Export Error:', error);
+        RAMU3D.exportFailed('SVG', error);
       }
     });
   };

@@ -7,9 +7,10 @@ const { createEngineContext } = require('../../support/engine-context');
 // The engine without workers (node offers none): every request is served in the page.
 function setUp() {
   const logs = [];
+  const alerts = [];
   const context = createEngineContext({
     blocks: ['three', 'jszip', 'geometry-engine', 'threemf-writer'],
-    globals: { Blob, console: { ...console, warn: (...a) => logs.push(['warn', a.map(String).join(' ')]), error: (...a) => logs.push(['error', a.map(String).join(' ')]), info: () => {} } },
+    globals: { Blob, alert: (text) => alerts.push(text), console: { ...console, warn: (...a) => logs.push(['warn', a.map(String).join(' ')]), error: (...a) => logs.push(['error', a.map(String).join(' ')]), info: () => {} } },
   });
   const R = context.RAMU3D;
   const shown = [];
@@ -37,7 +38,7 @@ function setUp() {
     ],
   };
   R.tabs = { tab1: { file } };
-  return { context, R, file, shown, errors, downloads, done, logs };
+  return { context, R, file, shown, errors, downloads, done, logs, alerts };
 }
 
 test('view requests are built in the page and shown with the object opacity', async (t) => {
@@ -117,13 +118,23 @@ test('downloads are named by aim, object and document', async (t) => {
       if (row.aim !== '3mf' && row.file) assert.strictEqual((downloads[0].size - 84) % 50, 0);
     });
   }
-  await t.test('an empty 3MF export is logged, no file', async () => {
-    const { R, downloads, logs } = setUp();
+  await t.test('an empty 3MF export is logged and told, no file', async () => {
+    const { R, downloads, logs, alerts } = setUp();
     R.async.generate({ name: 'leer', objects: [] }, '_all_', '3mf', 8);
-    await until(() => logs.some((line) => String(line[1]).startsWith('3MF Download Error')));
+    await until(() => alerts.length > 0);
     assert.deepStrictEqual(downloads, []);
     assert.deepStrictEqual(logs.pop(), ['error', '3MF Download Error: Error: No triangles to export']);
+    assert.deepStrictEqual(alerts, ['3MF-Export fehlgeschlagen: No triangles to export']);
   });
+  for (const aim of ['stl', '3mf']) {
+    await t.test(`a ${aim} export past the triangle bound is told at once, no file`, async () => {
+      const { R, downloads, alerts } = setUp();
+      R.async.generate({ name: 'kugel', objects: [{ vid: 's', type: 'sphere', size: { diameter: 10 } }] }, 's', aim, 8192);
+      await until(() => alerts.length > 0);
+      assert.deepStrictEqual(downloads, []);
+      assert.deepStrictEqual(alerts, [`${aim.toUpperCase()}-Export fehlgeschlagen: eine Kugel mit 8192 Segmenten ergibt 67108864 Dreiecke, mehr als 4000000`]);
+    });
+  }
 });
 
 test('STL buffers: one slot per id, in order, with progress', async (t) => {

@@ -1,8 +1,10 @@
 'use strict';
-// Counts, segments, thread turns and include depth past their bounds fail the object with an error that names
+// Counts, copies through nested patterns, triangles, segments, thread turns and include depth past their bounds fail the object with an error that names
 // the field, instead of exhausting the memory of the page's engine.
 const test = require('node:test');
 const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
 const { createBuilder, volume } = require('../../support/family-builder');
 
 const { build, solid } = createBuilder();
@@ -25,9 +27,9 @@ test('objects past a bound fail naming the field', () => {
     { object: { type: 'grid', baseObjects: ['c'], grid: { rows: 1e5, columns: 1e5, x: 2, y: 2 } }, message: /^grid\.rows x grid\.columns: 10000000000 ist mehr als 10000$/ },
     { object: { type: 'hexagonalGrid', baseObjects: ['c'], grid: { rows: 101, columns: 100 } }, message: /^grid\.rows x grid\.columns: 10100 ist mehr als 10000$/ },
     { object: { type: 'radialArray', baseObjects: ['c'], grid: { count: 1e6 } }, message: /^grid\.count: 1000000 ist mehr als 10000$/ },
-    { object: { type: 'cylinder', size: { diameter: 4, height: 2, segments: 1e7 } }, message: /^size\.segments: 10000000 ist mehr als 1000$/ },
-    { object: { type: 'circle', size: { diameter: 4, segments: 1001 } }, message: /^size\.segments: 1001 ist mehr als 1000$/ },
-    { object: { type: 'lathe', outcut: ['sq'], size: { segments: 1e7 } }, message: /^size\.segments: 10000000 ist mehr als 1000$/ },
+    { object: { type: 'cylinder', size: { diameter: 4, height: 2, segments: 1e7 } }, message: /^size\.segments: 10000000 ist mehr als 100000$/ },
+    { object: { type: 'circle', size: { diameter: 4, segments: 100001 } }, message: /^size\.segments: 100001 ist mehr als 100000$/ },
+    { object: { type: 'lathe', outcut: ['sq'], size: { segments: 1e7 } }, message: /^size\.segments: 10000000 ist mehr als 100000$/ },
     { object: { type: 'extrudetwist', baseObjects: ['sq'], size: { twist: 90, slices: 1e6 } }, message: /^size\.slices: 1000000 ist mehr als 1000$/ },
     { object: { type: 'merge2d', union: ['sq'], size: { copies: 'radial', copiesCount: 1e6 } }, message: /^size\.copiesCount: 1000000 ist mehr als 10000$/ },
     { object: { type: 'merge2d', union: ['sq'], size: { copies: 'grid', copiesRows: 1e3, copiesColumns: 1e3 } }, message: /^size\.copiesRows x size\.copiesColumns: 1000000 ist mehr als 10000$/ },
@@ -37,6 +39,34 @@ test('objects past a bound fail naming the field', () => {
     const file = { objects: [cube, square, { vid: 'x', ...row.object }] };
     assert.throws(() => build(file, 'x', 32), (error) => row.message.test(error.message), row.object.type);
   }
+});
+
+// The tool's payloads of the hostile corpus, as documents.
+function corpusDocument(name) {
+  const payload = JSON.parse(fs.readFileSync(path.join(__dirname, '../../pipeline/hostile', name), 'utf8'));
+  return { file: JSON.parse(payload.jsonStr), vid: payload.vid };
+}
+
+test('work multiplied through nested patterns or fine segments fails before it is done', () => {
+  const sphere = { vid: 's', type: 'sphere', size: { diameter: 1 } };
+  const rows = [
+    { name: 'a 100 x 100 grid of a 100 x 100 grid', ...corpusDocument('nested-grid-1e8.json'), resolution: 32,
+      message: /^Kopien durch verschachtelte Muster: 100000000 ist mehr als 10000$/ },
+    { name: '2 x 2 grids nested 20 deep', ...corpusDocument('nested-grid-2x2x20.json'), resolution: 32,
+      message: /^Kopien durch verschachtelte Muster: 1099511627776 ist mehr als 10000$/ },
+    { name: 'a sphere at the export level 7', file: { objects: [sphere] }, vid: 's', resolution: 2048,
+      message: /^eine Kugel mit 2048 Segmenten ergibt 4194304 Dreiecke, mehr als 4000000$/ },
+    { name: 'a torus at the export level 6', file: { objects: [{ vid: 't', type: 'torus' }] }, vid: 't', resolution: 1500,
+      message: /^ein Torus mit 1500 Segmenten ergibt 4500000 Dreiecke, mehr als 4000000$/ },
+    { name: '10,000 copies of a sphere', vid: 'g', resolution: 64,
+      file: { objects: [sphere, { vid: 'g', type: 'grid', baseObjects: ['s'], grid: { rows: 100, columns: 100, x: 2, y: 2 } }] },
+      message: /^10000 Kopien von 2048 Flächen ergibt 20480000 Dreiecke, mehr als 4000000$/ },
+  ];
+  for (const row of rows) assert.throws(() => build(row.file, row.vid, row.resolution), (error) => row.message.test(error.message), row.name);
+  // Side by side, patterns do not multiply: 101 x 100 copies would pass the bound.
+  const row = (vid, columns, y) => ({ vid, type: 'grid', baseObjects: ['c'], grid: { rows: 1, columns, x: 2, y: 2 }, move: { y } });
+  const sideBySide = { objects: [cube, row('a', 101, 0), row('b', 100, 10), { vid: 'u', type: 'union', baseObjects: ['a', 'b'] }] };
+  assert.ok(Math.abs(volume(solid(sideBySide, 'u', 8)) - 201) < 1e-6);
 });
 
 test('a threaded hole with a pitch past the bound fails the plate', () => {

@@ -201,3 +201,30 @@ test('reading Module in native mode starts loading the WASM files once, in the b
   assert.ok(page.lines.some(([, text]) => text.includes('lazy WASM-Laden (CSG_mixed-Module-Zugriff) fehlgeschlagen: offline')));
   assert.strictEqual(addon.status, 'ready');
 });
+
+test('a per-object export the tool refuses is told to the user; only failures other than a bound go to the built-in engine', async () => {
+  const BOUND = 'torvane-cli: build failed: object "a": a sphere of 24576 segments makes 603979776 triangles, more than 4000000';
+  const rows = [
+    { name: 'STL past the triangle bound', aim: 'stl', failure: BOUND, alert: `STL-Export fehlgeschlagen: ${BOUND}`, builtIn: false },
+    { name: 'STL past a number\'s size', aim: 'stl', failure: 'torvane-cli: build failed: object "a": x: 1e+300 is beyond 1e+09 in size',
+      alert: 'STL-Export fehlgeschlagen: torvane-cli: build failed: object "a": x: 1e+300 is beyond 1e+09 in size', builtIn: false },
+    { name: 'STL of a tool that broke', aim: 'stl', failure: 'Zeitlimit ueberschritten', alert: null, builtIn: true },
+    { name: '3MF past the triangle bound', aim: '3mf', failure: BOUND, alert: `3MF-Export fehlgeschlagen: ${BOUND}`, builtIn: false },
+    { name: '3MF of a tool that broke', aim: '3mf', failure: 'Zeitlimit ueberschritten', alert: '3MF-Export fehlgeschlagen: Zeitlimit ueberschritten', builtIn: false },
+  ];
+  for (const row of rows) {
+    const alerts = [];
+    const { host } = nativeHost(() => Promise.reject(row.failure));
+    const page = loadRouter({ host, globals: { alert: (text) => alerts.push(text) } });
+    await page.RAMU3Daddons.VER_aviradazuruv.started;
+    page.RAMU3D.async.generate(DOCUMENT, 'a', row.aim, 8192);
+    await settle();
+    assert.deepStrictEqual(alerts, row.alert ? [row.alert] : [], row.name);
+    assert.deepStrictEqual(page.calls, row.builtIn ? [['builtIn', 'a', row.aim, 8192]] : [], row.name);
+  }
+  const { host } = nativeHost(() => Promise.reject(BOUND));
+  const page = loadRouter({ host });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  const cags = await new Promise((resolve) => page.RAMU3D.async.generateCAGs(DOCUMENT, ['a'], 8192, resolve));
+  assert.deepStrictEqual(plain(cags), [{ vid: 'a', cag: null, error: BOUND }]);
+});

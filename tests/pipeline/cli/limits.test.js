@@ -67,7 +67,7 @@ test('documents past a bound fail with a message naming what is too large', () =
     { name: 'radial pattern of 1e6', jsonStr: doc({ vid: 'a', type: 'radialArray', baseObjects: ['c'], grid: { count: 1e6 } }),
       message: /^torvane-cli: build failed: object "a": grid\.count: 1000000 is more than 10000\n$/ },
     { name: 'cylinder of 1e7 segments', jsonStr: doc({ vid: 'a', type: 'cylinder', size: { segments: 1e7 } }),
-      message: /^torvane-cli: build failed: object "a": size\.segments: 10000000 is more than 1000\n$/ },
+      message: /^torvane-cli: build failed: object "a": size\.segments: 10000000 is more than 100000\n$/ },
     { name: 'profile copies of 1e3 x 1e3', jsonStr: doc({ vid: 'r', type: 'rectangle', size: { x: 1, y: 1 } },
       { vid: 'a', type: 'merge2d', union: ['r'], size: { copies: 'grid', copiesRows: 1e3, copiesColumns: 1e3 } }),
     message: /^torvane-cli: build failed: object "a": size\.copiesRows x size\.copiesColumns: 1000000 is more than 10000\n$/ },
