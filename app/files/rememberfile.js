@@ -238,6 +238,13 @@
       return null;
     }
     if (!text) return null;
+    var found = loadable(text, documentKey());
+    if (!found) setAside(text);
+    return found;
+  }
+
+  // {doc, text} when the text is a loadable document, else null with the refusal told under the source's name.
+  function loadable(text, source) {
     var doc = null;
     try {
       doc = JSON.parse(text);
@@ -246,8 +253,7 @@
     }
     var documents = RAMU3D().documentLoad;
     if (!documents.isDocument(doc)) {
-      info(documents.refusal(documentKey(), doc));
-      setAside(text);
+      info(documents.refusal(source, doc));
       return null;
     }
     return { doc: doc, text: text };
@@ -266,19 +272,7 @@
       });
     }
     return read(0).then(function (text) {
-      if (text === null) return null;
-      var doc = null;
-      try {
-        doc = JSON.parse(text);
-      } catch (error) {
-        doc = null;
-      }
-      var documents = RAMU3D().documentLoad;
-      if (!documents.isDocument(doc)) {
-        info(documents.refusal('autosave.json', doc));
-        return null;
-      }
-      return { doc: doc, text: text };
+      return text === null ? null : loadable(text, 'autosave.json');
     }, function (error) {
       info('Sicherungsdatei nicht lesbar (' + RAMU3D().documentLoad.reason(error) + ')');
       return null;
