@@ -123,6 +123,8 @@ test('the window title bar and the hidden link row', async (t) => {
     assert.deepStrictEqual(await calls(pressAndMove(2)), []);
     assert.deepStrictEqual(await calls(pressAndMove(40)), ['startDragging']);
     assert.deepStrictEqual(await calls(() => page.dblclick('.ramu-wt-drag')), ['toggleMaximize']);
+    // A second double click at once (presses three and four of one count) restores.
+    assert.deepStrictEqual(await calls(() => page.mouse.click(x, y, { clickCount: 4 })), ['toggleMaximize', 'toggleMaximize']);
     assert.deepStrictEqual(await calls(pressAndMove(40, 'right')), []);
     const cursor = await page.evaluate(() => getComputedStyle(document.querySelector('.ramu-wt-drag')).cursor);
     assert.strictEqual(cursor, 'default');

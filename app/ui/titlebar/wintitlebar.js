@@ -50,8 +50,11 @@
     node.addEventListener('mousedown', function (event) {
       if (event.button !== 0) return;
       event.preventDefault();
-      press = event.detail === 2 ? null : { x: event.clientX, y: event.clientY };
-      if (!press) quietly(function () { return win.toggleMaximize(); });
+      // Every second press of one click count is a double click: a quick second double click (presses three
+      // and four) restores what the first maximised.
+      var doublePress = event.detail > 1 && event.detail % 2 === 0;
+      press = doublePress ? null : { x: event.clientX, y: event.clientY };
+      if (doublePress) quietly(function () { return win.toggleMaximize(); });
     });
     document.addEventListener('mousemove', function (event) {
       if (!press) return;
