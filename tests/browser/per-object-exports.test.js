@@ -1,0 +1,176 @@
+'use strict';
+// Every level of an item's three export menus (STL, 3MF, SVG) on a cylinder, a sphere and a 2D circle, clicked as
+// a user clicks them with the engine's WebAssembly build: each entry gives a file of its kind, or an alert that
+// says why not.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const { execFileSync } = require('child_process');
+const { startSession, openDocument, openItem } = require('../support/panel-page');
+const { admeshCheck } = require('../support/admesh');
+const { xmlErrors } = require('../support/export-readers');
+
+const DOCUMENT = {
+  vid: 'exports',
+  name: 'Exporte',
+  fileformat: 'nudo3d',
+  objects: [
+    { vid: 'cyl', type: 'cylinder', name: 'Rolle', size: { diameter: 10, height: 5 } },
+    { vid: 'ball', type: 'sphere', name: 'Kugel', size: { diameter: 10 }, move: { x: 20, y: 0, z: 5 } },
+    { vid: 'disc', type: 'circle', name: 'Scheibe', size: { diameter: 10 }, move: { x: -20, y: 0, rotate: 0 } },
+  ],
+  attachments: [],
+};
+const OBJECTS = {
+  cyl: { name: 'Rolle', type: 'cylinder', solid: true },
+  ball: { name: 'Kugel', type: 'sphere', solid: true },
+  disc: { name: 'Scheibe', type: 'circle', solid: false },
+};
+const MENUS = ['stl', '3mf', 'svg'];
+// The menus' levels and the resolution each hands to the engine, which builds round shapes of 3 x that many
+// segments.
+const RESOLUTION = { 2: 64, 3: 128, 4: 256, 5: 512, 6: 1024, 7: 2048, 8: 4096, 9: 5120, 10: 8192 };
+const LEVELS = Object.keys(RESOLUTION).map(Number);
+// A sphere of n segments is estimated at n * n triangles and refused past 4,000,000 of them: from level 6 on.
+const TRIANGLE_BOUND = 4000000;
+
+// The triangles (STL, 3MF) or points (SVG) of a file, where they follow from the segments: a closed prism of
+// n segments has 2n vertices and so 4n - 4 triangles; a circle's outline is n points and its start again; a
+// sphere has no more triangles than the bound estimates.
+function fileSize(vid, menu, segments) {
+  if (vid === 'cyl') return { size: 4 * segments - 4 };
+  if (vid === 'disc' && menu === 'svg') return { size: segments + 1 };
+  if (vid === 'ball') return { atMost: segments * segments };
+  return {};
+}
+
+// What one entry must give: a file named after the object (of the size above where known), or an alert.
+function expected(vid, menu, level) {
+  const format = menu.toUpperCase();
+  const object = OBJECTS[vid];
+  if (menu === 'svg' && object.solid) {
+    return { alert: 'SVG-Export fehlgeschlagen: nur für 2D-Objekte verfügbar', warning: `SVG-Export nur für 2D-Objekte verfügbar: ${object.type}` };
+  }
+  const segments = 3 * RESOLUTION[level];
+  if (vid === 'ball' && segments * segments > TRIANGLE_BOUND) {
+    return { alert: `${format}-Export fehlgeschlagen: `, reason: `a sphere of ${segments} segments makes ${segments * segments} triangles, more than ${TRIANGLE_BOUND}` };
+  }
+  return { file: `${object.name}.${menu}`, ...fileSize(vid, menu, segments) };
+}
+
+const ROWS = Object.keys(OBJECTS).flatMap((vid) => MENUS.flatMap((menu) => LEVELS.map((level) => ({ vid, menu, level, want: expected(vid, menu, level) }))));
+
+// The page's downloads and alerts, handed out in the order they come; every alert is accepted at once, so the
+// page goes on (a dialog listener that neither accepts nor dismisses leaves the page blocked in its alert).
+function outcomeQueue(page) {
+  const arrived = [];
+  const waiting = [];
+  const deliver = (outcome) => (waiting.length ? waiting.shift()(outcome) : arrived.push(outcome));
+  page.on('download', (download) => deliver({ download }));
+  page.on('dialog', (dialog) => {
+    deliver({ alert: dialog.message() });
+    dialog.accept().catch(() => {});
+  });
+  page.on('crash', () => deliver({ crash: true }));
+  return {
+    next: () => (arrived.length ? Promise.resolve(arrived.shift()) : new Promise((resolve) => waiting.push(resolve))),
+    unclaimed: () => arrived.map((outcome) => outcome.alert || (outcome.download && outcome.download.suggestedFilename())),
+  };
+}
+
+// Opens the item's menu through its action (the action row open) and clicks the level's entry. The page builds
+// the export within the click's own handling, so the click ends only when the build does: however long that
+// takes on this machine.
+async function clickLevel(item, menu, level) {
+  await item.locator(`.x-action-buttons .export-${menu}-btn`).click();
+  const entry = item.locator(`[id="${menu}exportmenu"] li`).filter({ hasText: new RegExp(`^${level} Multipoints$`) });
+  await entry.click({ timeout: 0 });
+}
+
+function readStl(bytes, name) {
+  assert.ok(bytes.length >= 84, `${name}: ${bytes.length} bytes`);
+  const binary = bytes.subarray(0, 5).toString('latin1') !== 'solid';
+  if (binary) assert.strictEqual(bytes.length, 84 + 50 * bytes.readUInt32LE(80), `${name}: the binary size for its triangle count`);
+  const report = admeshCheck(bytes);
+  if (binary) assert.strictEqual(report.facets, bytes.readUInt32LE(80), name);
+  return report.facets;
+}
+
+// python3's zipfile: the archive's entries check out, and its model's triangles.
+function read3mf(bytes, file, name) {
+  assert.strictEqual(bytes.subarray(0, 4).toString('latin1'), 'PK\x03\x04', `${name}: a ZIP`);
+  const script = `
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    bad = archive.testzip()
+    model = archive.read('3D/3dmodel.model')
+print(json.dumps({'bad': bad, 'model': model.lstrip()[:200].decode('utf-8', 'replace'), 'triangles': model.count(b'<triangle ')}))`;
+  const report = JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, file], { encoding: 'utf8' }));
+  assert.strictEqual(report.bad, null, name);
+  assert.match(report.model, /<model[\s>]/, name);
+  return report.triangles;
+}
+
+function readSvg(bytes, name) {
+  const text = bytes.toString('utf8');
+  assert.match(text, /^(<\?xml[^>]*\?>\s*)?<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg"/, name);
+  assert.strictEqual(xmlErrors(`${name}.svg`, bytes), '', name);
+  const path = /<path d="([^"]*)"/.exec(text);
+  assert.ok(path, `${name}: a path`);
+  return (path[1].match(/[ML] /g) || []).length;
+}
+
+// Checks a downloaded file and returns its size in triangles (STL, 3MF) or points (SVG).
+async function checkFile(download, menu, name) {
+  assert.strictEqual(await download.failure(), null, name);
+  const file = await download.path();
+  const bytes = fs.readFileSync(file);
+  assert.ok(bytes.length > 0, `${name}: an empty file`);
+  if (menu === 'stl') return readStl(bytes, name);
+  if (menu === '3mf') return read3mf(bytes, file, name);
+  return readSvg(bytes, name);
+}
+
+// A row waits for its file or alert as long as the machine needs; the row named last in the output is the one
+// that gave neither.
+test('each level of each per-object export menu gives a file or says why not', async (t) => {
+  const session = await startSession();
+  t.after(() => session.close());
+  const { page, errors } = await openDocument(session, DOCUMENT);
+  const warnings = [];
+  page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+  // Exports asked for before the engine is ready go to the built-in engine instead.
+  await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status === 'ready');
+  assert.strictEqual(await page.evaluate(() => RAMU3Daddons.VER_aviradazuruv.worker !== null), true, 'the engine runs in its worker');
+  const outcomes = outcomeQueue(page);
+  const sizes = {};
+  let item = null;
+  for (const { vid, menu, level, want } of ROWS) {
+    const name = `${menu} of ${vid} at level ${level}`;
+    if (!item || (await item.getAttribute('data-vid')) !== vid) {
+      item = await openItem(page, vid);
+      await item.locator('.icon-row .x-btn').click();
+    }
+    await clickLevel(item, menu, level);
+    t.diagnostic(name);
+    const got = await outcomes.next();
+    assert.ok(!got.crash, `${name}: the page crashed`);
+    if (want.file) {
+      assert.ok(got.download, `${name}: no file but the alert ${JSON.stringify(got.alert)}`);
+      assert.strictEqual(got.download.suggestedFilename(), want.file, name);
+      const size = await checkFile(got.download, menu, name);
+      if (want.size !== undefined) assert.strictEqual(size, want.size, name);
+      if (want.atMost !== undefined) assert.ok(size <= want.atMost, `${name}: ${size} triangles, more than ${want.atMost}`);
+      const earlier = sizes[`${vid} ${menu}`];
+      if (earlier !== undefined) assert.ok(size > earlier, `${name}: ${size}, not finer than the level before (${earlier})`);
+      sizes[`${vid} ${menu}`] = size;
+    } else {
+      assert.ok(got.alert, `${name}: a file ${got.download && got.download.suggestedFilename()} instead of an alert`);
+      assert.ok(got.alert.startsWith(want.alert), `${name}: ${got.alert}`);
+      if (want.reason) assert.ok(got.alert.includes(want.reason), `${name}: ${got.alert}`);
+      if (want.warning) assert.ok(warnings.some((line) => line.startsWith(want.warning)), `${name}: ${warnings.join(' | ')}`);
+    }
+  }
+  assert.deepStrictEqual(outcomes.unclaimed(), []);
+  assert.deepStrictEqual(errors, []);
+});
