@@ -4,6 +4,7 @@
 // failed cases per kind of case. Exit code 1 on any failure.
 // Usage (after a build): node bench/boolean-fuzz.mjs [--from 0] [--count 10000] [--jobs 3] [--chunk 50]
 //   [--limit 60 (seconds per case)] [--dump DIR (each failing boolean as a file the fuzz can --replay)]
+import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
@@ -23,6 +24,7 @@ const { values } = parseArgs({
     dump: { type: 'string' },
   },
 });
+if (values.dump) fs.mkdirSync(values.dump, { recursive: true });
 const from = Number(values.from), to = from + Number(values.count), chunk = Number(values.chunk);
 
 const chunks = [];

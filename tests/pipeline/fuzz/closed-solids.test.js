@@ -52,6 +52,11 @@ describe('documents the mesh boolean once got wrong end in closed solids of the 
       const run = await runTool({ op: 'build', input: entry.payload }, TIME_LIMIT_MS);
       assert.ok(!run.timedOut, `ran past ${TIME_LIMIT_MS} ms`);
       assert.strictEqual(run.signal, null, `ended by ${run.signal}`);
+      if (entry.refusedWith) {
+        assert.strictEqual(run.status, 1, 'not refused');
+        assert.ok(run.stderr.includes(entry.refusedWith), run.stderr);
+        return;
+      }
       if (entry.mayVanish && (run.status !== 0 || JSON.parse(run.stdout).empty)) return;
       assert.strictEqual(run.status, 0, run.stderr);
       const reply = JSON.parse(run.stdout);

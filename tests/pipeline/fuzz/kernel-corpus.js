@@ -20,8 +20,11 @@ const volumes = {
   'menger-L3-bars.payload.json': [8000, 1e-9],
 };
 
-// Documents whose results overflow the numbers are checked by the bounds of a document, not here.
-const elsewhere = new Set(['negative-volume-stretch-1e300pct.json']);
+// Documents with numbers beyond the bounds of a document: refused with an error naming the object and field.
+const refused = {
+  'negative-volume-stretch-1e300pct.json': 'object "s": x: 1e+300 is beyond 1e+09 in size',
+  'empty-union-overlapping-cubes-at-1e15.json': 'object "a": x: 1e+15 is beyond 1e+09 in size',
+};
 
 // Results thinner than the tolerance (1e-9 of the operands' size): an empty reply or an error is as good as
 // the sliver.
@@ -36,7 +39,6 @@ const flattenedByFloat32 = 'the rounding to float32 sets corners apart by less t
   + 'and the removal of triangles of no area cannot collapse all of them (the solid in doubles is closed)';
 const pending = {
   'empty-1e-6-wall-at-1000.json': 'float32 cannot hold the 1e-6 mm wall at x = 1000 (its spacing there: 6e-5 mm)',
-  'empty-union-overlapping-cubes-at-1e15.json': 'float32 cannot hold a 10 mm cube at x = 1e15 (its spacing: 6.7e7)',
   'error-radial10-cube-1e-6deg.json': flattenedByFloat32,
   'open-radial4-cube-1e-6deg.json': flattenedByFloat32,
   'self-radial3-cube-1e-6deg.json': flattenedByFloat32,
@@ -53,8 +55,9 @@ const payloadsIn = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.json'
 function kernelCorpus() {
   if (!fs.existsSync(sharedDir)) throw new Error(`kernel corpus not found at ${sharedDir} (TORVANE_KERNEL_CORPUS)`);
   const own = fs.existsSync(findingsDir) ? payloadsIn(findingsDir) : [];
-  return [...payloadsIn(sharedDir).filter(({ file }) => !elsewhere.has(file)), ...own].map(({ file, payload }) => ({
+  return [...payloadsIn(sharedDir), ...own].map(({ file, payload }) => ({
     name: file, payload, volume: volumes[file], mayVanish: belowTolerance.has(file), pending: pending[file],
+    refusedWith: refused[file],
   }));
 }
 
