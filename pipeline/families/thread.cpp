@@ -82,10 +82,8 @@ Solid ramuMetricScrew(double diameter, double length, double pitch, int segments
   // Each step adds a ring of the hexagonal tooth section: 12 triangles.
   bounds::boundedTriangles(12 * step_count, "a thread of " + formatNumberText(step_count) + " steps");
   const int steps = static_cast<int>(step_count);
-  // The core reaches a hair beyond the teeth's foot, so the two surfaces cross instead of lying in one
-  // another's faces: corefinement of coincident faces is many times slower.
-  const double core_radius = r1 + 0.001 * pitch;
-  const Solid core = Solid::cylinder(swept, core_radius, core_radius, n).translated({0, 0, -runout});
+  // The core's side and the teeth's foot share the minor radius.
+  const Solid core = Solid::cylinder(swept, r1, r1, n).translated({0, 0, -runout});
   const Solid rod = core.unite(helix(r1, R, pitch, n, runout, steps));
   // The run-out at both ends is cut off square.
   const double s = R + std::max(pitch, 1.0);

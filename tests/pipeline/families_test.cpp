@@ -180,6 +180,24 @@ TEST(Families, MetricThreads) {
                            {{-1, -1, 0}, {1, 1, 5}, ngonArea(32, 1) * 5, 1e-9});
 }
 
+TEST(Families, ThreadCoreHasTheMinorRadius) {
+  // Between the teeth the core shows: a cut meets its corners, at multiples of 360/16 degrees, at r1.
+  const int segments = 16;
+  const double pitch = 4, r1 = (30 - 1.0825317547305482 * pitch) / 2;
+  const kernel::Solid screw =
+      buildTarget({object("thread", {{"size", {{"diameter", 30}, {"screw", pitch}, {"height", 20}}}})}, segments);
+  std::vector<double> coreRadii;
+  for (const kernel::Ring& ring : screw.slice(10).rings) {
+    for (const kernel::Vec2& p : ring) {
+      const double turns = std::atan2(p.y, p.x) / (2 * kPi) * segments;
+      const double radius = std::hypot(p.x, p.y);
+      if (std::abs(turns - std::round(turns)) < 1e-9 && radius < r1 + 0.01 * pitch) coreRadii.push_back(radius);
+    }
+  }
+  ASSERT_FALSE(coreRadii.empty());
+  for (const double radius : coreRadii) EXPECT_NEAR(radius, r1, 1e-9);
+}
+
 TEST(Families, ThreadedHoleGoesThroughThePlate) {
   const kernel::Solid s = buildTarget({rect("r", 20, 20), object("thread", {{"size", {{"standard", "M5"}}}, {"move", {{"x", 10}, {"y", 10}}}}, "t"),
                                        object("plate", {{"outershell", "r"}, {"size", {{"depth", 5}}}, {"innercuts", {{{"vid", "t"}}}}})},
