@@ -1,0 +1,194 @@
+// Every fuzz case whose booleans once failed a check (seeds 0 to 1999 of the generator), run again with the
+// fuzz's checks. The cases still pending fail as noted; one that passes must be taken off that list.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <string>
+
+#include "boolean_fuzz/cases.h"
+
+namespace {
+
+using namespace boolean_fuzz;
+
+const std::uint64_t kFound[] = {
+    7,    36,   65,   66,   78,   97,   103,  108,  111,  128,  129,  146,  167,  190,  192,  200,  201,  255,
+    273,  288,  308,  319,  322,  330,  365,  384,  385,  394,  397,  410,  429,  469,  491,  513,  551,  566,
+    580,  587,  593,  615,  658,  665,  692,  693,  698,  715,  730,  734,  740,  744,  762,  763,  779,  802,
+    811,  813,  814,  816,  866,  909,  933,  952,  958,  1040, 1050, 1064, 1069, 1072, 1076, 1079, 1080, 1158,
+    1163, 1178, 1242, 1247, 1267, 1281, 1293, 1306, 1316, 1352, 1365, 1366, 1373, 1376, 1383, 1386, 1390, 1391,
+    1392, 1393, 1394, 1397, 1408, 1409, 1420, 1428, 1454, 1457, 1460, 1462, 1468, 1471, 1476, 1478, 1496, 1524,
+    1561, 1588, 1598, 1599, 1620, 1623, 1626, 1673, 1682, 1691, 1705, 1714, 1723, 1729, 1742, 1764, 1772, 1797,
+    1802, 1822, 1835, 1836, 1859, 1869, 1873, 1916, 1933, 1943, 1954, 1996};
+
+// Seeds that still fail, with the first fault class their case shows.
+const std::map<std::uint64_t, std::string> kPending = {
+    {36, "zero-area"},
+    {65, "zero-area"},
+    {66, "zero-area-float32"},
+    {78, "zero-area"},
+    {97, "zero-area"},
+    {103, "zero-area"},
+    {108, "zero-area"},
+    {111, "zero-area"},
+    {128, "zero-area"},
+    {129, "wrong-volume"},
+    {146, "zero-area-float32"},
+    {167, "zero-area"},
+    {190, "open-or-non-manifold"},
+    {192, "zero-area"},
+    {200, "zero-area-float32"},
+    {201, "zero-area"},
+    {255, "zero-area"},
+    {273, "zero-area"},
+    {308, "zero-area"},
+    {319, "zero-area"},
+    {322, "zero-area"},
+    {330, "zero-area"},
+    {365, "error"},
+    {384, "zero-area-float32"},
+    {385, "zero-area"},
+    {394, "zero-area-float32"},
+    {410, "zero-area"},
+    {429, "zero-area"},
+    {469, "zero-area-float32"},
+    {491, "zero-area"},
+    {513, "zero-area-float32"},
+    {551, "zero-area"},
+    {566, "zero-area"},
+    {580, "zero-area"},
+    {587, "zero-area"},
+    {593, "zero-area"},
+    {615, "zero-area"},
+    {658, "zero-area"},
+    {665, "zero-area"},
+    {692, "zero-area"},
+    {693, "zero-area"},
+    {698, "zero-area-float32"},
+    {715, "zero-area-float32"},
+    {730, "zero-area"},
+    {740, "zero-area"},
+    {744, "zero-area"},
+    {762, "zero-area"},
+    {763, "zero-area-float32"},
+    {779, "zero-area-float32"},
+    {802, "zero-area"},
+    {811, "zero-area-float32"},
+    {813, "zero-area"},
+    {814, "zero-area"},
+    {816, "wrong-volume"},
+    {866, "zero-area-float32"},
+    {909, "zero-area-float32"},
+    {933, "zero-area-float32"},
+    {952, "zero-area"},
+    {958, "zero-area"},
+    {1040, "zero-area-float32"},
+    {1050, "zero-area-float32"},
+    {1064, "zero-area"},
+    {1069, "zero-area"},
+    {1072, "zero-area"},
+    {1076, "zero-area"},
+    {1079, "zero-area-float32"},
+    {1080, "zero-area-float32"},
+    {1158, "zero-area"},
+    {1163, "zero-area-float32"},
+    {1178, "zero-area"},
+    {1242, "zero-area-float32"},
+    {1247, "zero-area"},
+    {1267, "zero-area-float32"},
+    {1281, "zero-area-float32"},
+    {1293, "zero-area"},
+    {1306, "zero-area"},
+    {1316, "zero-area"},
+    {1352, "zero-area"},
+    {1365, "zero-area-float32"},
+    {1366, "zero-area"},
+    {1373, "error"},
+    {1376, "zero-area"},
+    {1383, "self-crossing"},
+    {1386, "zero-area-float32"},
+    {1390, "zero-area"},
+    {1391, "zero-area-float32"},
+    {1392, "zero-area"},
+    {1393, "zero-area"},
+    {1394, "zero-area"},
+    {1397, "zero-area-float32"},
+    {1408, "zero-area-float32"},
+    {1409, "zero-area-float32"},
+    {1420, "zero-area"},
+    {1428, "zero-area-float32"},
+    {1454, "zero-area-float32"},
+    {1457, "zero-area"},
+    {1460, "zero-area-float32"},
+    {1462, "zero-area"},
+    {1468, "zero-area"},
+    {1471, "zero-area"},
+    {1476, "zero-area"},
+    {1478, "zero-area"},
+    {1496, "zero-area-float32"},
+    {1524, "zero-area-float32"},
+    {1561, "zero-area-float32"},
+    {1588, "zero-area-float32"},
+    {1598, "zero-area"},
+    {1599, "zero-area"},
+    {1620, "zero-area"},
+    {1623, "zero-area"},
+    {1626, "zero-area"},
+    {1673, "zero-area-float32"},
+    {1682, "zero-area-float32"},
+    {1691, "zero-area-float32"},
+    {1705, "zero-area"},
+    {1714, "zero-area-float32"},
+    {1723, "zero-area"},
+    {1729, "zero-area"},
+    {1742, "wrong-volume"},
+    {1764, "zero-area-float32"},
+    {1772, "zero-area-float32"},
+    {1797, "zero-area"},
+    {1802, "zero-area-float32"},
+    {1822, "zero-area"},
+    {1835, "zero-area"},
+    {1836, "zero-area"},
+    {1859, "zero-area"},
+    {1869, "zero-area"},
+    {1873, "zero-area"},
+    {1916, "zero-area"},
+    {1943, "zero-area-float32"},
+    {1954, "zero-area-float32"},
+    {1996, "zero-area-float32"},
+};
+
+// The fault classes of a case's first failing boolean, space separated; empty when every check passed.
+std::string faultsOf(std::uint64_t seed) {
+  Outcome outcome;
+  try {
+    outcome = evaluate(generate(seed));
+  } catch (const std::exception& e) {
+    return std::string(kError) + ": " + e.what();
+  }
+  std::string faults;
+  if (!outcome.failed) return faults;
+  for (const Finding& f : outcome.failing.findings) {
+    if (isFault(f.kind)) faults += (faults.empty() ? "" : " ") + f.kind;
+  }
+  return faults;
+}
+
+class BooleanFuzzFinding : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(BooleanFuzzFinding, PassesEveryCheckOrFailsAsNoted) {
+  const std::uint64_t seed = GetParam();
+  const std::string faults = faultsOf(seed);
+  if (kPending.count(seed)) {
+    EXPECT_NE(faults, "") << "seed " << seed << " passes now: take it off the pending list";
+  } else {
+    EXPECT_EQ(faults, "") << "seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BooleanFuzzFinding, testing::ValuesIn(kFound),
+                         [](const testing::TestParamInfo<std::uint64_t>& info) { return std::to_string(info.param); });
+
+}  // namespace
