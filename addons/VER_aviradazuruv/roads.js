@@ -99,11 +99,29 @@
     }
   }
 
+  // The worker's reply to one request: a mesh, a model text, or nothing for an empty result.
+  function inWorker(request) {
+    return new Promise(function (resolve, reject) {
+      addon.wasm.sendBuild(request, function (reply) {
+        if (reply.error !== undefined) reject(new Error(reply.error));
+        else resolve(reply);
+      });
+    });
+  }
+
+  // Exports build in the worker when there is one, so the page goes on meanwhile.
+  function stlInWorker(job, vid, resolution) {
+    return inWorker({ jsonStr: job.text, vid: vid, resolution: resolution, wantColors: false }).then(function (reply) {
+      return reply.meshGL ? addon.convert.meshGLToStlBlob(reply.meshGL) : null;
+    });
+  }
+
   var wasm = {
     name: 'wasm',
     errors: { stl: 'generate error:', multi3mf: '3MF-Multi-Object-Fehler:', one3mf: '3MF-Export fehlgeschlagen:', view: 'worker build error:' },
 
     stl: function (job, resolution) {
+      if (addon.worker) return stlInWorker(job, job.vid, resolution);
       return Promise.resolve().then(function () {
         return withSolid(resolution, false, job, function (solid) {
           return solid && addon.convert.manifoldToStlBlob(solid);
@@ -112,12 +130,21 @@
     },
 
     multi3mf: function (job, parts) {
+      if (addon.worker) {
+        return inWorker({ kind: 'models', jsonStr: job.text, parts: parts }).then(function (reply) {
+          return addon.mesh.modelXmlTo3MFBlob(reply.xml, 'Build3MFMultiObjectXML lieferte leeren String');
+        });
+      }
       return Promise.resolve().then(function () {
         return addon.ramumanifold.multiObject3MFBlob(addon.Module, job.text, parts);
       });
     },
 
     one3mf: function (job, resolution) {
+      if (addon.worker) {
+        return inWorker({ kind: 'model', jsonStr: job.text, vid: job.vid, resolution: resolution, wantColors: true, name: job.modelName })
+          .then(function (reply) { return reply.xml === undefined ? null : addon.mesh.modelXmlTo3MFBlob(reply.xml); });
+      }
       return Promise.resolve().then(function () {
         var pipeline = addon.wasm.pipelineFor(resolution);
         var solid;
@@ -149,11 +176,8 @@
           });
         });
       }
-      return new Promise(function (resolve, reject) {
-        addon.wasm.sendBuild({ jsonStr: job.text, vid: job.vid, resolution: resolution, wantColors: wantColors }, function (reply) {
-          if (reply.error !== undefined) reject(new Error(reply.error));
-          else resolve(reply.meshGL || null);
-        });
+      return inWorker({ jsonStr: job.text, vid: job.vid, resolution: resolution, wantColors: wantColors }).then(function (reply) {
+        return reply.meshGL || null;
       });
     },
 
@@ -173,6 +197,7 @@
     stlBuffer: function (job, vid, resolution) {
       return Promise.resolve()
         .then(function () {
+          if (addon.worker) return stlInWorker(job, vid, resolution);
           return withSolid(resolution, false, { text: job.text, vid: vid }, function (solid) {
             return solid && addon.convert.manifoldToStlBlob(solid);
           });

@@ -114,11 +114,13 @@
     addon.worker.postMessage({
       op: 'build',
       id: id,
+      kind: request.kind || 'mesh',
       jsonStr: request.jsonStr,
       vid: request.vid,
       resolution: request.resolution,
       wantColors: request.wantColors,
-      aim: 'threem',
+      name: request.name,
+      parts: request.parts,
     });
   }
 

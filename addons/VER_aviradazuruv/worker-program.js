@@ -1,5 +1,5 @@
-// The WASM worker's program: builds view meshes on its own instance of the geometry module. Held as text
-// by the add-on and started from an object address; it never sees the page.
+// The WASM worker's program: builds view and export meshes and 3MF model texts on its own instance of the
+// geometry module. Held as text by the add-on and started from an object address; it never sees the page.
 (function () {
   'use strict';
   var addon = RAMU3Daddons.VER_aviradazuruv;
@@ -27,11 +27,22 @@
       return pipe;
     }
 
+    // A document's parts as one 3MF model: its text.
+    function processModels(message) {
+      var xml = module._ramuMultiObjectXML(message.jsonStr, message.parts);
+      self.postMessage({ op: 'build', id: message.id, vid: message.vid, xml: xml });
+    }
+
     function processBuild(message) {
+      if (message.kind === 'models') return processModels(message);
       var pipeline = getPipe(message.resolution);
       pipeline.setWantColors(Boolean(message.wantColors));
       var solid = pipeline.build(message.jsonStr, message.vid);
       try {
+        if (message.kind === 'model' && !solid.isEmpty()) {
+          self.postMessage({ op: 'build', id: message.id, vid: message.vid, xml: module._ramuModelXML(solid, message.name) });
+          return;
+        }
         if (solid.isEmpty()) {
           self.postMessage({ op: 'build', id: message.id, vid: message.vid, empty: true });
           return;

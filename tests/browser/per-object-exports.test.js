@@ -78,13 +78,27 @@ function outcomeQueue(page) {
   };
 }
 
-// Opens the item's menu through its action (the action row open) and clicks the level's entry. The page builds
-// the export within the click's own handling, so the click ends only when the build does: however long that
-// takes on this machine.
+function levelEntry(item, menu, level) {
+  return item.locator(`[id="${menu}exportmenu"] li`).filter({ hasText: new RegExp(`^${level} Multipoints$`) });
+}
+
+// Opens the item's menu through its action (the action row open) and clicks the level's entry.
 async function clickLevel(item, menu, level) {
   await item.locator(`.x-action-buttons .export-${menu}-btn`).click();
-  const entry = item.locator(`[id="${menu}exportmenu"] li`).filter({ hasText: new RegExp(`^${level} Multipoints$`) });
-  await entry.click({ timeout: 0 });
+  await levelEntry(item, menu, level).click({ timeout: 0 });
+}
+
+// The page with the engine in its worker and the item's action row open.
+async function exportPage(t, vid) {
+  const session = await startSession();
+  t.after(() => session.close());
+  const { page, errors } = await openDocument(session, DOCUMENT);
+  // Exports asked for before the engine is ready go to the built-in engine instead.
+  await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status === 'ready');
+  assert.strictEqual(await page.evaluate(() => RAMU3Daddons.VER_aviradazuruv.worker !== null), true, 'the engine runs in its worker');
+  const item = await openItem(page, vid);
+  await item.locator('.icon-row .x-btn').click();
+  return { page, errors, item };
 }
 
 function readStl(bytes, name) {
@@ -134,20 +148,14 @@ async function checkFile(download, menu, name) {
 // A row waits for its file or alert as long as the machine needs; the row named last in the output is the one
 // that gave neither.
 test('each level of each per-object export menu gives a file or says why not', async (t) => {
-  const session = await startSession();
-  t.after(() => session.close());
-  const { page, errors } = await openDocument(session, DOCUMENT);
+  let { page, errors, item } = await exportPage(t, ROWS[0].vid);
   const warnings = [];
   page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
-  // Exports asked for before the engine is ready go to the built-in engine instead.
-  await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status === 'ready');
-  assert.strictEqual(await page.evaluate(() => RAMU3Daddons.VER_aviradazuruv.worker !== null), true, 'the engine runs in its worker');
   const outcomes = outcomeQueue(page);
   const sizes = {};
-  let item = null;
   for (const { vid, menu, level, want } of ROWS) {
     const name = `${menu} of ${vid} at level ${level}`;
-    if (!item || (await item.getAttribute('data-vid')) !== vid) {
+    if ((await item.getAttribute('data-vid')) !== vid) {
       item = await openItem(page, vid);
       await item.locator('.icon-row .x-btn').click();
     }
@@ -172,5 +180,31 @@ test('each level of each per-object export menu gives a file or says why not', a
     }
   }
   assert.deepStrictEqual(outcomes.unclaimed(), []);
+  assert.deepStrictEqual(errors, []);
+});
+
+// The engine's worker builds the export: a timer set just after the click runs before the file is offered (a
+// build on the page would hold the page until its end, timers included). The file still checks out.
+test('while an item exports, the page goes on', async (t) => {
+  const { page, errors, item } = await exportPage(t, 'ball');
+  for (const menu of ['stl', '3mf']) {
+    await item.locator(`.x-action-buttons .export-${menu}-btn`).click();
+    const entry = await levelEntry(item, menu, 4).elementHandle();
+    const downloaded = page.waitForEvent('download', { timeout: 0 });
+    const order = await page.evaluate((clicked) => new Promise((resolve) => {
+      const order = [];
+      const offer = RAMU3D.offerDownload;
+      RAMU3D.offerDownload = function () {
+        RAMU3D.offerDownload = offer;
+        order.push('file');
+        resolve(order);
+        return offer.apply(this, arguments);
+      };
+      clicked.click();
+      setTimeout(() => order.push('timer'), 0);
+    }), entry);
+    assert.deepStrictEqual(order, ['timer', 'file'], menu);
+    assert.ok((await checkFile(await downloaded, menu, `${menu} of ball at level 4`)) > 0, menu);
+  }
   assert.deepStrictEqual(errors, []);
 });

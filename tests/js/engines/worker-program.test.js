@@ -14,7 +14,8 @@ const LOADER_URL = 'data:text/javascript,export default (options) => globalThis.
 const WASM_URL = 'http://page.test/addons/VER_aviradazuruv/js/torvane.wasm?v=0.1.5';
 
 // A module whose pipelines build by vid: "empty" nothing, "broken" throws, "inside-out" a solid of
-// negative volume, anything else one triangle. Notes every pipeline made and every solid released.
+// negative volume, anything else one triangle; its model texts name what they were made of. Notes every
+// pipeline made and every solid released.
 function standInModule() {
   const made = [];
   const released = [];
@@ -28,6 +29,7 @@ function standInModule() {
     build(text, vid) {
       if (vid === 'broken') throw new Error('kaputt');
       return {
+        vid,
         isEmpty: () => vid === 'empty',
         getMesh: () => ({ numTri: 1, numProp: 3, vertProperties: new Float32Array(9), triVerts: new Uint32Array([0, 1, 2]) }),
         volume: () => (vid === 'inside-out' ? -1 : 1),
@@ -35,7 +37,13 @@ function standInModule() {
       };
     }
   }
-  return { module: { RamuPipeline, setup() { this.ready = true; } }, made, released };
+  const module = {
+    RamuPipeline,
+    setup() { this.ready = true; },
+    _ramuModelXML: (solid, name) => `model of ${solid.vid} named ${name}`,
+    _ramuMultiObjectXML: (text, parts) => `models of ${parts.map((part) => part[0]).join(' ')}`,
+  };
+  return { module, made, released };
 }
 
 // Runs the program; fetch answers the module file with `status`.
@@ -55,12 +63,17 @@ function startWorker(stand, status = 200) {
 }
 
 const build = (id, vid, resolution, wantColors = false) =>
-  ({ op: 'build', id, jsonStr: '{"objects":[]}', vid, resolution, wantColors, aim: 'threem' });
-const settle = () => new Promise((resolve) => setTimeout(resolve, 50));
-// [op, id, what came back]: the error text, "empty", "mesh" or "flipped mesh"; other replies [op] or [op, error].
+  ({ op: 'build', kind: 'mesh', id, jsonStr: '{"objects":[]}', vid, resolution, wantColors });
+// Until the worker has posted a reply of this op (its start ends in "ready" or "init-error").
+async function posted(worker, op) {
+  while (!worker.posted.some(({ message }) => message.op === op)) await new Promise((resolve) => setImmediate(resolve));
+}
+// [op, id, what came back]: the error text, "empty", "mesh", "flipped mesh" or the model text; other replies
+// [op] or [op, error].
 function summary({ message }) {
   if (message.op !== 'build') return message.error === undefined ? [message.op] : [message.op, message.error];
-  const outcome = message.error || (message.empty && 'empty') || (message.meshGL.flipWinding ? 'flipped mesh' : 'mesh');
+  const outcome = message.error || (message.empty && 'empty') || message.xml ||
+    (message.meshGL.flipWinding ? 'flipped mesh' : 'mesh');
   return [message.op, message.id, outcome];
 }
 
@@ -70,7 +83,7 @@ test('builds sent during init are answered before "ready"; a pipeline is made wh
   worker.send(build(1, 'a', 32, true));
   worker.init();
   worker.send(build(2, 'b', 32));
-  await settle();
+  await posted(worker, 'ready');
   worker.send(build(3, 'inside-out', 64));
   worker.send(build(4, 'empty', 32));
   worker.send({ op: 'other', id: 5 });
@@ -91,7 +104,7 @@ test('a failed init answers every queued and every later build with its error', 
   worker.send(build(1, 'a', 32));
   worker.send(build(2, 'b', 32));
   worker.init();
-  await settle();
+  await posted(worker, 'init-error');
   worker.send(build(3, 'c', 32));
   const failure = `HTTP 404 fuer ${WASM_URL}`;
   assert.deepStrictEqual(worker.posted.map(summary), [
@@ -102,8 +115,23 @@ test('a failed init answers every queued and every later build with its error', 
 test('a build that throws is answered with its message and the worker goes on', async () => {
   const worker = startWorker(standInModule());
   worker.init();
-  await settle();
+  await posted(worker, 'ready');
   worker.send(build(1, 'broken', 32));
   worker.send(build(2, 'a', 32));
   assert.deepStrictEqual(worker.posted.map(summary), [['ready'], ['build', 1, 'kaputt'], ['build', 2, 'mesh']]);
+});
+
+test('3MF model texts: of one object built with its colours, or of a document\'s parts', async () => {
+  const stand = standInModule();
+  const worker = startWorker(stand);
+  worker.init();
+  await posted(worker, 'ready');
+  worker.send({ ...build(1, 'a', 64, true), kind: 'model', name: 'Teil' });
+  worker.send({ ...build(2, 'empty', 64, true), kind: 'model', name: 'Leer' });
+  worker.send({ op: 'build', kind: 'models', id: 3, jsonStr: '{"objects":[]}', parts: [['a', 'A', ''], ['b', 'B', '#ff0000']] });
+  assert.deepStrictEqual(worker.posted.map(summary), [
+    ['ready'], ['build', 1, 'model of a named Teil'], ['build', 2, 'empty'], ['build', 3, 'models of a b'],
+  ]);
+  assert.deepStrictEqual(stand.made.map((p) => [p.segments, p.colours]), [[192, [true, true]]]);
+  assert.deepStrictEqual(stand.released, ['a', 'empty']);
 });
