@@ -3,7 +3,8 @@
 // node, by the built-in csg.js engine and by manifold-3d, in interleaved rounds. Prints the median times, the
 // ratios of ours to manifold-3d's and what each side's result is: triangles, degenerate triangles, closed,
 // volume. Every measurement runs in a child process of its own, killed at the time limit; a side killed or
-// failing on a row is not run on that row again. The WebAssembly modules are compiled whole when they load, so
+// failing on a row is not run on that row again, and a row marked builtIn: false (far beyond csg.js's reach) is
+// skipped by the built-in engine. The WebAssembly modules are compiled whole when they load, so
 // that the build's time is the build's; with --lazy they are compiled as node does by default, a function on
 // its first call, which puts that compiling into the first build.
 // Usage (after a build): node bench/boolean-bench.mjs [--rows 1,5] [--sides native,wasm,csg,manifold]
@@ -114,6 +115,7 @@ const count = (n) => n.toLocaleString('en-US');
 
 function timeCell(cell, limitS) {
   if (!cell) return '-';
+  if (cell.skipped) return 'skipped';
   if (cell.killed) return `> ${limitS} s (killed)`;
   if (cell.failure) return `failed (${cell.failure.slice(0, 80)})`;
   return seconds(median(cell.ms));
@@ -138,7 +140,12 @@ async function main() {
   });
   const rows = values.rows.split(',').map((n) => Number(n) - 1);
   if (values.child) {
-    process.stdout.write(`${JSON.stringify(await builders[values.child](booleanRows[rows[0]]))}\n`);
+    try {
+      process.stdout.write(`${JSON.stringify(await builders[values.child](booleanRows[rows[0]]))}\n`);
+    } catch (e) {
+      process.stderr.write(`${e.message}\n`);
+      process.exitCode = 1;
+    }
     return;
   }
   const sides = values.sides.split(',');
@@ -153,7 +160,12 @@ async function main() {
       for (const side of sides) {
         const key = `${side} ${index}`;
         const cell = cells.get(key);
-        if (cell && (cell.killed || cell.failure)) continue;
+        if (cell && (cell.killed || cell.failure || cell.skipped)) continue;
+        if (side === 'csg' && booleanRows[index].builtIn === false) {
+          cells.set(key, { skipped: true });
+          console.error(`row ${index + 1}  ${SIDES[side]} skipped: far beyond its reach`);
+          continue;
+        }
         const result = await measureInChild(side, index, limitS * 1000, values.lazy);
         if (result.killed || result.failure) cells.set(key, result);
         else if (cell) cell.ms.push(result.ms);

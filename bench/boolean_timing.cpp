@@ -9,9 +9,11 @@
 #include <string>
 
 #include "base64.h"
+#include "cli/large_pages.h"
 #include "pipeline.h"
 
 int main() {
+  pipeline::useLargePages();  // as the tool does
   const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   const pipeline::json payload = pipeline::json::parse(input, nullptr, false);
   if (!payload.is_object()) return std::cerr << "boolean_timing: the payload is not a JSON object\n", 2;

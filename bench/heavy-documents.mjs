@@ -3,12 +3,34 @@ const cube = (vid, x, y, z) => ({ vid, type: 'cube', size: { x, y, z } });
 const cylinder = (vid, diameter, height, segments, x, y, z = 0) =>
   ({ vid, type: 'cylinder', size: { diameter, height, segments }, move: { x, y, z } });
 const sphere = (vid, diameter, x = 0, y = 0, z = 0) => ({ vid, type: 'sphere', size: { diameter }, move: { x, y, z } });
+const box = (vid, x, y, z, mx, my, mz) => ({ vid, type: 'cube', size: { x, y, z }, move: { x: mx, y: my, z: mz } });
 
 const holes = Array.from({ length: 50 }, (_, i) => [8 + (i % 10) * 9, 10 + Math.floor(i / 10) * 18]);
 const pins = Array.from({ length: 400 }, (_, i) => [(i % 20) * 10, Math.floor(i / 20) * 10]);
 const levels = Array.from({ length: 10 }, (_, i) => i);
 const balls = Array.from({ length: 100 }, (_, i) => [(i % 10) * 7, Math.floor(i / 10) * 7, (i % 3) * 2]);
 const cells = Array.from({ length: 100 }, (_, i) => [(i % 10) * 10, Math.floor(i / 10) * 10]);
+const lattice = Array.from({ length: 1000 }, (_, i) =>
+  [(i % 10) * 7, (Math.floor(i / 10) % 10) * 7, Math.floor(i / 100) * 7 + (i % 3)]);
+
+// The bars a Menger sponge of the given depth cuts out of a cube of the given size: per hole of each level, a
+// bar along every axis (2 longer than the cube), in the order the kernel corpus's menger-L3-bars lists them.
+function mengerBars(size, depth) {
+  const bars = [];
+  const carve = (a, b, s, level) => {
+    const t = s / 3;
+    const n = bars.length;
+    bars.push(box(`b${n}`, size + 2, t, t, -1, a + t, b + t), box(`b${n + 1}`, t, size + 2, t, a + t, -1, b + t),
+      box(`b${n + 2}`, t, t, size + 2, a + t, b + t, -1));
+    if (level === 1) return;
+    for (let i = 0; i < 3; i++) {
+      for (let j = 0; j < 3; j++) if (i !== 1 || j !== 1) carve(a + i * t, b + j * t, t, level - 1);
+    }
+  };
+  carve(0, 0, size, depth);
+  return bars;
+}
+const mengerL3 = mengerBars(27, 3);
 
 // Equal tessellation: 142 segments give our sphere 19,880 triangles, 200 give manifold-3d's 20,000.
 const sphereMinusCylinder = {
@@ -84,5 +106,34 @@ export const booleanRows = [
       const cell = Manifold.cube([10, 10, 10]).subtract(Manifold.cylinder(12, 3, 3, 64).translate([5, 5, -1]));
       return Manifold.union(cells.map(([x, y]) => cell.translate([x, y, 0])));
     },
+  },
+  {
+    // The same document as the kernel corpus's menger-L3-bars.payload.json.
+    name: 'Menger sponge of level 3: a 27 mm cube minus its 219 bars, one subtract',
+    segments: 32,
+    volume: 8000,
+    builtIn: false,
+    objects: [box('c', 27, 27, 27, 0, 0, 0), ...mengerL3,
+      { vid: 'target', type: 'subtract', baseObjects: ['c'], subtractObjects: mengerL3.map((b) => b.vid) }],
+    manifold: ({ Manifold }) => Manifold.difference([Manifold.cube([27, 27, 27]),
+      ...mengerL3.map(({ size, move }) => Manifold.cube([size.x, size.y, size.z]).translate([move.x, move.y, move.z]))]),
+  },
+  {
+    name: 'union of 1,000 overlapping spheres',
+    segments: 32,
+    builtIn: false,
+    objects: [...lattice.map(([x, y, z], i) => sphere(`b${i}`, 10, x, y, z)),
+      { vid: 'target', type: 'union', baseObjects: lattice.map((_, i) => `b${i}`) }],
+    // 32 segments give our sphere 960 triangles, manifold-3d's 44 give 968.
+    manifold: ({ Manifold }) => Manifold.union(lattice.map(([x, y, z]) => Manifold.sphere(5, 44).translate([x, y, z]))),
+  },
+  {
+    // One large boolean: 708 segments give our sphere 499,848 triangles, 1,000 give manifold-3d's 500,000.
+    name: 'sphere (~500k triangles) intersected with a cube',
+    segments: 708,
+    builtIn: false,
+    objects: [sphere('s', 20), box('k', 14, 14, 14, -7, -7, -7),
+      { vid: 'target', type: 'intersect', baseObjects: ['s'], intersectObjects: ['k'] }],
+    manifold: ({ Manifold }) => Manifold.sphere(10, 1000).intersect(Manifold.cube([14, 14, 14], true)),
   },
 ];

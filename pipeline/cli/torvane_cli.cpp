@@ -5,9 +5,11 @@
 #include <iterator>
 #include <string>
 
+#include "cli/large_pages.h"
 #include "protocol.h"
 
 int main(int argc, char** argv) {
+  pipeline::useLargePages();
   if (argc != 2) {
     std::cerr << "torvane-cli: expected one operation (probe, build, build_xml, multi_xml, cross_section)\n";
     return 2;

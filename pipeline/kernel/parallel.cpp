@@ -1,5 +1,18 @@
 #include "kernel/parallel.h"
 
+#include <algorithm>
+
+namespace kernel {
+
+void forEachRange(std::size_t count, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& job) {
+  grain = std::max<std::size_t>(grain, 1);
+  const std::size_t ranges = (count + grain - 1) / grain;
+  if (ranges == 1) return job(0, count);
+  forEachIndex(ranges, [&](std::size_t i) { job(i * grain, std::min(count, (i + 1) * grain)); });
+}
+
+}  // namespace kernel
+
 #ifdef __EMSCRIPTEN__
 
 namespace kernel {
@@ -31,10 +44,15 @@ std::size_t usableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Threads started by calls still running, which the cores are shared with.
+std::atomic<std::size_t> started{0};
+
 }  // namespace
 
 void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& job) {
-  const std::size_t workers = std::min(count, usableCores());
+  const std::size_t cores = usableCores(), busy = started.load();
+  const std::size_t workers = std::max<std::size_t>(1, std::min(count, busy < cores ? cores - busy : 1));
+  started += workers - 1;
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failure_lock;
@@ -52,6 +70,7 @@ void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& job
   for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
+  started -= workers - 1;
   if (failure) std::rethrow_exception(failure);
 }
 

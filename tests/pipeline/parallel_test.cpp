@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "kernel.h"
 #include "kernel/parallel.h"
 
 namespace {
+
+using kernel::Solid;
 
 TEST(Parallel, EveryIndexRunsOnceWhateverTheCount) {
   for (const std::size_t count : {0u, 1u, 2u, 257u}) {
@@ -26,6 +34,65 @@ TEST(Parallel, AFailingJobIsRethrownAfterTheOthersEnded) {
   };
   EXPECT_THROW(run(), std::runtime_error);
   EXPECT_EQ(finished, 63);
+}
+
+TEST(Parallel, RangesCoverEveryIndexOnceInsideOneAnother) {
+  for (const std::size_t count : {0u, 1u, 7u, 1000u}) {
+    std::vector<std::atomic<int>> calls(count);
+    kernel::forEachRange(count, 3, [&](std::size_t begin, std::size_t end) {
+      EXPECT_LE(end - begin, 3u);
+      // Ranges within ranges, as a boolean inside a union tree's level runs them.
+      kernel::forEachRange(end - begin, 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = begin + from; i < begin + to; ++i) ++calls[i];
+      });
+    });
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(calls[i], 1) << "index " << i << " of " << count;
+  }
+}
+
+// The booleans' work on large operands runs side by side: on one core and on all of them, over several
+// runs, every coordinate, index and colour comes out the same.
+TEST(Parallel, ALargeBooleanGivesTheSameMeshOnOneCoreAsOnAll) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one core only: nothing runs side by side";
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  }
+  // Spheres of 89,400 triangles: several ranges of triangles, edges and vertices each.
+  const Solid sphere = Solid::sphere(10, 300).withColor({0.8f, 0.2f, 0.1f});
+  const Solid cube = Solid::cube({14, 14, 14}, true).withColor({0.1f, 0.3f, 0.9f});
+  const Solid turned = Solid::sphere(9, 300).transformed(kernel::Affine::rotationXYZ(7, 13, 0)).translated({4, 1, 0});
+  const struct {
+    std::string name;
+    std::function<Solid()> build;
+  } cases[] = {
+      {"sphere and cube", [&] { return sphere.intersection(cube); }},
+      {"sphere minus a turned sphere", [&] { return sphere.difference(turned); }},
+      {"union of sphere, turned sphere and cube", [&] { return Solid::unionAll({sphere, turned, cube}); }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const Solid serial = c.build();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    ASSERT_GT(serial.numTri(), 1000u) << c.name;
+    for (int run = 0; run < 3; ++run) {
+      const Solid parallel = c.build();
+      ASSERT_EQ(parallel.numTri(), serial.numTri()) << c.name << ", run " << run;
+      ASSERT_EQ(parallel.vertices().size(), serial.vertices().size()) << c.name << ", run " << run;
+      // Compared whole, so that a failure does not print every index.
+      EXPECT_TRUE(parallel.triangles() == serial.triangles()) << c.name << ", run " << run;
+      const auto same = [](kernel::Vec3 p, kernel::Vec3 q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+      EXPECT_TRUE(std::equal(serial.vertices().begin(), serial.vertices().end(), parallel.vertices().begin(), same))
+          << c.name << ", run " << run;
+      EXPECT_TRUE(parallel.mesh().vertProperties == serial.mesh().vertProperties) << c.name << ", run " << run;
+    }
+  }
 }
 
 }  // namespace

@@ -24,19 +24,21 @@ Box3 inflated(const Box3& box) {
   return {{box.min.x - d, box.min.y - d, box.min.z - d}, {box.max.x + d, box.max.y + d, box.max.z + d}};
 }
 
-BoxTree::BoxTree(std::vector<Box3> boxes, const Box3& within) : boxes_(std::move(boxes)) {
-  for (std::uint32_t i = 0; i < boxes_.size(); ++i) {
-    if (meets(boxes_[i], within)) items_.push_back(i);
+BoxTree::BoxTree(const std::vector<Box3>& boxes, const Box3& within) {
+  for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+    if (meets(boxes[i], within)) items_.push_back(i);
   }
   if (items_.empty()) return;
   nodes_.reserve(2 * items_.size());
   nodes_.push_back({});
-  build(0, 0, static_cast<std::uint32_t>(items_.size()));
+  build(boxes, 0, 0, static_cast<std::uint32_t>(items_.size()));
+  boxes_.reserve(items_.size());
+  for (std::uint32_t i : items_) boxes_.push_back(boxes[i]);
 }
 
-void BoxTree::build(std::uint32_t node, std::uint32_t begin, std::uint32_t end) {
-  Box3 box = boxes_[items_[begin]];
-  for (std::uint32_t i = begin + 1; i < end; ++i) box = merged(box, boxes_[items_[i]]);
+void BoxTree::build(const std::vector<Box3>& boxes, std::uint32_t node, std::uint32_t begin, std::uint32_t end) {
+  Box3 box = boxes[items_[begin]];
+  for (std::uint32_t i = begin + 1; i < end; ++i) box = merged(box, boxes[items_[i]]);
   nodes_[node].box = box;
   constexpr std::uint32_t kLeaf = 4;
   if (end - begin <= kLeaf) {
@@ -47,7 +49,7 @@ void BoxTree::build(std::uint32_t node, std::uint32_t begin, std::uint32_t end) 
   // Split at the median of the box centres along the longest side.
   const Vec3 size = box.max - box.min;
   double Vec3::*axis = size.x >= size.y && size.x >= size.z ? &Vec3::x : size.y >= size.z ? &Vec3::y : &Vec3::z;
-  const auto centre = [&](std::uint32_t i) { return boxes_[i].min.*axis + boxes_[i].max.*axis; };
+  const auto centre = [&](std::uint32_t i) { return boxes[i].min.*axis + boxes[i].max.*axis; };
   const std::uint32_t mid = begin + (end - begin) / 2;
   std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
                    [&](std::uint32_t a, std::uint32_t b) { return centre(a) < centre(b); });
@@ -56,8 +58,8 @@ void BoxTree::build(std::uint32_t node, std::uint32_t begin, std::uint32_t end) 
   nodes_.push_back({});
   nodes_[node].first = children;
   nodes_[node].count = 0;
-  build(children, begin, mid);
-  build(children + 1, mid, end);
+  build(boxes, children, begin, mid);
+  build(boxes, children + 1, mid, end);
 }
 
 }  // namespace kernel::boolean

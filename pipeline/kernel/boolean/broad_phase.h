@@ -16,7 +16,7 @@ inline bool meets(const Box3& a, const Box3& b) {
 class BoxTree {
  public:
   // Over the boxes that meet `within` only.
-  BoxTree(std::vector<Box3> boxes, const Box3& within);
+  BoxTree(const std::vector<Box3>& boxes, const Box3& within);
 
   // Calls found(i) for every box i that meets `box`.
   template <typename Found>
@@ -30,7 +30,7 @@ class BoxTree {
       if (!meets(node.box, box)) continue;
       if (node.count > 0) {
         for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
-          if (meets(boxes_[items_[i]], box)) found(items_[i]);
+          if (meets(boxes_[i], box)) found(items_[i]);
         }
       } else {
         stack[top++] = node.first;
@@ -45,10 +45,10 @@ class BoxTree {
     std::uint32_t first;  // a leaf's first item, or an inner node's first child
     std::uint32_t count;  // items in a leaf; 0 for an inner node
   };
-  void build(std::uint32_t node, std::uint32_t begin, std::uint32_t end);
+  void build(const std::vector<Box3>& boxes, std::uint32_t node, std::uint32_t begin, std::uint32_t end);
 
-  std::vector<Box3> boxes_;
-  std::vector<std::uint32_t> items_;
+  std::vector<std::uint32_t> items_;  // the boxes' indices, in the leaves' order
+  std::vector<Box3> boxes_;           // the box of each item
   std::vector<Node> nodes_;
 };
 

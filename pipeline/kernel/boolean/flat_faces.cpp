@@ -6,9 +6,13 @@
 
 #include "kernel/boolean/boolean.h"
 #include "kernel/boolean/vec3.h"
+#include "kernel/parallel.h"
 
 namespace kernel::boolean {
 namespace {
+
+// Large meshes are looked at in ranges of this many triangles side by side.
+constexpr std::size_t kTrianglesPerJob = 1 << 15;
 
 // Below this ratio of twice the area to the longest side squared a triangle has no direction of its own.
 constexpr double kNoNormal = 1e-10;
@@ -71,11 +75,31 @@ std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const st
     }
     return -1;
   };
-  std::vector<Plane> planes;
-  planes.reserve(triangles.size());
-  for (const Triangle& t : triangles) planes.push_back(planeOf(vertices, t));
-
+  std::vector<Plane> planes(count);
+  // Whether neighbours t and n agree in colour and plane.
+  const auto joinable = [&](std::uint32_t t, std::uint32_t n) {
+    if (!colours.empty() && !sameColour(colours[t], colours[n])) return false;
+    const Plane& a = planes[t];
+    const Plane& b = planes[n];
+    if (hasNormal(a) && hasNormal(b) && dot(a.normal, b.normal) <= 0) return false;
+    return within(a, vertices, triangles[n], tolerance) && within(b, vertices, triangles[t], tolerance);
+  };
+  // Per side (3 t + k), the triangle across it if the two may share a face by themselves, or kNone: each
+  // triangle's own, so that large meshes are looked at in ranges side by side.
   constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::vector<std::uint32_t> joins(3 * std::size_t{count});
+  forEachRange(count, kTrianglesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) planes[t] = planeOf(vertices, triangles[t]);
+  });
+  forEachRange(count, kTrianglesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) {
+      for (int k = 0; k < 3; ++k) {
+        const std::int64_t across = running(triangles[t][(k + 1) % 3], triangles[t][k]);
+        const bool joined = across >= 0 && joinable(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(across));
+        joins[3 * t + k] = joined ? static_cast<std::uint32_t>(across) : kNone;
+      }
+    }
+  });
   std::vector<std::uint32_t> face(triangles.size(), kNone);
   std::vector<std::uint32_t> stack;
   std::uint32_t faces = 0;
@@ -90,18 +114,11 @@ std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const st
       const std::uint32_t t = stack.back();
       stack.pop_back();
       for (int k = 0; k < 3; ++k) {
-        const std::int64_t across = running(triangles[t][(k + 1) % 3], triangles[t][k]);
-        if (across < 0 || face[across] != kNone) continue;
-        const auto n = static_cast<std::uint32_t>(across);
-        if (!colours.empty() && !sameColour(colours[t], colours[n])) continue;
-        const Plane& a = planes[t];
+        const std::uint32_t n = joins[3 * std::size_t{t} + k];
+        if (n == kNone || face[n] != kNone) continue;
         const Plane& b = planes[n];
-        if (hasNormal(a) && hasNormal(b) && dot(a.normal, b.normal) <= 0) continue;
         if (hasNormal(reference) && hasNormal(b) && dot(reference.normal, b.normal) <= 0) continue;
-        if (!within(a, vertices, triangles[n], tolerance) || !within(b, vertices, triangles[t], tolerance) ||
-            !within(reference, vertices, triangles[n], tolerance)) {
-          continue;
-        }
+        if (!within(reference, vertices, triangles[n], tolerance)) continue;
         if (!hasNormal(reference)) reference = b;
         face[n] = faces;
         stack.push_back(n);

@@ -6,17 +6,23 @@
 
 #include "kernel/boolean/broad_phase.h"
 #include "kernel/boolean/predicates.h"
+#include "kernel/parallel.h"
 
 namespace kernel::boolean {
 namespace {
 
+// Large operands are worked on in ranges of this many triangles or edges side by side.
+constexpr std::size_t kPerJob = 1 << 15;
+
 std::vector<Box3> triangleBoxes(const Mesh& m) {
-  std::vector<Box3> boxes;
-  boxes.reserve(m.triangles.size());
-  for (const Triangle& t : m.triangles) {
-    const Vec3 a = m.vertices[t[0]], b = m.vertices[t[1]], c = m.vertices[t[2]];
-    boxes.push_back(inflated(merged(boxOf(a, b), boxOf(c, c))));
-  }
+  std::vector<Box3> boxes(m.triangles.size());
+  forEachRange(boxes.size(), kPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Triangle& t = m.triangles[i];
+      const Vec3 a = m.vertices[t[0]], b = m.vertices[t[1]], c = m.vertices[t[2]];
+      boxes[i] = inflated(merged(boxOf(a, b), boxOf(c, c)));
+    }
+  });
   return boxes;
 }
 
@@ -49,25 +55,37 @@ struct Side {
   std::vector<Box3> boxes;
 };
 
-// Crossings of the edges of `from` through triangles of `to`.
+// Crossings of the edges of `from` through triangles of `to`, in the order of the edges: each range of edges
+// finds its own, and they are put together in the order of the ranges.
 template <typename Through>
 void crossEdges(const Side& from, const Side& to, const Box3& toBox, const BoxTree& toTree, Through through,
                 double slack, std::vector<Crossing>& out, std::vector<std::uint32_t>& edgeIds) {
-  for (std::uint32_t e = 0; e < from.topo.edges.size(); ++e) {
-    const Edge& edge = from.topo.edges[e];
-    const Vec3 p = from.mesh.vertices[edge[0]], q = from.mesh.vertices[edge[1]];
-    const Box3 box = boxOf(p, q);  // the triangles' boxes are grown enough for both
-    if (!meets(box, toBox)) continue;
-    const std::size_t first = out.size();
-    toTree.query(box, [&](std::uint32_t t) {
-      const int sign = through(e, t);
-      if (sign == 0) return;
-      out.push_back({edge, t, sign, pointOnPlane(p, q, to.mesh, t, slack)});
-      edgeIds.push_back(e);
-    });
-    // In the order of the triangles, not of the tree's walk, so that every build numbers them alike.
-    std::sort(out.begin() + first, out.end(),
-              [](const Crossing& x, const Crossing& y) { return x.triangle < y.triangle; });
+  const std::size_t ne = from.topo.edges.size();
+  std::vector<std::vector<Crossing>> found((ne + kPerJob - 1) / kPerJob);
+  std::vector<std::vector<std::uint32_t>> ids(found.size());
+  forEachRange(ne, kPerJob, [&](std::size_t begin, std::size_t end) {
+    std::vector<Crossing>& crossings = found[begin / kPerJob];
+    std::vector<std::uint32_t>& edges = ids[begin / kPerJob];
+    for (auto e = static_cast<std::uint32_t>(begin); e < end; ++e) {
+      const Edge& edge = from.topo.edges[e];
+      const Vec3 p = from.mesh.vertices[edge[0]], q = from.mesh.vertices[edge[1]];
+      const Box3 box = boxOf(p, q);  // the triangles' boxes are grown enough for both
+      if (!meets(box, toBox)) continue;
+      const std::size_t first = crossings.size();
+      toTree.query(box, [&](std::uint32_t t) {
+        const int sign = through(e, t);
+        if (sign == 0) return;
+        crossings.push_back({edge, t, sign, pointOnPlane(p, q, to.mesh, t, slack)});
+        edges.push_back(e);
+      });
+      // In the order of the triangles, not of the tree's walk, so that every build numbers them alike.
+      std::sort(crossings.begin() + first, crossings.end(),
+                [](const Crossing& x, const Crossing& y) { return x.triangle < y.triangle; });
+    }
+  });
+  for (std::size_t r = 0; r < found.size(); ++r) {
+    out.insert(out.end(), found[r].begin(), found[r].end());
+    edgeIds.insert(edgeIds.end(), ids[r].begin(), ids[r].end());
   }
 }
 

@@ -2,10 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
+#include "kernel/parallel.h"
+
 namespace kernel::boolean {
+namespace {
+
+// Large operands are worked on in ranges side by side; smaller ones in one.
+constexpr std::size_t kVerticesPerJob = 1 << 14;
+constexpr std::size_t kTrianglesPerJob = 1 << 15;
+
+}  // namespace
 
 Topology topologyOf(const Mesh& mesh) {
   Topology topo;
@@ -22,44 +32,64 @@ Topology topologyOf(const Mesh& mesh) {
   std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(3 * n);
   std::vector<std::uint32_t> fill(bucket.begin(), bucket.end() - 1);
   for (std::uint32_t side = 0; side < 3 * n; ++side) keyed[fill[key(side) >> 32]++] = {key(side), side};
-  for (std::size_t v = 0; v + 1 < bucket.size(); ++v) {
-    std::sort(keyed.begin() + bucket[v], keyed.begin() + bucket[v + 1]);
-  }
+  const std::size_t nv = mesh.vertices.size();
+  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t v = from; v < to; ++v) std::sort(keyed.begin() + bucket[v], keyed.begin() + bucket[v + 1]);
+  });
+  // Calls found(edge, forward, backward) for the edges whose smaller vertex is in [from, to), in order, with
+  // the sides that run each one way and the other.
+  const auto eachEdge = [&](std::size_t from, std::size_t to, auto&& found) {
+    std::vector<std::uint32_t> forward, backward;
+    for (std::size_t i = bucket[from]; i < bucket[to];) {
+      std::size_t j = i;
+      while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
+      const Edge e{static_cast<std::uint32_t>(keyed[i].first >> 32), static_cast<std::uint32_t>(keyed[i].first)};
+      forward.clear();
+      backward.clear();
+      for (std::size_t k = i; k < j; ++k) {
+        const std::uint32_t side = keyed[k].second;
+        (mesh.triangles[side / 3][side % 3] == e[0] ? forward : backward).push_back(side);
+      }
+      if (forward.size() != backward.size()) throw std::runtime_error("boolean operand is not a closed mesh");
+      found(e, forward, backward);
+      i = j;
+    }
+  };
+  // Each range of vertices counts its edges first, so that it numbers them from where the ranges before end.
+  std::vector<std::uint32_t> firstEdge((nv + kVerticesPerJob - 1) / kVerticesPerJob + 1, 0);
+  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    std::uint32_t count = 0;
+    eachEdge(from, to, [&](const Edge&, const auto& forward, const auto&) { count += forward.size(); });
+    firstEdge[from / kVerticesPerJob + 1] = count;
+  });
+  std::partial_sum(firstEdge.begin(), firstEdge.end(), firstEdge.begin());
   topo.sides.resize(n);
   topo.runs.resize(n);
-  topo.edges.reserve(keyed.size() / 2);
-  topo.triangleOf.reserve(keyed.size() / 2);
-  std::vector<std::uint32_t> forward, backward;
-  for (std::size_t i = 0; i < keyed.size();) {
-    std::size_t j = i;
-    while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
-    const Edge e{static_cast<std::uint32_t>(keyed[i].first >> 32), static_cast<std::uint32_t>(keyed[i].first)};
-    forward.clear();
-    backward.clear();
-    for (std::size_t k = i; k < j; ++k) {
-      const std::uint32_t side = keyed[k].second;
-      (mesh.triangles[side / 3][side % 3] == e[0] ? forward : backward).push_back(side);
-    }
-    if (forward.size() != backward.size()) throw std::runtime_error("boolean operand is not a closed mesh");
-    // Where more than two triangles meet at an edge (solids touching along it), each side run one way is
-    // paired with one run the other way, as if the touching parts were apart.
-    for (std::size_t k = 0; k < forward.size(); ++k) {
-      const auto id = static_cast<std::uint32_t>(topo.edges.size());
-      topo.edges.push_back(e);
-      topo.triangleOf.push_back({forward[k] / 3, backward[k] / 3});
-      topo.sides[forward[k] / 3][forward[k] % 3] = id;
-      topo.runs[forward[k] / 3][forward[k] % 3] = 1;
-      topo.sides[backward[k] / 3][backward[k] % 3] = id;
-      topo.runs[backward[k] / 3][backward[k] % 3] = -1;
-    }
-    i = j;
-  }
+  topo.edges.resize(firstEdge.back());
+  topo.triangleOf.resize(firstEdge.back());
+  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    std::uint32_t id = firstEdge[from / kVerticesPerJob];
+    eachEdge(from, to, [&](const Edge& e, const auto& forward, const auto& backward) {
+      // Where more than two triangles meet at an edge (solids touching along it), each side run one way is
+      // paired with one run the other way, as if the touching parts were apart.
+      for (std::size_t k = 0; k < forward.size(); ++k, ++id) {
+        topo.edges[id] = e;
+        topo.triangleOf[id] = {forward[k] / 3, backward[k] / 3};
+        topo.sides[forward[k] / 3][forward[k] % 3] = id;
+        topo.runs[forward[k] / 3][forward[k] % 3] = 1;
+        topo.sides[backward[k] / 3][backward[k] % 3] = id;
+        topo.runs[backward[k] / 3][backward[k] % 3] = -1;
+      }
+    });
+  });
   topo.faceNormal.resize(n);
-  for (std::size_t t = 0; t < n; ++t) {
-    const Triangle& tri = mesh.triangles[t];
-    const Vec3 a = mesh.vertices[tri[0]];
-    topo.faceNormal[t] = cross(mesh.vertices[tri[1]] - a, mesh.vertices[tri[2]] - a);
-  }
+  forEachRange(n, kTrianglesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) {
+      const Triangle& tri = mesh.triangles[t];
+      const Vec3 a = mesh.vertices[tri[0]];
+      topo.faceNormal[t] = cross(mesh.vertices[tri[1]] - a, mesh.vertices[tri[2]] - a);
+    }
+  });
   // Each flat face at a vertex counts once, whatever its area and however many triangles it has there:
   // otherwise a face cut into many triangles would turn the normal towards itself, and moving the vertex
   // along it would no longer move it out of the solid.
@@ -74,18 +104,20 @@ Topology topologyOf(const Mesh& mesh) {
   }
   const auto faceOf = [&](std::uint32_t t) { return mesh.face.empty() ? t : mesh.face[t]; };
   topo.vertexNormal.assign(mesh.vertices.size(), Vec3{});
-  for (std::size_t v = 0; v + 1 < start.size(); ++v) {
-    std::uint32_t counted = start[v];  // the triangles counted at v are moved to the front of its list
-    for (std::uint32_t i = start[v]; i < start[v + 1]; ++i) {
-      const std::uint32_t t = around[i];
-      const double length = std::sqrt(dot(topo.faceNormal[t], topo.faceNormal[t]));
-      bool again = length == 0;
-      for (std::uint32_t j = start[v]; j < counted && !again; ++j) again = faceOf(around[j]) == faceOf(t);
-      if (again) continue;
-      topo.vertexNormal[v] = topo.vertexNormal[v] + (1 / length) * topo.faceNormal[t];
-      around[counted++] = t;
+  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t v = from; v < to; ++v) {
+      std::uint32_t counted = start[v];  // the triangles counted at v are moved to the front of its list
+      for (std::uint32_t i = start[v]; i < start[v + 1]; ++i) {
+        const std::uint32_t t = around[i];
+        const double length = std::sqrt(dot(topo.faceNormal[t], topo.faceNormal[t]));
+        bool again = length == 0;
+        for (std::uint32_t j = start[v]; j < counted && !again; ++j) again = faceOf(around[j]) == faceOf(t);
+        if (again) continue;
+        topo.vertexNormal[v] = topo.vertexNormal[v] + (1 / length) * topo.faceNormal[t];
+        around[counted++] = t;
+      }
     }
-  }
+  });
   return topo;
 }
 
