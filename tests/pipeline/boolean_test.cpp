@@ -326,6 +326,22 @@ TEST(MeshBoolean, JoinsCornersThatRoundingSetApart) {
   });
 }
 
+// A result closed along every edge may still meet itself at a corner (two fans of triangles at one vertex):
+// that is no manifold either, and is mended before it is handed on.
+TEST(MeshBoolean, GivesEachVertexOneFan) {
+  // Nine frustums each turned a little further: one union step joins two fans at a corner.
+  std::vector<Solid> frustums;
+  for (int i = 0; i < 9; ++i) {
+    frustums.push_back(Solid::cylinder(5, 8.1753778104378103, 6.3732786763061275, 12)
+                           .transformed(Affine::rotationXYZ(0, 0, i * 8.1769376410899872e-06)));
+  }
+  const Mesh united = meshOf(Solid::unionAll(frustums));
+  const Edges edges = edgesOf(united);
+  EXPECT_TRUE(edges.closed);
+  EXPECT_TRUE(edges.manifold);
+  EXPECT_NEAR(volume(united), volume(meshOf(frustums.front())), 1e-6 * volume(united));
+}
+
 // Boxes and cylinders on a coarse grid meet face on face and edge on edge; some are turned.
 TEST(MeshBoolean, AgreesWithExactCorefinementOnRandomShapes) {
   std::mt19937 rng(27);
