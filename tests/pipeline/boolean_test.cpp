@@ -342,6 +342,29 @@ TEST(MeshBoolean, GivesEachVertexOneFan) {
   EXPECT_NEAR(volume(united), volume(meshOf(frustums.front())), 1e-6 * volume(united));
 }
 
+// A Menger sponge of level 3 as one cube less the union of all its bars: bars of one size lie face on face
+// and edge on edge, and the edges of a thinner bar run along the inner corners of the thicker ones it
+// passes.
+TEST(MeshBoolean, CutsAMengerSponge) {
+  const double size = 27;
+  std::vector<Solid> bars;
+  for (double cell = size / 3; cell >= 1; cell /= 3) {
+    for (double u = cell; u < size; u += 3 * cell) {
+      for (double v = cell; v < size; v += 3 * cell) {
+        bars.push_back(Solid::cube({size + 2, cell, cell}).translated({-1, u, v}));
+        bars.push_back(Solid::cube({cell, size + 2, cell}).translated({u, -1, v}));
+        bars.push_back(Solid::cube({cell, cell, size + 2}).translated({u, v, -1}));
+      }
+    }
+  }
+  const Mesh sponge = meshOf(Solid::cube({size, size, size}).difference(Solid::unionAll(bars)));
+  const Edges edges = edgesOf(sponge);
+  EXPECT_TRUE(edges.closed);
+  EXPECT_TRUE(edges.manifold);
+  EXPECT_EQ(degenerate(sponge), 0);
+  EXPECT_NEAR(volume(sponge), 8000, 1e-9 * 8000);
+}
+
 // Boxes and cylinders on a coarse grid meet face on face and edge on edge; some are turned.
 TEST(MeshBoolean, AgreesWithExactCorefinementOnRandomShapes) {
   std::mt19937 rng(27);
