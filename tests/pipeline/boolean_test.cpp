@@ -327,19 +327,32 @@ TEST(MeshBoolean, JoinsCornersThatRoundingSetApart) {
 }
 
 // A result closed along every edge may still meet itself at a corner (two fans of triangles at one vertex):
-// that is no manifold either, and is mended before it is handed on.
+// that is no manifold either, and is mended before it is handed on. Nine frustums each turned a little
+// further than the one before: a union step joins two fans at a corner, or a cut runs within rounding along
+// an edge.
 TEST(MeshBoolean, GivesEachVertexOneFan) {
-  // Nine frustums each turned a little further: one union step joins two fans at a corner.
-  std::vector<Solid> frustums;
-  for (int i = 0; i < 9; ++i) {
-    frustums.push_back(Solid::cylinder(5, 8.1753778104378103, 6.3732786763061275, 12)
-                           .transformed(Affine::rotationXYZ(0, 0, i * 8.1769376410899872e-06)));
+  struct Turned {
+    double height, bottom, top;
+    int segments;
+    double degrees;
+  };
+  const std::vector<Turned> cases = {
+      {5, 8.1753778104378103, 6.3732786763061275, 12, 8.1769376410899872e-06},
+      {13.888594256457791, 3.3374234442681896, 2.6996117259969292, 24, 1.0539397558905692e-08},
+  };
+  for (const Turned& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    std::vector<Solid> frustums;
+    for (int i = 0; i < 9; ++i) {
+      frustums.push_back(Solid::cylinder(c.height, c.bottom, c.top, c.segments)
+                             .transformed(Affine::rotationXYZ(0, 0, i * c.degrees)));
+    }
+    const Mesh united = meshOf(Solid::unionAll(frustums));
+    const Edges edges = edgesOf(united);
+    EXPECT_TRUE(edges.closed);
+    EXPECT_TRUE(edges.manifold);
+    EXPECT_NEAR(volume(united), volume(meshOf(frustums.front())), 1e-6 * volume(united));
   }
-  const Mesh united = meshOf(Solid::unionAll(frustums));
-  const Edges edges = edgesOf(united);
-  EXPECT_TRUE(edges.closed);
-  EXPECT_TRUE(edges.manifold);
-  EXPECT_NEAR(volume(united), volume(meshOf(frustums.front())), 1e-6 * volume(united));
 }
 
 // A Menger sponge of level 3 as one cube less the union of all its bars: bars of one size lie face on face

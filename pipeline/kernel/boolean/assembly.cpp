@@ -72,9 +72,10 @@ Pieces cutEdges(const Side& s) {
   return out;
 }
 
-// Splits the kept pieces of edges between two cut faces at the ends of those faces' segments that lie on
-// them (within rounding), in both faces alike. Such a cut runs along the edge: the strip of no width
-// between them would otherwise be triangulated as slivers whose sides the edge's other triangles share.
+// Splits the kept pieces of edges between two cut faces at the ends of those faces' segments that run along
+// them (exactly on their line) against them, in both faces alike. The strip of no width between such a cut
+// and the edge then cancels out; otherwise it would be triangulated as slivers whose sides the edge's other
+// triangles share. Segments merely near an edge are left alone: the strip they bound is real.
 void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
                         const std::vector<Segment>& segments, const std::vector<bool>& cutFace, Pieces& pieces) {
   const std::uint32_t nf = static_cast<std::uint32_t>(cutFace.size());
@@ -100,8 +101,9 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
         const double dd = dot(d, d);
         const auto along = [&](std::uint32_t v) { return dot(vertices[v] - from, d) / dd; };
         const auto onPiece = [&](std::uint32_t v) {
+          const Vec3 off = cross(vertices[v] - from, d);
           const double t = along(v);
-          return t >= 0 && t <= 1 && withinRounding(vertices[v], from + t * d, slack);
+          return t >= 0 && t <= 1 && off.x == 0 && off.y == 0 && off.z == 0;
         };
         const auto inside = [&](std::uint32_t v) {
           return !withinRounding(vertices[v], from, slack) && !withinRounding(vertices[v], vertices[b], slack);
@@ -109,7 +111,7 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
         for (const std::uint32_t face : {f, g}) {
           for (std::uint32_t i = start[face]; dd > 0 && i < start[face + 1]; i += 2) {
             if (!onPiece(ends[i]) || !onPiece(ends[i + 1])) continue;
-            // Only a cut run against the piece (as its face runs it) bounds a strip of no width with it.
+            // A cut run the same way as the piece (as its face runs it) bounds no strip with it.
             const bool forward = along(ends[i + 1]) > along(ends[i]);
             if (forward == (face == f)) continue;
             for (std::uint32_t v : {ends[i], ends[i + 1]}) {
