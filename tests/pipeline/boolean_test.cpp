@@ -326,6 +326,58 @@ TEST(MeshBoolean, JoinsCornersThatRoundingSetApart) {
   });
 }
 
+// A result closed along every edge may still meet itself at a corner (two fans of triangles at one vertex):
+// that is no manifold either, and is mended before it is handed on. Nine frustums each turned a little
+// further than the one before: a union step joins two fans at a corner, or a cut runs within rounding along
+// an edge.
+TEST(MeshBoolean, GivesEachVertexOneFan) {
+  struct Turned {
+    double height, bottom, top;
+    int segments;
+    double degrees;
+  };
+  const std::vector<Turned> cases = {
+      {5, 8.1753778104378103, 6.3732786763061275, 12, 8.1769376410899872e-06},
+      {13.888594256457791, 3.3374234442681896, 2.6996117259969292, 24, 1.0539397558905692e-08},
+  };
+  for (const Turned& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    std::vector<Solid> frustums;
+    for (int i = 0; i < 9; ++i) {
+      frustums.push_back(Solid::cylinder(c.height, c.bottom, c.top, c.segments)
+                             .transformed(Affine::rotationXYZ(0, 0, i * c.degrees)));
+    }
+    const Mesh united = meshOf(Solid::unionAll(frustums));
+    const Edges edges = edgesOf(united);
+    EXPECT_TRUE(edges.closed);
+    EXPECT_TRUE(edges.manifold);
+    EXPECT_NEAR(volume(united), volume(meshOf(frustums.front())), 1e-6 * volume(united));
+  }
+}
+
+// A Menger sponge of level 3 as one cube less the union of all its bars: bars of one size lie face on face
+// and edge on edge, and the edges of a thinner bar run along the inner corners of the thicker ones it
+// passes.
+TEST(MeshBoolean, CutsAMengerSponge) {
+  const double size = 27;
+  std::vector<Solid> bars;
+  for (double cell = size / 3; cell >= 1; cell /= 3) {
+    for (double u = cell; u < size; u += 3 * cell) {
+      for (double v = cell; v < size; v += 3 * cell) {
+        bars.push_back(Solid::cube({size + 2, cell, cell}).translated({-1, u, v}));
+        bars.push_back(Solid::cube({cell, size + 2, cell}).translated({u, -1, v}));
+        bars.push_back(Solid::cube({cell, cell, size + 2}).translated({u, v, -1}));
+      }
+    }
+  }
+  const Mesh sponge = meshOf(Solid::cube({size, size, size}).difference(Solid::unionAll(bars)));
+  const Edges edges = edgesOf(sponge);
+  EXPECT_TRUE(edges.closed);
+  EXPECT_TRUE(edges.manifold);
+  EXPECT_EQ(degenerate(sponge), 0);
+  EXPECT_NEAR(volume(sponge), 8000, 1e-9 * 8000);
+}
+
 // Boxes and cylinders on a coarse grid meet face on face and edge on edge; some are turned.
 TEST(MeshBoolean, AgreesWithExactCorefinementOnRandomShapes) {
   std::mt19937 rng(27);

@@ -72,11 +72,75 @@ Pieces cutEdges(const Side& s) {
   return out;
 }
 
+// Splits the kept pieces of edges between two cut faces at the ends of those faces' segments that run along
+// them (exactly on their line) against them, in both faces alike. The strip of no width between such a cut
+// and the edge then cancels out; otherwise it would be triangulated as slivers whose sides the edge's other
+// triangles share. Segments merely near an edge are left alone: the strip they bound is real.
+void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
+                        const std::vector<Segment>& segments, const std::vector<bool>& cutFace, Pieces& pieces) {
+  const std::uint32_t nf = static_cast<std::uint32_t>(cutFace.size());
+  std::vector<std::uint32_t> start(nf + 1, 0), ends(2 * segments.size());
+  for (const Segment& g : segments) start[g.face + 1] += 2;
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+  for (const Segment& g : segments) {
+    for (std::uint32_t v : g.edge) ends[fill[g.face]++] = place[v];
+  }
+  const double slack = roundingSlack(largestCoordinate(vertices));
+  Pieces out;
+  out.start.assign(pieces.start.size(), 0);
+  std::vector<std::pair<double, std::uint32_t>> on;
+  for (std::uint32_t e = 0; e + 1 < pieces.start.size(); ++e) {
+    const auto& [t, u] = s.topo.triangleOf[e];
+    const std::uint32_t f = faceOf(s, t), g = faceOf(s, u);
+    for (std::uint32_t p = pieces.start[e]; p < pieces.start[e + 1]; ++p) {
+      const std::uint32_t a = place[pieces.piece[p][0]], b = place[pieces.piece[p][1]];
+      on.clear();
+      if (f != g && cutFace[f] && cutFace[g]) {
+        const Vec3 from = vertices[a], d = vertices[b] - from;
+        const double dd = dot(d, d);
+        const auto along = [&](std::uint32_t v) { return dot(vertices[v] - from, d) / dd; };
+        const auto onPiece = [&](std::uint32_t v) {
+          const Vec3 off = cross(vertices[v] - from, d);
+          const double t = along(v);
+          return t >= 0 && t <= 1 && off.x == 0 && off.y == 0 && off.z == 0;
+        };
+        const auto inside = [&](std::uint32_t v) {
+          return !withinRounding(vertices[v], from, slack) && !withinRounding(vertices[v], vertices[b], slack);
+        };
+        for (const std::uint32_t face : {f, g}) {
+          for (std::uint32_t i = start[face]; dd > 0 && i < start[face + 1]; i += 2) {
+            if (!onPiece(ends[i]) || !onPiece(ends[i + 1])) continue;
+            // A cut run the same way as the piece (as its face runs it) bounds no strip with it.
+            const bool forward = along(ends[i + 1]) > along(ends[i]);
+            if (forward == (face == f)) continue;
+            for (std::uint32_t v : {ends[i], ends[i + 1]}) {
+              if (inside(v)) on.push_back({along(v), v});
+            }
+          }
+        }
+        std::sort(on.begin(), on.end());
+        on.erase(std::unique(on.begin(), on.end(),
+                             [](const auto& x, const auto& y) { return x.second == y.second; }),
+                 on.end());
+      }
+      std::uint32_t at = a;
+      for (const auto& [along, v] : on) {
+        out.piece.push_back({at, v});
+        at = v;
+      }
+      out.piece.push_back({at, b});
+    }
+    out.start[e + 1] = static_cast<std::uint32_t>(out.piece.size());
+  }
+  pieces = std::move(out);
+}
+
 // The side's share of the result: cut faces triangulated again from their kept edge pieces and segments,
 // the other triangles kept whole or dropped.
 void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
               std::vector<Segment> segments, const std::vector<bool>& cut, Mesh& out) {
-  const Pieces pieces = cutEdges(s);
+  Pieces pieces = cutEdges(s);
   const std::uint32_t nf = faceCount(s.mesh);
   const auto emit = [&](Triangle t, std::uint32_t face) {
     for (std::uint32_t& v : t) v = place[v];
@@ -99,6 +163,7 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
       emit({s.vertexBase + tri[0], s.vertexBase + tri[1], s.vertexBase + tri[2]}, f);
     }
   }
+  splitAtSegmentEnds(s, vertices, place, segments, cutFace, pieces);
   std::partial_sum(byFace.begin(), byFace.end(), byFace.begin());
   std::vector<std::uint32_t> fill(byFace.begin(), byFace.end() - 1);
   for (std::uint32_t t = 0; t < s.mesh.triangles.size(); ++t) {

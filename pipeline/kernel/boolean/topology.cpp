@@ -122,15 +122,19 @@ Topology topologyOf(const Mesh& mesh) {
 }
 
 bool isClosedManifold(const Mesh& mesh) {
-  // The ends of the edges leaving each vertex.
-  std::vector<std::uint32_t> start(mesh.vertices.size() + 1, 0), to(3 * mesh.triangles.size());
+  // The ends of the edges leaving each vertex, and the corner each such edge's triangle turns to next.
+  std::vector<std::uint32_t> start(mesh.vertices.size() + 1, 0), to(3 * mesh.triangles.size()),
+      then(3 * mesh.triangles.size());
   for (const Triangle& t : mesh.triangles) {
     for (std::uint32_t v : t) ++start[v + 1];
   }
   for (std::size_t v = 0; v + 1 < start.size(); ++v) start[v + 1] += start[v];
   std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
   for (const Triangle& t : mesh.triangles) {
-    for (int k = 0; k < 3; ++k) to[fill[t[k]]++] = t[(k + 1) % 3];
+    for (int k = 0; k < 3; ++k) {
+      then[fill[t[k]]] = t[(k + 2) % 3];
+      to[fill[t[k]]++] = t[(k + 1) % 3];
+    }
   }
   const auto runs = [&](std::uint32_t a, std::uint32_t b) {
     return std::count(to.begin() + start[a], to.begin() + start[a + 1], b);
@@ -139,6 +143,16 @@ bool isClosedManifold(const Mesh& mesh) {
     for (std::uint32_t i = start[a]; i < start[a + 1]; ++i) {
       if (runs(a, to[i]) != 1 || runs(to[i], a) != 1) return false;
     }
+    // One fan: going round from the first triangle's side, each triangle leads to the one across its other
+    // side at a, and the walk meets every triangle at a before it comes back.
+    if (start[a] == start[a + 1]) continue;
+    std::uint32_t i = start[a], steps = 0;
+    do {
+      const auto next = std::find(to.begin() + start[a], to.begin() + start[a + 1], then[i]);
+      i = static_cast<std::uint32_t>(next - to.begin());
+      ++steps;
+    } while (i != start[a]);
+    if (steps != start[a + 1] - start[a]) return false;
   }
   return true;
 }

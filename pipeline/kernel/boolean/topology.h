@@ -21,7 +21,7 @@ struct Topology {
 Topology topologyOf(const Mesh& mesh);
 
 // Whether every directed edge, by vertex index, is run by exactly one triangle and its reverse by exactly
-// one: closed, oriented and manifold along every edge.
+// one, and the triangles at each vertex form one fan: closed, oriented and manifold.
 bool isClosedManifold(const Mesh& mesh);
 
 }  // namespace kernel::boolean

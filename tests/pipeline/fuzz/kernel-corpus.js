@@ -45,8 +45,8 @@ const pending = {
   'open-prism-minus-thread.json': flattenedByFloat32,
   'open-thread-minus-thread-one-pitch.json': flattenedByFloat32,
   'self-sliver-cone-minus-turned-cone.json': flattenedByFloat32,
-  'error-grid10x10-spheres-pitch1e-3.json': 'a union of spheres 0.001 mm apart stays open after every retry',
-  'menger-L3-bars.payload.json': 'a union of the bars stays open after every retry: the subtract refuses it',
+  'error-grid10x10-spheres-pitch1e-3.json': 'spheres 0.001 mm apart share the plane of a meridian, where edges of both '
+    + 'cross one another: a union of two pairs stays open after every retry',
 };
 
 const payloadsIn = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.json')).sort()
