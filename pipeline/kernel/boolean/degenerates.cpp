@@ -25,6 +25,15 @@ double heightIn(const std::vector<Vec3>& v, const Triangle& t) {
   return longest > 0 ? length(cross(b - a, c - a)) / longest : 0;
 }
 
+// Whether the triangle is lower than epsilon over its longest side (without roots: this looks at every
+// triangle of every result).
+bool lowIn(const std::vector<Vec3>& v, const Triangle& t, double epsilon) {
+  const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
+  const Vec3 n = cross(b - a, c - a);
+  const double longest = std::max({dot(b - a, b - a), dot(c - b, c - b), dot(a - c, a - c)});
+  return !(dot(n, n) >= epsilon * epsilon * longest) || longest == 0;
+}
+
 // The corners rounded to float32 and read back.
 std::vector<Vec3> roundedCorners(const std::vector<Vec3>& vertices) {
   std::vector<Vec3> out;
@@ -54,7 +63,7 @@ class Repair {
     for (int pass = 0; pass < kPasses; ++pass) {
       bool changed = false;
       for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
-        if (alive_[t] && height(t) < epsilon_ && mend(t)) changed = true;
+        if (alive_[t] && low(t) && mend(t)) changed = true;
       }
       if (!changed) break;
       mended = true;
@@ -104,6 +113,10 @@ class Repair {
     return lowest;
   }
   double height(std::uint32_t t) const { return heightOf(m_.triangles[t]); }
+  bool low(std::uint32_t t) const {
+    const Triangle& tri = m_.triangles[t];
+    return lowIn(m_.vertices, tri, epsilon_) || (!rounded_.empty() && lowIn(rounded_, tri, epsilon_));
+  }
 
   // The triangle running the edge from `from` to `to`, if any.
   std::int64_t running(std::uint32_t from, std::uint32_t to) const {
@@ -276,18 +289,23 @@ class Repair {
     const auto [a, b, c, u, d] = *wing;
     if (c == d || running(c, d) >= 0 || running(d, c) >= 0) return false;
     const Triangle first{c, a, d}, second{d, b, c};
-    if (height(u) < epsilon_) {
+    const double t_height = heightIn(m_.vertices, m_.triangles[t]);
+    if (heightIn(m_.vertices, m_.triangles[u]) < epsilon_) {
       // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
       // no flip is ever undone), which the triangles beyond can take next, or which is collapsed.
+      if (t_height >= epsilon_) return false;
       if (length(m_.vertices[d] - m_.vertices[c]) >= length(m_.vertices[b] - m_.vertices[a])) return false;
     } else {
-      // Neither new triangle may turn against the opposite one in any view (t itself has no direction to
-      // speak of), and the pair must be better than what it replaces.
       // A cap only once rounded may stand up to float32's spacing: the flip must not move the surface in
       // doubles by epsilon or more.
       const Vec3 across = normalIn(m_.vertices, m_.triangles[u]);
-      if (std::abs(dot(m_.vertices[c] - m_.vertices[a], across)) >= epsilon_ * length(across)) return false;
+      if (t_height >= epsilon_ && std::abs(dot(m_.vertices[c] - m_.vertices[a], across)) >= epsilon_ * length(across)) {
+        return false;
+      }
+      // Neither new triangle may turn against the opposite one in any view where that has a direction (t
+      // itself has none to speak of), and the pair must be better than what it replaces.
       for (const std::vector<Vec3>* view : views()) {
+        if (heightIn(*view, m_.triangles[u]) < epsilon_) continue;
         const Vec3 reference = normalIn(*view, m_.triangles[u]);
         if (dot(normalIn(*view, first), reference) <= 0 || dot(normalIn(*view, second), reference) <= 0) return false;
       }
@@ -312,9 +330,9 @@ class Repair {
 }  // namespace
 
 void removeDegenerates(Mesh& mesh, double epsilon, bool as_float) {
-  const std::vector<Vec3> rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
+  std::vector<Vec3> rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
   const auto low = [&](const Triangle& t) {
-    return heightIn(mesh.vertices, t) < epsilon || (as_float && heightIn(rounded, t) < epsilon);
+    return lowIn(mesh.vertices, t, epsilon) || (as_float && lowIn(rounded, t, epsilon));
   };
   if (std::none_of(mesh.triangles.begin(), mesh.triangles.end(), low)) return;
   Repair(mesh, epsilon, std::move(rounded)).run();
