@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kernel/boolean/broad_phase.h"
+#include "kernel/boolean/vec3.h"
 #include "kernel/internal.h"
 #include "kernel/parallel.h"
 
@@ -32,13 +33,14 @@ boolean::Mesh roundedToFloat(const SolidData& data) {
   boolean::Mesh m;
   m.vertices.reserve(data.vertices.size());
   for (const Vec3& p : data.vertices) {
-    m.vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    m.vertices.push_back(boolean::roundedToFloat(p));
   }
   m.triangles = data.triangles;
   m.face.resize(m.triangles.size());
   std::iota(m.face.begin(), m.face.end(), 0u);
-  Box3 box{m.vertices.front(), m.vertices.front()};
-  for (const Vec3& p : m.vertices) box = boolean::merged(box, {p, p});
+  // The tolerance follows the solid's size in doubles: a solid float32 rounds onto a single point has none.
+  Box3 box{data.vertices.front(), data.vertices.front()};
+  for (const Vec3& p : data.vertices) box = boolean::merged(box, {p, p});
   const Vec3 d{box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
   boolean::removeDegenerates(m, 1e-9 * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
   return m;

@@ -16,6 +16,7 @@
 
 namespace {
 
+using kernel::Affine;
 using kernel::Solid;
 using kernel::Triangle;
 using kernel::Vec3;
@@ -49,6 +50,30 @@ double height(const Mesh& m, const Triangle& t) {
   for (int k = 0; k < 3; ++k) longest = std::max(longest, length(sub(m.vertices[t[(k + 1) % 3]], m.vertices[t[k]])));
   const Vec3 a = m.vertices[t[0]];
   return length(cross(sub(m.vertices[t[1]], a), sub(m.vertices[t[2]], a))) / longest;
+}
+
+// The corners as float32 holds them (through memory: the compiler may fold a conversion there and back).
+std::vector<Vec3> asFloat(const std::vector<Vec3>& vertices) {
+  std::vector<Vec3> out;
+  for (const Vec3& p : vertices) {
+    volatile float x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(p.z);
+    out.push_back({x, y, z});
+  }
+  return out;
+}
+
+// Triangles lower than 1e-9 of the box diagonal over their longest side, in doubles or in float32.
+std::size_t zeroArea(const std::vector<Vec3>& vertices, const std::vector<Triangle>& triangles, bool in_float) {
+  const std::vector<Vec3> v = in_float ? asFloat(vertices) : vertices;
+  Vec3 lo = v.front(), hi = v.front();
+  for (const Vec3& p : v) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  const Mesh m{v, triangles, {}};
+  return static_cast<std::size_t>(std::count_if(triangles.begin(), triangles.end(), [&](const Triangle& t) {
+    return !(height(m, t) >= 1e-9 * length(sub(hi, lo)));
+  }));
 }
 
 std::uint32_t addVertex(Mesh& m, Vec3 p) {
@@ -276,6 +301,89 @@ TEST(RemoveDegenerates, SoundMeshStaysAsItIs) {
   EXPECT_EQ(m.triangles, before.triangles);
   EXPECT_EQ(m.face, before.face);
   EXPECT_EQ(m.vertices.size(), before.vertices.size());
+}
+
+// Points closer to a corner or a side than float32's spacing, but not within epsilon: sound in doubles,
+// flat once the corners are rounded as a reply carries them.
+TEST(RemoveDegenerates, MendsWhatFloat32RoundingFlattens) {
+  constexpr double kNear = 3e-8;  // under half of float32's spacing at the cube's corners
+  const std::vector<Case> cases = {
+      {"point beside a corner", [](Mesh& m) { splitAt(m, 0, nearCorner(m, 0, 1, kNear)); }, 8},
+      {"point beside a diagonal", [](Mesh& m) { splitAt(m, 0, nearSide(m, 0, sideOf(m, 0, false), kNear)); }},
+      {"points beside every corner",
+       [](Mesh& m) {
+         for (std::size_t t = 0; t < 12; ++t) splitAt(m, t, nearCorner(m, t, static_cast<int>(t % 3), kNear));
+       },
+       8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Away from the origin, where float32's spacing is coarser than the points' distances.
+    Mesh m = meshOf(Solid::cube({2, 3, 4}).translated({1, 1, 1}));
+    const std::set<std::uint32_t> faces(m.face.begin(), m.face.end());
+    c.damage(m);
+    const double before = volume(m);
+    ASSERT_EQ(zeroArea(m.vertices, m.triangles, false), 0u);
+    ASSERT_GT(zeroArea(m.vertices, m.triangles, true), 0u);
+    kernel::boolean::removeDegenerates(m, 1e-9 * length({2, 3, 4}), true);
+    expectSound(m, faces, before);
+    EXPECT_EQ(zeroArea(m.vertices, m.triangles, true), 0u);
+    EXPECT_LE(m.vertices.size(), c.max_vertices);
+  }
+}
+
+// The reply's own rounding: a solid holding such points is sent without triangles of no area.
+TEST(RemoveDegenerates, ReplyHasNoTriangleFlattenedByFloat32) {
+  Mesh m = meshOf(Solid::cube({2, 3, 4}).translated({1, 1, 1}));
+  for (std::size_t t = 0; t < 12; ++t) splitAt(m, t, nearCorner(m, t, static_cast<int>(t % 3), 3e-8));
+  const kernel::MeshGL reply = Solid::fromMesh(m.vertices, m.triangles).mesh();
+  std::vector<Vec3> corners;
+  for (std::size_t i = 0; i + 2 < reply.vertProperties.size(); i += 3) {
+    corners.push_back({reply.vertProperties[i], reply.vertProperties[i + 1], reply.vertProperties[i + 2]});
+  }
+  std::vector<Triangle> triangles;
+  for (std::size_t i = 0; i + 2 < reply.triVerts.size(); i += 3) {
+    triangles.push_back({reply.triVerts[i], reply.triVerts[i + 1], reply.triVerts[i + 2]});
+  }
+  ASSERT_FALSE(triangles.empty());
+  EXPECT_EQ(zeroArea(corners, triangles, false), 0u);
+}
+
+// Booleans of a solid and its copy moved or turned by less than float32's spacing: no triangle of no area in
+// doubles nor once rounded, closed, and the volume kept where it is known (what is thinner than the tolerance
+// may vanish).
+TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
+  struct Near {
+    std::string name;
+    Solid result;
+    double volume;  // NaN: not checked
+    double may_vanish = 0;
+  };
+  const Solid wide = Solid::cube({5, 10, 10});
+  const double dy = 4.0584188840029462e-08;
+  const Vec3 size{5.3456680074600635, 6.5893461327805376, 7.6668869689041159};
+  const Solid odd = Solid::cube(size);
+  const double d = 8.3891237652972798e-09;
+  const double surface = 2 * (size.x * size.y + size.y * size.z + size.z * size.x);
+  const Solid prism = Solid::extrude(kernel::Profile::polygon({{0, 0}, {7, 1}, {2, 6}}), 20);
+  const std::vector<Near> cases = {
+      {"cube and its copy moved", wide.unite(wide.translated({0, dy, 0})), 5 * 10 * (10 + dy)},
+      {"cube less its copy moved", odd.difference(odd.translated({d, d, 0})),
+       size.x * size.y * size.z - (size.x - d) * (size.y - d) * size.z, 1e-9 * length(size) * 2 * surface},
+      {"prism less its copy turned", prism.difference(prism.transformed(Affine::rotationXYZ(0, 0, 4.2317e-6))),
+       std::nan("")},
+  };
+  for (const Near& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!std::isnan(c.volume)) {
+      EXPECT_NEAR(c.result.volume(), c.volume, 1e-9 * c.volume + c.may_vanish);
+    }
+    if (c.result.isEmpty()) continue;
+    EXPECT_EQ(zeroArea(c.result.vertices(), c.result.triangles(), false), 0u);
+    EXPECT_EQ(zeroArea(c.result.vertices(), c.result.triangles(), true), 0u);
+    const Mesh m = meshOf(c.result);
+    expectSound(m, std::set<std::uint32_t>(m.face.begin(), m.face.end()), volume(m));
+  }
 }
 
 }  // namespace

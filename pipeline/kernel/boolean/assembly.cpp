@@ -251,6 +251,17 @@ double toleranceOf(const Mesh& a, const Mesh& b) {
   return 1e-9 * std::max(largestCoordinate(a.vertices), largestCoordinate(b.vertices));
 }
 
+// The diagonal of the box round both operands (0 for none).
+double diagonalOf(const Mesh& a, const Mesh& b) {
+  if (a.vertices.empty() && b.vertices.empty()) return 0;
+  const Vec3 start = a.vertices.empty() ? b.vertices.front() : a.vertices.front();
+  Box3 all = boxOf(start, start);
+  for (const Mesh* m : {&a, &b}) {
+    for (const Vec3& p : m->vertices) all = merged(all, boxOf(p, p));
+  }
+  return length(all.max - all.min);
+}
+
 Mesh applyInFrame(const Mesh& first, const Mesh& given, Op op) {
   const double slack = roundingSlack(std::max(largestCoordinate(first.vertices), largestCoordinate(given.vertices)));
   // Where both operands are; moving corners by rounding onto the first's leaves it as it is (it is grown by more).
@@ -324,12 +335,16 @@ Mesh closedResult(const Mesh& first, const Mesh& second, Op op) {
 
 Mesh apply(const Mesh& first, const Mesh& second, Op op) {
   const Vec3 origin = frameOrigin(first, second);
-  if (origin.x == 0 && origin.y == 0 && origin.z == 0) return closedResult(first, second, op);
-  const Vec3 back{-origin.x, -origin.y, -origin.z};
-  const Mesh a = moved(first, back), b = moved(second, back);
-  Mesh out = moved(closedResult(a, b, op), origin);
-  // Corners the way back rounded onto one another leave triangles of no area.
-  removeDegenerates(out, toleranceOf(a, b));
+  Mesh out;
+  if (origin.x == 0 && origin.y == 0 && origin.z == 0) {
+    out = closedResult(first, second, op);
+  } else {
+    const Vec3 back{-origin.x, -origin.y, -origin.z};
+    out = moved(closedResult(moved(first, back), moved(second, back), op), origin);
+  }
+  // Corners the way back rounded onto one another, or that the reply's float32 rounds onto one another,
+  // leave triangles of no area: judged against the operands' size.
+  removeDegenerates(out, 1e-9 * diagonalOf(first, second), true);
   return out;
 }
 

@@ -71,6 +71,8 @@ std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const st
 // edges shorter than `epsilon`, flipping the longest edges of caps and dropping triangles that lie on their
 // own mirror image, keeping the mesh closed, oriented and manifold and each triangle's face number. What no
 // such step can mend stays; vertices no longer used are dropped (the rest renumbered in order of first use).
-void removeDegenerates(Mesh& mesh, double epsilon);
+// With `as_float`, triangles and edges are judged also on their corners rounded to float32 (the corners
+// themselves keep their doubles).
+void removeDegenerates(Mesh& mesh, double epsilon, bool as_float = false);
 
 }  // namespace kernel::boolean

@@ -1,12 +1,14 @@
 // Removal of (nearly) zero-area triangles from a closed mesh: short edges are collapsed where the link
 // condition allows and no neighbour turns over, caps lose their longest edge to a flip; whatever cannot be
-// mended that way stays, so that the mesh never stops being a closed, oriented manifold.
+// mended that way stays, so that the mesh never stops being a closed, oriented manifold. Asked to, it judges
+// each triangle also on its corners rounded to float32, as a reply carries them.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
@@ -23,12 +25,32 @@ double heightIn(const std::vector<Vec3>& v, const Triangle& t) {
   return longest > 0 ? length(cross(b - a, c - a)) / longest : 0;
 }
 
-// Passes over the mesh; each mends what the previous one made possible (a flip freeing a collapse).
-constexpr int kPasses = 8;
+// Whether the triangle is lower than epsilon over its longest side (without roots: this looks at every
+// triangle of every result).
+bool lowIn(const std::vector<Vec3>& v, const Triangle& t, double epsilon) {
+  const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
+  const Vec3 n = cross(b - a, c - a);
+  const double longest = std::max({dot(b - a, b - a), dot(c - b, c - b), dot(a - c, a - c)});
+  return !(dot(n, n) >= epsilon * epsilon * longest) || longest == 0;
+}
+
+// The corners rounded to float32 and read back.
+std::vector<Vec3> roundedCorners(const std::vector<Vec3>& vertices) {
+  std::vector<Vec3> out;
+  out.reserve(vertices.size());
+  for (const Vec3& p : vertices) out.push_back(roundedToFloat(p));
+  return out;
+}
+
+// Passes over the mesh until one changes nothing; each mends what the previous one made possible (a flip
+// freeing a collapse). Every step removes a vertex or a triangle, raises a pair's lower height or shortens
+// an edge between slivers, so the bound is only a guard.
+constexpr int kPasses = 64;
 
 class Repair {
  public:
-  Repair(Mesh& mesh, double epsilon) : m_(mesh), epsilon_(epsilon) {
+  Repair(Mesh& mesh, double epsilon, std::vector<Vec3> rounded)
+      : m_(mesh), epsilon_(epsilon), rounded_(std::move(rounded)) {
     alive_.assign(m_.triangles.size(), 1);
     around_.resize(m_.vertices.size());
     for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
@@ -41,7 +63,7 @@ class Repair {
     for (int pass = 0; pass < kPasses; ++pass) {
       bool changed = false;
       for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
-        if (alive_[t] && height(t) < epsilon_ && mend(t)) changed = true;
+        if (alive_[t] && low(t) && mend(t)) changed = true;
       }
       if (!changed) break;
       mended = true;
@@ -60,18 +82,41 @@ class Repair {
   }
 
  private:
-  Vec3 normalOf(const Triangle& t) const {
-    const Vec3 a = m_.vertices[t[0]];
-    return cross(m_.vertices[t[1]] - a, m_.vertices[t[2]] - a);
+  // The corners as judged: in doubles, and, when asked, as rounded to float32.
+  std::vector<const std::vector<Vec3>*> views() const {
+    if (rounded_.empty()) return {&m_.vertices};
+    return {&m_.vertices, &rounded_};
   }
 
+  static Vec3 normalIn(const std::vector<Vec3>& v, const Triangle& t) {
+    const Vec3 a = v[t[0]];
+    return cross(v[t[1]] - a, v[t[2]] - a);
+  }
+
+  // The shorter of the edge's lengths over the views: an edge whose ends round onto one another is short.
   double edgeLength(std::uint32_t t, int k) const {
+    const Triangle& tri = m_.triangles[t];
+    double shortest = doubleLength(t, k);
+    if (!rounded_.empty()) shortest = std::min(shortest, length(rounded_[tri[(k + 1) % 3]] - rounded_[tri[k]]));
+    return shortest;
+  }
+
+  double doubleLength(std::uint32_t t, int k) const {
     const Triangle& tri = m_.triangles[t];
     return length(m_.vertices[tri[(k + 1) % 3]] - m_.vertices[tri[k]]);
   }
 
-  double heightOf(const Triangle& t) const { return heightIn(m_.vertices, t); }
+  // The lower of the triangle's heights over the views.
+  double heightOf(const Triangle& t) const {
+    double lowest = heightIn(m_.vertices, t);
+    if (!rounded_.empty()) lowest = std::min(lowest, heightIn(rounded_, t));
+    return lowest;
+  }
   double height(std::uint32_t t) const { return heightOf(m_.triangles[t]); }
+  bool low(std::uint32_t t) const {
+    const Triangle& tri = m_.triangles[t];
+    return lowIn(m_.vertices, tri, epsilon_) || (!rounded_.empty() && lowIn(rounded_, tri, epsilon_));
+  }
 
   // The triangle running the edge from `from` to `to`, if any.
   std::int64_t running(std::uint32_t from, std::uint32_t to) const {
@@ -120,7 +165,9 @@ class Repair {
     std::sort(order.begin(), order.end(), [&](int i, int j) { return edgeLength(t, i) < edgeLength(t, j); });
     for (int k : order) {
       if (edgeLength(t, k) >= epsilon_) break;
-      if (collapse(t, k, false)) return true;
+      // An edge short only once rounded to float32 is collapsed only where that moves nothing out of its
+      // plane: the volume in doubles stays.
+      if (collapse(t, k, doubleLength(t, k) >= epsilon_)) return true;
     }
     if (flip(t, order[2])) return true;
     // A cap whose flip would double an edge is a fold: its third corner is already joined to the opposite
@@ -161,26 +208,30 @@ class Repair {
   }
 
   // How far moving `from` onto `to` takes the triangles at `from` (other than those of the edge) out of
-  // their planes; negative when one of them would turn over, or, for a move of more than epsilon, when a
-  // sliver would grow into a triangle whose direction nothing vouches for.
+  // their planes; negative when one of them would turn over in any view, or, for a move of more than epsilon
+  // there, when a sliver would grow into a triangle whose direction nothing vouches for.
   double moveCost(std::uint32_t from, std::uint32_t to, std::uint32_t t, std::uint32_t u) {
-    const bool far = length(m_.vertices[to] - m_.vertices[from]) >= epsilon_;
-    const Vec3 target = m_.vertices[to];
     double cost = 0;
-    for (std::uint32_t x : trianglesAt(from)) {
-      if (x == t || x == u) continue;
-      Triangle moved = m_.triangles[x];
-      for (std::uint32_t& w : moved) {
-        if (w == from) w = to;
+    for (const std::vector<Vec3>* view : views()) {
+      const std::vector<Vec3>& v = *view;
+      const bool far = length(v[to] - v[from]) >= epsilon_;
+      for (std::uint32_t x : trianglesAt(from)) {
+        if (x == t || x == u) continue;
+        Triangle moved = m_.triangles[x];
+        for (std::uint32_t& w : moved) {
+          if (w == from) w = to;
+        }
+        // A sliver's direction is noise: it may turn.
+        if (heightIn(v, m_.triangles[x]) < epsilon_) {
+          if (far && heightIn(v, moved) >= epsilon_) return -1;
+          continue;
+        }
+        const Vec3 before = normalIn(v, m_.triangles[x]), after = normalIn(v, moved);
+        if (dot(before, after) <= 0) return -1;
+        if (view == &m_.vertices) {
+          cost = std::max(cost, std::abs(dot(v[to] - v[from], before)) / length(before));
+        }
       }
-      // A sliver's direction is noise: it may turn.
-      if (height(x) < epsilon_) {
-        if (far && heightOf(moved) >= epsilon_) return -1;
-        continue;
-      }
-      const Vec3 before = normalOf(m_.triangles[x]), after = normalOf(moved);
-      if (dot(before, after) <= 0) return -1;
-      cost = std::max(cost, std::abs(dot(target - m_.vertices[from], before)) / length(before));
     }
     return cost;
   }
@@ -238,15 +289,26 @@ class Repair {
     const auto [a, b, c, u, d] = *wing;
     if (c == d || running(c, d) >= 0 || running(d, c) >= 0) return false;
     const Triangle first{c, a, d}, second{d, b, c};
-    if (height(u) < epsilon_) {
+    const double t_height = heightIn(m_.vertices, m_.triangles[t]);
+    if (heightIn(m_.vertices, m_.triangles[u]) < epsilon_) {
       // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
       // no flip is ever undone), which the triangles beyond can take next, or which is collapsed.
+      if (t_height >= epsilon_) return false;
       if (length(m_.vertices[d] - m_.vertices[c]) >= length(m_.vertices[b] - m_.vertices[a])) return false;
     } else {
-      // Neither new triangle may turn against the opposite one (t itself has no direction to speak of),
-      // and the pair must be better than what it replaces.
-      const Vec3 reference = normalOf(m_.triangles[u]);
-      if (dot(normalOf(first), reference) <= 0 || dot(normalOf(second), reference) <= 0) return false;
+      // A cap only once rounded may stand up to float32's spacing: the flip must not move the surface in
+      // doubles by epsilon or more.
+      const Vec3 across = normalIn(m_.vertices, m_.triangles[u]);
+      if (t_height >= epsilon_ && std::abs(dot(m_.vertices[c] - m_.vertices[a], across)) >= epsilon_ * length(across)) {
+        return false;
+      }
+      // Neither new triangle may turn against the opposite one in any view where that has a direction (t
+      // itself has none to speak of), and the pair must be better than what it replaces.
+      for (const std::vector<Vec3>* view : views()) {
+        if (heightIn(*view, m_.triangles[u]) < epsilon_) continue;
+        const Vec3 reference = normalIn(*view, m_.triangles[u]);
+        if (dot(normalIn(*view, first), reference) <= 0 || dot(normalIn(*view, second), reference) <= 0) return false;
+      }
       if (std::min(heightOf(first), heightOf(second)) <= height(t)) return false;
     }
     m_.triangles[t] = first;
@@ -260,16 +322,20 @@ class Repair {
 
   Mesh& m_;
   double epsilon_;
+  std::vector<Vec3> rounded_;  // the corners rounded to float32, or none when only doubles count
   std::vector<char> alive_;
   std::vector<std::vector<std::uint32_t>> around_;  // triangles at each vertex, possibly stale
 };
 
 }  // namespace
 
-void removeDegenerates(Mesh& mesh, double epsilon) {
-  const auto low = [&](const Triangle& t) { return heightIn(mesh.vertices, t) < epsilon; };
+void removeDegenerates(Mesh& mesh, double epsilon, bool as_float) {
+  std::vector<Vec3> rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
+  const auto low = [&](const Triangle& t) {
+    return lowIn(mesh.vertices, t, epsilon) || (as_float && lowIn(rounded, t, epsilon));
+  };
   if (std::none_of(mesh.triangles.begin(), mesh.triangles.end(), low)) return;
-  Repair(mesh, epsilon).run();
+  Repair(mesh, epsilon, std::move(rounded)).run();
 }
 
 }  // namespace kernel::boolean

@@ -15,6 +15,13 @@ inline double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline double length(Vec3 a) { return std::sqrt(dot(a, a)); }
 
+// The point as float32 holds it. Through memory: under -frounding-math GCC may fold a conversion to float
+// and back into nothing.
+inline Vec3 roundedToFloat(Vec3 p) {
+  volatile float x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(p.z);
+  return {x, y, z};
+}
+
 // The largest absolute coordinate of the points (0 for none): the scale of a mesh's tolerances.
 inline double largestCoordinate(const std::vector<Vec3>& points) {
   double size = 0;

@@ -38,10 +38,6 @@ const belowTolerance = new Set([
 const flattenedByFloat32 = 'the rounding to float32 sets corners apart by less than its spacing onto one another, '
   + 'and the removal of triangles of no area cannot collapse all of them (the solid in doubles is closed)';
 const pending = {
-  'empty-1e-6-wall-at-1000.json': 'float32 cannot hold the 1e-6 mm wall at x = 1000 (its spacing there: 6e-5 mm)',
-  'error-radial10-cube-1e-6deg.json': flattenedByFloat32,
-  'open-radial4-cube-1e-6deg.json': flattenedByFloat32,
-  'self-radial3-cube-1e-6deg.json': flattenedByFloat32,
   'open-prism-minus-thread.json': flattenedByFloat32,
   'open-thread-minus-thread-one-pitch.json': flattenedByFloat32,
   'self-sliver-cone-minus-turned-cone.json': flattenedByFloat32,
