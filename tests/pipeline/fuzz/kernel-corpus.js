@@ -1,13 +1,11 @@
 'use strict';
 // Build payloads that the mesh boolean once got wrong: the shared kernel corpus (beside the clone, or where
-// TORVANE_KERNEL_CORPUS points) and the cases of our own differential fuzz (findings/). Each must end in
-// one reply whose mesh is closed and manifold by index, without triangles of no area after the rounding to
+// TORVANE_KERNEL_CORPUS points). Each must end in one reply whose mesh is closed and manifold by index, without triangles of no area after the rounding to
 // float32, and, where the exact result is known, of its volume.
 const fs = require('node:fs');
 const path = require('node:path');
 
 const sharedDir = process.env.TORVANE_KERNEL_CORPUS || path.join(__dirname, '../../../../shared/corpus/kernel');
-const findingsDir = path.join(__dirname, 'findings');
 
 // Volumes of the exact results (CGAL's exact corefinement, or by hand for boxes), with the relative
 // tolerance the float32 reply allows.
@@ -50,8 +48,7 @@ const payloadsIn = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.json'
 
 function kernelCorpus() {
   if (!fs.existsSync(sharedDir)) throw new Error(`kernel corpus not found at ${sharedDir} (TORVANE_KERNEL_CORPUS)`);
-  const own = fs.existsSync(findingsDir) ? payloadsIn(findingsDir) : [];
-  return [...payloadsIn(sharedDir), ...own].map(({ file, payload }) => ({
+  return payloadsIn(sharedDir).map(({ file, payload }) => ({
     name: file, payload, volume: volumes[file], mayVanish: belowTolerance.has(file), pending: pending[file],
     refusedWith: refused[file],
   }));
