@@ -1,7 +1,8 @@
 'use strict';
 // Build payloads that the mesh boolean once got wrong: the shared kernel corpus (beside the clone, or where
-// TORVANE_KERNEL_CORPUS points). Each must end in one reply whose mesh is closed and manifold by index, without triangles of no area after the rounding to
-// float32, and, where the exact result is known, of its volume.
+// TORVANE_KERNEL_CORPUS points). Each must end in one reply whose mesh is closed and manifold by index,
+// without triangles of no area after the rounding to float32, and, where the exact result is known, of its
+// volume.
 const fs = require('node:fs');
 const path = require('node:path');
 
