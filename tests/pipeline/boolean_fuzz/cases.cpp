@@ -386,6 +386,19 @@ Node farFromOrigin(Random& r, std::string& kind) {
 
 Mesh meshOf(const Solid& s) { return Mesh{s.vertices(), s.triangles(), {}}; }
 
+// The solid as its reply carries it: float32 corners, three numbers each (the cases have no colours).
+Mesh replyOf(const Solid& s) {
+  const kernel::MeshGL gl = s.mesh();
+  Mesh m;
+  for (std::size_t i = 0; i + 2 < gl.vertProperties.size(); i += gl.numProp) {
+    m.vertices.push_back({gl.vertProperties[i], gl.vertProperties[i + 1], gl.vertProperties[i + 2]});
+  }
+  for (std::size_t i = 0; i + 2 < gl.triVerts.size(); i += 3) {
+    m.triangles.push_back({gl.triVerts[i], gl.triVerts[i + 1], gl.triVerts[i + 2]});
+  }
+  return m;
+}
+
 bool isFault(const Finding& f) { return boolean_fuzz::isFault(f.kind); }
 
 struct Failed {
@@ -504,7 +517,7 @@ Step runStep(const std::vector<Solid>& operands, Op op, bool all, const std::fun
   if (checking) checking();
   std::vector<Mesh> meshes;
   for (const Solid& o : operands) meshes.push_back(meshOf(o));
-  s.findings = checkResult(meshes, op, meshOf(result));
+  s.findings = checkResult(meshes, op, meshOf(result), replyOf(result));
   return s;
 }
 

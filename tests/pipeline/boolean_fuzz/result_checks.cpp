@@ -60,19 +60,11 @@ std::size_t unmatchedEdges(const Mesh& mesh) {
   return unmatched;
 }
 
-std::size_t zeroAreaTriangles(const Mesh& mesh, bool asFloat) {
-  std::vector<Vec3> corners = mesh.vertices;
-  if (asFloat) {
-    // Stored as floats, as the reply's vertex properties are, and read back.
-    std::vector<float> stored;
-    for (const Vec3& p : mesh.vertices)
-      stored.insert(stored.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
-    for (std::size_t i = 0; i < corners.size(); ++i) corners[i] = {stored[3 * i], stored[3 * i + 1], stored[3 * i + 2]};
-  }
-  const double limit = 1e-9 * diagonal(boxOf(corners));
+std::size_t zeroAreaTriangles(const Mesh& mesh) {
+  const double limit = 1e-9 * diagonal(boxOf(mesh.vertices));
   std::size_t count = 0;
   for (const kernel::Triangle& t : mesh.triangles) {
-    const Vec3 a = corners[t[0]], b = corners[t[1]], c = corners[t[2]];
+    const Vec3 a = mesh.vertices[t[0]], b = mesh.vertices[t[1]], c = mesh.vertices[t[2]];
     const double twice = norm(cross(sub(b, a), sub(c, a)));
     const double longest = std::max({norm(sub(b, a)), norm(sub(c, a)), norm(sub(c, b))});
     if (!(twice / longest >= limit)) ++count;
@@ -94,14 +86,17 @@ double volumeOf(const Mesh& mesh) {
   return static_cast<double>(six / 6);
 }
 
-std::vector<Finding> checkResult(const std::vector<Mesh>& operands, Op op, const Mesh& result) {
+std::vector<Finding> checkResult(const std::vector<Mesh>& operands, Op op, const Mesh& result, const Mesh& reply) {
   std::vector<Finding> findings;
-  const std::size_t unmatched = unmatchedEdges(result);
+  const std::size_t unmatched = unmatchedEdges(result), unmatchedInReply = unmatchedEdges(reply);
   if (unmatched > 0) findings.push_back({kOpen, std::to_string(unmatched) + " unmatched directed edges"});
-  if (const std::size_t n = zeroAreaTriangles(result, false); n > 0) {
+  if (unmatched == 0 && unmatchedInReply > 0) {
+    findings.push_back({kOpen, std::to_string(unmatchedInReply) + " unmatched directed edges in the reply"});
+  }
+  if (const std::size_t n = zeroAreaTriangles(result); n > 0) {
     findings.push_back({kZeroArea, std::to_string(n) + " triangles"});
   }
-  if (const std::size_t n = zeroAreaTriangles(result, true); n > 0) {
+  if (const std::size_t n = zeroAreaTriangles(reply); n > 0) {
     findings.push_back({kZeroAreaFloat, std::to_string(n) + " triangles"});
   }
   if (unmatched > 0) return findings;

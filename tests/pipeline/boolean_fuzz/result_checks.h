@@ -46,15 +46,15 @@ struct Finding {
 // Directed edges (by vertex index) not used exactly once while their reverse is used exactly once.
 std::size_t unmatchedEdges(const Mesh& mesh);
 
-// Triangles whose height (twice the area over the longest side) is under 1e-9 of the mesh's box diagonal;
-// with `asFloat`, measured on the corners rounded to float32 as the reply sends them.
-std::size_t zeroAreaTriangles(const Mesh& mesh, bool asFloat);
+// Triangles whose height (twice the area over the longest side) is under 1e-9 of the mesh's box diagonal.
+std::size_t zeroAreaTriangles(const Mesh& mesh);
 
 // Volume of a closed mesh, summed about its box's centre so that work far from the origin keeps its digits.
 double volumeOf(const Mesh& mesh);
 
-// The result of the first operand combined with each of the others by op, checked; the oracle's volume is
-// the exact fold over the same operand meshes. Findings are empty when the result is sound.
-std::vector<Finding> checkResult(const std::vector<Mesh>& operands, Op op, const Mesh& result);
+// The result of the first operand combined with each of the others by op, checked, with `reply` the result as
+// the reply sends it (corners in float32); the oracle's volume is the exact fold over the same operand meshes.
+// Findings are empty when the result is sound.
+std::vector<Finding> checkResult(const std::vector<Mesh>& operands, Op op, const Mesh& result, const Mesh& reply);
 
 }  // namespace boolean_fuzz

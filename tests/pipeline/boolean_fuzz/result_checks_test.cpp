@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel.h"
+#include "kernel/boolean/vec3.h"
 
 namespace {
 
@@ -51,10 +52,17 @@ Mesh splitTop(Mesh m, const std::function<Vec3(Vec3, Vec3)>& corner) {
   return m;
 }
 
+// The corners stored as float32 and read back, with nothing mended.
+Mesh storedAsFloat(Mesh m) {
+  for (Vec3& p : m.vertices) p = kernel::boolean::roundedToFloat(p);
+  return m;
+}
+
 struct BrokenResult {
   const char* name;
   std::function<Mesh()> result;
   std::vector<std::string> expected;  // classes, in the order checkResult reports them
+  std::function<Mesh(const Mesh&)> reply = storedAsFloat;
 };
 
 std::vector<std::string> kindsOf(const std::vector<Finding>& findings) {
@@ -97,6 +105,14 @@ TEST(BooleanFuzzChecks, ReportEachBrokenResultWithItsClass) {
          });
        },
        {boolean_fuzz::kZeroAreaFloat}},
+      {"reply missing a triangle",
+       [] { return kUnion; },
+       {boolean_fuzz::kOpen},
+       [](const Mesh& result) {
+         Mesh m = storedAsFloat(result);
+         m.triangles.erase(m.triangles.begin() + static_cast<long>(topTriangle(m)));
+         return m;
+       }},
       {"two boxes meeting along an edge in one mesh",
        [] {
          // Closed by index and of the union's volume (1,000 + 500): it only touches itself.
@@ -135,7 +151,9 @@ TEST(BooleanFuzzChecks, ReportEachBrokenResultWithItsClass) {
        {boolean_fuzz::kVolume}},
   };
   for (const BrokenResult& row : table) {
-    EXPECT_EQ(kindsOf(boolean_fuzz::checkResult(kOperands, Op::Union, row.result())), row.expected) << row.name;
+    const Mesh result = row.result();
+    EXPECT_EQ(kindsOf(boolean_fuzz::checkResult(kOperands, Op::Union, result, row.reply(result))), row.expected)
+        << row.name;
   }
 }
 
@@ -143,10 +161,10 @@ TEST(BooleanFuzzChecks, ThinPartsWithinTheToleranceMayVanish) {
   // A minus its copy moved 1e-12: the exact result is a wall 1e-12 thick, under the tolerance.
   const Mesh a = meshOf(Solid::cube({10, 10, 10}));
   const Mesh b = meshOf(Solid::cube({10, 10, 10}).translated({1e-12, 0, 0}));
-  EXPECT_TRUE(boolean_fuzz::checkResult({a, b}, Op::Difference, Mesh{}).empty());
+  EXPECT_TRUE(boolean_fuzz::checkResult({a, b}, Op::Difference, Mesh{}, Mesh{}).empty());
   // Moved 1e-6, the wall is thicker than the tolerance and must not vanish.
   const Mesh c = meshOf(Solid::cube({10, 10, 10}).translated({1e-6, 0, 0}));
-  EXPECT_EQ(kindsOf(boolean_fuzz::checkResult({a, c}, Op::Difference, Mesh{})),
+  EXPECT_EQ(kindsOf(boolean_fuzz::checkResult({a, c}, Op::Difference, Mesh{}, Mesh{})),
             std::vector<std::string>{boolean_fuzz::kVolume});
 }
 
