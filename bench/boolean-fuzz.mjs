@@ -1,9 +1,10 @@
 // The boolean fuzz over any number of seeds: build/tests/pipeline/boolean_fuzz/boolean_fuzz runs chunks of
 // seeds in child processes side by side (each case in a process of its own, killed and counted as a stall
-// after the time limit) and this merges their reports: per failure class the count and the seeds, and the
-// failed cases per kind of case. Exit code 1 on any failure.
+// past a boolean's or its checks' time limit) and this merges their reports: per failure class the count
+// and the seeds, and the failed cases per kind of case. Exit code 1 on any failure.
 // Usage (after a build): node bench/boolean-fuzz.mjs [--from 0] [--count 10000] [--jobs 3] [--chunk 50]
-//   [--limit 60 (seconds per case)] [--dump DIR (each failing boolean as a file the fuzz can --replay)]
+//   [--limit 60 (seconds per boolean)] [--check-limit 300 (seconds per result's checks)]
+//   [--dump DIR (each failing boolean as a file the fuzz can --replay)]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -21,6 +22,7 @@ const { values } = parseArgs({
     jobs: { type: 'string', default: String(Math.max(1, Math.min(3, os.cpus().length - 1))) },
     chunk: { type: 'string', default: '50' },
     limit: { type: 'string', default: '60' },
+    'check-limit': { type: 'string', default: '300' },
     dump: { type: 'string' },
   },
 });
@@ -57,7 +59,7 @@ function merge(stdout) {
 }
 
 function runChunk([a, b]) {
-  const args = [String(a), String(b), '--time-limit', values.limit];
+  const args = [String(a), String(b), '--time-limit', values.limit, '--check-limit', values['check-limit']];
   if (values.dump) args.push('--dump', values.dump);
   return new Promise((resolve) => {
     // A group of its own, so that stopping ends the case running in it too.

@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "boolean_fuzz/case_file.h"
@@ -29,13 +30,14 @@ using namespace boolean_fuzz;
 struct Options {
   std::uint64_t from = 0, to = 0;
   std::string dump;
-  int timeLimitSeconds = 60;
+  int timeLimitSeconds = 60;    // each boolean of the kernel
+  int checkLimitSeconds = 300;  // each result's checks (exact corefinement of near-coincident operands is slow)
   bool verbose = false;
   std::vector<std::string> replay;
 };
 
 int usage() {
-  std::cerr << "usage: boolean_fuzz FROM TO [--dump DIR] [--time-limit SECONDS] [--verbose]\n"
+  std::cerr << "usage: boolean_fuzz FROM TO [--dump DIR] [--time-limit SECONDS] [--check-limit SECONDS] [--verbose]\n"
                "       boolean_fuzz --replay FILE...\n";
   return 2;
 }
@@ -107,7 +109,10 @@ Run inChild(const Options& o, std::uint64_t seed, bool trace) {
   }
   close(fds[1]);
   Run run;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeLimitSeconds);
+  // Each boolean has its time limit, each result's checks theirs: the clock starts again at every phase.
+  const auto limitFrom = [](int seconds) { return std::chrono::steady_clock::now() + std::chrono::seconds(seconds); };
+  auto deadline = limitFrom(o.timeLimitSeconds);
+  std::size_t scanned = 0;
   char buffer[4096];
   for (;;) {
     const auto left =
@@ -122,6 +127,11 @@ Run inChild(const Options& o, std::uint64_t seed, bool trace) {
     const ssize_t n = read(fds[0], buffer, sizeof buffer);
     if (n <= 0) break;
     run.output.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = run.output.find('\n', scanned)) != std::string::npos; scanned = end + 1) {
+      const std::string_view line(run.output.data() + scanned, end - scanned);
+      if (line == "running") deadline = limitFrom(o.timeLimitSeconds);
+      if (line == "checking") deadline = limitFrom(o.checkLimitSeconds);
+    }
   }
   close(fds[0]);
   int status = 0;
@@ -159,6 +169,8 @@ int main(int argc, char** argv) {
       o.dump = argv[++i];
     } else if (a == "--time-limit" && i + 1 < argc) {
       o.timeLimitSeconds = std::atoi(argv[++i]);
+    } else if (a == "--check-limit" && i + 1 < argc) {
+      o.checkLimitSeconds = std::atoi(argv[++i]);
     } else if (a == "--verbose") {
       o.verbose = true;
     } else if (a == "--replay") {
@@ -169,7 +181,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!o.replay.empty()) return replay(o.replay);
-  if (positional.size() != 2 || o.timeLimitSeconds <= 0) return usage();
+  if (positional.size() != 2 || o.timeLimitSeconds <= 0 || o.checkLimitSeconds <= 0) return usage();
   o.from = std::stoull(positional[0]);
   o.to = std::stoull(positional[1]);
 
