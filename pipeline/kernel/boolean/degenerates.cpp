@@ -336,9 +336,10 @@ bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float, double thin) {
   };
   if (std::none_of(mesh.triangles.begin(), mesh.triangles.end(), low)) return false;
   Repair(mesh, epsilon, std::move(rounded)).run();
-  // What no step could mend, in a part too thin to keep, goes with its part.
   rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
-  dropThinParts(mesh, std::max(thin, epsilon), low);
+  if (std::none_of(mesh.triangles.begin(), mesh.triangles.end(), low)) return false;
+  // What no step could mend, in a part too thin to keep, goes with its part.
+  if (!dropThinParts(mesh, std::max(thin, epsilon), low)) return true;
   return std::any_of(mesh.triangles.begin(), mesh.triangles.end(), low);
 }
 
