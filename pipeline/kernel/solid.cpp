@@ -28,7 +28,8 @@ bool separated(const Box3& a, const Box3& b) { return !boolean::meets(a, b); }
 
 // The mesh with its corners rounded to float32, as a reply carries them, and `face` giving each triangle's
 // triangle in the solid. Where the rounding flattened thin triangles, those are removed as a boolean removes
-// its own, on the rounded corners: no triangle of the reply is of no area where the removal can help it.
+// its own, on the rounded corners; what that leaves float32 cannot carry and goes (below): no triangle of the
+// reply is of no area where the removal can help it.
 boolean::Mesh roundedToFloat(const SolidData& data) {
   boolean::Mesh m;
   m.vertices.reserve(data.vertices.size());
@@ -42,7 +43,16 @@ boolean::Mesh roundedToFloat(const SolidData& data) {
   Box3 box{data.vertices.front(), data.vertices.front()};
   for (const Vec3& p : data.vertices) box = boolean::merged(box, {p, p});
   const Vec3 d{box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
-  boolean::removeDegenerates(m, 1e-9 * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+  const double tolerance = 1e-9 * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (!boolean::removeDegenerates(m, tolerance)) return m;
+  // What is left float32 cannot carry, and may go: corners it puts on one point are one; triangles lower and
+  // edges shorter than its step at the farthest coordinate are mended on that scale; parts whose sides lie
+  // closer than two such steps (a volume of at most one step over their surface) go whole.
+  boolean::weldCoincidentCorners(m);
+  const double far = std::max({std::abs(box.min.x), std::abs(box.min.y), std::abs(box.min.z), std::abs(box.max.x),
+                               std::abs(box.max.y), std::abs(box.max.z)});
+  const double step = std::ldexp(far, -23);
+  boolean::removeDegenerates(m, std::max(tolerance, step), false, 2 * step);
   return m;
 }
 

@@ -5,6 +5,7 @@
 // oriented manifold whatever the inputs' degeneracies.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kernel.h"
@@ -72,7 +73,18 @@ std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const st
 // own mirror image, keeping the mesh closed, oriented and manifold and each triangle's face number. What no
 // such step can mend stays; vertices no longer used are dropped (the rest renumbered in order of first use).
 // With `as_float`, triangles and edges are judged also on their corners rounded to float32 (the corners
-// themselves keep their doubles).
-void removeDegenerates(Mesh& mesh, double epsilon, bool as_float = false);
+// themselves keep their doubles). A part still holding such a triangle afterwards and thinner than `thin` on
+// average (at least epsilon) goes as a whole. Returns whether a triangle lower than `epsilon` is left.
+bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float = false, double thin = 0);
+
+// Drops every part (triangles joined by corners) that holds a triangle `low` says is of no area and whose
+// volume is under `thickness` over half its area; returns whether it dropped any. Vertices no longer used
+// are dropped, the rest renumbered in order of first use.
+bool dropThinParts(Mesh& mesh, double thickness, const std::function<bool(const Triangle&)>& low);
+
+// Welds corners at one point that an edge joins (as rounding to float32 leaves them) and drops the triangles
+// of no area this makes, where the mesh stays closed; returns whether it did. Vertices no longer used are
+// dropped, the rest renumbered in order of first use.
+bool weldCoincidentCorners(Mesh& mesh);
 
 }  // namespace kernel::boolean

@@ -329,13 +329,18 @@ class Repair {
 
 }  // namespace
 
-void removeDegenerates(Mesh& mesh, double epsilon, bool as_float) {
+bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float, double thin) {
   std::vector<Vec3> rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
   const auto low = [&](const Triangle& t) {
     return lowIn(mesh.vertices, t, epsilon) || (as_float && lowIn(rounded, t, epsilon));
   };
-  if (std::none_of(mesh.triangles.begin(), mesh.triangles.end(), low)) return;
+  if (std::none_of(mesh.triangles.begin(), mesh.triangles.end(), low)) return false;
   Repair(mesh, epsilon, std::move(rounded)).run();
+  rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
+  if (std::none_of(mesh.triangles.begin(), mesh.triangles.end(), low)) return false;
+  // What no step could mend, in a part too thin to keep, goes with its part.
+  if (!dropThinParts(mesh, std::max(thin, epsilon), low)) return true;
+  return std::any_of(mesh.triangles.begin(), mesh.triangles.end(), low);
 }
 
 }  // namespace kernel::boolean

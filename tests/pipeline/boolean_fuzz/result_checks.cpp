@@ -134,6 +134,13 @@ std::vector<Finding> checkResult(const std::vector<Mesh>& operands, Op op, const
   const double got = volumeOf(result);
   if (!(std::abs(got - exact) <= 1e-9 * std::abs(exact) + tolerance * surfaces)) {
     findings.push_back({kVolume, text(got) + " against exact " + text(exact)});
+  } else if (unmatchedInReply == 0) {
+    // In the reply, also what float32 cannot carry: a layer of its spacing at the farthest coordinate.
+    const double in_reply = volumeOf(reply);
+    const double spacing = std::ldexp(far, -23);
+    if (!(std::abs(in_reply - exact) <= 1e-9 * std::abs(exact) + (tolerance + spacing) * surfaces)) {
+      findings.push_back({kVolume, text(in_reply) + " in the reply against exact " + text(exact)});
+    }
   }
   return findings;
 }

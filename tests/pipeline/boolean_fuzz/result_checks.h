@@ -54,6 +54,8 @@ double volumeOf(const Mesh& mesh);
 
 // The result of the first operand combined with each of the others by op, checked, with `reply` the result as
 // the reply sends it (corners in float32); the oracle's volume is the exact fold over the same operand meshes.
+// The result's volume may differ from it by what a layer of the tolerance over the operands' surfaces holds,
+// the reply's also by a layer of float32's spacing at the farthest coordinate (what float32 cannot carry).
 // Findings are empty when the result is sound.
 std::vector<Finding> checkResult(const std::vector<Mesh>& operands, Op op, const Mesh& result, const Mesh& reply);
 

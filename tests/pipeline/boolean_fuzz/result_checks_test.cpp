@@ -58,6 +58,15 @@ Mesh storedAsFloat(Mesh m) {
   return m;
 }
 
+// The top face moved down: the float32 spacing at the farthest coordinate (115) over the operands' surfaces
+// (1,200) holds 0.0165, a layer of 1.1e-4 over the top (150).
+Mesh lowered(Mesh m, double by) {
+  for (Vec3& p : m.vertices) {
+    if (p.z == kTop) p.z -= by;
+  }
+  return m;
+}
+
 struct BrokenResult {
   const char* name;
   std::function<Mesh()> result;
@@ -113,6 +122,14 @@ TEST(BooleanFuzzChecks, ReportEachBrokenResultWithItsClass) {
          m.triangles.erase(m.triangles.begin() + static_cast<long>(topTriangle(m)));
          return m;
        }},
+      {"reply lower by less than a layer of float32's spacing",
+       [] { return kUnion; },
+       {},
+       [](const Mesh& result) { return storedAsFloat(lowered(result, 4e-5)); }},
+      {"reply lower by more than a layer of float32's spacing",
+       [] { return kUnion; },
+       {boolean_fuzz::kVolume},
+       [](const Mesh& result) { return storedAsFloat(lowered(result, 4e-4)); }},
       {"two boxes meeting along an edge in one mesh",
        [] {
          // Closed by index and of the union's volume (1,000 + 500): it only touches itself.
@@ -158,14 +175,30 @@ TEST(BooleanFuzzChecks, ReportEachBrokenResultWithItsClass) {
 }
 
 TEST(BooleanFuzzChecks, ThinPartsWithinTheToleranceMayVanish) {
-  // A minus its copy moved 1e-12: the exact result is a wall 1e-12 thick, under the tolerance.
+  // A minus its copy moved: the exact result is a wall as thick as the move, at x = 0 or (moved back) at
+  // x = 10, where float32's spacing is 9.5e-7.
+  struct Row {
+    const char* name;
+    double move;
+    Mesh result, reply;
+    std::vector<std::string> expected;
+  };
+  const auto wall = [](double move) {
+    const double thickness = std::abs(move);
+    return meshOf(Solid::cube({thickness, 10, 10}).translated({move > 0 ? 0 : 10 - thickness, 0, 0}));
+  };
+  const std::vector<Row> table{
+      {"under the tolerance, gone", 1e-12, Mesh{}, Mesh{}, {}},
+      {"thicker than the tolerance, gone", 1e-6, Mesh{}, Mesh{}, {boolean_fuzz::kVolume}},
+      {"thinner than float32's spacing, gone from the reply", -2.5e-7, wall(-2.5e-7), Mesh{}, {}},
+      {"thicker than float32's spacing, gone from the reply", -1e-4, wall(-1e-4), Mesh{}, {boolean_fuzz::kVolume}},
+  };
   const Mesh a = meshOf(Solid::cube({10, 10, 10}));
-  const Mesh b = meshOf(Solid::cube({10, 10, 10}).translated({1e-12, 0, 0}));
-  EXPECT_TRUE(boolean_fuzz::checkResult({a, b}, Op::Difference, Mesh{}, Mesh{}).empty());
-  // Moved 1e-6, the wall is thicker than the tolerance and must not vanish.
-  const Mesh c = meshOf(Solid::cube({10, 10, 10}).translated({1e-6, 0, 0}));
-  EXPECT_EQ(kindsOf(boolean_fuzz::checkResult({a, c}, Op::Difference, Mesh{}, Mesh{})),
-            std::vector<std::string>{boolean_fuzz::kVolume});
+  for (const Row& row : table) {
+    const Mesh b = meshOf(Solid::cube({10, 10, 10}).translated({row.move, 0, 0}));
+    EXPECT_EQ(kindsOf(boolean_fuzz::checkResult({a, b}, Op::Difference, row.result, row.reply)), row.expected)
+        << row.name;
+  }
 }
 
 }  // namespace
