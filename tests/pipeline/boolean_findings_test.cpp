@@ -25,11 +25,8 @@ const std::uint64_t kFound[] = {
 
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
-    {65, "zero-area"},
     {78, "zero-area"},
-    {111, "zero-area"},
     {128, "zero-area"},
-    {129, "wrong-volume"},
     {167, "zero-area"},
     {190, "open-or-non-manifold"},
     {192, "zero-area"},
@@ -51,7 +48,6 @@ const std::map<std::uint64_t, std::string> kPending = {
     {755, "zero-area"},
     {779, "zero-area-float32"},
     {813, "zero-area"},
-    {816, "wrong-volume"},
     {933, "zero-area-float32"},
     {952, "zero-area"},
     {1040, "zero-area-float32"},
@@ -67,7 +63,6 @@ const std::map<std::uint64_t, std::string> kPending = {
     {1366, "zero-area"},
     {1373, "error"},
     {1376, "zero-area"},
-    {1383, "self-crossing"},
     {1390, "zero-area"},
     {1393, "zero-area"},
     {1420, "zero-area"},
@@ -79,7 +74,6 @@ const std::map<std::uint64_t, std::string> kPending = {
     {1598, "zero-area"},
     {1599, "zero-area"},
     {1626, "zero-area"},
-    {1742, "wrong-volume"},
     {1827, "zero-area"},
     {1835, "zero-area"},
     {1841, "zero-area"},

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -358,6 +359,43 @@ TEST(MeshBoolean, GivesEachVertexOneFan) {
 // A Menger sponge of level 3 as one cube less the union of all its bars: bars of one size lie face on face
 // and edge on edge, and the edges of a thinner bar run along the inner corners of the thicker ones it
 // passes.
+// Spheres centred on the line x = y have meridian edges in one upright plane: seen along z their shadows lie
+// on one line, and the perturbation along the vertex normals keeps them there. Those ties decided alike
+// whatever the rounding, the volumes are exact and no spheres touch where they do not meet (as at the
+// middle of the four, a vertex once split in two).
+TEST(MeshBoolean, BreaksTiesOfEdgesInOneUprightPlane) {
+  struct Spheres {
+    std::string name;
+    std::vector<Vec3> centres;
+  };
+  const std::vector<Spheres> table = {
+      {"two spheres on the diagonal", {{14, 14, 1}, {21, 21, 0}}},
+      {"four spheres of a grid", {{14, 14, 1}, {21, 14, 2}, {14, 21, 2}, {21, 21, 0}}},
+  };
+  for (const Spheres& c : table) {
+    SCOPED_TRACE(c.name);
+    std::vector<Solid> parts;
+    std::vector<Mesh> meshes;
+    for (const Vec3& centre : c.centres) {
+      parts.push_back(Solid::sphere(5, 32).translated(centre));
+      meshes.push_back(meshOf(parts.back()));
+    }
+    const Solid united = Solid::unionAll(parts);
+    const double expected = boolean_oracle::volume(meshes, Op::Union);
+    EXPECT_NEAR(united.volume(), expected, 1e-9 * expected);
+    std::map<std::tuple<double, double, double>, int> at;
+    for (const Vec3& p : united.vertices()) ++at[{p.x, p.y, p.z}];
+    EXPECT_EQ(at.size(), united.vertices().size()) << "vertices at one place";
+    if (meshes.size() == 2) {
+      for (Op op : {Op::Difference, Op::Intersection}) {
+        SCOPED_TRACE(nameOf(op));
+        const double exact = boolean_oracle::volume(meshes[0], meshes[1], op);
+        EXPECT_NEAR(volume(kernel::boolean::apply(meshes[0], meshes[1], op)), exact, 1e-9 * volume(meshes[0]));
+      }
+    }
+  }
+}
+
 TEST(MeshBoolean, CutsAMengerSponge) {
   const double size = 27;
   std::vector<Solid> bars;
