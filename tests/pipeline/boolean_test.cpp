@@ -396,6 +396,16 @@ TEST(MeshBoolean, BreaksTiesOfEdgesInOneUprightPlane) {
   }
 }
 
+// A long bar, thin but far thicker than the tolerance, on a prism's top face and flush with its side: the
+// few triangles of the result are one small closed part, whose volume is small next to the square of its
+// length but not next to its area. It stays whole.
+TEST(MeshBoolean, KeepsALongThinBarOnAFace) {
+  const kernel::Profile triangle = kernel::Profile::polygon({{0, 0}, {9.359377926610069, 0}, {0, 7.645539405165772}});
+  const Mesh prism = meshOf(Solid::extrude(triangle, 5));
+  const Mesh bar = box({5, 0, 5}, {10005, 0.01, 5.02});
+  expectVolumes(prism, bar, "bar on a prism", [&](Op op) { return boolean_oracle::volume(prism, bar, op); });
+}
+
 TEST(MeshBoolean, CutsAMengerSponge) {
   const double size = 27;
   std::vector<Solid> bars;
