@@ -278,6 +278,26 @@ TEST(MeshBoolean, TakesOperandsTouchingThemselves) {
   const double ball = volume(meshOf(sphere(0, 0)));
   expectVolumes(meshOf(sphere(0, 0).unite(sphere(0, 10))), meshOf(sphere(0, 10).unite(sphere(10, 10))),
                 "spheres on spheres", [&](Op op) { return op == Op::Union ? 3 * ball : ball; });
+  // Hexagonal prisms turned by billionths of a degree (a radial array), united: the union touches itself along edges, its
+  // corners there kept apart as copies at one place. Inside a sphere, the copies must stay apart.
+  std::vector<Solid> prisms;
+  for (int k = 0; k < 7; ++k) {
+    prisms.push_back(Solid::cylinder(5, 5, 5, 6).transformed(Affine::rotationXYZ(0, 0, 2.3302404132820542e-08 * k / 6)));
+  }
+  const Solid united = Solid::unionAll(prisms);
+  const Solid turned = Solid::fromMesh(united.vertices(), united.triangles());  // flat faces found afresh
+  const Solid around = Solid::sphere(10, 24);
+  const std::vector<std::pair<Op, Solid>> results = {
+      {Op::Union, around.unite(turned)}, {Op::Difference, around.difference(turned)},
+      {Op::Intersection, around.intersection(turned)}};
+  for (const auto& [op, result] : results) {
+    SCOPED_TRACE(std::string("turned prisms in a sphere ") + nameOf(op));
+    const Edges edges = edgesOf(meshOf(result));
+    EXPECT_TRUE(edges.closed && edges.manifold);
+    const double expected = op == Op::Union ? around.volume() : op == Op::Difference ? around.volume() - turned.volume()
+                                                                                       : turned.volume();
+    EXPECT_NEAR(result.volume(), expected, 1e-9 * around.volume());
+  }
 }
 
 // Tolerances follow the operands' size, not where they lie: walls far thicker than it stay, far from the origin

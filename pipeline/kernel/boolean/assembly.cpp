@@ -291,7 +291,7 @@ Mesh applyInFrame(const Mesh& first, const Mesh& given, Op op) {
   std::vector<bool> cutA(first.triangles.size(), false), cutB(second.triangles.size(), false);
   crossTriangles(a, b, segmentsA, segmentsB, cutA, cutB);
   joinStraightCuts(a, b, segmentsA, segmentsB);
-  const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both);
+  const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both, na, na + nb);
   assemble(a, out.vertices, place, std::move(segmentsA), cutA, out);
   assemble(b, out.vertices, place, std::move(segmentsB), cutB, out);
   dropCancelling(out, both);
