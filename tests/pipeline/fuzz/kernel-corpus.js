@@ -40,8 +40,6 @@ const pending = {
   'open-prism-minus-thread.json': flattenedByFloat32,
   'open-thread-minus-thread-one-pitch.json': flattenedByFloat32,
   'self-sliver-cone-minus-turned-cone.json': flattenedByFloat32,
-  'error-grid10x10-spheres-pitch1e-3.json': 'spheres 0.001 mm apart share the plane of a meridian, where edges of both '
-    + 'cross one another: a union of two pairs stays open after every retry',
 };
 
 const payloadsIn = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.json')).sort()
