@@ -298,6 +298,19 @@ TEST(MeshBoolean, TakesOperandsTouchingThemselves) {
                                                                                        : turned.volume();
     EXPECT_NEAR(result.volume(), expected, 1e-9 * around.volume());
   }
+  // Frustums of a radial array over 0.0007 degrees, united four by four: the two halves touch themselves
+  // where their copies' edges nearly meet, and only moving the first of them a little closes their union.
+  std::vector<Solid> frustums;
+  for (int k = 0; k < 8; ++k) {
+    frustums.push_back(Solid::cylinder(20, 10, 4.3910112013251945, 12)
+                           .transformed(Affine::rotationXYZ(0, 0, 0.00071274372069825374 * k / 9)));
+  }
+  const Solid low = frustums[0].unite(frustums[1]).unite(frustums[2].unite(frustums[3]));
+  const Solid high = frustums[4].unite(frustums[5]).unite(frustums[6].unite(frustums[7]));
+  const Solid joined = low.unite(high);
+  const Edges joinedEdges = edgesOf(meshOf(joined));
+  EXPECT_TRUE(joinedEdges.closed && joinedEdges.manifold) << "frustums of a radial array";
+  EXPECT_NEAR(joined.volume(), high.unite(low).volume(), 1e-9 * joined.volume());
 }
 
 // Tolerances follow the operands' size, not where they lie: walls far thicker than it stay, far from the origin
