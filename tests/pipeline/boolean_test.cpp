@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -277,6 +278,39 @@ TEST(MeshBoolean, TakesOperandsTouchingThemselves) {
   const double ball = volume(meshOf(sphere(0, 0)));
   expectVolumes(meshOf(sphere(0, 0).unite(sphere(0, 10))), meshOf(sphere(0, 10).unite(sphere(10, 10))),
                 "spheres on spheres", [&](Op op) { return op == Op::Union ? 3 * ball : ball; });
+  // Hexagonal prisms turned by billionths of a degree (a radial array), united: the union touches itself along edges, its
+  // corners there kept apart as copies at one place. Inside a sphere, the copies must stay apart.
+  std::vector<Solid> prisms;
+  for (int k = 0; k < 7; ++k) {
+    prisms.push_back(Solid::cylinder(5, 5, 5, 6).transformed(Affine::rotationXYZ(0, 0, 2.3302404132820542e-08 * k / 6)));
+  }
+  const Solid united = Solid::unionAll(prisms);
+  const Solid turned = Solid::fromMesh(united.vertices(), united.triangles());  // flat faces found afresh
+  const Solid around = Solid::sphere(10, 24);
+  const std::vector<std::pair<Op, Solid>> results = {
+      {Op::Union, around.unite(turned)}, {Op::Difference, around.difference(turned)},
+      {Op::Intersection, around.intersection(turned)}};
+  for (const auto& [op, result] : results) {
+    SCOPED_TRACE(std::string("turned prisms in a sphere ") + nameOf(op));
+    const Edges edges = edgesOf(meshOf(result));
+    EXPECT_TRUE(edges.closed && edges.manifold);
+    const double expected = op == Op::Union ? around.volume() : op == Op::Difference ? around.volume() - turned.volume()
+                                                                                       : turned.volume();
+    EXPECT_NEAR(result.volume(), expected, 1e-9 * around.volume());
+  }
+  // Frustums of a radial array over 0.0007 degrees, united four by four: the two halves touch themselves
+  // where their copies' edges nearly meet, and only moving the first of them a little closes their union.
+  std::vector<Solid> frustums;
+  for (int k = 0; k < 8; ++k) {
+    frustums.push_back(Solid::cylinder(20, 10, 4.3910112013251945, 12)
+                           .transformed(Affine::rotationXYZ(0, 0, 0.00071274372069825374 * k / 9)));
+  }
+  const Solid low = frustums[0].unite(frustums[1]).unite(frustums[2].unite(frustums[3]));
+  const Solid high = frustums[4].unite(frustums[5]).unite(frustums[6].unite(frustums[7]));
+  const Solid joined = low.unite(high);
+  const Edges joinedEdges = edgesOf(meshOf(joined));
+  EXPECT_TRUE(joinedEdges.closed && joinedEdges.manifold) << "frustums of a radial array";
+  EXPECT_NEAR(joined.volume(), high.unite(low).volume(), 1e-9 * joined.volume());
 }
 
 // Tolerances follow the operands' size, not where they lie: walls far thicker than it stay, far from the origin
@@ -358,6 +392,53 @@ TEST(MeshBoolean, GivesEachVertexOneFan) {
 // A Menger sponge of level 3 as one cube less the union of all its bars: bars of one size lie face on face
 // and edge on edge, and the edges of a thinner bar run along the inner corners of the thicker ones it
 // passes.
+// Spheres centred on the line x = y have meridian edges in one upright plane: seen along z their shadows lie
+// on one line, and the perturbation along the vertex normals keeps them there. Those ties decided alike
+// whatever the rounding, the volumes are exact and no spheres touch where they do not meet (as at the
+// middle of the four, a vertex once split in two).
+TEST(MeshBoolean, BreaksTiesOfEdgesInOneUprightPlane) {
+  struct Spheres {
+    std::string name;
+    std::vector<Vec3> centres;
+  };
+  const std::vector<Spheres> table = {
+      {"two spheres on the diagonal", {{14, 14, 1}, {21, 21, 0}}},
+      {"four spheres of a grid", {{14, 14, 1}, {21, 14, 2}, {14, 21, 2}, {21, 21, 0}}},
+  };
+  for (const Spheres& c : table) {
+    SCOPED_TRACE(c.name);
+    std::vector<Solid> parts;
+    std::vector<Mesh> meshes;
+    for (const Vec3& centre : c.centres) {
+      parts.push_back(Solid::sphere(5, 32).translated(centre));
+      meshes.push_back(meshOf(parts.back()));
+    }
+    const Solid united = Solid::unionAll(parts);
+    const double expected = boolean_oracle::volume(meshes, Op::Union);
+    EXPECT_NEAR(united.volume(), expected, 1e-9 * expected);
+    std::map<std::tuple<double, double, double>, int> at;
+    for (const Vec3& p : united.vertices()) ++at[{p.x, p.y, p.z}];
+    EXPECT_EQ(at.size(), united.vertices().size()) << "vertices at one place";
+    if (meshes.size() == 2) {
+      for (Op op : {Op::Difference, Op::Intersection}) {
+        SCOPED_TRACE(nameOf(op));
+        const double exact = boolean_oracle::volume(meshes[0], meshes[1], op);
+        EXPECT_NEAR(volume(kernel::boolean::apply(meshes[0], meshes[1], op)), exact, 1e-9 * volume(meshes[0]));
+      }
+    }
+  }
+}
+
+// A long bar, thin but far thicker than the tolerance, on a prism's top face and flush with its side: the
+// few triangles of the result are one small closed part, whose volume is small next to the square of its
+// length but not next to its area. It stays whole.
+TEST(MeshBoolean, KeepsALongThinBarOnAFace) {
+  const kernel::Profile triangle = kernel::Profile::polygon({{0, 0}, {9.359377926610069, 0}, {0, 7.645539405165772}});
+  const Mesh prism = meshOf(Solid::extrude(triangle, 5));
+  const Mesh bar = box({5, 0, 5}, {10005, 0.01, 5.02});
+  expectVolumes(prism, bar, "bar on a prism", [&](Op op) { return boolean_oracle::volume(prism, bar, op); });
+}
+
 TEST(MeshBoolean, CutsAMengerSponge) {
   const double size = 27;
   std::vector<Solid> bars;

@@ -291,7 +291,7 @@ Mesh applyInFrame(const Mesh& first, const Mesh& given, Op op) {
   std::vector<bool> cutA(first.triangles.size(), false), cutB(second.triangles.size(), false);
   crossTriangles(a, b, segmentsA, segmentsB, cutA, cutB);
   joinStraightCuts(a, b, segmentsA, segmentsB);
-  const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both);
+  const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both, na, na + nb);
   assemble(a, out.vertices, place, std::move(segmentsA), cutA, out);
   assemble(b, out.vertices, place, std::move(segmentsB), cutB, out);
   dropCancelling(out, both);
@@ -310,22 +310,28 @@ Mesh applyInFrame(const Mesh& first, const Mesh& given, Op op) {
 
 // The result, closed whenever one of the ways tried closes it: as given; for a union or intersection with
 // the operands the other way round (the other one grown or shrunk); with the second moved by a small
-// fraction of the tolerance, so that ties rounding decided badly fall apart.
+// fraction of the tolerance, so that ties rounding decided badly fall apart, either way round.
 Mesh closedResult(const Mesh& first, const Mesh& second, Op op) {
   Mesh out = applyInFrame(first, second, op);
   if (isClosedManifold(out)) return out;
+  // The operands the other way round, the first moved by `by`.
+  const auto swapped = [&](Vec3 by) {
+    Mesh result = applyInFrame(second, moved(first, by), op);
+    // Face numbers as if the first had come first.
+    const std::uint32_t ofFirst = faceCount(first), ofSecond = faceCount(second);
+    for (std::uint32_t& f : result.face) f = f < ofSecond ? f + ofFirst : f - ofSecond;
+    return result;
+  };
   if (op != Op::Difference) {
-    Mesh swapped = applyInFrame(second, first, op);
-    if (isClosedManifold(swapped)) {
-      // Face numbers as if the first had come first.
-      const std::uint32_t ofFirst = faceCount(first), ofSecond = faceCount(second);
-      for (std::uint32_t& f : swapped.face) f = f < ofSecond ? f + ofFirst : f - ofSecond;
-      return swapped;
-    }
+    Mesh result = swapped({0, 0, 0});
+    if (isClosedManifold(result)) return result;
   }
   const double step = 0.01 * toleranceOf(first, second);
   for (const Vec3 direction : {Vec3{0.5774, 0.5773, 0.5771}, Vec3{-0.4472, 0.7746, -0.4472}}) {
     Mesh perturbed = applyInFrame(first, moved(second, step * direction), op);
+    if (isClosedManifold(perturbed)) return perturbed;
+    if (op == Op::Difference) continue;
+    perturbed = swapped(step * direction);
     if (isClosedManifold(perturbed)) return perturbed;
   }
   return out;

@@ -71,8 +71,11 @@ std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vec
                                                                   double slack);
 
 // Each vertex's first copy at exactly its position: crossings that fall on a corner, and operands that
-// share corners, meet there. Only vertices in `common` (where both operands are) can have copies.
-std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const Box3& common);
+// share corners, meet there. Only vertices in `common` (where both operands are) can have copies. The
+// vertices of the second operand start at `firstOfSecond`, the crossings at `firstCrossing`: copies of one
+// operand alone at a place (where it touches itself) stay apart.
+std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const Box3& common,
+                                        std::uint32_t firstOfSecond, std::uint32_t firstCrossing);
 
 // Drops edges that shrank to a point and pairs of edges run both ways between the same vertices: both are
 // what is left of regions of no area, which the face's outline does not need.

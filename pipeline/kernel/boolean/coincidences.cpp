@@ -55,7 +55,8 @@ std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vec
   return near;
 }
 
-std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const Box3& common) {
+std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const Box3& common,
+                                        std::uint32_t firstOfSecond, std::uint32_t firstCrossing) {
   std::vector<std::uint32_t> order, first(vertices.size());
   std::iota(first.begin(), first.end(), 0u);
   for (std::uint32_t i = 0; i < vertices.size(); ++i) {
@@ -65,8 +66,14 @@ std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     return place(a) != place(b) ? place(a) < place(b) : a < b;
   });
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    first[order[i]] = i > 0 && place(order[i]) == place(order[i - 1]) ? first[order[i - 1]] : order[i];
+  // Copies an operand keeps apart (where it touches itself) stay apart unless something else meets them.
+  const auto source = [&](std::uint32_t v) { return v < firstOfSecond ? 0 : v < firstCrossing ? 1 : 2; };
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i + 1;
+    bool one = source(order[i]) < 2;
+    for (; j < order.size() && place(order[j]) == place(order[i]); ++j) one = one && source(order[j]) == source(order[i]);
+    for (std::size_t k = i; k < j; ++k) first[order[k]] = one ? order[k] : order[i];
+    i = j;
   }
   return first;
 }

@@ -193,16 +193,21 @@ class Repair {
       }
     }
     // Flat: its volume (about one of its corners) under epsilon times the square of its longest edge,
-    // which rounding cannot reach as it can a bound by its area.
+    // which rounding cannot reach as it can a bound by its area; and, lest a long thin solid go, under
+    // epsilon times its area too, unless that volume is more than any closed surface of that area holds
+    // (then it is rounding's).
     const Vec3 o = m_.vertices[m_.triangles[t][0]];
-    double six_volume = 0, longest = 0;
+    double six_volume = 0, longest = 0, twice_area = 0;
     for (std::uint32_t x : part) {
       const Triangle& tri = m_.triangles[x];
       const Vec3 a = m_.vertices[tri[0]] - o, b = m_.vertices[tri[1]] - o, c = m_.vertices[tri[2]] - o;
       six_volume += dot(a, cross(b, c));
       longest = std::max({longest, dot(b - a, b - a), dot(c - b, c - b), dot(a - c, a - c)});
+      twice_area += length(cross(b - a, c - a));
     }
-    if (std::abs(six_volume) > 6 * epsilon_ * longest) return false;
+    const double six = std::abs(six_volume);
+    if (six > 6 * epsilon_ * longest) return false;
+    if (six > 3 * epsilon_ * twice_area && six <= std::pow(twice_area, 1.5) / 4) return false;
     for (std::uint32_t x : part) alive_[x] = 0;
     return true;
   }

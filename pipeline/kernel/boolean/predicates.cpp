@@ -1,18 +1,34 @@
 #include "kernel/boolean/predicates.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kernel::boolean {
 namespace {
 
-// A value p of the first operand, moved by an infinitesimal d, below a value q of the second. The second
+// A value p of the first operand, moved by infinitesimals of falling orders (the changes in `d`, the first
+// one the largest), below a value q of the second: the first change that is not 0 decides a tie. The second
 // form is its exact complement, for the other order of the operands.
-bool firstBelow(double p, double q, double d) { return p < q || (p == q && d < 0); }
-bool secondBelow(double q, double p, double d) { return q < p || (q == p && !(d < 0)); }
+template <std::size_t N>
+bool firstBelow(double p, double q, const std::array<double, N>& d) {
+  if (p != q) return p < q;
+  for (const double change : d) {
+    if (change != 0) return change < 0;
+  }
+  return false;
+}
+template <std::size_t N>
+bool secondBelow(double q, double p, const std::array<double, N>& d) { return !firstBelow(p, q, d); }
 
 double clamped(double t) { return std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.5; }
 double finite(double d) { return std::isfinite(d) ? d : 0; }
+
+// The changes of the height of a point of the first operand over a plane of the second with normal n (or of
+// the first's plane over a point of the second) when the first moves by d, then by the ties' x, y and z.
+std::array<double, 4> planeChanges(Vec3 n, Vec3 d) {
+  return {finite(dot(n, d) / n.z), finite(n.x / n.z), finite(n.y / n.z), 1};
+}
 
 Vec3 normalOf(const Mesh& m, std::uint32_t t) {
   const Triangle& tri = m.triangles[t];
@@ -46,18 +62,18 @@ Vec3 Predicates::edgeShift(std::uint32_t e, double f) const {
 int Predicates::rayToEdgeOfSecond(std::uint32_t v, std::uint32_t e) const {
   const Vec3 p = a_.vertices[v], d = vertexShift(v);
   const Vec3 s = b_.vertices[topoB_.edges[e][0]], t = b_.vertices[topoB_.edges[e][1]];
-  const int x = int(secondBelow(t.x, p.x, d.x)) - int(secondBelow(s.x, p.x, d.x));
+  const int x = int(secondBelow(t.x, p.x, std::array{d.x, 1.0})) - int(secondBelow(s.x, p.x, std::array{d.x, 1.0}));
   if (x == 0) return 0;
   const double slope = (t.y - s.y) / (t.x - s.x);
   const double y = s.y + clamped((p.x - s.x) / (t.x - s.x)) * (t.y - s.y);
-  return firstBelow(p.y, y, d.y - finite(slope * d.x)) ? x : 0;
+  return firstBelow(p.y, y, std::array{d.y - finite(slope * d.x), -finite(slope), 1.0}) ? x : 0;
 }
 
 int Predicates::xOfFirstEdge(std::uint32_t v, std::uint32_t e) const {
   const double x = b_.vertices[v].x;
   const Edge& edge = topoA_.edges[e];
-  return int(firstBelow(a_.vertices[edge[1]].x, x, vertexShift(edge[1]).x)) -
-         int(firstBelow(a_.vertices[edge[0]].x, x, vertexShift(edge[0]).x));
+  return int(firstBelow(a_.vertices[edge[1]].x, x, std::array{vertexShift(edge[1]).x, 1.0})) -
+         int(firstBelow(a_.vertices[edge[0]].x, x, std::array{vertexShift(edge[0]).x, 1.0}));
 }
 
 int Predicates::rayToEdgeOfFirst(std::uint32_t v, std::uint32_t e) const {
@@ -72,8 +88,8 @@ int Predicates::rayToEdgeOfFirst(std::uint32_t v, std::uint32_t e) const {
   const double f = upright ? clamped(ds / (ds - dt)) : clamped((p.x - s.x) / (t.x - s.x));
   const double y = s.y + f * (t.y - s.y);
   const Vec3 d = edgeShift(e, f);
-  const double dy = upright ? d.y : d.y - finite((t.y - s.y) / (t.x - s.x) * d.x);
-  return secondBelow(p.y, y, dy) ? x : 0;
+  const double slope = upright ? 0 : finite((t.y - s.y) / (t.x - s.x));
+  return secondBelow(p.y, y, std::array{d.y - slope * d.x, -slope, 1.0}) ? x : 0;
 }
 
 int Predicates::rayToTriangleOfSecond(std::uint32_t v, std::uint32_t t) const {
@@ -81,7 +97,7 @@ int Predicates::rayToTriangleOfSecond(std::uint32_t v, std::uint32_t t) const {
   for (int k = 0; k < 3; ++k) inside += topoB_.runs[t][k] * rayToEdgeOfSecond(v, topoB_.sides[t][k]);
   if (inside == 0) return 0;
   const Vec3 p = a_.vertices[v], d = vertexShift(v), n = normalOf(b_, t);
-  return firstBelow(p.z, planeZ(b_, t, p.x, p.y), finite(dot(n, d) / n.z)) ? inside : 0;
+  return firstBelow(p.z, planeZ(b_, t, p.x, p.y), planeChanges(n, d)) ? inside : 0;
 }
 
 int Predicates::rayToTriangleOfFirst(std::uint32_t v, std::uint32_t t) const {
@@ -96,7 +112,7 @@ int Predicates::rayToTriangleOfFirst(std::uint32_t v, std::uint32_t t) const {
   const double wb = finite(((p.x - a.x) * (c.y - a.y) - (p.y - a.y) * (c.x - a.x)) / n.z);
   const double wc = finite(((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / n.z);
   const Vec3 d = (1 - wb - wc) * vertexShift(tri[0]) + wb * vertexShift(tri[1]) + wc * vertexShift(tri[2]);
-  return secondBelow(p.z, planeZ(a_, t, p.x, p.y), finite(dot(n, d) / n.z)) ? inside : 0;
+  return secondBelow(p.z, planeZ(a_, t, p.x, p.y), planeChanges(n, d)) ? inside : 0;
 }
 
 // Follows the +y ray's hit on f from e[0] to e[1]: it changes where e's shadow crosses f's, and where e
@@ -113,12 +129,32 @@ bool Predicates::secondAbove(std::uint32_t e, std::uint32_t f) const {
   const Vec3 q0 = b_.vertices[topoB_.edges[f][0]], q1 = b_.vertices[topoB_.edges[f][1]];
   const Vec3 u = p1 - p0, v = q1 - q0, w = q0 - p0;
   const double den = u.x * v.y - u.y * v.x;
+  if (den == 0) return collinearSecondAbove(e, f);
   const double s = clamped((w.x * v.y - w.y * v.x) / den), t = clamped((w.x * u.y - w.y * u.x) / den);
   const double ze = p0.z + s * u.z, zf = q0.z + t * v.z;
-  // Moving e moves the crossing along both edges.
-  const Vec3 d = edgeShift(e, s);
-  const double ds = finite(-(d.x * v.y - d.y * v.x) / den), dt = finite((u.x * d.y - u.y * d.x) / den);
-  return firstBelow(ze, zf, d.z + ds * u.z - dt * v.z);
+  // Moving e by d moves the crossing along both edges.
+  const auto change = [&](Vec3 d) {
+    const double ds = finite(-(d.x * v.y - d.y * v.x) / den), dt = finite((u.x * d.y - u.y * d.x) / den);
+    return d.z + ds * u.z - dt * v.z;
+  };
+  return firstBelow(ze, zf, std::array{change(edgeShift(e, s)), change({1, 0, 0}), change({0, 1, 0}), 1.0});
+}
+
+// Shadows on one line cross only where the moves of e's ends turn e's shadow about a point of that line.
+bool Predicates::collinearSecondAbove(std::uint32_t e, std::uint32_t f) const {
+  const Vec3 p0 = a_.vertices[topoA_.edges[e][0]], p1 = a_.vertices[topoA_.edges[e][1]];
+  const Vec3 q0 = b_.vertices[topoB_.edges[f][0]], q1 = b_.vertices[topoB_.edges[f][1]];
+  const Vec3 u = p1 - p0, v = q1 - q0;
+  const Vec3 across{-v.y, v.x, 0};
+  const double a0 = dot(vertexShift(topoA_.edges[e][0]), across), a1 = dot(vertexShift(topoA_.edges[e][1]), across);
+  const double s = a0 != a1 ? clamped(a0 / (a0 - a1)) : 0.5;
+  const Vec3 x = p0 + s * u;
+  const double vv = v.x * v.x + v.y * v.y;
+  const double t = clamped(((x.x - q0.x) * v.x + (x.y - q0.y) * v.y) / vv);
+  const double ze = x.z, zf = q0.z + t * v.z;
+  // Moving e by d moves the crossing along f by d's share along it.
+  const auto change = [&](Vec3 d) { return d.z - finite((d.x * v.x + d.y * v.y) / vv) * v.z; };
+  return firstBelow(ze, zf, std::array{change(edgeShift(e, s)), change({1, 0, 0}), change({0, 1, 0}), 1.0});
 }
 
 int Predicates::edgeOfFirstThrough(std::uint32_t e, std::uint32_t t) const {

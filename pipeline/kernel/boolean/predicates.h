@@ -3,7 +3,8 @@
 // the input doubles, and every higher one is a sum of lower ones, so that their answers agree with one
 // another however the arithmetic rounds. Ties between a value of the first operand and one of the second
 // are broken by moving the first operand's vertices an infinitesimal along their normals (outwards when
-// grown), its edges and faces following them.
+// grown), its edges and faces following them, and what that leaves tied by moving the whole first operand by
+// smaller infinitesimals along x, then y, then z.
 #include <cstdint>
 
 #include "kernel/boolean/topology.h"
@@ -32,6 +33,7 @@ class Predicates {
   // How the shadows of edge e (first) and edge f (second) cross, and whether f passes above e there.
   int shadowCrossing(std::uint32_t e, std::uint32_t f) const;
   bool secondAbove(std::uint32_t e, std::uint32_t f) const;
+  bool collinearSecondAbove(std::uint32_t e, std::uint32_t f) const;
   int xOfFirstEdge(std::uint32_t v, std::uint32_t e) const;
   Vec3 vertexShift(std::uint32_t v) const { return shift_ * topoA_.vertexNormal[v]; }
   // The move of the point at fraction f along edge e of the first operand.

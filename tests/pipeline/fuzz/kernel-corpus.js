@@ -38,8 +38,6 @@ const flattenedByFloat32 = 'the rounding to float32 sets corners apart by less t
   + 'and the removal of triangles of no area cannot collapse all of them (the solid in doubles is closed)';
 const pending = {
   'open-prism-minus-thread.json': flattenedByFloat32,
-  'error-grid10x10-spheres-pitch1e-3.json': 'spheres 0.001 mm apart share the plane of a meridian, where edges of both '
-    + 'cross one another: a union of two pairs stays open after every retry',
 };
 
 const payloadsIn = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.json')).sort()
