@@ -386,4 +386,32 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
   }
 }
 
+// Booleans of a solid and its copy moved or turned a little, where the result's surface touches itself along
+// an edge or at a corner: the triangles of no area that join the two sheets there go, the sheets are split
+// apart at the shared corners, and the result stays closed and manifold.
+TEST(RemoveDegenerates, SplitsSheetsThatTouchInsteadOfKeepingFlatTriangles) {
+  struct Touching {
+    std::string name;
+    Solid result;
+  };
+  const Solid square = Solid::cylinder(8.353422725544954, 10, 10, 4);
+  const double by = 8.8409915141284388e-07;
+  const Solid prism = Solid::extrude(kernel::Profile::polygon({{0, 0}, {6.6378107943890505, 0}, {0, 10}}), 14.748579219762817);
+  const double turn = 0.00041570243982980631;
+  const Solid ball = Solid::sphere(10, 16);
+  const std::vector<Touching> cases = {
+      {"square prism less its copy moved", square.difference(square.translated({by, by, by}))},
+      {"prism less its copy turned", prism.difference(prism.transformed(Affine::rotationXYZ(0, turn, turn)))},
+      {"ball less its copy moved", ball.difference(ball.translated({2.0080308913166744e-09, 0, 0}))},
+  };
+  for (const Touching& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.result.isEmpty());
+    EXPECT_EQ(zeroArea(c.result.vertices(), c.result.triangles(), false), 0u);
+    EXPECT_EQ(zeroArea(c.result.vertices(), c.result.triangles(), true), 0u);
+    const Mesh m = meshOf(c.result);
+    expectSound(m, std::set<std::uint32_t>(m.face.begin(), m.face.end()), volume(m));
+  }
+}
+
 }  // namespace
