@@ -84,9 +84,11 @@ class Repair {
   }
 
  private:
-  // The corners as judged: in doubles, and, when asked, as rounded to float32.
+  // The corners as judged: in doubles, and, when asked, as rounded to float32, unless the triangle being
+  // mended has no area in doubles: that mend is not refused for what float32 cannot hold apart anyway.
+  bool judgesRounded() const { return !rounded_.empty() && !flat_in_doubles_; }
   std::vector<const std::vector<Vec3>*> views() const {
-    if (rounded_.empty()) return {&m_.vertices};
+    if (!judgesRounded()) return {&m_.vertices};
     return {&m_.vertices, &rounded_};
   }
 
@@ -111,7 +113,7 @@ class Repair {
   // The lower of the triangle's heights over the views.
   double heightOf(const Triangle& t) const {
     double lowest = heightIn(m_.vertices, t);
-    if (!rounded_.empty()) lowest = std::min(lowest, heightIn(rounded_, t));
+    if (judgesRounded()) lowest = std::min(lowest, heightIn(rounded_, t));
     return lowest;
   }
   double height(std::uint32_t t) const { return heightOf(m_.triangles[t]); }
@@ -163,6 +165,7 @@ class Repair {
     // A closed surface of its own with no volume (a triangle on its own mirror image, a flattened
     // tetrahedron) goes as a whole.
     if (dropFlatPart(t)) return true;
+    flat_in_doubles_ = lowIn(m_.vertices, m_.triangles[t], epsilon_);
     std::array<int, 3> order{0, 1, 2};
     std::sort(order.begin(), order.end(), [&](int i, int j) { return edgeLength(t, i) < edgeLength(t, j); });
     for (int k : order) {
@@ -390,9 +393,11 @@ class Repair {
     const double t_height = heightIn(m_.vertices, m_.triangles[t]);
     if (heightIn(m_.vertices, m_.triangles[u]) < epsilon_) {
       // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
-      // no flip is ever undone), which the triangles beyond can take next, or which is collapsed.
+      // no flip is ever undone), which the triangles beyond can take next, or which is collapsed; and only
+      // where the new pair are slivers too (a cap's flip would undo it otherwise).
       if (t_height >= epsilon_) return false;
       if (length(m_.vertices[d] - m_.vertices[c]) >= length(m_.vertices[b] - m_.vertices[a])) return false;
+      if (heightIn(m_.vertices, first) >= epsilon_ || heightIn(m_.vertices, second) >= epsilon_) return false;
     } else {
       // A cap only once rounded may stand up to float32's spacing: the flip must not move the surface in
       // doubles by epsilon or more.
@@ -408,6 +413,8 @@ class Repair {
         if (dot(normalIn(*view, first), reference) <= 0 || dot(normalIn(*view, second), reference) <= 0) return false;
       }
       if (std::min(heightOf(first), heightOf(second)) <= height(t)) return false;
+      // A cap only once rounded leaves no triangle of no area in doubles (which a flip in doubles would undo).
+      if (!flat_in_doubles_ && (lowIn(m_.vertices, first, epsilon_) || lowIn(m_.vertices, second, epsilon_))) return false;
     }
     const std::size_t vertices = m_.vertices.size();
     journal_.clear();
@@ -432,6 +439,7 @@ class Repair {
     std::uint32_t face;
     char alive;
   };
+  bool flat_in_doubles_ = false;  // whether the triangle being mended is low in doubles
   std::vector<Saved> journal_;  // the triangles the current step changed, as they were
   Mesh& m_;
   double epsilon_;
