@@ -175,8 +175,8 @@ class Repair {
       if (collapse(t, k, doubleLength(t, k) >= epsilon_)) return true;
     }
     if (flip(t, order[2])) return true;
-    // A cap whose flip would double an edge is a fold: its third corner is already joined to the opposite
-    // one. A side whose collapse leaves every other triangle in its plane takes it away, however long.
+    // A cap whose flip would turn a triangle over: a side whose collapse leaves every other triangle
+    // (nearly) in its plane takes it away, however long.
     for (int k : order) {
       if (edgeLength(t, k) >= epsilon_ && collapse(t, k, true)) return true;
     }
@@ -340,8 +340,13 @@ class Repair {
     return Wing{a, b, c, u, d};
   }
 
+  // How far a collapse of a long edge may take other triangles out of their planes: less than epsilon, or
+  // twice that for a triangle of no area in doubles (a corner a little off a crease, where no flip helps,
+  // goes onto one of the crease's ends).
+  double reach() const { return flat_in_doubles_ ? 2 * epsilon_ : epsilon_; }
+
   // Collapses the edge from corner k of t onto one of its ends; if `flat`, only where no other triangle
-  // leaves its plane by epsilon or more.
+  // leaves its plane by reach() or more.
   bool collapse(std::uint32_t t, int k, bool flat) {
     const std::optional<Wing> wing = wingOf(t, k);
     if (!wing) return false;
@@ -352,7 +357,7 @@ class Repair {
     const double keep_a = moveCost(b, a, t, u), keep_b = moveCost(a, b, t, u);
     if (keep_a < 0 && keep_b < 0) return false;
     const bool into_a = keep_a >= 0 && (keep_b < 0 || keep_a <= keep_b);
-    if (flat && (into_a ? keep_a : keep_b) >= epsilon_) return false;
+    if (flat && (into_a ? keep_a : keep_b) >= reach()) return false;
     const std::uint32_t keep = into_a ? a : b, gone = into_a ? b : a;
     // Link condition: the ends share no neighbours but the two opposite corners. Where they share more, two
     // sheets of the surface meet at the joined vertex and along its edges to those: their ends are split
