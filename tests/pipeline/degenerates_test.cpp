@@ -371,13 +371,17 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
   const double d = 8.3891237652972798e-09;
   const double surface = 2 * (size.x * size.y + size.y * size.z + size.z * size.x);
   const Solid prism = Solid::extrude(kernel::Profile::polygon({{0, 0}, {7, 1}, {2, 6}}), 20);
-  // The union of copies of a prism away from the axis, each turned a little further about it.
-  const auto fan = [](double height, double radius, int sides, double x, int copies, double step) {
-    const Solid prism = Solid::cylinder(height, radius, radius, sides).translated({x, 0, 0});
+  // The union of copies of a solid moved off the axis, each turned a little further about it.
+  const auto fan = [](const Solid& solid, double x, int copies, double step) {
     std::vector<Solid> turned;
-    for (int k = 0; k < copies; ++k) turned.push_back(prism.transformed(Affine::rotationXYZ(0, 0, k * step)));
+    for (int k = 0; k < copies; ++k) {
+      turned.push_back(solid.translated({x, 0, 0}).transformed(Affine::rotationXYZ(0, 0, k * step)));
+    }
     return Solid::unionAll(turned);
   };
+  const Solid wedge = Solid::cylinder(5.9374720246617336, 2.5, 2.5, 3);
+  const Solid hexagon = Solid::cylinder(17.898838773928357, 10, 10, 6);
+  const Solid box = Solid::cube({9.273989307524575, 6.1452460594400407, 5});
   const Solid ball = Solid::sphere(6.5178952721872854, 12);
   const double e = 1.3343834442903291e-08;
   const std::vector<Near> cases = {
@@ -386,10 +390,9 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
        size.x * size.y * size.z - (size.x - d) * (size.y - d) * size.z, 1e-9 * length(size) * 2 * surface},
       {"prism less its copy turned", prism.difference(prism.transformed(Affine::rotationXYZ(0, 0, 4.2317e-6))),
        std::nan("")},
-      {"three-sided prisms turned by steps", fan(5.9374720246617336, 2.5, 3, 14.008191943752752, 4, 1.4227309807084701e-06),
-       std::nan("")},
-      {"six-sided prisms turned by steps", fan(17.898838773928357, 10, 6, 19.5090376789157, 3, 1.5821422017255731e-07),
-       std::nan("")},
+      {"three-sided prisms turned by steps", fan(wedge, 14.008191943752752, 4, 1.4227309807084701e-06), std::nan("")},
+      {"six-sided prisms turned by steps", fan(hexagon, 19.5090376789157, 3, 1.5821422017255731e-07), std::nan("")},
+      {"boxes turned by steps", fan(box, 6.484971473811628, 9, 3.0705799415037024e-07), std::nan("")},
       {"ball less its copy moved", ball.difference(ball.translated({e, 0, e})), std::nan("")},
   };
   for (const Near& c : cases) {

@@ -97,11 +97,12 @@ class Repair {
     return cross(v[t[1]] - a, v[t[2]] - a);
   }
 
-  // The shorter of the edge's lengths over the views: an edge whose ends round onto one another is short.
+  // The shorter of the edge's lengths over the views: an edge whose ends round onto one another is short
+  // (not for a triangle of no area in doubles, whose corners float32 may all round onto one).
   double edgeLength(std::uint32_t t, int k) const {
     const Triangle& tri = m_.triangles[t];
     double shortest = doubleLength(t, k);
-    if (!rounded_.empty()) shortest = std::min(shortest, length(rounded_[tri[(k + 1) % 3]] - rounded_[tri[k]]));
+    if (judgesRounded()) shortest = std::min(shortest, length(rounded_[tri[(k + 1) % 3]] - rounded_[tri[k]]));
     return shortest;
   }
 
