@@ -332,11 +332,9 @@ TEST(RemoveDegenerates, MendsWhatFloat32RoundingFlattens) {
   }
 }
 
-// The reply's own rounding: a solid holding such points is sent without triangles of no area.
-TEST(RemoveDegenerates, ReplyHasNoTriangleFlattenedByFloat32) {
-  Mesh m = meshOf(Solid::cube({2, 3, 4}).translated({1, 1, 1}));
-  for (std::size_t t = 0; t < 12; ++t) splitAt(m, t, nearCorner(m, t, static_cast<int>(t % 3), 3e-8));
-  const kernel::MeshGL reply = Solid::fromMesh(m.vertices, m.triangles).mesh();
+// The triangles of no area in the solid's reply, whose corners are float32.
+std::size_t zeroAreaInReply(const Solid& s) {
+  const kernel::MeshGL reply = s.mesh();
   std::vector<Vec3> corners;
   for (std::size_t i = 0; i + 2 < reply.vertProperties.size(); i += 3) {
     corners.push_back({reply.vertProperties[i], reply.vertProperties[i + 1], reply.vertProperties[i + 2]});
@@ -345,12 +343,19 @@ TEST(RemoveDegenerates, ReplyHasNoTriangleFlattenedByFloat32) {
   for (std::size_t i = 0; i + 2 < reply.triVerts.size(); i += 3) {
     triangles.push_back({reply.triVerts[i], reply.triVerts[i + 1], reply.triVerts[i + 2]});
   }
-  ASSERT_FALSE(triangles.empty());
-  EXPECT_EQ(zeroArea(corners, triangles, false), 0u);
+  EXPECT_FALSE(triangles.empty());
+  return zeroArea(corners, triangles, false);
+}
+
+// The reply's own rounding: a solid holding such points is sent without triangles of no area.
+TEST(RemoveDegenerates, ReplyHasNoTriangleFlattenedByFloat32) {
+  Mesh m = meshOf(Solid::cube({2, 3, 4}).translated({1, 1, 1}));
+  for (std::size_t t = 0; t < 12; ++t) splitAt(m, t, nearCorner(m, t, static_cast<int>(t % 3), 3e-8));
+  EXPECT_EQ(zeroAreaInReply(Solid::fromMesh(m.vertices, m.triangles)), 0u);
 }
 
 // Booleans of a solid and its copy moved or turned by less than float32's spacing: no triangle of no area in
-// doubles nor once rounded, closed, and the volume kept where it is known (what is thinner than the tolerance
+// doubles nor in the reply, closed, and the volume kept where it is known (what is thinner than the tolerance
 // may vanish).
 TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
   struct Near {
@@ -366,12 +371,29 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
   const double d = 8.3891237652972798e-09;
   const double surface = 2 * (size.x * size.y + size.y * size.z + size.z * size.x);
   const Solid prism = Solid::extrude(kernel::Profile::polygon({{0, 0}, {7, 1}, {2, 6}}), 20);
+  // The union of copies of a solid moved off the axis, each turned a little further about it.
+  const auto fan = [](const Solid& solid, double x, int copies, double step) {
+    std::vector<Solid> turned;
+    for (int k = 0; k < copies; ++k) {
+      turned.push_back(solid.translated({x, 0, 0}).transformed(Affine::rotationXYZ(0, 0, k * step)));
+    }
+    return Solid::unionAll(turned);
+  };
+  const Solid wedge = Solid::cylinder(5.9374720246617336, 2.5, 2.5, 3);
+  const Solid hexagon = Solid::cylinder(17.898838773928357, 10, 10, 6);
+  const Solid box = Solid::cube({9.273989307524575, 6.1452460594400407, 5});
+  const Solid ball = Solid::sphere(6.5178952721872854, 12);
+  const double e = 1.3343834442903291e-08;
   const std::vector<Near> cases = {
       {"cube and its copy moved", wide.unite(wide.translated({0, dy, 0})), 5 * 10 * (10 + dy)},
       {"cube less its copy moved", odd.difference(odd.translated({d, d, 0})),
        size.x * size.y * size.z - (size.x - d) * (size.y - d) * size.z, 1e-9 * length(size) * 2 * surface},
       {"prism less its copy turned", prism.difference(prism.transformed(Affine::rotationXYZ(0, 0, 4.2317e-6))),
        std::nan("")},
+      {"three-sided prisms turned by steps", fan(wedge, 14.008191943752752, 4, 1.4227309807084701e-06), std::nan("")},
+      {"six-sided prisms turned by steps", fan(hexagon, 19.5090376789157, 3, 1.5821422017255731e-07), std::nan("")},
+      {"boxes turned by steps", fan(box, 6.484971473811628, 9, 3.0705799415037024e-07), std::nan("")},
+      {"ball less its copy moved", ball.difference(ball.translated({e, 0, e})), std::nan("")},
   };
   for (const Near& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,7 +402,35 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
     }
     if (c.result.isEmpty()) continue;
     EXPECT_EQ(zeroArea(c.result.vertices(), c.result.triangles(), false), 0u);
-    EXPECT_EQ(zeroArea(c.result.vertices(), c.result.triangles(), true), 0u);
+    EXPECT_EQ(zeroAreaInReply(c.result), 0u);
+    const Mesh m = meshOf(c.result);
+    expectSound(m, std::set<std::uint32_t>(m.face.begin(), m.face.end()), volume(m));
+  }
+}
+
+// Booleans of a solid and its copy moved or turned a little, where the result's surface touches itself along
+// an edge or at a corner: the triangles of no area that join the two sheets there go, the sheets are split
+// apart at the shared corners, and the result stays closed and manifold.
+TEST(RemoveDegenerates, SplitsSheetsThatTouchInsteadOfKeepingFlatTriangles) {
+  struct Touching {
+    std::string name;
+    Solid result;
+  };
+  const Solid square = Solid::cylinder(8.353422725544954, 10, 10, 4);
+  const double by = 8.8409915141284388e-07;
+  const Solid prism = Solid::extrude(kernel::Profile::polygon({{0, 0}, {6.6378107943890505, 0}, {0, 10}}), 14.748579219762817);
+  const double turn = 0.00041570243982980631;
+  const Solid ball = Solid::sphere(10, 16);
+  const std::vector<Touching> cases = {
+      {"square prism less its copy moved", square.difference(square.translated({by, by, by}))},
+      {"prism less its copy turned", prism.difference(prism.transformed(Affine::rotationXYZ(0, turn, turn)))},
+      {"ball less its copy moved", ball.difference(ball.translated({2.0080308913166744e-09, 0, 0}))},
+  };
+  for (const Touching& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.result.isEmpty());
+    EXPECT_EQ(zeroArea(c.result.vertices(), c.result.triangles(), false), 0u);
+    EXPECT_EQ(zeroAreaInReply(c.result), 0u);
     const Mesh m = meshOf(c.result);
     expectSound(m, std::set<std::uint32_t>(m.face.begin(), m.face.end()), volume(m));
   }

@@ -1,7 +1,9 @@
-// Removal of (nearly) zero-area triangles from a closed mesh: short edges are collapsed where the link
-// condition allows and no neighbour turns over, caps lose their longest edge to a flip; whatever cannot be
-// mended that way stays, so that the mesh never stops being a closed, oriented manifold. Asked to, it judges
-// each triangle also on its corners rounded to float32, as a reply carries them.
+// Removal of (nearly) zero-area triangles from a closed mesh: short edges are collapsed where no neighbour
+// turns over, caps lose their longest edge to a flip. Where that makes two sheets of the surface meet (the
+// ends of a collapsed edge share more neighbours than its two opposite corners, a flip would double an
+// edge), the corners there are split between the sheets. Whatever cannot be mended that way stays, so that
+// the mesh never stops being a closed, oriented manifold. Asked to, it judges each triangle also on its
+// corners rounded to float32, as a reply carries them.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -82,9 +84,11 @@ class Repair {
   }
 
  private:
-  // The corners as judged: in doubles, and, when asked, as rounded to float32.
+  // The corners as judged: in doubles, and, when asked, as rounded to float32, unless the triangle being
+  // mended has no area in doubles: that mend is not refused for what float32 cannot hold apart anyway.
+  bool judgesRounded() const { return !rounded_.empty() && !flat_in_doubles_; }
   std::vector<const std::vector<Vec3>*> views() const {
-    if (rounded_.empty()) return {&m_.vertices};
+    if (!judgesRounded()) return {&m_.vertices};
     return {&m_.vertices, &rounded_};
   }
 
@@ -93,11 +97,12 @@ class Repair {
     return cross(v[t[1]] - a, v[t[2]] - a);
   }
 
-  // The shorter of the edge's lengths over the views: an edge whose ends round onto one another is short.
+  // The shorter of the edge's lengths over the views: an edge whose ends round onto one another is short
+  // (not for a triangle of no area in doubles, whose corners float32 may all round onto one).
   double edgeLength(std::uint32_t t, int k) const {
     const Triangle& tri = m_.triangles[t];
     double shortest = doubleLength(t, k);
-    if (!rounded_.empty()) shortest = std::min(shortest, length(rounded_[tri[(k + 1) % 3]] - rounded_[tri[k]]));
+    if (judgesRounded()) shortest = std::min(shortest, length(rounded_[tri[(k + 1) % 3]] - rounded_[tri[k]]));
     return shortest;
   }
 
@@ -109,7 +114,7 @@ class Repair {
   // The lower of the triangle's heights over the views.
   double heightOf(const Triangle& t) const {
     double lowest = heightIn(m_.vertices, t);
-    if (!rounded_.empty()) lowest = std::min(lowest, heightIn(rounded_, t));
+    if (judgesRounded()) lowest = std::min(lowest, heightIn(rounded_, t));
     return lowest;
   }
   double height(std::uint32_t t) const { return heightOf(m_.triangles[t]); }
@@ -161,6 +166,7 @@ class Repair {
     // A closed surface of its own with no volume (a triangle on its own mirror image, a flattened
     // tetrahedron) goes as a whole.
     if (dropFlatPart(t)) return true;
+    flat_in_doubles_ = lowIn(m_.vertices, m_.triangles[t], epsilon_);
     std::array<int, 3> order{0, 1, 2};
     std::sort(order.begin(), order.end(), [&](int i, int j) { return edgeLength(t, i) < edgeLength(t, j); });
     for (int k : order) {
@@ -170,8 +176,8 @@ class Repair {
       if (collapse(t, k, doubleLength(t, k) >= epsilon_)) return true;
     }
     if (flip(t, order[2])) return true;
-    // A cap whose flip would double an edge is a fold: its third corner is already joined to the opposite
-    // one. A side whose collapse leaves every other triangle in its plane takes it away, however long.
+    // A cap whose flip would turn a triangle over: a side whose collapse leaves every other triangle
+    // (nearly) in its plane takes it away, however long.
     for (int k : order) {
       if (edgeLength(t, k) >= epsilon_ && collapse(t, k, true)) return true;
     }
@@ -241,6 +247,89 @@ class Repair {
     return cost;
   }
 
+  // The triangles at w given as they are to be, grouped into fans whose rims are simple loops: one for a
+  // vertex where the surface is a disc, more where sheets of it meet. None where a fan would have fewer than
+  // three triangles (two triangles back to back).
+  static std::optional<std::vector<std::vector<std::uint32_t>>> fansAt(
+      std::uint32_t w, const std::vector<std::pair<std::uint32_t, Triangle>>& triangles) {
+    struct Rim {
+      std::uint32_t from, to, triangle;
+    };
+    std::vector<Rim> rims;
+    for (const auto& [x, tri] : triangles) {
+      const int k = tri[0] == w ? 0 : tri[1] == w ? 1 : 2;
+      rims.push_back({tri[(k + 1) % 3], tri[(k + 2) % 3], x});
+    }
+    std::vector<char> used(rims.size(), 0);
+    std::vector<std::vector<std::uint32_t>> fans;
+    std::vector<std::size_t> path;  // rims followed from the loop's start, each from where the one before ends
+    for (std::size_t start = 0; start < rims.size(); ++start) {
+      if (used[start]) continue;
+      used[start] = 1;
+      path.assign(1, start);
+      while (!path.empty()) {
+        const std::uint32_t at = rims[path.back()].to;
+        // Back at a corner the path passed: the rims since then close a loop.
+        const auto again = std::find_if(path.begin(), path.end(), [&](std::size_t r) { return rims[r].from == at; });
+        if (again != path.end()) {
+          if (path.end() - again < 3) return std::nullopt;
+          std::vector<std::uint32_t> fan;
+          for (auto r = again; r != path.end(); ++r) fan.push_back(rims[*r].triangle);
+          fans.push_back(std::move(fan));
+          path.erase(again, path.end());
+          continue;
+        }
+        std::size_t next = 0;
+        while (next < rims.size() && (used[next] || rims[next].from != at)) ++next;
+        if (next == rims.size()) return std::nullopt;
+        used[next] = 1;
+        path.push_back(next);
+      }
+    }
+    return fans;
+  }
+
+  // Splits each of the vertices where sheets of the surface meet: each fan at it but the first gets a copy
+  // of the vertex of its own. False where one cannot be split.
+  bool separateSheets(const std::vector<std::uint32_t>& at) {
+    for (std::uint32_t w : at) {
+      std::vector<std::pair<std::uint32_t, Triangle>> fan;
+      for (std::uint32_t x : trianglesAt(w)) fan.emplace_back(x, m_.triangles[x]);
+      const std::optional<std::vector<std::vector<std::uint32_t>>> fans = fansAt(w, fan);
+      if (!fans) return false;
+      for (std::size_t f = 1; f < fans->size(); ++f) {
+        const auto copy = static_cast<std::uint32_t>(m_.vertices.size());
+        m_.vertices.push_back(m_.vertices[w]);
+        if (!rounded_.empty()) rounded_.push_back(rounded_[w]);
+        around_.emplace_back();
+        for (std::uint32_t x : (*fans)[f]) {
+          save(x);
+          for (std::uint32_t& v : m_.triangles[x]) {
+            if (v == w) v = copy;
+          }
+          around_[copy].push_back(x);
+        }
+      }
+    }
+    return true;
+  }
+
+  // A step saves each triangle before it changes it; undone, the triangles are as they were and the
+  // vertices it added are gone.
+  void save(std::uint32_t x) { journal_.push_back({x, m_.triangles[x], m_.face[x], alive_[x]}); }
+  void undo(std::size_t vertices) {
+    for (auto it = journal_.rbegin(); it != journal_.rend(); ++it) {
+      m_.triangles[it->triangle] = it->corners;
+      m_.face[it->triangle] = it->face;
+      alive_[it->triangle] = it->alive;
+      for (std::uint32_t v : it->corners) around_[v].push_back(it->triangle);
+    }
+    journal_.clear();
+    m_.vertices.resize(vertices);
+    if (!rounded_.empty()) rounded_.resize(vertices);
+    around_.resize(vertices);
+  }
+
   // The edge from corner k of t (from a to b, c the third corner) and the triangle u across it (d its
   // third corner).
   struct Wing {
@@ -257,34 +346,49 @@ class Repair {
     return Wing{a, b, c, u, d};
   }
 
+  // How far a collapse of a long edge may take other triangles out of their planes: less than epsilon, or
+  // twice that for a triangle of no area in doubles (a corner a little off a crease, where no flip helps,
+  // goes onto one of the crease's ends).
+  double reach() const { return flat_in_doubles_ ? 2 * epsilon_ : epsilon_; }
+
   // Collapses the edge from corner k of t onto one of its ends; if `flat`, only where no other triangle
-  // leaves its plane by epsilon or more.
+  // leaves its plane by reach() or more.
   bool collapse(std::uint32_t t, int k, bool flat) {
     const std::optional<Wing> wing = wingOf(t, k);
     if (!wing) return false;
     const auto [a, b, c, u, d] = *wing;
     if (c == d) return false;
-    // Link condition: the ends share no neighbours but the two opposite corners.
-    const std::vector<std::uint32_t> na = neighbours(a), nb = neighbours(b);
-    std::vector<std::uint32_t> common;
-    std::set_intersection(na.begin(), na.end(), nb.begin(), nb.end(), std::back_inserter(common));
-    if (common.size() != 2) return false;
     // The joined vertex needs three triangles at least, or the mesh folds onto itself.
     if (trianglesAt(a).size() + trianglesAt(b).size() < 7) return false;
     const double keep_a = moveCost(b, a, t, u), keep_b = moveCost(a, b, t, u);
     if (keep_a < 0 && keep_b < 0) return false;
     const bool into_a = keep_a >= 0 && (keep_b < 0 || keep_a <= keep_b);
-    if (flat && (into_a ? keep_a : keep_b) >= epsilon_) return false;
+    if (flat && (into_a ? keep_a : keep_b) >= reach()) return false;
     const std::uint32_t keep = into_a ? a : b, gone = into_a ? b : a;
+    // Link condition: the ends share no neighbours but the two opposite corners. Where they share more, two
+    // sheets of the surface meet at the joined vertex and along its edges to those: their ends are split
+    // between the sheets.
+    const std::vector<std::uint32_t> na = neighbours(a), nb = neighbours(b);
+    std::vector<std::uint32_t> common;
+    std::set_intersection(na.begin(), na.end(), nb.begin(), nb.end(), std::back_inserter(common));
+    const std::size_t vertices = m_.vertices.size();
+    journal_.clear();
+    save(t);
+    save(u);
     alive_[t] = alive_[u] = 0;
     for (std::uint32_t x : trianglesAt(gone)) {
+      save(x);
       for (std::uint32_t& w : m_.triangles[x]) {
         if (w == gone) w = keep;
       }
       around_[keep].push_back(x);
     }
     around_[gone].clear();
-    return true;
+    if (common.size() == 2) return true;
+    common.push_back(keep);
+    if (separateSheets(common)) return true;
+    undo(vertices);
+    return false;
   }
 
   // Flips the edge from corner k of t (its longest) to join t's third corner with the opposite triangle's.
@@ -292,14 +396,19 @@ class Repair {
     const std::optional<Wing> wing = wingOf(t, k);
     if (!wing) return false;
     const auto [a, b, c, u, d] = *wing;
-    if (c == d || running(c, d) >= 0 || running(d, c) >= 0) return false;
+    if (c == d) return false;
     const Triangle first{c, a, d}, second{d, b, c};
+    // A fold: c and d are joined already, by another sheet of the surface that touches this one along c-d.
+    // The flip doubles that edge, and its ends are split between the two sheets.
+    const bool fold = running(c, d) >= 0;
     const double t_height = heightIn(m_.vertices, m_.triangles[t]);
     if (heightIn(m_.vertices, m_.triangles[u]) < epsilon_) {
       // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
-      // no flip is ever undone), which the triangles beyond can take next, or which is collapsed.
+      // no flip is ever undone), which the triangles beyond can take next, or which is collapsed; and only
+      // where the new pair are slivers too (a cap's flip would undo it otherwise).
       if (t_height >= epsilon_) return false;
       if (length(m_.vertices[d] - m_.vertices[c]) >= length(m_.vertices[b] - m_.vertices[a])) return false;
+      if (heightIn(m_.vertices, first) >= epsilon_ || heightIn(m_.vertices, second) >= epsilon_) return false;
     } else {
       // A cap only once rounded may stand up to float32's spacing: the flip must not move the surface in
       // doubles by epsilon or more.
@@ -315,16 +424,34 @@ class Repair {
         if (dot(normalIn(*view, first), reference) <= 0 || dot(normalIn(*view, second), reference) <= 0) return false;
       }
       if (std::min(heightOf(first), heightOf(second)) <= height(t)) return false;
+      // A cap only once rounded leaves no triangle of no area in doubles (which a flip in doubles would undo).
+      if (!flat_in_doubles_ && (lowIn(m_.vertices, first, epsilon_) || lowIn(m_.vertices, second, epsilon_))) return false;
     }
+    const std::size_t vertices = m_.vertices.size();
+    journal_.clear();
+    save(t);
+    save(u);
     m_.triangles[t] = first;
     m_.triangles[u] = second;
     // The new pair covers the opposite triangle's place; t had no area to give.
     m_.face[t] = m_.face[u];
     around_[c].push_back(u);
     around_[d].push_back(t);
+    if (fold && !separateSheets({d, c})) {
+      undo(vertices);
+      return false;
+    }
     return true;
   }
 
+  struct Saved {
+    std::uint32_t triangle;
+    Triangle corners;
+    std::uint32_t face;
+    char alive;
+  };
+  bool flat_in_doubles_ = false;  // whether the triangle being mended is low in doubles
+  std::vector<Saved> journal_;  // the triangles the current step changed, as they were
   Mesh& m_;
   double epsilon_;
   std::vector<Vec3> rounded_;  // the corners rounded to float32, or none when only doubles count
