@@ -27,11 +27,8 @@ const std::uint64_t kFound[] = {
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
     {128, "zero-area"},
-    {365, "zero-area"},
-    {615, "zero-area"},
     {779, "zero-area-float32"},
     {1401, "zero-area"},
-    {1420, "zero-area"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.
