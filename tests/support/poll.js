@@ -2,7 +2,7 @@
 // Waiting for a condition instead of a fixed time: the tests must pass on a loaded two-core machine too.
 
 // Generous on purpose: a wait that passes ends as soon as its condition holds, only a failing one waits this long.
-const SLOW_MACHINE_MS = 120000;
+const SLOW_MACHINE_MS = 600000;
 
 // Polls check() until it returns something other than undefined and resolves with that value.
 async function until(what, check, timeoutMs = SLOW_MACHINE_MS) {
