@@ -85,6 +85,22 @@ async function openPage(file, { beforeScripts } = {}) {
   return { page, logs };
 }
 
+// Waits until the view got count objects; a timeout names what the view and the worker pool had come to.
+async function waitForShown(page, logs, count) {
+  try {
+    await page.waitForFunction((n) => window.__shown.length === n, count);
+  } catch (error) {
+    const state = await page.evaluate(() => ({
+      shown: window.__shown.map((s) => s.id),
+      errors: window.__errors,
+      sent: window.__sent.map((m) => m.vid),
+      workers: window.__workers.length,
+      inFlight: Array.from(window.RAMU3D.async.viewQueue.inFlight),
+    }));
+    throw new Error(`${error.message}\nview: ${JSON.stringify(state)}\nconsole:\n${logs.join('\n')}`);
+  }
+}
+
 test('the real worker builds a document and hands each object to the view', async () => {
   const file = {
     name: 'Teil',
@@ -97,7 +113,7 @@ test('the real worker builds a document and hands each object to the view', asyn
   };
   const { page, logs } = await openPage(file);
   await page.evaluate((doc) => window.RAMU3D.csg.generateAll(doc), file);
-  await page.waitForFunction(() => window.__shown.length === 3);
+  await waitForShown(page, logs, 3);
   const state = await page.evaluate(() => ({ shown: window.__shown, workers: window.__workers.length, inFlight: window.RAMU3D.async.viewQueue.inFlight.size }));
   assert.deepStrictEqual(state.shown.map((s) => [s.id, s.opacity]).sort(), [['a', 1], ['s', 1], ['u', 1]]);
   assert.ok(state.shown.every((s) => s.triangles >= 12));
@@ -133,7 +149,7 @@ test('the worker is replaced after 10 results', async () => {
   const file = { name: 'Reihe', objects: Array.from({ length: 11 }, (_, i) => cube(`c${i}`, 3 * i)) };
   const { page, logs } = await openPage(file);
   await page.evaluate((doc) => doc.objects.forEach((o) => window.RAMU3D.async.requestView(doc, o.vid, 16)), file);
-  await page.waitForFunction(() => window.__shown.length === 11);
+  await waitForShown(page, logs, 11);
   assert.strictEqual(await page.evaluate(() => window.__workers.length), 2);
   const recycles = logs.filter((line) => line.includes('CSG Worker recycelt'));
   assert.deepStrictEqual(recycles, ['info [RAMU3D.async] CSG Worker recycelt (periodic) - Speicher freigegeben.']);
@@ -166,7 +182,7 @@ test('without a required script block every request is built in the page', async
   const { page, logs } = await openPage(file);
   await page.evaluate(() => document.getElementById('parameter').removeAttribute('id'));
   await page.evaluate((doc) => window.RAMU3D.async.requestView(doc, 'a', 32), file);
-  await page.waitForFunction(() => window.__shown.length === 1);
+  await waitForShown(page, logs, 1);
   assert.strictEqual(await page.evaluate(() => window.__workers.length), 0);
   assert.ok(logs.includes('warning CSG Script tags not found - using sync fallback'));
   await page.close();
