@@ -40,20 +40,34 @@ boolean::Mesh roundedToFloat(const SolidData& data) {
   m.face.resize(m.triangles.size());
   std::iota(m.face.begin(), m.face.end(), 0u);
   // The tolerance follows the solid's size in doubles: a solid float32 rounds onto a single point has none.
-  Box3 box{data.vertices.front(), data.vertices.front()};
-  for (const Vec3& p : data.vertices) box = boolean::merged(box, {p, p});
-  const Vec3 d{box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
-  const double tolerance = 1e-9 * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  const double tolerance = 1e-9 * boolean::diagonal(data.vertices);
   if (!boolean::removeDegenerates(m, tolerance)) return m;
   // What is left float32 cannot carry, and may go: corners it puts on one point are one; triangles lower and
   // edges shorter than its step at the farthest coordinate are mended on that scale; parts whose sides lie
   // closer than two such steps (a volume of at most one step over their surface) go whole.
   boolean::weldCoincidentCorners(m);
-  const double far = std::max({std::abs(box.min.x), std::abs(box.min.y), std::abs(box.min.z), std::abs(box.max.x),
-                               std::abs(box.max.y), std::abs(box.max.z)});
-  const double step = std::ldexp(far, -23);
+  const double step = std::ldexp(boolean::largestCoordinate(data.vertices), -23);
   boolean::removeDegenerates(m, std::max(tolerance, step), false, 2 * step);
   return m;
+}
+
+// Each part was cleaned of triangles of no area against its own size; side by side they are judged against
+// the whole's, as a boolean's result is against its operands', also on their corners rounded to float32.
+void removeDegenerates(SolidData& data) {
+  boolean::Mesh m{data.vertices, data.triangles, std::vector<std::uint32_t>(data.triangles.size())};
+  std::iota(m.face.begin(), m.face.end(), 0u);
+  boolean::removeDegenerates(m, 1e-9 * boolean::diagonal(data.vertices), true);
+  // Each triangle left keeps the face and colour of the triangle whose place it took.
+  std::vector<std::uint32_t> faces;
+  std::vector<Rgb> colours;
+  for (std::uint32_t from : m.face) {
+    if (!data.faces.empty()) faces.push_back(data.faces[from]);
+    if (!data.face_colors.empty()) colours.push_back(data.face_colors[from]);
+  }
+  data.vertices = std::move(m.vertices);
+  data.triangles = std::move(m.triangles);
+  data.faces = std::move(faces);
+  data.face_colors = std::move(colours);
 }
 
 // Solids whose boxes do not touch one another: their union is all the meshes side by side.
@@ -77,6 +91,7 @@ Solid concatenate(const std::vector<Solid>& parts) {
     }
   }
   if (!faces) out.faces.clear();
+  removeDegenerates(out);
   return makeSolid(std::move(out));
 }
 

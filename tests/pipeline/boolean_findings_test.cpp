@@ -27,7 +27,6 @@ const std::uint64_t kFound[] = {
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
     {128, "zero-area"},
-    {779, "zero-area-float32"},
     {1401, "zero-area"},
 };
 

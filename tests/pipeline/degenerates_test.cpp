@@ -393,6 +393,11 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
       {"three-sided prisms turned by steps", fan(wedge, 14.008191943752752, 4, 1.4227309807084701e-06), std::nan("")},
       {"six-sided prisms turned by steps", fan(hexagon, 19.5090376789157, 3, 1.5821422017255731e-07), std::nan("")},
       {"boxes turned by steps", fan(box, 6.484971473811628, 9, 3.0705799415037024e-07), std::nan("")},
+      // Apart from the prism, so the union is the two side by side, judged against the size of both.
+      {"boxes turned by steps beside a prism",
+       Solid::extrude(kernel::Profile::polygon({{0, 0}, {5, 0}, {0, 20}}), 5.7872174297697176)
+           .unite(fan(box, 6.484971473811628, 9, 3.0705799415037024e-07)),
+       std::nan("")},
       {"ball less its copy moved", ball.difference(ball.translated({e, 0, e})), std::nan("")},
   };
   for (const Near& c : cases) {

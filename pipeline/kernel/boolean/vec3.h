@@ -40,6 +40,17 @@ inline double largestExtent(const std::vector<Vec3>& points) {
   return std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
 }
 
+// The diagonal of the points' box (0 for none): the scale of a result's tolerances.
+inline double diagonal(const std::vector<Vec3>& points) {
+  if (points.empty()) return 0;
+  Vec3 lo = points.front(), hi = points.front();
+  for (const Vec3& p : points) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  return length(hi - lo);
+}
+
 // How far rounding may move a point computed among points no farther from the origin than `size` (the
 // operands' largest coordinate in the frame the boolean works in): a small multiple of the last digits of
 // the model's size, the same for every corner.
