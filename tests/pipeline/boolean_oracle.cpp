@@ -1,39 +1,23 @@
 // The only test unit that includes the corefinement code: it takes about a minute to compile.
 #include "boolean_oracle.h"
+#include "boolean_oracle_exact.h"
 
-#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
-#include <CGAL/Surface_mesh.h>
 #include <CGAL/intersections.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <stdexcept>
 #include <utility>
 
 namespace boolean_oracle {
 namespace {
 
 namespace PMP = CGAL::Polygon_mesh_processing;
-using K = CGAL::Exact_predicates_exact_constructions_kernel;
-using Exact = CGAL::Surface_mesh<K::Point_3>;
 using kernel::boolean::Op;
-
-Exact exact(const kernel::boolean::Mesh& m) {
-  Exact out;
-  std::vector<Exact::Vertex_index> handles;
-  for (const kernel::Vec3& p : m.vertices) handles.push_back(out.add_vertex(K::Point_3(p.x, p.y, p.z)));
-  for (const kernel::Triangle& t : m.triangles) {
-    if (out.add_face(handles[t[0]], handles[t[1]], handles[t[2]]) == Exact::null_face()) {
-      throw std::runtime_error("oracle operand is not a valid closed mesh");
-    }
-  }
-  return out;
-}
 
 bool combine(Exact& a, Exact& b, Op op, Exact& result) {
   switch (op) {
@@ -47,49 +31,18 @@ bool combine(Exact& a, Exact& b, Op op, Exact& result) {
   return false;
 }
 
-// The operands combined pairwise as a balanced tree: the exact corners of a result computed from results
-// grow with each level, so a chain of n would cost exponentially more than log n levels. False when a step
-// has no manifold result.
-bool reduce(std::vector<Exact> parts, Op op, Exact& out) {
-  while (parts.size() > 1) {
-    std::vector<Exact> next;
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-      Exact result;
-      if (!combine(parts[i], parts[i + 1], op, result)) return false;
-      next.push_back(std::move(result));
-    }
-    if (parts.size() % 2) next.push_back(std::move(parts.back()));
-    parts = std::move(next);
-  }
-  out = std::move(parts[0]);
-  return true;
-}
-
 double volumeOf(const Exact& m) { return m.is_empty() ? 0.0 : CGAL::to_double(PMP::volume(m)); }
 
 }  // namespace
 
 double volume(const kernel::boolean::Mesh& a, const kernel::boolean::Mesh& b, Op op) {
-  Exact ea = exact(a), eb = exact(b), result;
+  Exact ea = exactMesh(a), eb = exactMesh(b), result;
   if (!combine(ea, eb, op, result)) return std::numeric_limits<double>::quiet_NaN();
   return volumeOf(result);
 }
 
-double volume(const std::vector<kernel::boolean::Mesh>& operands, Op op) {
-  if (operands.empty()) return 0;
-  std::vector<Exact> rest;
-  for (std::size_t i = 1; i < operands.size(); ++i) rest.push_back(exact(operands[i]));
-  if (rest.empty()) return volumeOf(exact(operands[0]));
-  // a - b - c - ... is a - (b + c + ...); unions and intersections group freely.
-  Exact first = exact(operands[0]), tools, result;
-  const bool ok = op == Op::Difference
-                      ? reduce(std::move(rest), Op::Union, tools) && combine(first, tools, op, result)
-                      : (rest.insert(rest.begin(), std::move(first)), reduce(std::move(rest), op, result));
-  return ok ? volumeOf(result) : std::numeric_limits<double>::quiet_NaN();
-}
-
 double selfCrossingDepth(const kernel::boolean::Mesh& mesh) {
-  const Exact m = exact(mesh);
+  const Exact m = exactMesh(mesh);
   std::vector<std::pair<Exact::Face_index, Exact::Face_index>> pairs;
   PMP::self_intersections(m, std::back_inserter(pairs));
   if (pairs.empty()) return -1;

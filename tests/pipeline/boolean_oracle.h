@@ -9,8 +9,8 @@ namespace boolean_oracle {
 // The result's volume, or NaN when corefinement finds no manifold result.
 double volume(const kernel::boolean::Mesh& a, const kernel::boolean::Mesh& b, kernel::boolean::Op op);
 
-// The first operand combined with each of the others in turn, in exact numbers all the way; NaN when a step
-// finds no manifold result.
+// The first operand combined with each of the others in turn, exactly: two by corefinement (NaN when it finds
+// no manifold result), more by cutting each operand's faces along the others.
 double volume(const std::vector<kernel::boolean::Mesh>& operands, kernel::boolean::Op op);
 
 // How deep a closed mesh crosses itself, decided exactly: -1 when no two triangles meet anywhere but along the
