@@ -29,7 +29,6 @@ const std::uint64_t kFound[] = {
 const std::map<std::uint64_t, std::string> kPending = {
     {128, "zero-area"},
     {779, "zero-area-float32"},
-    {1401, "zero-area"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.
