@@ -383,6 +383,7 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
   const Solid hexagon = Solid::cylinder(17.898838773928357, 10, 10, 6);
   const Solid box = Solid::cube({9.273989307524575, 6.1452460594400407, 5});
   const Solid ball = Solid::sphere(6.5178952721872854, 12);
+  const Solid cone = Solid::cylinder(7.7731757634577487, 6.6470478007434597, 0, 24);
   const double e = 1.3343834442903291e-08;
   const std::vector<Near> cases = {
       {"cube and its copy moved", wide.unite(wide.translated({0, dy, 0})), 5 * 10 * (10 + dy)},
@@ -398,6 +399,8 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
        Solid::extrude(kernel::Profile::polygon({{0, 0}, {5, 0}, {0, 20}}), 5.7872174297697176)
            .unite(fan(box, 6.484971473811628, 9, 3.0705799415037024e-07)),
        std::nan("")},
+      // Sides of the copies' sheets meet an edge of the union out of turn about it.
+      {"cones turned by steps about their axis", fan(cone, 0, 8, 3.9697918726415296e-07), std::nan("")},
       {"ball less its copy moved", ball.difference(ball.translated({e, 0, e})), std::nan("")},
   };
   for (const Near& c : cases) {

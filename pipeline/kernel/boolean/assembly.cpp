@@ -3,6 +3,7 @@
 // triangulated again and whole faces are kept or dropped by their winding numbers.
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "kernel/boolean/assembly.h"
 #include "kernel/internal.h"
@@ -262,7 +263,13 @@ double diagonalOf(const Mesh& a, const Mesh& b) {
   return length(all.max - all.min);
 }
 
-Mesh applyInFrame(const Mesh& first, const Mesh& given, Op op) {
+// One way of making the result, and whether a triangle of no area is left in it.
+struct Made {
+  Mesh mesh;
+  bool flat;
+};
+
+Made applyInFrame(const Mesh& first, const Mesh& given, Op op) {
   const double slack = roundingSlack(std::max(largestCoordinate(first.vertices), largestCoordinate(given.vertices)));
   // Where both operands are; moving corners by rounding onto the first's leaves it as it is (it is grown by more).
   const Box3 both = common(first, given);
@@ -304,37 +311,46 @@ Mesh applyInFrame(const Mesh& first, const Mesh& given, Op op) {
     splitTouching(out, itself, 0);
   }
   dropUnusedVertices(out.vertices, out.triangles);
-  removeDegenerates(out, toleranceOf(first, given));
-  return out;
+  const bool flat = removeDegenerates(out, toleranceOf(first, given));
+  return {std::move(out), flat};
 }
 
 // The result, closed whenever one of the ways tried closes it: as given; for a union or intersection with
 // the operands the other way round (the other one grown or shrunk); with the second moved by a small
-// fraction of the tolerance, so that ties rounding decided badly fall apart, either way round.
+// fraction of the tolerance, so that ties rounding decided badly fall apart, either way round. A closed
+// result still holding a triangle of no area is kept only where no other way gives one without.
 Mesh closedResult(const Mesh& first, const Mesh& second, Op op) {
-  Mesh out = applyInFrame(first, second, op);
-  if (isClosedManifold(out)) return out;
+  Made given = applyInFrame(first, second, op);
+  std::optional<Mesh> closed;
+  // Whether `made` is the result; the first closed one is kept, in case none is also without flat triangles.
+  const auto done = [&](Made& made) {
+    if (!isClosedManifold(made.mesh)) return false;
+    if (!made.flat) return true;
+    if (!closed) closed = std::move(made.mesh);
+    return false;
+  };
+  if (done(given)) return std::move(given.mesh);
   // The operands the other way round, the first moved by `by`.
   const auto swapped = [&](Vec3 by) {
-    Mesh result = applyInFrame(second, moved(first, by), op);
+    Made result = applyInFrame(second, moved(first, by), op);
     // Face numbers as if the first had come first.
     const std::uint32_t ofFirst = faceCount(first), ofSecond = faceCount(second);
-    for (std::uint32_t& f : result.face) f = f < ofSecond ? f + ofFirst : f - ofSecond;
+    for (std::uint32_t& f : result.mesh.face) f = f < ofSecond ? f + ofFirst : f - ofSecond;
     return result;
   };
   if (op != Op::Difference) {
-    Mesh result = swapped({0, 0, 0});
-    if (isClosedManifold(result)) return result;
+    Made result = swapped({0, 0, 0});
+    if (done(result)) return std::move(result.mesh);
   }
   const double step = 0.01 * toleranceOf(first, second);
   for (const Vec3 direction : {Vec3{0.5774, 0.5773, 0.5771}, Vec3{-0.4472, 0.7746, -0.4472}}) {
-    Mesh perturbed = applyInFrame(first, moved(second, step * direction), op);
-    if (isClosedManifold(perturbed)) return perturbed;
+    Made perturbed = applyInFrame(first, moved(second, step * direction), op);
+    if (done(perturbed)) return std::move(perturbed.mesh);
     if (op == Op::Difference) continue;
     perturbed = swapped(step * direction);
-    if (isClosedManifold(perturbed)) return perturbed;
+    if (done(perturbed)) return std::move(perturbed.mesh);
   }
-  return out;
+  return closed ? std::move(*closed) : std::move(given.mesh);
 }
 
 }  // namespace

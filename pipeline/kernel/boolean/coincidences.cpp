@@ -241,6 +241,7 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
     return third;
   };
   std::vector<std::pair<double, std::uint32_t>> around;
+  std::vector<std::uint32_t> behind;  // sides run b to a passed and not taken yet
   for (std::size_t i = 0; i < sides.size();) {
     std::size_t j = i;
     while (j < sides.size() && sides[j].key == sides[i].key) ++j;
@@ -261,13 +262,30 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
         around.push_back({std::atan2(dot(off, v), dot(off, u)), c});
       }
       std::sort(around.begin(), around.end());
+      // Turning backwards about the edge from a side run a to b passes through the solid first, to the side
+      // run b to a behind it. Sheets nearly on one another may come out of turn (two sides run one way next
+      // to each other): each side run a to b takes the nearest one behind it not taken yet, as brackets are
+      // matched, going round from where the fewest are open, so that every side finds its partner.
+      const auto forward = [&](std::uint32_t c) { return m.triangles[c / 3][c % 3] == a; };
       const std::size_t n = around.size();
+      std::size_t start = 0;
+      std::ptrdiff_t depth = 0, fewest = 0;
       for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t c = around[k].second;
-        if (m.triangles[c / 3][c % 3] != a) continue;
-        // Turning backwards about the edge from a side run a to b passes through the solid first.
-        const std::uint32_t partner = around[(k + n - 1) % n].second;
-        if (m.triangles[partner / 3][partner % 3] == b) join(c, partner);
+        depth += forward(around[k].second) ? -1 : 1;
+        if (depth < fewest) {
+          fewest = depth;
+          start = k + 1;
+        }
+      }
+      behind.clear();
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t c = around[(start + k) % n].second;
+        if (!forward(c)) {
+          behind.push_back(c);
+        } else if (!behind.empty()) {
+          join(c, behind.back());
+          behind.pop_back();
+        }
       }
     }
     i = j;

@@ -17,6 +17,8 @@ const volumes = {
   'error-radial10-cube-1e-6deg.json': [1000, 1e-6],
   'union-4-boxes-open.payload.json': [963, 1e-9],
   'menger-L3-bars.payload.json': [8000, 1e-9],
+  // the prism less its exact intersection with the thread (corefinement has no manifold difference of the two)
+  'open-prism-minus-thread.json': [33.531097724376778, 1e-6],
 };
 
 // Documents with numbers beyond the bounds of a document: refused with an error naming the object and field.
@@ -34,11 +36,7 @@ const belowTolerance = new Set([
 ]);
 
 // What still fails, and why.
-const flattenedByFloat32 = 'the rounding to float32 sets corners apart by less than its spacing onto one another, '
-  + 'and the removal of triangles of no area cannot collapse all of them (the solid in doubles is closed)';
-const pending = {
-  'open-prism-minus-thread.json': flattenedByFloat32,
-};
+const pending = {};
 
 const payloadsIn = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.json')).sort()
   .map((file) => ({ file, payload: fs.readFileSync(path.join(dir, file), 'utf8') }));
