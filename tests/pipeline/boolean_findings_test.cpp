@@ -23,11 +23,13 @@ const std::uint64_t kFound[] = {
     1386, 1390, 1391, 1392, 1393, 1394, 1397, 1401, 1408, 1409, 1420, 1428, 1454, 1457, 1460, 1462, 1468, 1471,
     1476, 1478, 1496, 1524, 1561, 1581, 1588, 1598, 1599, 1620, 1623, 1626, 1673, 1682, 1691, 1705, 1714, 1723,
     1729, 1742, 1764, 1772, 1797, 1802, 1822, 1827, 1835, 1836, 1841, 1859, 1869, 1873, 1916, 1933, 1943, 1954,
-    1996, 8526};
+    1996, 2549, 4469, 5666, 6965, 8526};
 
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
     {128, "zero-area"},
+    {2549, "self-crossing"},
+    {5666, "self-crossing"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.

@@ -217,6 +217,10 @@ std::vector<Case> cases() {
   c.push_back({"hole_touching_outline_corner", {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0, 0}, {1, 2}, {2, 1}}}});
   c.push_back({"hole_touching_outline_side",
                {{{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}, {{2, 0}, {1, 1}, {2, 2}, {3, 1}}}});
+  // The hole's side from its rightmost corner runs along the outline's (a cut ending on an edge it runs
+  // along): that side tells nothing of where the hole lies.
+  c.push_back({"hole_along_outline_side",
+               {{{0, 0}, {6, 0}, {6, 4}, {4, 4}, {4, 2}, {3, 2}, {3.2, 4}, {0, 4}}, {{3.15, 3.5}, {3.05, 2.5}, {1, 3}}}});
   c.push_back({"two_holes_touching", {{{0, 0}, {6, 0}, {6, 4}, {0, 4}}, {{1, 1}, {1, 3}, {3, 2}}, {{3, 2}, {5, 3}, {5, 1}}}});
   c.push_back({"squares_touching_at_corner", {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1, 1}, {2, 1}, {2, 2}, {1, 2}}}});
   c.push_back({"figure_eight", {{{0, 0}, {-2, 1}, {-2, -1}, {0, 0}, {2, -1}, {2, 1}}}});

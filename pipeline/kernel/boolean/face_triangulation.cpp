@@ -228,10 +228,12 @@ class Clipper {
   }
 
   // Splices the hole (its rightmost node m) into the outline's ring through a bridge: one of no length
-  // where the hole touches the outline, else one from m; false when no outline edge lies to the right of m.
-  bool bridge(std::int32_t m, std::int32_t outline) {
+  // where the hole touches the outline (at a corner, or, with a `margin`, on a side), else one from m; false
+  // when no outline edge lies to the right of m.
+  bool bridge(std::int32_t m, std::int32_t outline, double margin) {
     std::int32_t to = -1;
     std::tie(to, m) = touching(m, outline);
+    if (to < 0 && margin > 0) std::tie(to, m) = onSide(m, outline, margin);
     if (to < 0) to = bridgeTarget(m, outline);
     if (to < 0) return false;
     // outline: ... to, m, (the hole round), m', to', ... with m' and to' copies closing the bridge.
@@ -317,6 +319,37 @@ class Clipper {
       a = nodes_[a].next;
     } while (a != outline);
     return found;
+  }
+
+  // Where a corner of the hole (through node m) lies on a side of the outline, within `margin`: the side
+  // is split there, cutting off a triangle of no area, and the new outline corner and the hole's are
+  // returned; (-1, m) where none does.
+  std::pair<std::int32_t, std::int32_t> onSide(std::int32_t m, std::int32_t outline, double margin) {
+    std::int32_t h = m;
+    do {
+      const Point p = nodes_[h].p;
+      std::int32_t a = outline;
+      do {
+        const std::int32_t b = nodes_[a].next;
+        const Point pa = nodes_[a].p, pb = nodes_[b].p;
+        const bool between = (p.x - pa.x) * (pb.x - pa.x) + (p.y - pa.y) * (pb.y - pa.y) > 0 &&
+                             (p.x - pb.x) * (pa.x - pb.x) + (p.y - pb.y) * (pa.y - pb.y) > 0;
+        if (between && !(p == pa) && !(p == pb) && std::abs(cross(pa, pb, p)) <= margin * distance(pa, pb)) {
+          out_.push_back({nodes_[a].vertex, nodes_[b].vertex, nodes_[h].vertex});
+          const auto x = static_cast<std::int32_t>(nodes_.size());
+          Node corner = nodes_[h];
+          corner.prev = a;
+          corner.next = b;
+          nodes_.push_back(corner);
+          nodes_[a].next = x;
+          nodes_[b].prev = x;
+          return {x, h};
+        }
+        a = b;
+      } while (a != outline);
+      h = nodes_[h].next;
+    } while (h != m);
+    return {-1, m};
   }
 
   // The outline node that m sees first along +x (after Eberly's ear-clipping notes): the nearer end of the
@@ -563,13 +596,42 @@ bool cancelOut(const std::vector<std::vector<std::uint32_t>>& loops, const std::
   return largest > tolerance && std::abs(total) <= tolerance;
 }
 
-bool contains(const std::vector<std::uint32_t>& loop, const std::vector<Point>& points, Point q) {
+// Whether q lies inside the loop; `on_side` tells whether it lies on one of the loop's sides, within
+// `margin`, where the answer means nothing.
+bool contains(const std::vector<std::uint32_t>& loop, const std::vector<Point>& points, Point q, double margin,
+              bool& on_side) {
   bool inside = false;
+  on_side = false;
   for (std::size_t i = 0; i < loop.size(); ++i) {
     const Point a = points[loop[i]], b = points[loop[(i + 1) % loop.size()]];
     if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    const bool within = q.x >= std::min(a.x, b.x) - margin && q.x <= std::max(a.x, b.x) + margin &&
+                        q.y >= std::min(a.y, b.y) - margin && q.y <= std::max(a.y, b.y) + margin;
+    if (within && std::abs(cross(a, b, q)) <= margin * distance(a, b)) on_side = true;
   }
   return inside;
+}
+
+// How far off its sides rounding may move points of a loop with this box.
+double sideMargin(const Box& box) { return kFlat * distance(box.lo, box.hi); }
+
+// Whether the hole (a loop) lies inside the outline, tested at the middles of its sides from its k-th on:
+// the first middle off the outline's sides tells (a hole may touch its outline at corners, and run along
+// its sides where a cut ends on an edge it runs along); `along` tells whether one was on a side.
+bool holds(const std::vector<std::uint32_t>& outline, const Box& box, const std::vector<std::uint32_t>& hole,
+           std::size_t k, const std::vector<Point>& points, bool& along) {
+  const double margin = sideMargin(box);
+  bool first = false;
+  for (std::size_t i = 0; i < hole.size(); ++i) {
+    const Point a = points[hole[(k + i) % hole.size()]], b = points[hole[(k + i + 1) % hole.size()]];
+    const Point probe{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    bool on_side = false;
+    const bool inside = contains(outline, points, probe, margin, on_side);
+    along = along || on_side;
+    if (!on_side) return inside;
+    if (i == 0) first = inside;
+  }
+  return first;
 }
 
 }  // namespace
@@ -622,36 +684,38 @@ std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const s
   std::vector<std::int32_t> ring(loops.size());
   for (std::size_t i = 0; i < loops.size(); ++i) ring[i] = clipper.addRing(loops[i], ids, points);
 
-  // Each hole goes into the smallest outline around it, tested at the middle of one of its edges (its
-  // corners may lie on the outline it touches); holes bridge in from right to left so that each bridge runs
-  // to a part of the outline already joined.
-  std::vector<std::vector<std::int32_t>> holes_of(loops.size());
+  // Each hole goes into the smallest outline around it; holes bridge in from right to left so that each
+  // bridge runs to a part of the outline already joined.
+  std::vector<std::vector<std::pair<std::int32_t, bool>>> holes_of(loops.size());  // rightmost node, along a side
   std::vector<std::int32_t> alone;
   for (std::size_t h : holes) {
     const std::int32_t m = clipper.rightmost(ring[h]);
-    const Point a = clipper.node(m).p, b = clipper.node(clipper.node(m).next).p;
-    const Point probe{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const auto k = static_cast<std::size_t>(m - ring[h]);  // the ring's nodes follow its loop
+    const Point p = clipper.node(m).p;
     std::int64_t owner = -1;
+    bool along_owner = false;
     for (std::size_t o : outlines) {
       const Box& box = boxes[o];
-      if (probe.x < box.lo.x || probe.x > box.hi.x || probe.y < box.lo.y || probe.y > box.hi.y) continue;
-      if ((owner < 0 || areas[o] < areas[owner]) && contains(loops[o], points, probe)) {
+      if (p.x < box.lo.x || p.x > box.hi.x || p.y < box.lo.y || p.y > box.hi.y) continue;
+      bool along = false;
+      if ((owner < 0 || areas[o] < areas[owner]) && holds(loops[o], box, loops[h], k, points, along)) {
         owner = static_cast<std::int64_t>(o);
+        along_owner = along;
       }
     }
     if (owner < 0) {
       alone.push_back(ring[h]);
     } else {
-      holes_of[owner].push_back(m);
+      holes_of[owner].push_back({m, along_owner});
     }
   }
   for (std::size_t o : outlines) {
-    std::vector<std::int32_t>& hs = holes_of[o];
-    std::sort(hs.begin(), hs.end(), [&](std::int32_t a, std::int32_t b) {
-      return clipper.node(a).p.x > clipper.node(b).p.x;
+    auto& hs = holes_of[o];
+    std::sort(hs.begin(), hs.end(), [&](const auto& a, const auto& b) {
+      return clipper.node(a.first).p.x > clipper.node(b.first).p.x;
     });
-    for (std::int32_t m : hs) {
-      if (!clipper.bridge(m, ring[o])) alone.push_back(m);
+    for (const auto& [m, along] : hs) {
+      if (!clipper.bridge(m, ring[o], along ? sideMargin(boxes[o]) : 0)) alone.push_back(m);
     }
     clipper.triangulate(ring[o]);
   }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+
 namespace kernel::boolean {
 namespace {
 
@@ -22,6 +24,16 @@ template <std::size_t N>
 bool secondBelow(double q, double p, const std::array<double, N>& d) { return !firstBelow(p, q, d); }
 
 double clamped(double t) { return std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.5; }
+
+// Where p's shadow lies against the line through the shadow of the edge from s to t (not upright), decided
+// exactly: -1 below, +1 above, 0 on it. Interpolating the edge's height at p would err by an ulp, which a
+// shadow passing within an ulp of a corner's turns into a crossing that is not there.
+int sideOfShadow(Vec3 p, Vec3 s, Vec3 t) {
+  using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+  const CGAL::Orientation turn = CGAL::orientation(K::Point_2(s.x, s.y), K::Point_2(t.x, t.y), K::Point_2(p.x, p.y));
+  if (turn == CGAL::COLLINEAR) return 0;
+  return (turn == CGAL::LEFT_TURN) == (s.x < t.x) ? 1 : -1;
+}
 double finite(double d) { return std::isfinite(d) ? d : 0; }
 
 // The changes of the height of a point of the first operand over a plane of the second with normal n (or of
@@ -86,10 +98,12 @@ int Predicates::rayToEdgeOfFirst(std::uint32_t v, std::uint32_t e) const {
   const double ds = vertexShift(edge[0]).x, dt = vertexShift(edge[1]).x;
   const bool upright = s.x == t.x;
   const double f = upright ? clamped(ds / (ds - dt)) : clamped((p.x - s.x) / (t.x - s.x));
-  const double y = s.y + f * (t.y - s.y);
   const Vec3 d = edgeShift(e, f);
   const double slope = upright ? 0 : finite((t.y - s.y) / (t.x - s.x));
-  return secondBelow(p.y, y, std::array{d.y - slope * d.x, -slope, 1.0}) ? x : 0;
+  const std::array changes{d.y - slope * d.x, -slope, 1.0};
+  if (upright) return secondBelow(p.y, s.y + f * (t.y - s.y), changes) ? x : 0;
+  const int side = sideOfShadow(p, s, t);
+  return (side != 0 ? side < 0 : secondBelow(0.0, 0.0, changes)) ? x : 0;
 }
 
 int Predicates::rayToTriangleOfSecond(std::uint32_t v, std::uint32_t t) const {
