@@ -80,7 +80,9 @@ async function openPage(file, { beforeScripts } = {}) {
   // The built-in engine alone: without its files the engine add-on gives up and leaves the core's functions.
   await page.route('**/addons/VER_aviradazuruv/js/**', (route) => route.abort());
   await page.goto(`${server.url}/index.html`);
-  await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status === 'failed');
+  // The page starts once its language file is fetched, which may be after the load event and after the
+  // add-on gave up; its start sets the open tab, so the test's view and document go in after it.
+  await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status === 'failed' && window.RAMU3D.tabs && RAMU3D.tabs.tab1);
   await page.evaluate(installView, file);
   return { page, logs };
 }
