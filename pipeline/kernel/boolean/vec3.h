@@ -29,26 +29,27 @@ inline double largestCoordinate(const std::vector<Vec3>& points) {
   return size;
 }
 
+// The box round the points (a point at the origin for none).
+inline Box3 boxAround(const std::vector<Vec3>& points) {
+  if (points.empty()) return {};
+  Box3 box{points.front(), points.front()};
+  for (const Vec3& p : points) {
+    box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
+    box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
+  }
+  return box;
+}
+
 // The largest side of the points' box (0 for none): the size of a model wherever it lies.
 inline double largestExtent(const std::vector<Vec3>& points) {
-  if (points.empty()) return 0;
-  Vec3 lo = points.front(), hi = points.front();
-  for (const Vec3& p : points) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-  }
-  return std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+  const Box3 box = boxAround(points);
+  return std::max({box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z});
 }
 
 // The diagonal of the points' box (0 for none): the scale of a result's tolerances.
 inline double diagonal(const std::vector<Vec3>& points) {
-  if (points.empty()) return 0;
-  Vec3 lo = points.front(), hi = points.front();
-  for (const Vec3& p : points) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-  }
-  return length(hi - lo);
+  const Box3 box = boxAround(points);
+  return length(box.max - box.min);
 }
 
 // How far rounding may move a point computed among points no farther from the origin than `size` (the
