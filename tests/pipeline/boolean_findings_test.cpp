@@ -32,7 +32,6 @@ const std::map<std::uint64_t, std::string> kPending = {
     {2004, "zero-area-float32"},
     {2549, "self-crossing"},
     {2616, "self-crossing"},
-    {5070, "zero-area"},
     {5077, "self-crossing"},
     {5666, "self-crossing"},
     {5757, "zero-area"},

@@ -315,16 +315,35 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op) {
   return {std::move(out), flat};
 }
 
+// Where a result made in the boolean's frame goes: moved back by `origin`, and cleaned there of the triangles
+// of no area that the way back or the reply's float32 leave, judged against the operands' box diagonal.
+struct Reply {
+  Vec3 origin;
+  double diagonal;
+};
+
+// Makes `made` the result as the reply carries it; it is flat also where a triangle of no area in doubles
+// is left.
+void finish(Made& made, const Reply& reply) {
+  Mesh& out = made.mesh;
+  if (reply.origin.x != 0 || reply.origin.y != 0 || reply.origin.z != 0) out = moved(out, reply.origin);
+  const double epsilon = 1e-9 * reply.diagonal;
+  if (removeDegenerates(out, epsilon, true) && !made.flat) made.flat = holdsFlat(out, epsilon);
+}
+
 // The result, closed whenever one of the ways tried closes it: as given; for a union or intersection with
 // the operands the other way round (the other one grown or shrunk); with the second moved by a small
 // fraction of the tolerance, so that ties rounding decided badly fall apart, either way round. A closed
-// result still holding a triangle of no area is kept only where no other way gives one without.
-Mesh closedResult(const Mesh& first, const Mesh& second, Op op) {
+// result still holding a triangle of no area, before or after it is finished for the reply, is kept only
+// where no other way gives one without. The result comes finished.
+Mesh closedResult(const Mesh& first, const Mesh& second, Op op, const Reply& reply) {
   Made given = applyInFrame(first, second, op);
   std::optional<Mesh> closed;
-  // Whether `made` is the result; the first closed one is kept, in case none is also without flat triangles.
+  // Whether `made` is the result, finished if it is closed; the first closed one is kept, in case none is
+  // also without flat triangles.
   const auto done = [&](Made& made) {
     if (!isClosedManifold(made.mesh)) return false;
+    finish(made, reply);
     if (!made.flat) return true;
     if (!closed) closed = std::move(made.mesh);
     return false;
@@ -350,24 +369,20 @@ Mesh closedResult(const Mesh& first, const Mesh& second, Op op) {
     perturbed = swapped(step * direction);
     if (done(perturbed)) return std::move(perturbed.mesh);
   }
-  return closed ? std::move(*closed) : std::move(given.mesh);
+  if (closed) return std::move(*closed);
+  // Not closed, so not finished yet.
+  finish(given, reply);
+  return std::move(given.mesh);
 }
 
 }  // namespace
 
 Mesh apply(const Mesh& first, const Mesh& second, Op op) {
   const Vec3 origin = frameOrigin(first, second);
-  Mesh out;
-  if (origin.x == 0 && origin.y == 0 && origin.z == 0) {
-    out = closedResult(first, second, op);
-  } else {
-    const Vec3 back{-origin.x, -origin.y, -origin.z};
-    out = moved(closedResult(moved(first, back), moved(second, back), op), origin);
-  }
-  // Corners the way back rounded onto one another, or that the reply's float32 rounds onto one another,
-  // leave triangles of no area: judged against the operands' size.
-  removeDegenerates(out, 1e-9 * diagonalOf(first, second), true);
-  return out;
+  const Reply reply{origin, diagonalOf(first, second)};
+  if (origin.x == 0 && origin.y == 0 && origin.z == 0) return closedResult(first, second, op, reply);
+  const Vec3 back{-origin.x, -origin.y, -origin.z};
+  return closedResult(moved(first, back), moved(second, back), op, reply);
 }
 
 }  // namespace kernel::boolean

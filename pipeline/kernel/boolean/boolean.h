@@ -77,6 +77,9 @@ std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const st
 // average (at least epsilon) goes as a whole. Returns whether a triangle lower than `epsilon` is left.
 bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float = false, double thin = 0);
 
+// Whether a triangle of the mesh is lower than `epsilon` over its longest side.
+bool holdsFlat(const Mesh& mesh, double epsilon);
+
 // Drops every part (triangles joined by corners) that holds a triangle `low` says is of no area and whose
 // volume is under `thickness` over half its area; returns whether it dropped any. Vertices no longer used
 // are dropped, the rest renumbered in order of first use.

@@ -461,6 +461,11 @@ class Repair {
 
 }  // namespace
 
+bool holdsFlat(const Mesh& mesh, double epsilon) {
+  return std::any_of(mesh.triangles.begin(), mesh.triangles.end(),
+                     [&](const Triangle& t) { return lowIn(mesh.vertices, t, epsilon); });
+}
+
 bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float, double thin) {
   std::vector<Vec3> rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
   const auto low = [&](const Triangle& t) {
