@@ -39,9 +39,7 @@ const std::map<std::uint64_t, std::string> kPending = {
     {6523, "self-crossing"},
     {6562, "zero-area"},
     {7632, "zero-area"},
-    {8305, "zero-area"},
     {8496, "self-crossing"},
-    {9079, "zero-area"},
     {9282, "self-crossing"},
 };
 

@@ -118,10 +118,10 @@ class Repair {
     return lowest;
   }
   double height(std::uint32_t t) const { return heightOf(m_.triangles[t]); }
-  bool low(std::uint32_t t) const {
-    const Triangle& tri = m_.triangles[t];
+  bool lowTriangle(const Triangle& tri) const {
     return lowIn(m_.vertices, tri, epsilon_) || (!rounded_.empty() && lowIn(rounded_, tri, epsilon_));
   }
+  bool low(std::uint32_t t) const { return lowTriangle(m_.triangles[t]); }
 
   // The triangle running the edge from `from` to `to`, if any.
   std::int64_t running(std::uint32_t from, std::uint32_t to) const {
@@ -391,6 +391,16 @@ class Repair {
     return false;
   }
 
+  // Whether neither triangle is low in any view and, in each, they face the same way.
+  bool standsFlat(const Triangle& first, const Triangle& second) const {
+    if (lowTriangle(first) || lowTriangle(second)) return false;
+    for (const std::vector<Vec3>* view : std::array<const std::vector<Vec3>*, 2>{&m_.vertices, &rounded_}) {
+      if (view->empty()) continue;
+      if (dot(normalIn(*view, first), normalIn(*view, second)) <= 0) return false;
+    }
+    return true;
+  }
+
   // Flips the edge from corner k of t (its longest) to join t's third corner with the opposite triangle's.
   bool flip(std::uint32_t t, int k) {
     const std::optional<Wing> wing = wingOf(t, k);
@@ -405,10 +415,12 @@ class Repair {
     if (heightIn(m_.vertices, m_.triangles[u]) < epsilon_) {
       // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
       // no flip is ever undone), which the triangles beyond can take next, or which is collapsed; and only
-      // where the new pair are slivers too (a cap's flip would undo it otherwise).
+      // where the new pair are slivers too (a cap's flip would undo it otherwise), or stand in every view
+      // and face one way (a ridge thinner than epsilon laid flat).
       if (t_height >= epsilon_) return false;
       if (length(m_.vertices[d] - m_.vertices[c]) >= length(m_.vertices[b] - m_.vertices[a])) return false;
-      if (heightIn(m_.vertices, first) >= epsilon_ || heightIn(m_.vertices, second) >= epsilon_) return false;
+      const bool slivers = heightIn(m_.vertices, first) < epsilon_ && heightIn(m_.vertices, second) < epsilon_;
+      if (!slivers && !standsFlat(first, second)) return false;
     } else {
       // A cap only once rounded may stand up to float32's spacing: the flip must not move the surface in
       // doubles by epsilon or more.
