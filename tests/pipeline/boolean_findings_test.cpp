@@ -38,7 +38,6 @@ const std::map<std::uint64_t, std::string> kPending = {
     {5757, "zero-area"},
     {6523, "self-crossing"},
     {6562, "zero-area"},
-    {7632, "zero-area"},
     {8496, "self-crossing"},
     {9282, "self-crossing"},
 };

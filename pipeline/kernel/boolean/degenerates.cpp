@@ -237,14 +237,26 @@ class Repair {
           if (far && heightIn(v, moved) >= epsilon_) return -1;
           continue;
         }
+        // One turned onto the mirror image of a triangle at `to` cancels it: the pair goes.
         const Vec3 before = normalIn(v, m_.triangles[x]), after = normalIn(v, moved);
-        if (dot(before, after) <= 0) return -1;
+        if (dot(before, after) <= 0 && mirrorAt(to, moved) < 0) return -1;
         if (view == &m_.vertices) {
           cost = std::max(cost, std::abs(dot(v[to] - v[from], before)) / length(before));
         }
       }
     }
     return cost;
+  }
+
+  // A live triangle at w on the corners of `tri` run the other way, if any.
+  std::int64_t mirrorAt(std::uint32_t w, const Triangle& tri) {
+    for (std::uint32_t x : trianglesAt(w)) {
+      const Triangle& other = m_.triangles[x];
+      for (int k = 0; k < 3; ++k) {
+        if (other[k] == tri[0] && other[(k + 1) % 3] == tri[2] && other[(k + 2) % 3] == tri[1]) return x;
+      }
+    }
+    return -1;
   }
 
   // The triangles at w given as they are to be, grouped into fans whose rims are simple loops: one for a
@@ -380,6 +392,11 @@ class Repair {
       save(x);
       for (std::uint32_t& w : m_.triangles[x]) {
         if (w == gone) w = keep;
+      }
+      const std::int64_t mirror = mirrorAt(keep, m_.triangles[x]);
+      if (mirror >= 0) {
+        save(static_cast<std::uint32_t>(mirror));
+        alive_[x] = alive_[mirror] = 0;
       }
       around_[keep].push_back(x);
     }
