@@ -20,11 +20,16 @@
 namespace kernel::boolean {
 namespace {
 
+// The longest side.
+double longestIn(const std::vector<Vec3>& v, const Triangle& t) {
+  const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
+  return std::max({length(b - a), length(c - b), length(a - c)});
+}
+
 // Twice the area over the longest side.
 double heightIn(const std::vector<Vec3>& v, const Triangle& t) {
-  const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
-  const double longest = std::max({length(b - a), length(c - b), length(a - c)});
-  return longest > 0 ? length(cross(b - a, c - a)) / longest : 0;
+  const double longest = longestIn(v, t);
+  return longest > 0 ? length(cross(v[t[1]] - v[t[0]], v[t[2]] - v[t[0]])) / longest : 0;
 }
 
 // Whether the triangle is lower than epsilon over its longest side (without roots: this looks at every
@@ -48,6 +53,9 @@ std::vector<Vec3> roundedCorners(const std::vector<Vec3>& vertices) {
 // freeing a collapse). Every step removes a vertex or a triangle, raises a pair's lower height or shortens
 // an edge between slivers, so the bound is only a guard.
 constexpr int kPasses = 64;
+
+// Triangles whose sides are all shorter than this many epsilon are points at the model's scale.
+constexpr double kSmall = 8;
 
 class Repair {
  public:
@@ -219,8 +227,9 @@ class Repair {
   }
 
   // How far moving `from` onto `to` takes the triangles at `from` (other than those of the edge) out of
-  // their planes; negative when one of them would turn over in any view, or, for a move of more than epsilon
-  // there, when a sliver would grow into a triangle whose direction nothing vouches for.
+  // their planes; negative when one of them would turn over in any view (but a sliver, a small triangle left
+  // a sliver, or one cancelling its mirror image), or, for a move of more than epsilon there, when a sliver
+  // would grow into a triangle whose direction nothing vouches for.
   double moveCost(std::uint32_t from, std::uint32_t to, std::uint32_t t, std::uint32_t u) {
     double cost = 0;
     for (const std::vector<Vec3>* view : views()) {
@@ -237,10 +246,15 @@ class Repair {
           if (far && heightIn(v, moved) >= epsilon_) return -1;
           continue;
         }
-        // One turned onto the mirror image of a triangle at `to` cancels it: the pair goes.
+        // A triangle within a few epsilon of a point takes the surface no farther than its size: it costs
+        // nothing, and may turn where it is left a sliver. One turned onto the mirror image of a triangle at
+        // `to` cancels it: the pair goes.
+        const bool small = longestIn(v, m_.triangles[x]) < kSmall * epsilon_;
         const Vec3 before = normalIn(v, m_.triangles[x]), after = normalIn(v, moved);
-        if (dot(before, after) <= 0 && mirrorAt(to, moved) < 0) return -1;
-        if (view == &m_.vertices) {
+        if (dot(before, after) <= 0 && !(small && heightIn(v, moved) < epsilon_) && mirrorAt(to, moved) < 0) {
+          return -1;
+        }
+        if (view == &m_.vertices && !small) {
           cost = std::max(cost, std::abs(dot(v[to] - v[from], before)) / length(before));
         }
       }
