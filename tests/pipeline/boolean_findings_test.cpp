@@ -31,7 +31,6 @@ const std::map<std::uint64_t, std::string> kPending = {
     {128, "zero-area"},
     {2004, "zero-area-float32"},
     {2549, "self-crossing"},
-    {2616, "self-crossing"},
     {5077, "self-crossing"},
     {5666, "self-crossing"},
     {6523, "self-crossing"},
