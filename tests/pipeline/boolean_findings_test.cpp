@@ -31,16 +31,10 @@ const std::map<std::uint64_t, std::string> kPending = {
     {128, "zero-area"},
     {2004, "zero-area-float32"},
     {2549, "self-crossing"},
-    {2616, "self-crossing"},
     {5077, "self-crossing"},
     {5666, "self-crossing"},
-    {5757, "zero-area"},
     {6523, "self-crossing"},
-    {6562, "zero-area"},
-    {7632, "zero-area"},
-    {8305, "zero-area"},
     {8496, "self-crossing"},
-    {9079, "zero-area"},
     {9282, "self-crossing"},
 };
 

@@ -124,13 +124,14 @@ void sliverOnSide(Mesh& m, std::size_t t, int k, double offset, double along = 0
   m.face.push_back(m.face[t]);
 }
 
-// Puts slivers on both sides of the side from corner k of t, at different places along it.
-void sliversOnBothSides(Mesh& m, std::size_t t, int k) {
+// Puts slivers on both sides of the side from corner k of t, `offset` inside their triangles, at `along` and
+// `across` of the way along it, as each triangle runs it.
+void sliversOnBothSides(Mesh& m, std::size_t t, int k, double offset = 0, double along = 0.3, double across = 0.6) {
   const std::uint32_t a = m.triangles[t][k], b = m.triangles[t][(k + 1) % 3];
-  sliverOnSide(m, t, k, 0, 0.3);
+  sliverOnSide(m, t, k, offset, along);
   for (std::size_t u = 0; u < m.triangles.size(); ++u) {
     for (int j = 0; j < 3; ++j) {
-      if (m.triangles[u][j] == b && m.triangles[u][(j + 1) % 3] == a) return sliverOnSide(m, u, j, 0, 0.6);
+      if (m.triangles[u][j] == b && m.triangles[u][(j + 1) % 3] == a) return sliverOnSide(m, u, j, offset, across);
     }
   }
 }
@@ -209,6 +210,9 @@ TEST(RemoveDegenerates, MendsDamagedMeshes) {
       {"sliver_slightly_inside", [](Mesh& m) { sliverOnSide(m, 7, sideOf(m, 7, true), 1e-9); }},
       {"slivers_on_both_sides_of_a_diagonal", [](Mesh& m) { sliversOnBothSides(m, 3, sideOf(m, 3, false)); }, 10},
       {"slivers_on_both_sides_of_a_crease", [](Mesh& m) { sliversOnBothSides(m, 3, sideOf(m, 3, true)); }, 10},
+      // A ridge lower than epsilon along a crease: its two slivers stand once flipped.
+      {"ridge_lower_than_epsilon_on_a_crease",
+       [](Mesh& m) { sliversOnBothSides(m, 3, sideOf(m, 3, true), 0.9 * kEpsilon, 0.5, 0.5); }, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

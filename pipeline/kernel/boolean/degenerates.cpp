@@ -20,11 +20,16 @@
 namespace kernel::boolean {
 namespace {
 
+// The longest side.
+double longestIn(const std::vector<Vec3>& v, const Triangle& t) {
+  const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
+  return std::max({length(b - a), length(c - b), length(a - c)});
+}
+
 // Twice the area over the longest side.
 double heightIn(const std::vector<Vec3>& v, const Triangle& t) {
-  const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
-  const double longest = std::max({length(b - a), length(c - b), length(a - c)});
-  return longest > 0 ? length(cross(b - a, c - a)) / longest : 0;
+  const double longest = longestIn(v, t);
+  return longest > 0 ? length(cross(v[t[1]] - v[t[0]], v[t[2]] - v[t[0]])) / longest : 0;
 }
 
 // Whether the triangle is lower than epsilon over its longest side (without roots: this looks at every
@@ -48,6 +53,9 @@ std::vector<Vec3> roundedCorners(const std::vector<Vec3>& vertices) {
 // freeing a collapse). Every step removes a vertex or a triangle, raises a pair's lower height or shortens
 // an edge between slivers, so the bound is only a guard.
 constexpr int kPasses = 64;
+
+// Triangles whose sides are all shorter than this many epsilon are points at the model's scale.
+constexpr double kSmall = 8;
 
 class Repair {
  public:
@@ -118,10 +126,10 @@ class Repair {
     return lowest;
   }
   double height(std::uint32_t t) const { return heightOf(m_.triangles[t]); }
-  bool low(std::uint32_t t) const {
-    const Triangle& tri = m_.triangles[t];
+  bool lowTriangle(const Triangle& tri) const {
     return lowIn(m_.vertices, tri, epsilon_) || (!rounded_.empty() && lowIn(rounded_, tri, epsilon_));
   }
+  bool low(std::uint32_t t) const { return lowTriangle(m_.triangles[t]); }
 
   // The triangle running the edge from `from` to `to`, if any.
   std::int64_t running(std::uint32_t from, std::uint32_t to) const {
@@ -219,8 +227,9 @@ class Repair {
   }
 
   // How far moving `from` onto `to` takes the triangles at `from` (other than those of the edge) out of
-  // their planes; negative when one of them would turn over in any view, or, for a move of more than epsilon
-  // there, when a sliver would grow into a triangle whose direction nothing vouches for.
+  // their planes; negative when one of them would turn over in any view (but a sliver, a small triangle left
+  // a sliver, or one cancelling its mirror image), or, for a move of more than epsilon there, when a sliver
+  // would grow into a triangle whose direction nothing vouches for.
   double moveCost(std::uint32_t from, std::uint32_t to, std::uint32_t t, std::uint32_t u) {
     double cost = 0;
     for (const std::vector<Vec3>* view : views()) {
@@ -237,14 +246,31 @@ class Repair {
           if (far && heightIn(v, moved) >= epsilon_) return -1;
           continue;
         }
+        // A triangle within a few epsilon of a point takes the surface no farther than its size: it costs
+        // nothing, and may turn where it is left a sliver. One turned onto the mirror image of a triangle at
+        // `to` cancels it: the pair goes.
+        const bool small = longestIn(v, m_.triangles[x]) < kSmall * epsilon_;
         const Vec3 before = normalIn(v, m_.triangles[x]), after = normalIn(v, moved);
-        if (dot(before, after) <= 0) return -1;
-        if (view == &m_.vertices) {
+        if (dot(before, after) <= 0 && !(small && heightIn(v, moved) < epsilon_) && mirrorAt(to, moved) < 0) {
+          return -1;
+        }
+        if (view == &m_.vertices && !small) {
           cost = std::max(cost, std::abs(dot(v[to] - v[from], before)) / length(before));
         }
       }
     }
     return cost;
+  }
+
+  // A live triangle at w on the corners of `tri` run the other way, if any.
+  std::int64_t mirrorAt(std::uint32_t w, const Triangle& tri) {
+    for (std::uint32_t x : trianglesAt(w)) {
+      const Triangle& other = m_.triangles[x];
+      for (int k = 0; k < 3; ++k) {
+        if (other[k] == tri[0] && other[(k + 1) % 3] == tri[2] && other[(k + 2) % 3] == tri[1]) return x;
+      }
+    }
+    return -1;
   }
 
   // The triangles at w given as they are to be, grouped into fans whose rims are simple loops: one for a
@@ -381,6 +407,11 @@ class Repair {
       for (std::uint32_t& w : m_.triangles[x]) {
         if (w == gone) w = keep;
       }
+      const std::int64_t mirror = mirrorAt(keep, m_.triangles[x]);
+      if (mirror >= 0) {
+        save(static_cast<std::uint32_t>(mirror));
+        alive_[x] = alive_[mirror] = 0;
+      }
       around_[keep].push_back(x);
     }
     around_[gone].clear();
@@ -389,6 +420,16 @@ class Repair {
     if (separateSheets(common)) return true;
     undo(vertices);
     return false;
+  }
+
+  // Whether neither triangle is low in any view and, in each, they face the same way.
+  bool standsFlat(const Triangle& first, const Triangle& second) const {
+    if (lowTriangle(first) || lowTriangle(second)) return false;
+    for (const std::vector<Vec3>* view : std::array<const std::vector<Vec3>*, 2>{&m_.vertices, &rounded_}) {
+      if (view->empty()) continue;
+      if (dot(normalIn(*view, first), normalIn(*view, second)) <= 0) return false;
+    }
+    return true;
   }
 
   // Flips the edge from corner k of t (its longest) to join t's third corner with the opposite triangle's.
@@ -405,10 +446,12 @@ class Repair {
     if (heightIn(m_.vertices, m_.triangles[u]) < epsilon_) {
       // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
       // no flip is ever undone), which the triangles beyond can take next, or which is collapsed; and only
-      // where the new pair are slivers too (a cap's flip would undo it otherwise).
+      // where the new pair are slivers too (a cap's flip would undo it otherwise), or stand in every view
+      // and face one way (a ridge thinner than epsilon laid flat).
       if (t_height >= epsilon_) return false;
       if (length(m_.vertices[d] - m_.vertices[c]) >= length(m_.vertices[b] - m_.vertices[a])) return false;
-      if (heightIn(m_.vertices, first) >= epsilon_ || heightIn(m_.vertices, second) >= epsilon_) return false;
+      const bool slivers = heightIn(m_.vertices, first) < epsilon_ && heightIn(m_.vertices, second) < epsilon_;
+      if (!slivers && !standsFlat(first, second)) return false;
     } else {
       // A cap only once rounded may stand up to float32's spacing: the flip must not move the surface in
       // doubles by epsilon or more.
