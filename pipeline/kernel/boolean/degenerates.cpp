@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
+#include "kernel/boolean/broad_phase.h"
+#include "kernel/boolean/crossing.h"
 #include "kernel/boolean/vec3.h"
 #include "kernel/internal.h"
 
@@ -121,6 +123,36 @@ class Repair {
   bool low(std::uint32_t t) const {
     const Triangle& tri = m_.triangles[t];
     return lowIn(m_.vertices, tri, epsilon_) || (!rounded_.empty() && lowIn(rounded_, tri, epsilon_));
+  }
+
+  // Whether one of the triangles `made` crosses another live triangle, when mending a triangle of no area only
+  // once rounded to float32: that step must not push the surface in doubles through a sheet nearby. Others
+  // are looked up by their boxes as they were at the start, and among the triangles changed since.
+  bool crossesOthers(const std::vector<std::uint32_t>& made) {
+    if (!judgesRounded()) return false;
+    if (!tree_) {
+      std::vector<Box3> boxes;
+      boxes.reserve(m_.triangles.size());
+      for (const Triangle& t : m_.triangles) boxes.push_back(boxAround(t));
+      Box3 all = boxes.empty() ? Box3{} : boxes.front();
+      for (const Box3& b : boxes) all = merged(all, b);
+      tree_.emplace(boxes, all);
+    }
+    for (std::uint32_t x : made) {
+      const Box3 box = boxAround(m_.triangles[x]);
+      bool crossed = false;
+      const auto check = [&](std::uint32_t y) {
+        if (crossed || !alive_[y] || y == x || !meets(box, boxAround(m_.triangles[y]))) return;
+        crossed = trianglesCross(m_.vertices, m_.triangles[x], m_.triangles[y]);
+      };
+      tree_->query(box, check);
+      for (std::uint32_t y : changed_) check(y);
+      if (crossed) return true;
+    }
+    return false;
+  }
+  Box3 boxAround(const Triangle& t) const {
+    return merged(boxOf(m_.vertices[t[0]], m_.vertices[t[1]]), boxOf(m_.vertices[t[2]], m_.vertices[t[2]]));
   }
 
   // The triangle running the edge from `from` to `to`, if any.
@@ -316,13 +348,17 @@ class Repair {
 
   // A step saves each triangle before it changes it; undone, the triangles are as they were and the
   // vertices it added are gone.
-  void save(std::uint32_t x) { journal_.push_back({x, m_.triangles[x], m_.face[x], alive_[x]}); }
+  void save(std::uint32_t x) {
+    journal_.push_back({x, m_.triangles[x], m_.face[x], alive_[x]});
+    if (tree_) changed_.push_back(x);
+  }
   void undo(std::size_t vertices) {
     for (auto it = journal_.rbegin(); it != journal_.rend(); ++it) {
       m_.triangles[it->triangle] = it->corners;
       m_.face[it->triangle] = it->face;
       alive_[it->triangle] = it->alive;
       for (std::uint32_t v : it->corners) around_[v].push_back(it->triangle);
+      if (tree_) changed_.push_back(it->triangle);
     }
     journal_.clear();
     m_.vertices.resize(vertices);
@@ -376,13 +412,18 @@ class Repair {
     save(t);
     save(u);
     alive_[t] = alive_[u] = 0;
-    for (std::uint32_t x : trianglesAt(gone)) {
+    const std::vector<std::uint32_t> moved = trianglesAt(gone);
+    for (std::uint32_t x : moved) {
       save(x);
       for (std::uint32_t& w : m_.triangles[x]) {
         if (w == gone) w = keep;
       }
-      around_[keep].push_back(x);
     }
+    if (crossesOthers(moved)) {
+      undo(vertices);
+      return false;
+    }
+    for (std::uint32_t x : moved) around_[keep].push_back(x);
     around_[gone].clear();
     if (common.size() == 2) return true;
     common.push_back(keep);
@@ -433,6 +474,10 @@ class Repair {
     save(u);
     m_.triangles[t] = first;
     m_.triangles[u] = second;
+    if (crossesOthers({t, u})) {
+      undo(vertices);
+      return false;
+    }
     // The new pair covers the opposite triangle's place; t had no area to give.
     m_.face[t] = m_.face[u];
     around_[c].push_back(u);
@@ -457,6 +502,8 @@ class Repair {
   std::vector<Vec3> rounded_;  // the corners rounded to float32, or none when only doubles count
   std::vector<char> alive_;
   std::vector<std::vector<std::uint32_t>> around_;  // triangles at each vertex, possibly stale
+  std::optional<BoxTree> tree_;         // the triangles' boxes when a step was first checked for crossings
+  std::vector<std::uint32_t> changed_;  // triangles changed since then, possibly more than once
 };
 
 }  // namespace
