@@ -29,10 +29,8 @@ const std::uint64_t kFound[] = {
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
     {128, "zero-area"},
-    {2004, "zero-area-float32"},
     {2549, "self-crossing"},
     {5070, "zero-area"},
-    {5077, "self-crossing"},
     {5757, "zero-area"},
     {6523, "self-crossing"},
     {6562, "zero-area"},

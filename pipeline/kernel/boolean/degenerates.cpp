@@ -125,11 +125,10 @@ class Repair {
     return lowIn(m_.vertices, tri, epsilon_) || (!rounded_.empty() && lowIn(rounded_, tri, epsilon_));
   }
 
-  // Whether one of the triangles `made` crosses another live triangle, when mending a triangle of no area only
-  // once rounded to float32: that step must not push the surface in doubles through a sheet nearby. Others
-  // are looked up by their boxes as they were at the start, and among the triangles changed since.
+  // Whether one of the triangles `made` crosses another live triangle: a step that moves the surface in doubles
+  // by more than rounding explains must not push it through a sheet nearby. Others are looked up by their
+  // boxes as they were at the start, and among the triangles changed since.
   bool crossesOthers(const std::vector<std::uint32_t>& made) {
-    if (!judgesRounded()) return false;
     if (!tree_) {
       std::vector<Box3> boxes;
       boxes.reserve(m_.triangles.size());
@@ -383,9 +382,10 @@ class Repair {
   }
 
   // How far a collapse of a long edge may take other triangles out of their planes: less than epsilon, or
-  // twice that for a triangle of no area in doubles (a corner a little off a crease, where no flip helps,
-  // goes onto one of the crease's ends).
-  double reach() const { return flat_in_doubles_ ? 2 * epsilon_ : epsilon_; }
+  // for a triangle of no area in doubles twice that, and four times that where no triangle then crosses
+  // another (a corner a little off a crease, where no flip helps, goes onto one of the crease's ends).
+  double reach() const { return flat_in_doubles_ ? 4 * epsilon_ : epsilon_; }
+  double unguardedReach() const { return flat_in_doubles_ ? 2 * epsilon_ : epsilon_; }
 
   // Collapses the edge from corner k of t onto one of its ends; if `flat`, only where no other triangle
   // leaves its plane by reach() or more.
@@ -399,7 +399,10 @@ class Repair {
     const double keep_a = moveCost(b, a, t, u), keep_b = moveCost(a, b, t, u);
     if (keep_a < 0 && keep_b < 0) return false;
     const bool into_a = keep_a >= 0 && (keep_b < 0 || keep_a <= keep_b);
-    if (flat && (into_a ? keep_a : keep_b) >= reach()) return false;
+    const double cost = into_a ? keep_a : keep_b;
+    if (flat && cost >= reach()) return false;
+    // Mending what only float32 cannot hold, or moving far, the collapse must not make the surface cross itself.
+    const bool guarded = judgesRounded() || (flat && cost >= unguardedReach());
     const std::uint32_t keep = into_a ? a : b, gone = into_a ? b : a;
     // Link condition: the ends share no neighbours but the two opposite corners. Where they share more, two
     // sheets of the surface meet at the joined vertex and along its edges to those: their ends are split
@@ -419,7 +422,7 @@ class Repair {
         if (w == gone) w = keep;
       }
     }
-    if (crossesOthers(moved)) {
+    if (guarded && crossesOthers(moved)) {
       undo(vertices);
       return false;
     }
@@ -474,7 +477,7 @@ class Repair {
     save(u);
     m_.triangles[t] = first;
     m_.triangles[u] = second;
-    if (crossesOthers({t, u})) {
+    if (judgesRounded() && crossesOthers({t, u})) {
       undo(vertices);
       return false;
     }
