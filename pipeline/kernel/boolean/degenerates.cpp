@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
+#include "kernel/boolean/broad_phase.h"
+#include "kernel/boolean/crossing.h"
 #include "kernel/boolean/vec3.h"
 #include "kernel/internal.h"
 
@@ -130,6 +132,36 @@ class Repair {
     return lowIn(m_.vertices, tri, epsilon_) || (!rounded_.empty() && lowIn(rounded_, tri, epsilon_));
   }
   bool low(std::uint32_t t) const { return lowTriangle(m_.triangles[t]); }
+
+  // Whether one of the triangles `made` crosses another live triangle: a step that moves the surface in doubles
+  // by more than rounding explains must not push it through a sheet nearby. Others are looked up by their
+  // boxes as they were at the start, and among the triangles changed since.
+  bool crossesOthers(const std::vector<std::uint32_t>& made) {
+    if (!tree_) {
+      std::vector<Box3> boxes;
+      boxes.reserve(m_.triangles.size());
+      for (const Triangle& t : m_.triangles) boxes.push_back(boxAround(t));
+      Box3 all = boxes.empty() ? Box3{} : boxes.front();
+      for (const Box3& b : boxes) all = merged(all, b);
+      tree_.emplace(boxes, all);
+    }
+    for (std::uint32_t x : made) {
+      if (!alive_[x]) continue;
+      const Box3 box = boxAround(m_.triangles[x]);
+      bool crossed = false;
+      const auto check = [&](std::uint32_t y) {
+        if (crossed || !alive_[y] || y == x || !meets(box, boxAround(m_.triangles[y]))) return;
+        crossed = trianglesCross(m_.vertices, m_.triangles[x], m_.triangles[y]);
+      };
+      tree_->query(box, check);
+      for (std::uint32_t y : changed_) check(y);
+      if (crossed) return true;
+    }
+    return false;
+  }
+  Box3 boxAround(const Triangle& t) const {
+    return merged(boxOf(m_.vertices[t[0]], m_.vertices[t[1]]), boxOf(m_.vertices[t[2]], m_.vertices[t[2]]));
+  }
 
   // The triangle running the edge from `from` to `to`, if any.
   std::int64_t running(std::uint32_t from, std::uint32_t to) const {
@@ -342,13 +374,17 @@ class Repair {
 
   // A step saves each triangle before it changes it; undone, the triangles are as they were and the
   // vertices it added are gone.
-  void save(std::uint32_t x) { journal_.push_back({x, m_.triangles[x], m_.face[x], alive_[x]}); }
+  void save(std::uint32_t x) {
+    journal_.push_back({x, m_.triangles[x], m_.face[x], alive_[x]});
+    if (tree_) changed_.push_back(x);
+  }
   void undo(std::size_t vertices) {
     for (auto it = journal_.rbegin(); it != journal_.rend(); ++it) {
       m_.triangles[it->triangle] = it->corners;
       m_.face[it->triangle] = it->face;
       alive_[it->triangle] = it->alive;
       for (std::uint32_t v : it->corners) around_[v].push_back(it->triangle);
+      if (tree_) changed_.push_back(it->triangle);
     }
     journal_.clear();
     m_.vertices.resize(vertices);
@@ -373,9 +409,10 @@ class Repair {
   }
 
   // How far a collapse of a long edge may take other triangles out of their planes: less than epsilon, or
-  // twice that for a triangle of no area in doubles (a corner a little off a crease, where no flip helps,
-  // goes onto one of the crease's ends).
-  double reach() const { return flat_in_doubles_ ? 2 * epsilon_ : epsilon_; }
+  // for a triangle of no area in doubles twice that, and four times that where no triangle then crosses
+  // another (a corner a little off a crease, where no flip helps, goes onto one of the crease's ends).
+  double reach() const { return flat_in_doubles_ ? 4 * epsilon_ : epsilon_; }
+  double unguardedReach() const { return flat_in_doubles_ ? 2 * epsilon_ : epsilon_; }
 
   // Collapses the edge from corner k of t onto one of its ends; if `flat`, only where no other triangle
   // leaves its plane by reach() or more.
@@ -389,7 +426,10 @@ class Repair {
     const double keep_a = moveCost(b, a, t, u), keep_b = moveCost(a, b, t, u);
     if (keep_a < 0 && keep_b < 0) return false;
     const bool into_a = keep_a >= 0 && (keep_b < 0 || keep_a <= keep_b);
-    if (flat && (into_a ? keep_a : keep_b) >= reach()) return false;
+    const double cost = into_a ? keep_a : keep_b;
+    if (flat && cost >= reach()) return false;
+    // Mending what only float32 cannot hold, or moving far, the collapse must not make the surface cross itself.
+    const bool guarded = judgesRounded() || (flat && cost >= unguardedReach());
     const std::uint32_t keep = into_a ? a : b, gone = into_a ? b : a;
     // Link condition: the ends share no neighbours but the two opposite corners. Where they share more, two
     // sheets of the surface meet at the joined vertex and along its edges to those: their ends are split
@@ -402,7 +442,8 @@ class Repair {
     save(t);
     save(u);
     alive_[t] = alive_[u] = 0;
-    for (std::uint32_t x : trianglesAt(gone)) {
+    const std::vector<std::uint32_t> moved = trianglesAt(gone);
+    for (std::uint32_t x : moved) {
       save(x);
       for (std::uint32_t& w : m_.triangles[x]) {
         if (w == gone) w = keep;
@@ -413,6 +454,10 @@ class Repair {
         alive_[x] = alive_[mirror] = 0;
       }
       around_[keep].push_back(x);
+    }
+    if (guarded && crossesOthers(moved)) {
+      undo(vertices);
+      return false;
     }
     around_[gone].clear();
     if (common.size() == 2) return true;
@@ -476,6 +521,10 @@ class Repair {
     save(u);
     m_.triangles[t] = first;
     m_.triangles[u] = second;
+    if (judgesRounded() && crossesOthers({t, u})) {
+      undo(vertices);
+      return false;
+    }
     // The new pair covers the opposite triangle's place; t had no area to give.
     m_.face[t] = m_.face[u];
     around_[c].push_back(u);
@@ -500,6 +549,8 @@ class Repair {
   std::vector<Vec3> rounded_;  // the corners rounded to float32, or none when only doubles count
   std::vector<char> alive_;
   std::vector<std::vector<std::uint32_t>> around_;  // triangles at each vertex, possibly stale
+  std::optional<BoxTree> tree_;         // the triangles' boxes when a step was first checked for crossings
+  std::vector<std::uint32_t> changed_;  // triangles changed since then, possibly more than once
 };
 
 }  // namespace
