@@ -336,6 +336,27 @@ TEST(FaceTriangulation, HoleTouchingTheOutlineAtACopyOfItsCorner) {
   }
 }
 
+TEST(FaceTriangulation, SpikesAlongSidesMovedByRounding) {
+  // A box's side cut near its middle and along its top and bottom edges: the kept pieces of those edges run
+  // on past the cut and back (spikes), and rounding put the end of the cut along the top within rounding of
+  // the side of an ear over the whole piece, with the cut's side from it running into that ear.
+  Face f;
+  f.vertices = {{2.5000001885029546, -2.4999998114970459, 10}, {2.5000000310324393, -2.4999999689675612, 10},
+                {7.7306679408058046e-07, -4.9999999999999396, 10}, {7.7306679408058046e-07, -4.9999999999999396, 0},
+                {2.5000000310324393, -2.4999999689675612, 0},    {2.5000001705949422, -2.4999998294050583, 0},
+                {8.2828584133107655e-07, -4.9999999447808747, 0}, {8.2828584151966696e-07, -4.9999999447808756, 10}};
+  f.normal = unit({0.707106890514694, -0.70710667185838416, -7.746119451408385e-19});
+  Vec3 twice{0, 0, 0};
+  const auto n = static_cast<std::uint32_t>(f.vertices.size());
+  for (std::uint32_t i = 0; i < n; ++i) {
+    f.edges.push_back({i, (i + 1) % n});
+    const Vec3 c = cross(sub(f.vertices[i], f.vertices[0]), sub(f.vertices[(i + 1) % n], f.vertices[0]));
+    twice = {twice.x + c.x, twice.y + c.y, twice.z + c.z};
+  }
+  f.area = dot(twice, f.normal) / 2;
+  expectCovers(f, kernel::boolean::triangulateFace(f.vertices, f.edges, f.normal), true);
+}
+
 TEST(FaceTriangulation, AvoidsZeroAreaTrianglesWhereItCan) {
   for (const Case& c : cases()) {
     if (c.name.rfind("collinear", 0) != 0 && c.name != "square" && c.name != "one_hole") continue;

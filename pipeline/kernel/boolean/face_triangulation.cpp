@@ -464,21 +464,34 @@ class Clipper {
   }
   std::uint32_t cellOf(std::uint32_t column, std::uint32_t row) const { return row * columns_ + column; }
 
-  enum class Sides { Rounded, Exact, Excluded };
+  enum class Sides { Rounded, Entered, Excluded };
 
   // Whether any other point of the ring lies in the triangle (a, b, c) apart from copies of its corners:
-  // on or within rounding of its sides, on them, or only strictly inside.
+  // on or within rounding of its sides; on them, or within rounding of them with a side of the ring from
+  // it running into the triangle (as where rounding moved a spike's point onto a side); or only strictly
+  // inside.
   bool holdsPoint(std::int32_t a, std::int32_t b, std::int32_t c, Sides sides) const {
     const Point pa = nodes_[a].p, pb = nodes_[b].p, pc = nodes_[c].p;
-    const double margin = sides == Sides::Rounded ? roundingMargin(pa, pb, pc) : 0;
-    const Area area(pa, pb, pc, margin);
+    const double margin = sides == Sides::Excluded ? 0 : roundingMargin(pa, pb, pc);
+    const Area area(pa, pb, pc, margin), exact(pa, pb, pc, 0);
+    const auto strictly = [&](Point p) { return cross(pa, pb, p) > 0 && cross(pb, pc, p) > 0 && cross(pc, pa, p) > 0; };
+    // A side of the ring from the point runs into the triangle.
+    const auto entered = [&](std::int32_t i) {
+      const Point p = nodes_[i].p;
+      for (const std::int32_t j : {nodes_[i].prev, nodes_[i].next}) {
+        const Point q = nodes_[j].p;
+        if (strictly({(p.x + q.x) / 2, (p.y + q.y) / 2})) return true;
+      }
+      return false;
+    };
     const Point lo{std::min({pa.x, pb.x, pc.x}) - margin, std::min({pa.y, pb.y, pc.y}) - margin};
     const Point hi{std::max({pa.x, pb.x, pc.x}) + margin, std::max({pa.y, pb.y, pc.y}) + margin};
     const auto inside = [&](std::int32_t i) {
       const Point p = nodes_[i].p;
       if (i == a || i == c || p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return false;
       if (p == pa || p == pb || p == pc) return false;
-      if (sides == Sides::Excluded) return cross(pa, pb, p) > 0 && cross(pb, pc, p) > 0 && cross(pc, pa, p) > 0;
+      if (sides == Sides::Excluded) return strictly(p);
+      if (sides == Sides::Entered) return exact.holds(p) || (area.holds(p) && entered(i));
       return area.holds(p);
     };
     const std::uint32_t x_end = column(hi.x), y_end = row(hi.y);
@@ -500,13 +513,14 @@ class Clipper {
     return area;
   }
 
-  // A corner turning left with no other point in or on its triangle; unless `relaxed`, nearly flat corners
-  // and points within rounding of its sides do not count.
+  // A corner turning left with no other point in or on its triangle. Unless `relaxed`, nearly flat corners do
+  // not count and points within rounding of its sides do; relaxed, such points count only where a side of
+  // the ring from them runs into the triangle.
   bool isEar(std::int32_t b, bool relaxed) const {
     if (nodes_[nodes_[b].prev].vertex == nodes_[nodes_[b].next].vertex) return false;
     bool flat = false;
     if (cornerArea(b, flat) <= 0 || (flat && !relaxed)) return false;
-    return !holdsPoint(nodes_[b].prev, b, nodes_[b].next, relaxed ? Sides::Exact : Sides::Rounded);
+    return !holdsPoint(nodes_[b].prev, b, nodes_[b].next, relaxed ? Sides::Entered : Sides::Rounded);
   }
 
   // When no clean ear is left (degenerate or slightly crossing rings): a collinear corner (no area, so no
