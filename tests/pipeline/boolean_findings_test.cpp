@@ -28,7 +28,6 @@ const std::uint64_t kFound[] = {
 
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
-    {128, "zero-area"},
     {2004, "zero-area-float32"},
     {2549, "self-crossing"},
     {2616, "self-crossing"},
