@@ -221,7 +221,12 @@ class Repair {
     for (int k : order) {
       if (edgeLength(t, k) >= epsilon_ && collapse(t, k, true)) return true;
     }
-    return false;
+    // A cap among slivers that turn at either end of its shortest side: that side goes where they turn only
+    // within their planes, being lower than it on both sides of the move.
+    turning_ = edgeLength(t, order[0]);
+    const bool gone = collapse(t, order[0], true);
+    turning_ = 0;
+    return gone;
   }
 
   // Drops the part of the mesh joined to t across edges if it is a flat closed surface of its own (looked
@@ -260,8 +265,8 @@ class Repair {
 
   // How far moving `from` onto `to` takes the triangles at `from` (other than those of the edge) out of
   // their planes; negative when one of them would turn over in any view (but a sliver, a small triangle left
-  // a sliver, or one cancelling its mirror image), or, for a move of more than epsilon there, when a sliver
-  // would grow into a triangle whose direction nothing vouches for.
+  // a sliver, one cancelling its mirror image, or one lower than turning_ before and after), or, for a move of
+  // more than epsilon there, when a sliver would grow into a triangle whose direction nothing vouches for.
   double moveCost(std::uint32_t from, std::uint32_t to, std::uint32_t t, std::uint32_t u) {
     double cost = 0;
     for (const std::vector<Vec3>* view : views()) {
@@ -283,7 +288,8 @@ class Repair {
         // `to` cancels it: the pair goes.
         const bool small = longestIn(v, m_.triangles[x]) < kSmall * epsilon_;
         const Vec3 before = normalIn(v, m_.triangles[x]), after = normalIn(v, moved);
-        if (dot(before, after) <= 0 && !(small && heightIn(v, moved) < epsilon_) && mirrorAt(to, moved) < 0) {
+        const bool low = heightIn(v, m_.triangles[x]) < turning_ && heightIn(v, moved) < turning_;
+        if (dot(before, after) <= 0 && !(small && heightIn(v, moved) < epsilon_) && mirrorAt(to, moved) < 0 && !low) {
           return -1;
         }
         if (view == &m_.vertices && !small) {
@@ -543,6 +549,7 @@ class Repair {
     char alive;
   };
   bool flat_in_doubles_ = false;  // whether the triangle being mended is low in doubles
+  double turning_ = 0;            // the height under which a moved triangle may turn over
   std::vector<Saved> journal_;  // the triangles the current step changed, as they were
   Mesh& m_;
   double epsilon_;
