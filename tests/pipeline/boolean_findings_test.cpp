@@ -28,7 +28,6 @@ const std::uint64_t kFound[] = {
 
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
-    {8496, "self-crossing"},
     {9282, "self-crossing"},
 };
 
