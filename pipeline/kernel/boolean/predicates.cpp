@@ -1,10 +1,11 @@
 #include "kernel/boolean/predicates.h"
 
+#include "kernel/boolean/plan_turn.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
 namespace kernel::boolean {
 namespace {
@@ -29,10 +30,9 @@ double clamped(double t) { return std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0
 // exactly: -1 below, +1 above, 0 on it. Interpolating the edge's height at p would err by an ulp, which a
 // shadow passing within an ulp of a corner's turns into a crossing that is not there.
 int sideOfShadow(Vec3 p, Vec3 s, Vec3 t) {
-  using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-  const CGAL::Orientation turn = CGAL::orientation(K::Point_2(s.x, s.y), K::Point_2(t.x, t.y), K::Point_2(p.x, p.y));
-  if (turn == CGAL::COLLINEAR) return 0;
-  return (turn == CGAL::LEFT_TURN) == (s.x < t.x) ? 1 : -1;
+  const int turn = planTurn(s, t, p);
+  if (turn == 0) return 0;
+  return (turn > 0) == (s.x < t.x) ? 1 : -1;
 }
 double finite(double d) { return std::isfinite(d) ? d : 0; }
 
