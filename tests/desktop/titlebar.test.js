@@ -155,12 +155,23 @@ test('the frameless window resizes from its edges and corners; a double click on
     xdotool('mousemove', ...onScreen(id, bar.parts.drag, bar.ratio));
     xdotool('click', '--repeat', 2, '--delay', 80, 1);
   };
+  // On a loaded machine xdotool may send the two clicks too far apart: that is two single clicks, which change
+  // nothing, and the double click is given again while the window keeps its state.
+  const toggleByDoubleClick = async (what, check) => {
+    const wasMaximised = maximised(id);
+    for (let tries = 1; ; tries++) {
+      doubleClick();
+      try {
+        return await until(what, check);
+      } catch (error) {
+        if (tries === 3 || maximised(id) !== wasMaximised) throw error;
+      }
+    }
+  };
   const restored = windowGeometry(id);
   for (let round = 0; round < 3; round++) {
-    doubleClick();
-    await until(`maximised by double click ${round + 1}`, () => maximised(id));
-    doubleClick();
-    await until(`restored by double click ${round + 1}`, () => {
+    await toggleByDoubleClick(`maximised by double click ${round + 1}`, () => maximised(id));
+    await toggleByDoubleClick(`restored by double click ${round + 1}`, () => {
       const g = windowGeometry(id);
       return !maximised(id) && g.WIDTH === restored.WIDTH && g.HEIGHT === restored.HEIGHT;
     });

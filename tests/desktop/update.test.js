@@ -46,7 +46,7 @@ function scenario(name, { status = 200, manifest = {}, pkg = nsisPackage, signat
 
 // Standard error without the accessibility-bus warnings that the test machines' sessions give at any time.
 const ownStderr = (app) => app.stderr().split('\n')
-  .filter((line) => line.trim() && !/atspi|accessibility bus/i.test(line));
+  .filter((line) => line.trim() && !/atspi|accessibility bus|a11y bus/i.test(line));
 
 const requestsOf = (name) => server.requests.filter((r) => r.path.startsWith(`/s/${name}/`));
 
