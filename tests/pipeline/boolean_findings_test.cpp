@@ -1,11 +1,9 @@
 // Every fuzz case whose booleans once failed a check (the generator's seeds the fuzz found failing, in any
-// range it ran), run again with the fuzz's checks. The cases still pending fail as noted; one that passes must
-// be taken off that list.
+// range it ran), run again with the fuzz's checks: each passes them all now.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <exception>
-#include <map>
 #include <string>
 
 #include "boolean_fuzz/cases.h"
@@ -24,12 +22,7 @@ const std::uint64_t kFound[] = {
     1476, 1478, 1496, 1524, 1561, 1581, 1588, 1598, 1599, 1620, 1623, 1626, 1673, 1682, 1691, 1705, 1714, 1723,
     1729, 1742, 1764, 1772, 1797, 1802, 1822, 1827, 1835, 1836, 1841, 1859, 1869, 1870, 1873, 1916, 1933, 1943,
     1954, 1996, 2004, 2443, 2549, 2616, 3308, 3573, 4327, 4469, 4679, 5070, 5077, 5292, 5571, 5666, 5757, 5793,
-    6523, 6544, 6562, 6930, 6963, 6965, 7632, 8182, 8305, 8379, 8496, 8526, 9079, 9282, 9612, 9628};
-
-// Seeds that still fail, with the first fault class their case showed when it was found.
-const std::map<std::uint64_t, std::string> kPending = {
-    {9282, "self-crossing"},
-};
+    6523, 6544, 6562, 6930, 6963, 6965, 7603, 7632, 8182, 8305, 8379, 8496, 8526, 9079, 9282, 9612, 9628};
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.
 std::string faultsOf(std::uint64_t seed) {
@@ -49,14 +42,9 @@ std::string faultsOf(std::uint64_t seed) {
 
 class BooleanFuzzFinding : public testing::TestWithParam<std::uint64_t> {};
 
-TEST_P(BooleanFuzzFinding, PassesEveryCheckOrFailsAsNoted) {
+TEST_P(BooleanFuzzFinding, PassesEveryCheck) {
   const std::uint64_t seed = GetParam();
-  const std::string faults = faultsOf(seed);
-  if (kPending.count(seed)) {
-    EXPECT_NE(faults, "") << "seed " << seed << " passes now: take it off the pending list";
-  } else {
-    EXPECT_EQ(faults, "") << "seed " << seed;
-  }
+  EXPECT_EQ(faultsOf(seed), "") << "seed " << seed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BooleanFuzzFinding, testing::ValuesIn(kFound),

@@ -431,18 +431,32 @@ class Repair {
     if (trianglesAt(a).size() + trianglesAt(b).size() < 7) return false;
     const double keep_a = moveCost(b, a, t, u), keep_b = moveCost(a, b, t, u);
     if (keep_a < 0 && keep_b < 0) return false;
-    const bool into_a = keep_a >= 0 && (keep_b < 0 || keep_a <= keep_b);
-    const double cost = into_a ? keep_a : keep_b;
-    if (flat && cost >= reach()) return false;
-    // Mending what only float32 cannot hold, or moving far, the collapse must not make the surface cross itself.
-    const bool guarded = judgesRounded() || (flat && cost >= unguardedReach());
-    const std::uint32_t keep = into_a ? a : b, gone = into_a ? b : a;
     // Link condition: the ends share no neighbours but the two opposite corners. Where they share more, two
     // sheets of the surface meet at the joined vertex and along its edges to those: their ends are split
     // between the sheets.
     const std::vector<std::uint32_t> na = neighbours(a), nb = neighbours(b);
     std::vector<std::uint32_t> common;
     std::set_intersection(na.begin(), na.end(), nb.begin(), nb.end(), std::back_inserter(common));
+    // The cheaper end is kept, the other one where that makes the surface cross itself. Mending what only
+    // float32 cannot hold, or moving far, a collapse must not make it cross; in the pass for the reply every
+    // other collapse, too, avoids a crossing where either end can, and keeps the cheaper end otherwise.
+    const bool a_first = keep_a >= 0 && (keep_b < 0 || keep_a <= keep_b);
+    std::optional<bool> unguarded;  // the cheaper of the ends whose collapse need not avoid a crossing, if any
+    for (const bool into_a : {a_first, !a_first}) {
+      const double cost = into_a ? keep_a : keep_b;
+      if (cost < 0 || (flat && cost >= reach())) continue;
+      const bool guarded = judgesRounded() || (flat && cost >= unguardedReach());
+      if (!guarded && !unguarded) unguarded = into_a;
+      if (collapseOnto(t, u, into_a ? a : b, into_a ? b : a, guarded || !rounded_.empty(), common)) return true;
+    }
+    return unguarded && !rounded_.empty() &&
+           collapseOnto(t, u, *unguarded ? a : b, *unguarded ? b : a, false, std::move(common));
+  }
+
+  // Moves `gone` onto `keep`, t and u (the triangles of their edge) going; if `guarded`, not where the surface
+  // then crosses itself. `common` holds the ends' shared neighbours.
+  bool collapseOnto(std::uint32_t t, std::uint32_t u, std::uint32_t keep, std::uint32_t gone, bool guarded,
+                    std::vector<std::uint32_t> common) {
     const std::size_t vertices = m_.vertices.size();
     journal_.clear();
     save(t);
