@@ -159,6 +159,17 @@ TEST(Kernel, CopiesTurnedByAWholeTurnCoincideWithTheFirst) {
   EXPECT_NEAR(ring.volume(), without_last.volume(), 1e-9);
 }
 
+TEST(Kernel, CopiesTurnedByTinyStepsUniteToOneClosedSolid) {
+  // A radial array of eight copies a few billionths of a radian apart: their faces nearly coincide.
+  const Solid torus = Solid::revolve(kernel::Profile::circle(1.0753818623238942 / 2, 12, {3.4570545914085233 / 2, 0}), 12);
+  const double step = 2.9677583531356643e-09 * 180 / mesh_checks::kPi;  // degrees
+  std::vector<Solid> copies;
+  for (int k = 0; k < 8; ++k) copies.push_back(torus.transformed(Affine::rotationXYZ(0, 0, k * step)));
+  const Solid united = Solid::unionAll(copies);
+  EXPECT_TRUE(mesh_checks::isClosed(united));
+  EXPECT_NEAR(united.volume(), torus.volume(), 1e-6 * torus.volume());
+}
+
 struct BooleanCase {
   const char* name;
   std::function<Solid()> make;
