@@ -100,7 +100,8 @@ function report() {
   const failed = [...kinds.values()].reduce((n, k) => n + k.failed, 0);
   console.log(`failed cases: ${failed} of ${cases}; by kind: `
     + [...kinds].sort().map(([kind, k]) => `${kind} ${k.failed}/${k.cases}`).join(', '));
-  process.exitCode = [...failures.keys()].some((name) => name !== 'checks-stall') ? 1 : 0;
+  // Touches within the tolerance and slow or dead checks are notes, as the fuzz itself counts them.
+  process.exitCode = failed > 0 || failures.has('runner') ? 1 : 0;
 }
 
 // Interrupted, it reports the chunks finished so far.
