@@ -29,8 +29,8 @@ const std::uint64_t kFound[] = {
 
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
-    {11682, "self-crossing"}, {12200, "self-crossing"}, {13019, "zero-area"}, {17124, "error"},
-    {17498, "self-crossing"}, {17623, "wrong-volume"},  {19258, "zero-area"}, {19502, "zero-area"},
+    {11682, "self-crossing"}, {12200, "self-crossing"}, {17498, "self-crossing"},
+    {17623, "wrong-volume"},  {19258, "zero-area"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.

@@ -332,8 +332,8 @@ void finish(Made& made, const Reply& reply) {
 }
 
 // The result, closed whenever one of the ways tried closes it: as given; for a union or intersection with
-// the operands the other way round (the other one grown or shrunk); with the second moved by a small
-// fraction of the tolerance, so that ties rounding decided badly fall apart, either way round. A closed
+// the operands the other way round (the other one grown or shrunk); with the second moved by a hundredth, a
+// tenth and then half of the tolerance, so that ties rounding decided badly fall apart, either way round. A closed
 // result still holding a triangle of no area, before or after it is finished for the reply, is kept only
 // where no other way gives one without. The result comes finished.
 Mesh closedResult(const Mesh& first, const Mesh& second, Op op, const Reply& reply) {
@@ -361,13 +361,15 @@ Mesh closedResult(const Mesh& first, const Mesh& second, Op op, const Reply& rep
     Made result = swapped({0, 0, 0});
     if (done(result)) return std::move(result.mesh);
   }
-  const double step = 0.01 * toleranceOf(first, second);
-  for (const Vec3 direction : {Vec3{0.5774, 0.5773, 0.5771}, Vec3{-0.4472, 0.7746, -0.4472}}) {
-    Made perturbed = applyInFrame(first, moved(second, step * direction), op);
-    if (done(perturbed)) return std::move(perturbed.mesh);
-    if (op == Op::Difference) continue;
-    perturbed = swapped(step * direction);
-    if (done(perturbed)) return std::move(perturbed.mesh);
+  for (const double fraction : {0.01, 0.1, 0.5}) {
+    const double step = fraction * toleranceOf(first, second);
+    for (const Vec3 direction : {Vec3{0.5774, 0.5773, 0.5771}, Vec3{-0.4472, 0.7746, -0.4472}}) {
+      Made perturbed = applyInFrame(first, moved(second, step * direction), op);
+      if (done(perturbed)) return std::move(perturbed.mesh);
+      if (op == Op::Difference) continue;
+      perturbed = swapped(step * direction);
+      if (done(perturbed)) return std::move(perturbed.mesh);
+    }
   }
   if (closed) return std::move(*closed);
   // Not closed, so not finished yet.
