@@ -108,9 +108,9 @@ test('while the autosave fails, closing the window asks first and goes ahead onl
   };
   // Cancelled, the window stays: the page's next close asks again.
   const first = await question();
-  pressKeys(first, ['Escape']);
+  await pressKeys(first, ['Escape']);
   await until('the question answered', () => (shown().includes(first) ? undefined : true));
-  pressKeys(await question(), ['alt+s']);
+  await pressKeys(await question(), ['alt+s']);
   const ended = await app.exited;
   assert.strictEqual(ended.code, 0, ended.stderr());
 });

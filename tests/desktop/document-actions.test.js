@@ -169,9 +169,9 @@ test('the start document through the Export menu, a maker upload, undo and redo 
   const edited = await app.waitForReport('edited');
   assert.strictEqual(edited.error, undefined, 'the page script ran through');
   const [window] = await waitForWindow('NUDO3D maker');
-  pressKeys(window, ['ctrl+q']);
+  await pressKeys(window, ['ctrl+q']);
   assert.strictEqual(await app.waitForReport('undone'), String(JSON.parse(edited.before).objects.find((o) => o.vid === edited.vid).size.x));
-  pressKeys(window, ['ctrl+w']);
+  await pressKeys(window, ['ctrl+w']);
   assert.strictEqual(await app.waitForReport('redone'), '77');
 
   const merged = await app.waitForReport('merged');

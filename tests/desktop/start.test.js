@@ -25,7 +25,7 @@ test('F5 and Ctrl+R reach the page but do not reload it', async (t) => {
   t.after(() => app.stop());
   const [id] = await waitForWindow('NUDO3D maker');
   await app.waitForReport('loaded');
-  pressKeys(id, ['F5', 'ctrl+r', 'shift+F5', 'q']);
+  await pressKeys(id, ['F5', 'ctrl+r', 'shift+F5', 'q']);
   // "q" is typed last: once the page has seen it, it has handled every key before it.
   const keys = await app.waitForReports('key', (values) => values.includes('q false'));
   assert.deepStrictEqual(keys.filter((k) => !['Control', 'Shift'].includes(k.split(' ')[0])),

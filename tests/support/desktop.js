@@ -179,8 +179,18 @@ function hasFrame(id) {
   return !decorationsGiven || values[2] !== 0;
 }
 
-// Types keys into a window with the X test extension, as a user would.
-function pressKeys(id, keys) {
+function isViewable(id) {
+  try {
+    return /Map State:\s*IsViewable/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' }));
+  } catch {
+    return false;
+  }
+}
+
+// Types keys into a window with the X test extension, as a user would. A window is found by its title before it
+// is mapped, and X refuses the focus of a window not yet shown.
+async function pressKeys(id, keys) {
+  await until(`window ${id} shown`, () => (isViewable(id) ? true : undefined));
   execFileSync('xdotool', ['windowfocus', '--sync', id]);
   for (const key of keys) execFileSync('xdotool', ['key', key]);
 }
