@@ -135,10 +135,35 @@ void expectLikeOracle(const Mesh& a, const Mesh& b, const std::string& name) {
   });
 }
 
-// The crossings' consistency: along every edge the winding number changes by its crossings' signs, and
-// between two triangles the edges of each entering the other balance those leaving.
+// Whether p lies on triangle t of m, within `slack`: near its plane and not outside any of its sides.
+bool onTriangle(Vec3 p, const Mesh& m, std::uint32_t t, double slack) {
+  const Vec3 a = m.vertices[m.triangles[t][0]], b = m.vertices[m.triangles[t][1]], c = m.vertices[m.triangles[t][2]];
+  const auto minus = [](Vec3 u, Vec3 v) { return Vec3{u.x - v.x, u.y - v.y, u.z - v.z}; };
+  const auto cross = [](Vec3 u, Vec3 v) {
+    return Vec3{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+  };
+  const auto dot = [](Vec3 u, Vec3 v) { return u.x * v.x + u.y * v.y + u.z * v.z; };
+  const Vec3 n = cross(minus(b, a), minus(c, a));
+  const double length = std::sqrt(dot(n, n));
+  if (std::abs(dot(n, minus(p, a))) > slack * length) return false;
+  for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+    const Vec3 side = minus(to, from);
+    if (dot(cross(side, minus(p, from)), n) < -slack * length * std::sqrt(dot(side, side))) return false;
+  }
+  return true;
+}
+
+// The crossings' consistency: along every edge the winding number changes by its crossings' signs, between
+// two triangles the edges of each entering the other balance those leaving, and each crossing lies on the
+// triangle it passes through.
 void expectConsistentCrossings(const Mesh& a, const Mesh& b, bool growFirst) {
   const auto x = kernel::boolean::intersect(a, b, growFirst);
+  for (const auto& [crossings, other] : {std::pair{&x.edgesOfFirst, &b}, std::pair{&x.edgesOfSecond, &a}}) {
+    for (const auto& c : *crossings) {
+      EXPECT_TRUE(onTriangle(c.point, *other, c.triangle, 1e-9))
+          << "edge " << c.edge[0] << "-" << c.edge[1] << " through triangle " << c.triangle;
+    }
+  }
   using Key = std::pair<std::uint32_t, std::uint32_t>;
   const auto check = [](const Mesh& m, const std::vector<kernel::boolean::Crossing>& crossings,
                         const std::vector<int>& winding) {
@@ -198,6 +223,7 @@ std::vector<Case> cases() {
   const Mesh cylinder = meshOf(Solid::cylinder(4, 0.5, 0.5, 24).translated({1, 1, -1}));
   const Mesh turned = moved(cube, Affine::rotationXYZ(10, 20, 30));
   const Mesh cone = meshOf(Solid::cylinder(2, 1, 0, 8));
+  const Mesh frustum = meshOf(Solid::cylinder(20, 5, 1.5, 16));
   return {
       {"overlapping cubes", cube, box({1, 1, 1}, {3, 3, 3})},
       {"coincident cubes", cube, cube},
@@ -216,6 +242,9 @@ std::vector<Case> cases() {
       {"sphere and cylinder", meshOf(Solid::sphere(1.2, 24).translated({1, 1, 1})), cylinder},
       {"cylinder and its copy", cylinder, cylinder},
       {"cone and its mirror image on its base", cone, moved(cone, Affine::scaling({1, 1, -1}))},
+      // The edges up the two corners on the move's line lie in one upright plane, seen from above on one line.
+      {"frustum and its copy moved along two corners' diagonal", frustum,
+       moved(frustum, Affine::translation({0.1, 0.1, 0}))},
       {"turned cube and a copy turned a whole turn more", turned,
        moved(cube, Affine::rotationXYZ(370, 380, 390))},
   };

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 
 namespace kernel::boolean {
@@ -35,6 +37,19 @@ int sideOfShadow(Vec3 p, Vec3 s, Vec3 t) {
   return (turn > 0) == (s.x < t.x) ? 1 : -1;
 }
 double finite(double d) { return std::isfinite(d) ? d : 0; }
+
+// Fractions along the edges from p by u and from q by v whose shadows meet, from s along the first: the point of
+// the second nearest its point at s, and where that is an end of the second, the point of the first nearest
+// that end. Shadows nearly on one line meet wherever rounding puts them; their heights are compared where they
+// lie side by side, not at ends of the two that are far apart.
+std::pair<double, double> sideBySide(Vec3 p, Vec3 u, Vec3 q, Vec3 v, double s) {
+  const auto nearest = [](Vec3 x, Vec3 from, Vec3 along) {
+    return ((x.x - from.x) * along.x + (x.y - from.y) * along.y) / (along.x * along.x + along.y * along.y);
+  };
+  const double raw = nearest(p + s * u, q, v), t = clamped(raw);
+  if (t == raw) return {s, t};
+  return {clamped(nearest(q + t * v, p, u)), t};
+}
 
 // The changes of the height of a point of the first operand over a plane of the second with normal n (or of
 // the first's plane over a point of the second) when the first moves by d, then by the ties' x, y and z.
@@ -144,7 +159,8 @@ bool Predicates::secondAbove(std::uint32_t e, std::uint32_t f) const {
   const Vec3 u = p1 - p0, v = q1 - q0, w = q0 - p0;
   const double den = u.x * v.y - u.y * v.x;
   if (den == 0) return collinearSecondAbove(e, f);
-  const double s = clamped((w.x * v.y - w.y * v.x) / den), t = clamped((w.x * u.y - w.y * u.x) / den);
+  double s = (w.x * v.y - w.y * v.x) / den, t = (w.x * u.y - w.y * u.x) / den;
+  if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1)) std::tie(s, t) = sideBySide(p0, u, q0, v, clamped(s));
   const double ze = p0.z + s * u.z, zf = q0.z + t * v.z;
   // Moving e by d moves the crossing along both edges.
   const auto change = [&](Vec3 d) {
@@ -161,11 +177,9 @@ bool Predicates::collinearSecondAbove(std::uint32_t e, std::uint32_t f) const {
   const Vec3 u = p1 - p0, v = q1 - q0;
   const Vec3 across{-v.y, v.x, 0};
   const double a0 = dot(vertexShift(topoA_.edges[e][0]), across), a1 = dot(vertexShift(topoA_.edges[e][1]), across);
-  const double s = a0 != a1 ? clamped(a0 / (a0 - a1)) : 0.5;
-  const Vec3 x = p0 + s * u;
+  const auto [s, t] = sideBySide(p0, u, q0, v, a0 != a1 ? clamped(a0 / (a0 - a1)) : 0.5);
   const double vv = v.x * v.x + v.y * v.y;
-  const double t = clamped(((x.x - q0.x) * v.x + (x.y - q0.y) * v.y) / vv);
-  const double ze = x.z, zf = q0.z + t * v.z;
+  const double ze = p0.z + s * u.z, zf = q0.z + t * v.z;
   // Moving e by d moves the crossing along f by d's share along it.
   const auto change = [&](Vec3 d) { return d.z - finite((d.x * v.x + d.y * v.y) / vv) * v.z; };
   return firstBelow(ze, zf, std::array{change(edgeShift(e, s)), change({1, 0, 0}), change({0, 1, 0}), 1.0});
