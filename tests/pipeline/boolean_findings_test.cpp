@@ -30,8 +30,8 @@ const std::uint64_t kFound[] = {
 
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
-    {11682, "self-crossing"}, {12200, "self-crossing"}, {17498, "self-crossing"}, {19258, "zero-area"},
-    {23519, "zero-area"},     {24904, "self-crossing"}, {24978, "self-crossing"},
+    {11682, "self-crossing"}, {12200, "self-crossing"}, {17498, "self-crossing"},
+    {19258, "zero-area"},     {23519, "zero-area"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "kernel/boolean/broad_phase.h"
 #include "kernel/boolean/predicates.h"
@@ -32,19 +33,39 @@ Box3 boxOfAll(const std::vector<Box3>& boxes) {
   return all;
 }
 
-// The intersection point of an edge with a triangle's plane, kept on the edge.
+// The part of the edge from p to q inside the triangle (corners a, b, c, normal n) in whose plane it lies, as
+// fractions along it; empty (the first above the second) where it misses the triangle.
+std::pair<double, double> partInside(Vec3 p, Vec3 q, Vec3 a, Vec3 b, Vec3 c, Vec3 n) {
+  double lo = 0, hi = 1;
+  for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+    const Vec3 out = cross(to - from, n);
+    const double sp = dot(out, p - from), sq = dot(out, q - from);
+    if (sp > 0 && sq > 0) return {1, 0};
+    if (sp > 0) lo = std::max(lo, sp / (sp - sq));
+    if (sq > 0) hi = std::min(hi, sp / (sp - sq));
+  }
+  return {lo, hi};
+}
+
+// The intersection point of an edge with a triangle's plane, kept on the edge. An edge in the plane crosses
+// the triangle only as the ties' moves tilt the two apart, somewhere in the triangle: at the edge's middle
+// where that is in it, else at the middle of the edge's part in it.
 Vec3 pointOnPlane(Vec3 p, Vec3 q, const Mesh& m, std::uint32_t t, double slack) {
   const Triangle& tri = m.triangles[t];
-  const Vec3 a = m.vertices[tri[0]];
-  const Vec3 n = cross(m.vertices[tri[1]] - a, m.vertices[tri[2]] - a);
+  const Vec3 a = m.vertices[tri[0]], b = m.vertices[tri[1]], c = m.vertices[tri[2]];
+  const Vec3 n = cross(b - a, c - a);
   const double dp = dot(n, p - a), dq = dot(n, q - a);
   double f = dp / (dp - dq);
+  if (dp == dq) {
+    const auto [lo, hi] = partInside(p, q, a, b, c, n);
+    f = lo <= hi && (lo > 0.5 || hi < 0.5) ? (lo + hi) / 2 : 0.5;
+  }
   f = f >= 0 && f <= 1 ? f : f > 1 ? 1 : f < 0 ? 0 : 0.5;
   const Vec3 x = p + f * (q - p);
   // A crossing at a corner of either part is that corner: rounding must not set them apart, or the faces
   // meeting there would not close.
-  for (const Vec3 c : {p, q, a, m.vertices[tri[1]], m.vertices[tri[2]]}) {
-    if (withinRounding(x, c, slack)) return c;
+  for (const Vec3 corner : {p, q, a, b, c}) {
+    if (withinRounding(x, corner, slack)) return corner;
   }
   return x;
 }
