@@ -182,14 +182,13 @@ test('document actions', async (t) => {
 
   await t.test('edits closer than the commit delay make one entry; steps wait while the preview is shown', async () => {
     const { page, errors } = await openWithHistory(session, doc([CUBE]));
-    await page.evaluate(() => { window.RAMU3D_undohistoryCommitMs = 3000; });
+    // A delay longer than the test: however slowly the edits come, none is committed before the step, which
+    // commits what is pending first.
+    await page.evaluate(() => { window.RAMU3D_undohistoryCommitMs = 3600000; });
     const item = page.locator('#elementList .item[data-vid="vidCube"]');
     await item.locator('.head .title').click();
-    for (const value of ['11', '12', '13']) {
-      await item.locator('input[data-key="size.x"]').fill(value);
-      await page.waitForTimeout(300);
-    }
-    await undoReady(page);
+    for (const value of ['11', '12', '13']) await item.locator('input[data-key="size.x"]').fill(value);
+    await page.waitForFunction(() => RAMU3D.tabs.tab1.file.objects[0].size.x === 13);
     await page.evaluate(() => { RAMU3D.panel.preview = { isActive: true }; });
     await page.keyboard.press('Control+q');
     assert.strictEqual(await sizeX(page, 'vidCube'), 13, 'no step while the preview is shown');
