@@ -27,7 +27,7 @@ const std::uint64_t kFound[] = {
     1954, 1996, 2004, 2443,  2549,  2616,  3308,  3573,  4327,  4469,  4679,  5070,  5077,  5292,  5571,  5666,
     5757, 5793, 6523, 6544,  6562,  6930,  6963,  6965,  7603,  7632,  8182,  8305,  8379,  8496,  8526,  9079,
     9282, 9612, 9628, 11682, 12200, 13019, 17124, 17498, 17623, 19258, 19502, 23519, 23994, 23999, 24017, 24904,
-    24978, 28838, 30275, 30953, 31078, 34673, 36447};
+    24978, 28838, 30275, 30953, 31078, 34673, 36447, 48307};
 
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
@@ -36,6 +36,7 @@ const std::map<std::uint64_t, std::string> kPending = {
     {23519, "zero-area"},     {30275, "zero-area"},
     {30953, "self-crossing"}, {31078, "self-crossing"},
     {34673, "zero-area"},     {36447, "open-or-non-manifold"},
+    {48307, "zero-area"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.
