@@ -15,6 +15,7 @@
 #include "boolean_oracle.h"
 #include "kernel.h"
 #include "kernel/boolean/boolean.h"
+#include "kernel/boolean/vec3.h"
 
 namespace {
 
@@ -137,18 +138,12 @@ void expectLikeOracle(const Mesh& a, const Mesh& b, const std::string& name) {
 
 // Whether p lies on triangle t of m, within `slack`: near its plane and not outside any of its sides.
 bool onTriangle(Vec3 p, const Mesh& m, std::uint32_t t, double slack) {
+  using namespace kernel::boolean;
   const Vec3 a = m.vertices[m.triangles[t][0]], b = m.vertices[m.triangles[t][1]], c = m.vertices[m.triangles[t][2]];
-  const auto minus = [](Vec3 u, Vec3 v) { return Vec3{u.x - v.x, u.y - v.y, u.z - v.z}; };
-  const auto cross = [](Vec3 u, Vec3 v) {
-    return Vec3{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-  };
-  const auto dot = [](Vec3 u, Vec3 v) { return u.x * v.x + u.y * v.y + u.z * v.z; };
-  const Vec3 n = cross(minus(b, a), minus(c, a));
-  const double length = std::sqrt(dot(n, n));
-  if (std::abs(dot(n, minus(p, a))) > slack * length) return false;
+  const Vec3 n = cross(b - a, c - a);
+  if (std::abs(dot(n, p - a)) > slack * length(n)) return false;
   for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
-    const Vec3 side = minus(to, from);
-    if (dot(cross(side, minus(p, from)), n) < -slack * length * std::sqrt(dot(side, side))) return false;
+    if (dot(cross(to - from, p - from), n) < -slack * length(n) * length(to - from)) return false;
   }
   return true;
 }
