@@ -73,19 +73,19 @@ Pieces cutEdges(const Side& s) {
   return out;
 }
 
-// Splits the kept pieces of edges between two cut faces at the ends of those faces' segments that run along
-// them (exactly on their line) against them, in both faces alike. The strip of no width between such a cut
-// and the edge then cancels out; otherwise it would be triangulated as slivers whose sides the edge's other
-// triangles share. Segments merely near an edge are left alone: the strip they bound is real.
+// Splits the kept pieces of edges between two cut patches at the ends of those patches' segments that run
+// along them (exactly on their line) against them, in both patches alike. The strip of no width between such
+// a cut and the edge then cancels out; otherwise it would be triangulated as slivers whose sides the edge's
+// other triangles share. Segments merely near an edge are left alone: the strip they bound is real.
 void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
-                        const std::vector<Segment>& segments, const std::vector<bool>& cutFace, Pieces& pieces) {
-  const std::uint32_t nf = static_cast<std::uint32_t>(cutFace.size());
-  std::vector<std::uint32_t> start(nf + 1, 0), ends(2 * segments.size());
-  for (const Segment& g : segments) start[g.face + 1] += 2;
+                        const std::vector<Segment>& segments, const std::vector<bool>& cutPatch, Pieces& pieces) {
+  const std::uint32_t np = static_cast<std::uint32_t>(cutPatch.size());
+  std::vector<std::uint32_t> start(np + 1, 0), ends(2 * segments.size());
+  for (const Segment& g : segments) start[g.patch + 1] += 2;
   std::partial_sum(start.begin(), start.end(), start.begin());
   std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
   for (const Segment& g : segments) {
-    for (std::uint32_t v : g.edge) ends[fill[g.face]++] = place[v];
+    for (std::uint32_t v : g.edge) ends[fill[g.patch]++] = place[v];
   }
   const double slack = roundingSlack(largestCoordinate(vertices));
   Pieces out;
@@ -93,11 +93,11 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
   std::vector<std::pair<double, std::uint32_t>> on;
   for (std::uint32_t e = 0; e + 1 < pieces.start.size(); ++e) {
     const auto& [t, u] = s.topo.triangleOf[e];
-    const std::uint32_t f = faceOf(s, t), g = faceOf(s, u);
+    const std::uint32_t f = patchOf(s, t), g = patchOf(s, u);
     for (std::uint32_t p = pieces.start[e]; p < pieces.start[e + 1]; ++p) {
       const std::uint32_t a = place[pieces.piece[p][0]], b = place[pieces.piece[p][1]];
       on.clear();
-      if (f != g && cutFace[f] && cutFace[g]) {
+      if (f != g && cutPatch[f] && cutPatch[g]) {
         const Vec3 from = vertices[a], d = vertices[b] - from;
         const double dd = dot(d, d);
         const auto along = [&](std::uint32_t v) { return dot(vertices[v] - from, d) / dd; };
@@ -109,12 +109,12 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
         const auto inside = [&](std::uint32_t v) {
           return !withinRounding(vertices[v], from, slack) && !withinRounding(vertices[v], vertices[b], slack);
         };
-        for (const std::uint32_t face : {f, g}) {
-          for (std::uint32_t i = start[face]; dd > 0 && i < start[face + 1]; i += 2) {
+        for (const std::uint32_t patch : {f, g}) {
+          for (std::uint32_t i = start[patch]; dd > 0 && i < start[patch + 1]; i += 2) {
             if (!onPiece(ends[i]) || !onPiece(ends[i + 1])) continue;
-            // A cut run the same way as the piece (as its face runs it) bounds no strip with it.
+            // A cut run the same way as the piece (as its patch runs it) bounds no strip with it.
             const bool forward = along(ends[i + 1]) > along(ends[i]);
-            if (forward == (face == f)) continue;
+            if (forward == (patch == f)) continue;
             for (std::uint32_t v : {ends[i], ends[i + 1]}) {
               if (inside(v)) on.push_back({along(v), v});
             }
@@ -137,62 +137,62 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
   pieces = std::move(out);
 }
 
-// The side's share of the result: cut faces triangulated again from their kept edge pieces and segments,
+// The side's share of the result: cut patches triangulated again from their kept edge pieces and segments,
 // the other triangles kept whole or dropped.
 void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
               std::vector<Segment> segments, const std::vector<bool>& cut, Mesh& out) {
   Pieces pieces = cutEdges(s);
-  const std::uint32_t nf = faceCount(s.mesh);
-  const auto emit = [&](Triangle t, std::uint32_t face) {
+  const auto np = static_cast<std::uint32_t>(s.patches.face.size());
+  const auto emit = [&](Triangle t, std::uint32_t patch) {
     for (std::uint32_t& v : t) v = place[v];
     if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) return;
     if (s.rule.orientation < 0) std::swap(t[1], t[2]);
     out.triangles.push_back(t);
-    out.face.push_back(s.faceBase + face);
+    out.face.push_back(s.faceBase + s.patches.face[patch]);
   };
-  std::vector<bool> cutFace(nf, false);
+  std::vector<bool> cutPatch(np, false);
   for (std::uint32_t t = 0; t < s.mesh.triangles.size(); ++t) {
-    if (cut[t]) cutFace[faceOf(s, t)] = true;
+    if (cut[t]) cutPatch[patchOf(s, t)] = true;
   }
-  std::vector<std::uint32_t> byFace(nf + 1, 0), triangles(s.mesh.triangles.size());
+  std::vector<std::uint32_t> byPatch(np + 1, 0), triangles(s.mesh.triangles.size());
   for (std::uint32_t t = 0; t < s.mesh.triangles.size(); ++t) {
-    const std::uint32_t f = faceOf(s, t);
-    if (cutFace[f]) {
-      ++byFace[f + 1];
+    const std::uint32_t f = patchOf(s, t);
+    if (cutPatch[f]) {
+      ++byPatch[f + 1];
     } else if (s.rule.keeps(s.winding[s.mesh.triangles[t][0]])) {
       const Triangle& tri = s.mesh.triangles[t];
       emit({s.vertexBase + tri[0], s.vertexBase + tri[1], s.vertexBase + tri[2]}, f);
     }
   }
-  splitAtSegmentEnds(s, vertices, place, segments, cutFace, pieces);
-  std::partial_sum(byFace.begin(), byFace.end(), byFace.begin());
-  std::vector<std::uint32_t> fill(byFace.begin(), byFace.end() - 1);
+  splitAtSegmentEnds(s, vertices, place, segments, cutPatch, pieces);
+  std::partial_sum(byPatch.begin(), byPatch.end(), byPatch.begin());
+  std::vector<std::uint32_t> fill(byPatch.begin(), byPatch.end() - 1);
   for (std::uint32_t t = 0; t < s.mesh.triangles.size(); ++t) {
-    if (cutFace[faceOf(s, t)]) triangles[fill[faceOf(s, t)]++] = t;
+    if (cutPatch[patchOf(s, t)]) triangles[fill[patchOf(s, t)]++] = t;
   }
   std::stable_sort(segments.begin(), segments.end(),
-                   [](const Segment& x, const Segment& y) { return x.face < y.face; });
+                   [](const Segment& x, const Segment& y) { return x.patch < y.patch; });
   std::vector<DirectedEdge> edges;
   auto segment = segments.begin();
-  for (std::uint32_t f = 0; f < nf; ++f) {
-    if (!cutFace[f]) continue;
+  for (std::uint32_t f = 0; f < np; ++f) {
+    if (!cutPatch[f]) continue;
     edges.clear();
     Vec3 normal{};
-    for (std::uint32_t i = byFace[f]; i < byFace[f + 1]; ++i) {
+    for (std::uint32_t i = byPatch[f]; i < byPatch[f + 1]; ++i) {
       const std::uint32_t t = triangles[i];
       normal = normal + s.topo.faceNormal[t];
       for (int k = 0; k < 3; ++k) {
         const std::uint32_t e = s.topo.sides[t][k];
         const auto& on = s.topo.triangleOf[e];
-        if (faceOf(s, on[0] == t ? on[1] : on[0]) == f) continue;
+        if (patchOf(s, on[0] == t ? on[1] : on[0]) == f) continue;
         for (std::uint32_t p = pieces.start[e]; p < pieces.start[e + 1]; ++p) {
           const DirectedEdge piece = pieces.piece[p];
           edges.push_back(s.topo.runs[t][k] > 0 ? piece : DirectedEdge{piece[1], piece[0]});
         }
       }
     }
-    while (segment != segments.end() && segment->face < f) ++segment;
-    for (; segment != segments.end() && segment->face == f; ++segment) edges.push_back(segment->edge);
+    while (segment != segments.end() && segment->patch < f) ++segment;
+    for (; segment != segments.end() && segment->patch == f; ++segment) edges.push_back(segment->edge);
     for (DirectedEdge& e : edges) e = {place[e[0]], place[e[1]]};
     dropEmpty(edges);
     for (const Triangle& t : clipSpikes(vertices, edges)) emit(t, f);
@@ -285,8 +285,9 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op) {
   const auto na = static_cast<std::uint32_t>(first.vertices.size());
   const auto nb = static_cast<std::uint32_t>(second.vertices.size());
   const auto nxa = static_cast<std::uint32_t>(x.edgesOfFirst.size());
-  const Side a{first, ta, x.edgesOfFirst, found.edgeOfFirst, x.windingOfFirst, ruleOf(op, true), 0, na + nb, 0};
-  const Side b{second, tb, x.edgesOfSecond, found.edgeOfSecond, x.windingOfSecond, ruleOf(op, false), na,
+  const Patches pa = patchesOf(first, ta), pb = patchesOf(second, tb);
+  const Side a{first, ta, x.edgesOfFirst, found.edgeOfFirst, x.windingOfFirst, pa, ruleOf(op, true), 0, na + nb, 0};
+  const Side b{second, tb, x.edgesOfSecond, found.edgeOfSecond, x.windingOfSecond, pb, ruleOf(op, false), na,
                na + nb + nxa, faceCount(first)};
   Mesh out;
   out.vertices.reserve(na + nb + nxa + x.edgesOfSecond.size());

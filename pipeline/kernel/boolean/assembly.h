@@ -21,19 +21,31 @@ struct Rule {
   bool keepsInside() const { return keeps(1) && !keeps(0); }
 };
 
+// The patches of an operand's flat faces: triangles of one face joined by edges, each cut again on its own.
+// Patches of one face may only touch, as where a union of nearly coincident faces left a part lying on
+// another: cut together, one would be a hole in the other with corners an ulp off the outline's, which the
+// triangulation cannot follow.
+struct Patches {
+  std::vector<std::uint32_t> ofTriangle;
+  std::vector<std::uint32_t> face;  // per patch, the face it is of
+};
+
+Patches patchesOf(const Mesh& mesh, const Topology& topo);
+
 struct Side {
   const Mesh& mesh;
   const Topology& topo;
   const std::vector<Crossing>& crossings;
   const std::vector<std::uint32_t>& edgeOf;
   const std::vector<int>& winding;
+  const Patches& patches;
   Rule rule;
   std::uint32_t vertexBase;    // where its vertices start in the result
   std::uint32_t crossingBase;  // where the points of its edges' crossings start
   std::uint32_t faceBase;
 };
 
-inline std::uint32_t faceOf(const Side& s, std::uint32_t t) { return s.mesh.face.empty() ? t : s.mesh.face[t]; }
+inline std::uint32_t patchOf(const Side& s, std::uint32_t t) { return s.patches.ofTriangle[t]; }
 
 inline std::uint32_t faceCount(const Mesh& m) {
   if (m.face.empty()) return static_cast<std::uint32_t>(m.triangles.size());
@@ -48,11 +60,11 @@ inline int runOf(const Topology& topo, std::uint32_t t, std::uint32_t e) {
 }
 
 struct Segment {
-  std::uint32_t face;
+  std::uint32_t patch;
   DirectedEdge edge;
 };
 
-// The segments where the triangles of the two operands cross, for the faces of each; marks the triangles
+// The segments where the triangles of the two operands cross, for the patches of each; marks the triangles
 // that are cut.
 void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std::vector<Segment>& ofB,
                     std::vector<bool>& cutA, std::vector<bool>& cutB);

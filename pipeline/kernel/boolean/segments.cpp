@@ -13,7 +13,7 @@ struct End {
   double position;
 };
 
-void pairEnds(std::vector<End>& ends, std::uint32_t face, std::vector<Segment>& out) {
+void pairEnds(std::vector<End>& ends, std::uint32_t patch, std::vector<Segment>& out) {
   std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
     return a.position != b.position ? a.position < b.position : a.vertex < b.vertex;
   });
@@ -22,7 +22,7 @@ void pairEnds(std::vector<End>& ends, std::uint32_t face, std::vector<Segment>& 
     while (s < ends.size() && ends[s].start != 1) ++s;
     while (e < ends.size() && ends[e].start != -1) ++e;
     if (s == ends.size() || e == ends.size()) break;
-    out.push_back({face, {ends[s++].vertex, ends[e++].vertex}});
+    out.push_back({patch, {ends[s++].vertex, ends[e++].vertex}});
   }
 }
 
@@ -76,8 +76,8 @@ void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std
       endsA.push_back({vertex, (en.ofFirst ? sign : -sign) * (insideA ? -1 : 1), position});
       endsB.push_back({vertex, (en.ofFirst ? -sign : sign) * (insideB ? -1 : 1), position});
     }
-    if (segmentsA) pairEnds(endsA, faceOf(a, ta), ofA);
-    if (segmentsB) pairEnds(endsB, faceOf(b, tb), ofB);
+    if (segmentsA) pairEnds(endsA, patchOf(a, ta), ofA);
+    if (segmentsB) pairEnds(endsB, patchOf(b, tb), ofB);
     i = j;
   }
 }
@@ -105,11 +105,11 @@ void joinStraightCuts(const Side& a, const Side& b, std::vector<Segment>& ofA, s
   Ends endsA = endsOf(ofA), endsB = endsOf(ofB);
   const auto inside = [](const Side& s, std::uint32_t crossing) {
     const auto& on = s.topo.triangleOf[s.edgeOf[crossing]];
-    return faceOf(s, on[0]) == faceOf(s, on[1]);
+    return patchOf(s, on[0]) == patchOf(s, on[1]);
   };
   const auto single = [&](const Ends& ends, const std::vector<Segment>& segments, std::size_t x) {
     return ends.count[x] == 2 && ends.in[x] != kNone && ends.out[x] != kNone &&
-           segments[ends.in[x]].face == segments[ends.out[x]].face;
+           segments[ends.in[x]].patch == segments[ends.out[x]].patch;
   };
   std::vector<bool> gone(ofA.size() + ofB.size(), false);
   const auto join = [&](Ends& ends, std::vector<Segment>& segments, std::size_t x, std::size_t base) {
