@@ -38,7 +38,7 @@ const std::map<std::uint64_t, std::string> kPending = {
     {31078, "self-crossing"}, {34673, "zero-area"},
     {53405, "zero-area"},     {54083, "self-crossing"},
     {55946, "self-crossing"}, {56756, "self-crossing"},
-    {61616, "wrong-volume"},  {63039, "self-crossing"},
+    {63039, "self-crossing"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.

@@ -1,6 +1,7 @@
 // The mesh boolean in doubles against CGAL's exact corefinement: volumes agree, results are closed and
 // oriented, and the crossings it finds are consistent with one another, on a table of coincident,
 // touching and coplanar configurations and on random ones.
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -451,6 +452,31 @@ TEST(MeshBoolean, BreaksTiesOfEdgesInOneUprightPlane) {
       }
     }
   }
+}
+
+// Two edges a tenth of a millimetre apart, parallel, their shadows along z on one line to an ulp (the corners
+// of a torus and a sphere on the plane x = y): where such shadows cross is mostly rounding, and heights taken
+// at points that are not side by side once made the upper edge pass below the lower one, through triangles
+// it does not meet.
+TEST(MeshBoolean, ComparesParallelEdgesWhereTheyLieSideBySide) {
+  const auto tetrahedron = [](std::array<Vec3, 4> p) {
+    Mesh m{{p.begin(), p.end()}, {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {0, 2, 3}}, {}};
+    if (volume(m) < 0) {
+      for (kernel::Triangle& t : m.triangles) std::swap(t[1], t[2]);
+    }
+    m.face = kernel::boolean::flatFaces(m.vertices, m.triangles, {}, 1e-9);
+    return m;
+  };
+  const Mesh upper = tetrahedron({{{1.2365874120029949, 1.2365874120029947, -0.44001316218757147},
+                                   {1.5477237027971631, 1.5477237027971626, -0.62227258158833598},
+                                   {2.1888118513020531, 0, -0.62227258158833598},
+                                   {1.6, 1.0, 0.5}}});
+  const Mesh lower = tetrahedron({{{-1.0944577835548059, -1.0944577835548055, 0.84219351247892638},
+                                   {1.4055422164451945, 1.4055422164451945, -0.62227258158833632},
+                                   {0.5, -0.5, -3},
+                                   {-1, 2, -2}}});
+  expectLikeOracle(upper, lower, "parallel edges");
+  expectLikeOracle(lower, upper, "parallel edges, the other way round");
 }
 
 // A long bar, thin but far thicker than the tolerance, on a prism's top face and flush with its side: the

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <tuple>
 #include <utility>
 
 
@@ -160,7 +159,10 @@ bool Predicates::secondAbove(std::uint32_t e, std::uint32_t f) const {
   const double den = u.x * v.y - u.y * v.x;
   if (den == 0) return collinearSecondAbove(e, f);
   double s = (w.x * v.y - w.y * v.x) / den, t = (w.x * u.y - w.y * u.x) / den;
-  if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1)) std::tie(s, t) = sideBySide(p0, u, q0, v, clamped(s));
+  // Where the shadows are nearly on one line, each fraction is mostly rounding, and the two need not be of
+  // points side by side: f's is then taken beside e's.
+  const auto [sb, tb] = sideBySide(p0, u, q0, v, clamped(s));
+  if (!(s >= 0 && s <= 1 && t >= 0 && t <= 1) || std::abs(t - tb) > 1e-9) s = sb, t = tb;
   const double ze = p0.z + s * u.z, zf = q0.z + t * v.z;
   // Moving e by d moves the crossing along both edges.
   const auto change = [&](Vec3 d) {
