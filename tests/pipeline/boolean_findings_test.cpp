@@ -31,14 +31,7 @@ const std::uint64_t kFound[] = {
 
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
-    {8496, "self-crossing"},  {11682, "self-crossing"},
-    {12200, "self-crossing"}, {17498, "self-crossing"},
-    {19258, "zero-area"},     {23519, "zero-area"},
-    {30275, "zero-area"},     {30953, "self-crossing"},
-    {31078, "self-crossing"}, {34673, "zero-area"},
-    {53405, "zero-area"},     {54083, "self-crossing"},
-    {55946, "self-crossing"}, {56756, "self-crossing"},
-    {63039, "self-crossing"},
+    {19258, "zero-area"}, {23519, "zero-area"}, {30275, "zero-area"}, {34673, "zero-area"}, {53405, "zero-area"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.

@@ -1,11 +1,14 @@
 // The result of a boolean from the operands' crossings: edges are cut at their crossings, each pair of
 // crossing triangles adds the segment between its crossing points to both faces, cut faces are
 // triangulated again and whole faces are kept or dropped by their winding numbers.
+#include "kernel/boolean/assembly.h"
+
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 
-#include "kernel/boolean/assembly.h"
+#include "kernel/boolean/self_crossing.h"
 #include "kernel/internal.h"
 
 namespace kernel::boolean {
@@ -138,9 +141,9 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
 }
 
 // The side's share of the result: cut patches triangulated again from their kept edge pieces and segments,
-// the other triangles kept whole or dropped.
+// the other triangles kept whole or dropped. The corners of the triangles of folded patches go to `unsure`.
 void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
-              std::vector<Segment> segments, const std::vector<bool>& cut, Mesh& out) {
+              std::vector<Segment> segments, const std::vector<bool>& cut, Mesh& out, std::vector<Vec3>& unsure) {
   Pieces pieces = cutEdges(s);
   const auto np = static_cast<std::uint32_t>(s.patches.face.size());
   const auto emit = [&](Triangle t, std::uint32_t patch) {
@@ -195,9 +198,15 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
     for (; segment != segments.end() && segment->patch == f; ++segment) edges.push_back(segment->edge);
     for (DirectedEdge& e : edges) e = {place[e[0]], place[e[1]]};
     dropEmpty(edges);
+    const std::size_t first = out.triangles.size();
     for (const Triangle& t : clipSpikes(vertices, edges)) emit(t, f);
-    if (edges.empty()) continue;
-    for (const Triangle& t : triangulateFace(vertices, edges, normal)) emit(t, f);
+    if (!edges.empty()) {
+      for (const Triangle& t : triangulateFace(vertices, edges, normal)) emit(t, f);
+    }
+    if (!s.patches.folded[f]) continue;
+    for (std::size_t t = first; t < out.triangles.size(); ++t) {
+      for (std::uint32_t v : out.triangles[t]) unsure.push_back(vertices[v]);
+    }
   }
 }
 
@@ -267,9 +276,12 @@ double diagonalOf(const Mesh& a, const Mesh& b) {
 struct Made {
   Mesh mesh;
   bool flat;
+  // Where it may pass through itself: at crossing points rounding may have moved along their edges, at the
+  // triangles of cut patches folded onto themselves, and at the corners of the triangles clean-up mended.
+  std::vector<Vec3> changed;
 };
 
-Made applyInFrame(const Mesh& first, const Mesh& given, Op op) {
+Made applyInFrame(const Mesh& first, const Mesh& given, Op op, bool apartAtFolds = false) {
   const double slack = roundingSlack(std::max(largestCoordinate(first.vertices), largestCoordinate(given.vertices)));
   // Where both operands are; moving corners by rounding onto the first's leaves it as it is (it is grown by more).
   const Box3 both = common(first, given);
@@ -285,7 +297,7 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op) {
   const auto na = static_cast<std::uint32_t>(first.vertices.size());
   const auto nb = static_cast<std::uint32_t>(second.vertices.size());
   const auto nxa = static_cast<std::uint32_t>(x.edgesOfFirst.size());
-  const Patches pa = patchesOf(first, ta), pb = patchesOf(second, tb);
+  const Patches pa = patchesOf(first, ta, apartAtFolds), pb = patchesOf(second, tb, apartAtFolds);
   const Side a{first, ta, x.edgesOfFirst, found.edgeOfFirst, x.windingOfFirst, pa, ruleOf(op, true), 0, na + nb, 0};
   const Side b{second, tb, x.edgesOfSecond, found.edgeOfSecond, x.windingOfSecond, pb, ruleOf(op, false), na,
                na + nb + nxa, faceCount(first)};
@@ -300,8 +312,9 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op) {
   crossTriangles(a, b, segmentsA, segmentsB, cutA, cutB);
   joinStraightCuts(a, b, segmentsA, segmentsB);
   const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both, na, na + nb);
-  assemble(a, out.vertices, place, std::move(segmentsA), cutA, out);
-  assemble(b, out.vertices, place, std::move(segmentsB), cutB, out);
+  std::vector<Vec3> changed = found.unsure;
+  assemble(a, out.vertices, place, std::move(segmentsA), cutA, out, changed);
+  assemble(b, out.vertices, place, std::move(segmentsB), cutB, out, changed);
   dropCancelling(out, both);
   splitTouching(out, place, na + nb);
   if (!isClosedManifold(out)) {
@@ -312,8 +325,11 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op) {
     splitTouching(out, itself, 0);
   }
   dropUnusedVertices(out.vertices, out.triangles);
-  const bool flat = removeDegenerates(out, toleranceOf(first, given));
-  return {std::move(out), flat};
+  const double tolerance = toleranceOf(first, given);
+  const std::vector<Vec3> mended = cornersToMend(out, tolerance, false);
+  changed.insert(changed.end(), mended.begin(), mended.end());
+  const bool flat = removeDegenerates(out, tolerance);
+  return {std::move(out), flat, std::move(changed)};
 }
 
 // Where a result made in the boolean's frame goes: moved back by `origin`, and cleaned there of the triangles
@@ -327,29 +343,46 @@ struct Reply {
 // is left.
 void finish(Made& made, const Reply& reply) {
   Mesh& out = made.mesh;
-  if (reply.origin.x != 0 || reply.origin.y != 0 || reply.origin.z != 0) out = moved(out, reply.origin);
+  if (reply.origin.x != 0 || reply.origin.y != 0 || reply.origin.z != 0) {
+    out = moved(out, reply.origin);
+    for (Vec3& p : made.changed) p = p + reply.origin;
+  }
   const double epsilon = 1e-9 * reply.diagonal;
+  const std::vector<Vec3> mended = cornersToMend(out, epsilon, true);
+  made.changed.insert(made.changed.end(), mended.begin(), mended.end());
   if (removeDegenerates(out, epsilon, true) && !made.flat) made.flat = holdsFlat(out, epsilon);
 }
 
-// The result, closed whenever one of the ways tried closes it: as given; for a union or intersection with
+// How deep a finished result may pass through itself: 1e-9 of the operands' box diagonal, and no less than
+// the rounding of its farthest corner.
+double crossingTolerance(const Mesh& result, const Reply& reply) {
+  return 1e-9 * reply.diagonal + std::ldexp(largestCoordinate(result.vertices), -52);
+}
+
+// The result, closed whenever one of the ways tried closes it: as given; with patches folded onto themselves
+// cut apart at their folds; for a union or intersection with
 // the operands the other way round (the other one grown or shrunk); with the second moved by a hundredth, a
 // tenth and then half of the tolerance, so that ties rounding decided badly fall apart, either way round. A closed
-// result still holding a triangle of no area, before or after it is finished for the reply, is kept only
-// where no other way gives one without. The result comes finished.
+// result still holding a triangle of no area, before or after it is finished for the reply, or passing through
+// itself (as rounding in near ties or clean-up may leave it) is kept only where no other way gives one
+// without. The result comes finished.
 Mesh closedResult(const Mesh& first, const Mesh& second, Op op, const Reply& reply) {
   Made given = applyInFrame(first, second, op);
   std::optional<Mesh> closed;
   // Whether `made` is the result, finished if it is closed; the first closed one is kept, in case none is
-  // also without flat triangles.
+  // also sound.
   const auto done = [&](Made& made) {
     if (!isClosedManifold(made.mesh)) return false;
     finish(made, reply);
-    if (!made.flat) return true;
+    if (!made.flat && !crossesItself(made.mesh, std::move(made.changed), crossingTolerance(made.mesh, reply)))
+      return true;
     if (!closed) closed = std::move(made.mesh);
     return false;
   };
   if (done(given)) return std::move(given.mesh);
+  // An operand touching itself face to face may have a face folded onto itself, whose outline crosses itself.
+  Made unfolded = applyInFrame(first, second, op, true);
+  if (done(unfolded)) return std::move(unfolded.mesh);
   // The operands the other way round, the first moved by `by`.
   const auto swapped = [&](Vec3 by) {
     Made result = applyInFrame(second, moved(first, by), op);

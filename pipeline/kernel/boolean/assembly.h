@@ -24,13 +24,15 @@ struct Rule {
 // The patches of an operand's flat faces: triangles of one face joined by edges, each cut again on its own.
 // Patches of one face may only touch, as where a union of nearly coincident faces left a part lying on
 // another: cut together, one would be a hole in the other with corners an ulp off the outline's, which the
-// triangulation cannot follow.
+// triangulation cannot follow. Where asked, triangles of a face folded onto each other along an edge (a part
+// touching itself face to face) are apart too: as one, their outline may cross itself.
 struct Patches {
   std::vector<std::uint32_t> ofTriangle;
   std::vector<std::uint32_t> face;  // per patch, the face it is of
+  std::vector<bool> folded;         // per patch, whether it holds such a fold
 };
 
-Patches patchesOf(const Mesh& mesh, const Topology& topo);
+Patches patchesOf(const Mesh& mesh, const Topology& topo, bool apartAtFolds);
 
 struct Side {
   const Mesh& mesh;

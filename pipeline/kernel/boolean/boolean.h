@@ -77,6 +77,10 @@ std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const st
 // average (at least epsilon) goes as a whole. Returns whether a triangle lower than `epsilon` is left.
 bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float = false, double thin = 0);
 
+// The corners of the triangles removeDegenerates(mesh, epsilon, as_float) mends: every triangle it changes or
+// makes holds one of them.
+std::vector<Vec3> cornersToMend(const Mesh& mesh, double epsilon, bool as_float);
+
 // Whether a triangle of the mesh is lower than `epsilon` over its longest side.
 bool holdsFlat(const Mesh& mesh, double epsilon);
 

@@ -22,12 +22,6 @@
 namespace kernel::boolean {
 namespace {
 
-// The longest side.
-double longestIn(const std::vector<Vec3>& v, const Triangle& t) {
-  const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
-  return std::max({length(b - a), length(c - b), length(a - c)});
-}
-
 // Twice the area over the longest side.
 double heightIn(const std::vector<Vec3>& v, const Triangle& t) {
   const double longest = longestIn(v, t);
@@ -575,6 +569,16 @@ class Repair {
 };
 
 }  // namespace
+
+std::vector<Vec3> cornersToMend(const Mesh& mesh, double epsilon, bool as_float) {
+  const std::vector<Vec3> rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
+  std::vector<Vec3> corners;
+  for (const Triangle& t : mesh.triangles) {
+    if (!lowIn(mesh.vertices, t, epsilon) && !(as_float && lowIn(rounded, t, epsilon))) continue;
+    for (std::uint32_t v : t) corners.push_back(mesh.vertices[v]);
+  }
+  return corners;
+}
 
 bool holdsFlat(const Mesh& mesh, double epsilon) {
   return std::any_of(mesh.triangles.begin(), mesh.triangles.end(),

@@ -49,12 +49,17 @@ std::pair<double, double> partInside(Vec3 p, Vec3 q, Vec3 a, Vec3 b, Vec3 c, Vec
 
 // The intersection point of an edge with a triangle's plane, kept on the edge. An edge in the plane crosses
 // the triangle only as the ties' moves tilt the two apart, somewhere in the triangle: at the edge's middle
-// where that is in it, else at the middle of the edge's part in it.
-Vec3 pointOnPlane(Vec3 p, Vec3 q, const Mesh& m, std::uint32_t t, double slack) {
+// where that is in it, else at the middle of the edge's part in it. `unsure` tells whether rounding may have
+// moved the point along an edge nearly in the plane by more than a few slacks.
+Vec3 pointOnPlane(Vec3 p, Vec3 q, const Mesh& m, std::uint32_t t, double slack, bool& unsure) {
   const Triangle& tri = m.triangles[t];
   const Vec3 a = m.vertices[tri[0]], b = m.vertices[tri[1]], c = m.vertices[tri[2]];
   const Vec3 n = cross(b - a, c - a);
   const double dp = dot(n, p - a), dq = dot(n, q - a);
+  // The distances' rounding error (the normal's own included), which moves the point by its share of their
+  // difference along the edge.
+  const double error = 1e-15 * (length(n) + length(b - a) * length(c - a)) * std::max(length(p - a), length(q - a));
+  unsure = dp != dq && !(error * length(q - p) <= 3 * slack * std::abs(dp - dq));
   double f = dp / (dp - dq);
   if (dp == dq) {
     const auto [lo, hi] = partInside(p, q, a, b, c, n);
@@ -80,13 +85,16 @@ struct Side {
 // finds its own, and they are put together in the order of the ranges.
 template <typename Through>
 void crossEdges(const Side& from, const Side& to, const Box3& toBox, const BoxTree& toTree, Through through,
-                double slack, std::vector<Crossing>& out, std::vector<std::uint32_t>& edgeIds) {
+                double slack, std::vector<Crossing>& out, std::vector<std::uint32_t>& edgeIds,
+                std::vector<Vec3>& unsurePoints) {
   const std::size_t ne = from.topo.edges.size();
   std::vector<std::vector<Crossing>> found((ne + kPerJob - 1) / kPerJob);
   std::vector<std::vector<std::uint32_t>> ids(found.size());
+  std::vector<std::vector<Vec3>> unsures(found.size());
   forEachRange(ne, kPerJob, [&](std::size_t begin, std::size_t end) {
     std::vector<Crossing>& crossings = found[begin / kPerJob];
     std::vector<std::uint32_t>& edges = ids[begin / kPerJob];
+    std::vector<Vec3>& unsure = unsures[begin / kPerJob];
     for (auto e = static_cast<std::uint32_t>(begin); e < end; ++e) {
       const Edge& edge = from.topo.edges[e];
       const Vec3 p = from.mesh.vertices[edge[0]], q = from.mesh.vertices[edge[1]];
@@ -96,7 +104,9 @@ void crossEdges(const Side& from, const Side& to, const Box3& toBox, const BoxTr
       toTree.query(box, [&](std::uint32_t t) {
         const int sign = through(e, t);
         if (sign == 0) return;
-        crossings.push_back({edge, t, sign, pointOnPlane(p, q, to.mesh, t, slack)});
+        bool unsurePoint = false;
+        crossings.push_back({edge, t, sign, pointOnPlane(p, q, to.mesh, t, slack, unsurePoint)});
+        if (unsurePoint) unsure.push_back(crossings.back().point);
         edges.push_back(e);
       });
       // In the order of the triangles, not of the tree's walk, so that every build numbers them alike.
@@ -107,6 +117,7 @@ void crossEdges(const Side& from, const Side& to, const Box3& toBox, const BoxTr
   for (std::size_t r = 0; r < found.size(); ++r) {
     out.insert(out.end(), found[r].begin(), found[r].end());
     edgeIds.insert(edgeIds.end(), ids[r].begin(), ids[r].end());
+    unsurePoints.insert(unsurePoints.end(), unsures[r].begin(), unsures[r].end());
   }
 }
 
@@ -181,10 +192,12 @@ Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh
   // Only triangles within the other operand's box can meet its edges.
   const BoxTree treeA(a.boxes, boxB), treeB(b.boxes, boxA);
   const Predicates is(first, firstTopology, second, secondTopology, growFirst);
-  crossEdges(a, b, boxB, treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); }, slack,
-             out.edgesOfFirst, found.edgeOfFirst);
-  crossEdges(b, a, boxA, treeA, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfSecondThrough(e, t); }, slack,
-             out.edgesOfSecond, found.edgeOfSecond);
+  crossEdges(
+      a, b, boxB, treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); }, slack,
+      out.edgesOfFirst, found.edgeOfFirst, found.unsure);
+  crossEdges(
+      b, a, boxA, treeA, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfSecondThrough(e, t); }, slack,
+      out.edgesOfSecond, found.edgeOfSecond, found.unsure);
   out.windingOfFirst = windings(a, b, boxB, out.edgesOfFirst, found.edgeOfFirst,
                                 [&](std::uint32_t v, std::uint32_t t) { return is.rayToTriangleOfSecond(v, t); });
   out.windingOfSecond = windings(b, a, boxA, out.edgesOfSecond, found.edgeOfSecond,

@@ -15,6 +15,12 @@ inline double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline double length(Vec3 a) { return std::sqrt(dot(a, a)); }
 
+// The triangle's longest side.
+inline double longestIn(const std::vector<Vec3>& v, const Triangle& t) {
+  const Vec3 a = v[t[0]], b = v[t[1]], c = v[t[2]];
+  return std::max({length(b - a), length(c - b), length(a - c)});
+}
+
 // The point as float32 holds it. Through memory: under -frounding-math GCC may fold a conversion to float
 // and back into nothing.
 inline Vec3 roundedToFloat(Vec3 p) {
