@@ -1,6 +1,9 @@
 // Removal of degenerate triangles: meshes given slivers, short edges and needles come back closed,
 // oriented and manifold, with their volume and face numbers, and without triangles of no height.
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -8,8 +11,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "kernel.h"
 #include "kernel/boolean/boolean.h"
@@ -196,6 +197,26 @@ struct Case {
   std::size_t max_vertices = 9;  // a cube's eight corners and a point left on a side
 };
 
+// Every triangle of `after` not in `before` (by its corners' places) has a corner at one of `corners`.
+void expectChangedOnlyAt(const Mesh& before, const Mesh& after, const std::vector<Vec3>& corners) {
+  using Place = std::array<double, 3>;
+  const auto place = [](Vec3 p) { return Place{p.x, p.y, p.z}; };
+  const auto placesOf = [&](const Mesh& m, const Triangle& t) {
+    std::array<Place, 3> p{place(m.vertices[t[0]]), place(m.vertices[t[1]]), place(m.vertices[t[2]])};
+    std::sort(p.begin(), p.end());
+    return p;
+  };
+  std::set<std::array<Place, 3>> kept;
+  for (const Triangle& t : before.triangles) kept.insert(placesOf(before, t));
+  std::set<Place> at;
+  for (Vec3 p : corners) at.insert(place(p));
+  for (const Triangle& t : after.triangles) {
+    if (kept.count(placesOf(after, t))) continue;
+    EXPECT_TRUE(at.count(place(after.vertices[t[0]])) || at.count(place(after.vertices[t[1]])) ||
+                at.count(place(after.vertices[t[2]])));
+  }
+}
+
 TEST(RemoveDegenerates, MendsDamagedMeshes) {
   const std::vector<Case> cases{
       {"short_edges_at_a_corner", [](Mesh& m) { splitAt(m, 0, nearCorner(m, 0, 0, 1e-9)); }},
@@ -225,7 +246,10 @@ TEST(RemoveDegenerates, MendsDamagedMeshes) {
                            [&](const Triangle& t) { return height(m, t) < kEpsilon; });
     };
     ASSERT_GT(degenerate(), 0);
+    const Mesh damaged = m;
+    const std::vector<Vec3> toMend = kernel::boolean::cornersToMend(m, kEpsilon, false);
     kernel::boolean::removeDegenerates(m, kEpsilon);
+    expectChangedOnlyAt(damaged, m, toMend);
     expectSound(m, faces, before);
     EXPECT_EQ(degenerate(), 0);
     // Points too close to a corner are gone.
@@ -329,7 +353,11 @@ TEST(RemoveDegenerates, MendsWhatFloat32RoundingFlattens) {
     const double before = volume(m);
     ASSERT_EQ(zeroArea(m.vertices, m.triangles, false), 0u);
     ASSERT_GT(zeroArea(m.vertices, m.triangles, true), 0u);
+    const Mesh damaged = m;
+    const std::vector<Vec3> toMend = kernel::boolean::cornersToMend(m, 1e-9 * length({2, 3, 4}), true);
+    EXPECT_TRUE(kernel::boolean::cornersToMend(m, 1e-9 * length({2, 3, 4}), false).empty());
     kernel::boolean::removeDegenerates(m, 1e-9 * length({2, 3, 4}), true);
+    expectChangedOnlyAt(damaged, m, toMend);
     expectSound(m, faces, before);
     EXPECT_EQ(zeroArea(m.vertices, m.triangles, true), 0u);
     EXPECT_LE(m.vertices.size(), c.max_vertices);
