@@ -1,13 +1,12 @@
 // The result of a boolean from the operands' crossings: edges are cut at their crossings, each pair of
 // crossing triangles adds the segment between its crossing points to both faces, cut faces are
 // triangulated again and whole faces are kept or dropped by their winding numbers.
-#include "kernel/boolean/assembly.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <optional>
 
+#include "kernel/boolean/assembly.h"
 #include "kernel/boolean/self_crossing.h"
 #include "kernel/internal.h"
 
@@ -360,12 +359,11 @@ double crossingTolerance(const Mesh& result, const Reply& reply) {
 }
 
 // The result, closed whenever one of the ways tried closes it: as given; with patches folded onto themselves
-// cut apart at their folds; for a union or intersection with
-// the operands the other way round (the other one grown or shrunk); with the second moved by a hundredth, a
-// tenth and then half of the tolerance, so that ties rounding decided badly fall apart, either way round. A closed
-// result still holding a triangle of no area, before or after it is finished for the reply, or passing through
-// itself (as rounding in near ties or clean-up may leave it) is kept only where no other way gives one
-// without. The result comes finished.
+// cut apart at their folds; for a union or intersection with the operands the other way round (the other one
+// grown or shrunk); with the second moved by a hundredth, a tenth and then half of the tolerance, so that ties
+// rounding decided badly fall apart, either way round. A closed result still holding a triangle of no area,
+// before or after it is finished for the reply, or passing through itself (as rounding in near ties or clean-up
+// may leave it) is kept only where no other way gives one without. The result comes finished.
 Mesh closedResult(const Mesh& first, const Mesh& second, Op op, const Reply& reply) {
   Made given = applyInFrame(first, second, op);
   std::optional<Mesh> closed;

@@ -192,12 +192,10 @@ Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh
   // Only triangles within the other operand's box can meet its edges.
   const BoxTree treeA(a.boxes, boxB), treeB(b.boxes, boxA);
   const Predicates is(first, firstTopology, second, secondTopology, growFirst);
-  crossEdges(
-      a, b, boxB, treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); }, slack,
-      out.edgesOfFirst, found.edgeOfFirst, found.unsure);
-  crossEdges(
-      b, a, boxA, treeA, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfSecondThrough(e, t); }, slack,
-      out.edgesOfSecond, found.edgeOfSecond, found.unsure);
+  crossEdges(a, b, boxB, treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); }, slack,
+             out.edgesOfFirst, found.edgeOfFirst, found.unsure);
+  crossEdges(b, a, boxA, treeA, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfSecondThrough(e, t); }, slack,
+             out.edgesOfSecond, found.edgeOfSecond, found.unsure);
   out.windingOfFirst = windings(a, b, boxB, out.edgesOfFirst, found.edgeOfFirst,
                                 [&](std::uint32_t v, std::uint32_t t) { return is.rayToTriangleOfSecond(v, t); });
   out.windingOfSecond = windings(b, a, boxA, out.edgesOfSecond, found.edgeOfSecond,
