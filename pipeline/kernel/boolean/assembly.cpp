@@ -140,9 +140,11 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
 }
 
 // The side's share of the result: cut patches triangulated again from their kept edge pieces and segments,
-// the other triangles kept whole or dropped. The corners of the triangles of folded patches go to `unsure`.
+// the other triangles kept whole or dropped. The corners of the new triangles of folded patches, and of those
+// lower than `sliver`, go to `unsure`.
 void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
-              std::vector<Segment> segments, const std::vector<bool>& cut, Mesh& out, std::vector<Vec3>& unsure) {
+              std::vector<Segment> segments, const std::vector<bool>& cut, double sliver, Mesh& out,
+              std::vector<Vec3>& unsure) {
   Pieces pieces = cutEdges(s);
   const auto np = static_cast<std::uint32_t>(s.patches.face.size());
   const auto emit = [&](Triangle t, std::uint32_t patch) {
@@ -202,9 +204,12 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
     if (!edges.empty()) {
       for (const Triangle& t : triangulateFace(vertices, edges, normal)) emit(t, f);
     }
-    if (!s.patches.folded[f]) continue;
     for (std::size_t t = first; t < out.triangles.size(); ++t) {
-      for (std::uint32_t v : out.triangles[t]) unsure.push_back(vertices[v]);
+      const Triangle& tri = out.triangles[t];
+      const Vec3 a = vertices[tri[0]], b = vertices[tri[1]], c = vertices[tri[2]];
+      const bool low = length(cross(b - a, c - a)) < sliver * longestIn(vertices, tri);
+      if (!s.patches.folded[f] && !low) continue;
+      for (std::uint32_t v : tri) unsure.push_back(vertices[v]);
     }
   }
 }
@@ -276,11 +281,12 @@ struct Made {
   Mesh mesh;
   bool flat;
   // Where it may pass through itself: at crossing points rounding may have moved along their edges, at the
-  // triangles of cut patches folded onto themselves, and at the corners of the triangles clean-up mended.
+  // triangles of cut patches folded onto themselves, at new triangles so low that the last digits of their
+  // corners tilt them, and at the corners of the triangles clean-up mended.
   std::vector<Vec3> changed;
 };
 
-Made applyInFrame(const Mesh& first, const Mesh& given, Op op, bool apartAtFolds = false) {
+Made applyInFrame(const Mesh& first, const Mesh& given, Op op, double sliver, bool apartAtFolds = false) {
   const double slack = roundingSlack(std::max(largestCoordinate(first.vertices), largestCoordinate(given.vertices)));
   // Where both operands are; moving corners by rounding onto the first's leaves it as it is (it is grown by more).
   const Box3 both = common(first, given);
@@ -312,8 +318,8 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op, bool apartAtFolds
   joinStraightCuts(a, b, segmentsA, segmentsB);
   const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both, na, na + nb);
   std::vector<Vec3> changed = found.unsure;
-  assemble(a, out.vertices, place, std::move(segmentsA), cutA, out, changed);
-  assemble(b, out.vertices, place, std::move(segmentsB), cutB, out, changed);
+  assemble(a, out.vertices, place, std::move(segmentsA), cutA, sliver, out, changed);
+  assemble(b, out.vertices, place, std::move(segmentsB), cutB, sliver, out, changed);
   dropCancelling(out, both);
   splitTouching(out, place, na + nb);
   if (!isClosedManifold(out)) {
@@ -358,6 +364,16 @@ double crossingTolerance(const Mesh& result, const Reply& reply) {
   return 1e-9 * reply.diagonal + std::ldexp(largestCoordinate(result.vertices), -52);
 }
 
+// How low a new triangle must be to be checked for passing through others: its plane, tilted by a few units in
+// the last place of its farthest corner where the reply has it, may swing by the crossing tolerance across
+// the operands' box.
+double sliverHeight(const Mesh& first, const Mesh& second, const Reply& reply) {
+  const Vec3 o = reply.origin;
+  const double farthest = std::max(largestCoordinate(first.vertices), largestCoordinate(second.vertices)) +
+                          std::max({std::abs(o.x), std::abs(o.y), std::abs(o.z)});
+  return std::ldexp(farthest, -50) / 1e-9;
+}
+
 // The result, closed whenever one of the ways tried closes it: as given; with patches folded onto themselves
 // cut apart at their folds; for a union or intersection with the operands the other way round (the other one
 // grown or shrunk); with the second moved by a hundredth, a tenth and then half of the tolerance, so that ties
@@ -365,7 +381,8 @@ double crossingTolerance(const Mesh& result, const Reply& reply) {
 // before or after it is finished for the reply, or passing through itself (as rounding in near ties or clean-up
 // may leave it) is kept only where no other way gives one without. The result comes finished.
 Mesh closedResult(const Mesh& first, const Mesh& second, Op op, const Reply& reply) {
-  Made given = applyInFrame(first, second, op);
+  const double sliver = sliverHeight(first, second, reply);
+  Made given = applyInFrame(first, second, op, sliver);
   std::optional<Mesh> closed;
   // Whether `made` is the result, finished if it is closed; the first closed one is kept, in case none is
   // also sound.
@@ -379,11 +396,11 @@ Mesh closedResult(const Mesh& first, const Mesh& second, Op op, const Reply& rep
   };
   if (done(given)) return std::move(given.mesh);
   // An operand touching itself face to face may have a face folded onto itself, whose outline crosses itself.
-  Made unfolded = applyInFrame(first, second, op, true);
+  Made unfolded = applyInFrame(first, second, op, sliver, true);
   if (done(unfolded)) return std::move(unfolded.mesh);
   // The operands the other way round, the first moved by `by`.
   const auto swapped = [&](Vec3 by) {
-    Made result = applyInFrame(second, moved(first, by), op);
+    Made result = applyInFrame(second, moved(first, by), op, sliver);
     // Face numbers as if the first had come first.
     const std::uint32_t ofFirst = faceCount(first), ofSecond = faceCount(second);
     for (std::uint32_t& f : result.mesh.face) f = f < ofSecond ? f + ofFirst : f - ofSecond;
@@ -396,7 +413,7 @@ Mesh closedResult(const Mesh& first, const Mesh& second, Op op, const Reply& rep
   for (const double fraction : {0.01, 0.1, 0.5}) {
     const double step = fraction * toleranceOf(first, second);
     for (const Vec3 direction : {Vec3{0.5774, 0.5773, 0.5771}, Vec3{-0.4472, 0.7746, -0.4472}}) {
-      Made perturbed = applyInFrame(first, moved(second, step * direction), op);
+      Made perturbed = applyInFrame(first, moved(second, step * direction), op, sliver);
       if (done(perturbed)) return std::move(perturbed.mesh);
       if (op == Op::Difference) continue;
       perturbed = swapped(step * direction);
