@@ -31,8 +31,10 @@ const std::uint64_t kFound[] = {
 
 // Seeds that still fail, with the first fault class their case showed when it was found.
 const std::map<std::uint64_t, std::string> kPending = {
-    {19258, "zero-area"}, {23519, "zero-area"}, {30275, "zero-area"},
-    {34673, "zero-area"}, {53405, "zero-area"}, {65157, "zero-area"},
+    {23519, "zero-area"},
+    {30275, "zero-area"},
+    {53405, "zero-area"},
+    {65157, "zero-area"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.

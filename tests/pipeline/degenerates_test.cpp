@@ -257,6 +257,50 @@ TEST(RemoveDegenerates, MendsDamagedMeshes) {
   }
 }
 
+// A prism on a diamond with a notch of width w cut from its top corner down to s above its middle. The top
+// face holds the cap from the right corner to the notch's floor, whose flip leaves a cap on the left corner:
+// only a triangulation with the bottom corner, laid anew, holds no triangle of no area. The bottom is sound.
+Mesh notchedPrism(double w, double s) {
+  const std::vector<std::array<double, 2>> outline{{1, 0}, {w, 1 - w}, {w, s}, {0, s}, {0, 1}, {-1, 0}, {0, -1}};
+  const auto n = static_cast<std::uint32_t>(outline.size());
+  Mesh m;
+  for (double z : {1.0, 0.0}) {
+    for (const auto& [x, y] : outline) m.vertices.push_back({x, y, z});
+  }
+  const auto add = [&](Triangle t, std::uint32_t face) {
+    m.triangles.push_back(t);
+    m.face.push_back(face);
+  };
+  for (const Triangle& t : std::vector<Triangle>{{0, 1, 2}, {0, 2, 3}, {0, 3, 5}, {3, 4, 5}, {0, 5, 6}}) add(t, 0);
+  for (const Triangle& t : std::vector<Triangle>{{0, 1, 2}, {3, 4, 5}, {3, 5, 6}, {2, 3, 6}, {0, 2, 6}}) {
+    add({n + t[0], n + t[2], n + t[1]}, 1);
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint32_t j = (i + 1) % n;
+    add({n + i, n + j, j}, 2 + i);
+    add({n + i, j, i}, 2 + i);
+  }
+  return m;
+}
+
+TEST(RemoveDegenerates, LaysAFaceAnewWhereNoFlipMendsItsCap) {
+  Mesh m = notchedPrism(20 * kEpsilon, 20 * kEpsilon);
+  const std::set<std::uint32_t> faces(m.face.begin(), m.face.end());
+  const double before = volume(m);
+  const auto degenerate = [&] {
+    return std::count_if(m.triangles.begin(), m.triangles.end(),
+                         [&](const Triangle& t) { return height(m, t) < kEpsilon; });
+  };
+  ASSERT_EQ(degenerate(), 1);
+  const Mesh damaged = m;
+  const std::vector<Vec3> toMend = kernel::boolean::cornersToMend(m, kEpsilon, false);
+  EXPECT_FALSE(kernel::boolean::removeDegenerates(m, kEpsilon));
+  expectChangedOnlyAt(damaged, m, toMend);
+  expectSound(m, faces, before);
+  EXPECT_EQ(degenerate(), 0);
+  EXPECT_EQ(m.vertices.size(), damaged.vertices.size());
+}
+
 TEST(RemoveDegenerates, ManyDefectsOnASphere) {
   Mesh m = meshOf(Solid::sphere(10, 32));
   const std::set<std::uint32_t> faces(m.face.begin(), m.face.end());

@@ -69,9 +69,10 @@ std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const st
                                      const std::vector<Rgb>& colours, double tolerance);
 
 // Removes triangles of (nearly) zero area - lower than `epsilon` over their longest side - by collapsing
-// edges shorter than `epsilon`, flipping the longest edges of caps and dropping triangles that lie on their
-// own mirror image, keeping the mesh closed, oriented and manifold and each triangle's face number. What no
-// such step can mend stays; vertices no longer used are dropped (the rest renumbered in order of first use).
+// edges shorter than `epsilon`, flipping the longest edges of caps (or laying the triangles of a cap's face
+// round it anew) and dropping triangles that lie on their own mirror image, keeping the mesh closed, oriented
+// and manifold and each triangle's face number. What no such step can mend stays; vertices no longer used are
+// dropped (the rest renumbered in order of first use).
 // With `as_float`, triangles and edges are judged also on their corners rounded to float32 (the corners
 // themselves keep their doubles). A part still holding such a triangle afterwards and thinner than `thin` on
 // average (at least epsilon) goes as a whole. Returns whether a triangle lower than `epsilon` is left.

@@ -1,14 +1,16 @@
 // Removal of (nearly) zero-area triangles from a closed mesh: short edges are collapsed where no neighbour
-// turns over, caps lose their longest edge to a flip. Where that makes two sheets of the surface meet (the
-// ends of a collapsed edge share more neighbours than its two opposite corners, a flip would double an
-// edge), the corners there are split between the sheets. Whatever cannot be mended that way stays, so that
-// the mesh never stops being a closed, oriented manifold. Asked to, it judges each triangle also on its
-// corners rounded to float32, as a reply carries them.
+// turns over, caps lose their longest edge to a flip or, where none mends them, have their face's triangles
+// round them laid anew. Where that makes two sheets of the surface meet (the ends of a collapsed edge share
+// more neighbours than its two opposite corners, a flip would double an edge), the corners there are split
+// between the sheets. Whatever cannot be mended that way stays, so that the mesh never stops being a closed,
+// oriented manifold. Asked to, it judges each triangle also on its corners rounded to float32, as a reply
+// carries them.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,6 +54,44 @@ constexpr int kPasses = 64;
 
 // Triangles whose sides are all shorter than this many epsilon are points at the model's scale.
 constexpr double kSmall = 8;
+
+// The triangulation of the loop `ring` (corners in order round it) whose lowest `quality` is highest, over
+// the chords `chord` allows; none where every one holds a triangle of negative quality. Dynamic programming
+// over the chords, as the loops mended here have a few corners only.
+template <typename Quality, typename Chord>
+std::vector<Triangle> highestTriangulation(const std::vector<std::uint32_t>& ring, Quality quality, Chord chord) {
+  const std::size_t n = ring.size();
+  std::vector<double> best(n * n, -1);
+  std::vector<std::size_t> apex(n * n, 0);
+  for (std::size_t i = 0; i + 1 < n; ++i) best[i * n + i + 1] = std::numeric_limits<double>::infinity();
+  for (std::size_t span = 2; span < n; ++span) {
+    for (std::size_t i = 0; i + span < n; ++i) {
+      const std::size_t j = i + span;
+      // (0, n - 1) is a side of the loop.
+      if ((i != 0 || j != n - 1) && !chord(ring[i], ring[j])) continue;
+      for (std::size_t k = i + 1; k < j; ++k) {
+        const double q = std::min({best[i * n + k], best[k * n + j], quality(Triangle{ring[i], ring[k], ring[j]})});
+        if (q > best[i * n + j]) {
+          best[i * n + j] = q;
+          apex[i * n + j] = k;
+        }
+      }
+    }
+  }
+  if (!(best[n - 1] >= 0)) return {};
+  std::vector<Triangle> out;
+  std::vector<std::pair<std::size_t, std::size_t>> open{{0, n - 1}};
+  while (!open.empty()) {
+    const auto [i, j] = open.back();
+    open.pop_back();
+    if (j - i < 2) continue;
+    const std::size_t k = apex[i * n + j];
+    out.push_back({ring[i], ring[k], ring[j]});
+    open.push_back({i, k});
+    open.push_back({k, j});
+  }
+  return out;
+}
 
 class Repair {
  public:
@@ -220,7 +260,9 @@ class Repair {
     turning_ = edgeLength(t, order[0]);
     const bool gone = collapse(t, order[0], true);
     turning_ = 0;
-    return gone;
+    // A cap no single flip mends, as where a face's outline has a notch of no width beside a long side: the
+    // face's triangles at t's corners are laid anew.
+    return gone || relayAround(t);
   }
 
   // Drops the part of the mesh joined to t across edges if it is a flat closed surface of its own (looked
@@ -487,6 +529,89 @@ class Repair {
     for (const std::vector<Vec3>* view : std::array<const std::vector<Vec3>*, 2>{&m_.vertices, &rounded_}) {
       if (view->empty()) continue;
       if (dot(normalIn(*view, first), normalIn(*view, second)) <= 0) return false;
+    }
+    return true;
+  }
+
+  // The outline of the triangles `set` of one face, as one loop through each of their corners once; none
+  // where they are not a disc with every corner on its outline.
+  std::optional<std::vector<std::uint32_t>> outlineOf(const std::vector<std::uint32_t>& set) const {
+    std::vector<DirectedEdge> sides;
+    for (std::uint32_t x : set) {
+      const Triangle& tri = m_.triangles[x];
+      for (int k = 0; k < 3; ++k) sides.push_back({tri[k], tri[(k + 1) % 3]});
+    }
+    std::vector<DirectedEdge> outline;
+    for (const DirectedEdge& e : sides) {
+      if (std::find(sides.begin(), sides.end(), DirectedEdge{e[1], e[0]}) == sides.end()) outline.push_back(e);
+    }
+    if (outline.size() != set.size() + 2) return std::nullopt;
+    std::vector<std::uint32_t> ring{outline.front()[0]};
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+      std::optional<std::uint32_t> next;
+      for (const DirectedEdge& e : outline) {
+        if (e[0] != ring.back()) continue;
+        if (next) return std::nullopt;
+        next = e[1];
+      }
+      if (!next) return std::nullopt;
+      if (*next == ring.front()) break;
+      if (std::find(ring.begin(), ring.end(), *next) != ring.end()) return std::nullopt;
+      ring.push_back(*next);
+    }
+    if (ring.size() != outline.size()) return std::nullopt;
+    for (std::uint32_t x : set) {
+      for (std::uint32_t v : m_.triangles[x]) {
+        if (std::find(ring.begin(), ring.end(), v) == ring.end()) return std::nullopt;
+      }
+    }
+    return ring;
+  }
+
+  // Lays the triangles of t's face that have a corner at t's anew, each with one of t's corners: the way
+  // whose lowest triangle is highest, taken only where no triangle is low then, every one faces as the face
+  // does in each view, and no new edge is one the mesh has elsewhere.
+  bool relayAround(std::uint32_t t) {
+    constexpr std::size_t kLargest = 12;
+    const Triangle own = m_.triangles[t];
+    std::vector<std::uint32_t> set;
+    for (std::uint32_t v : own) {
+      for (std::uint32_t x : trianglesAt(v)) {
+        if (m_.face[x] == m_.face[t] && std::find(set.begin(), set.end(), x) == set.end()) set.push_back(x);
+      }
+    }
+    if (set.size() < 2 || set.size() > kLargest) return false;
+    const std::optional<std::vector<std::uint32_t>> ring = outlineOf(set);
+    if (!ring) return false;
+    Vec3 reference{};
+    for (std::uint32_t x : set) reference = reference + normalIn(m_.vertices, m_.triangles[x]);
+    const auto inSet = [&](std::int64_t x) {
+      return x >= 0 && std::find(set.begin(), set.end(), static_cast<std::uint32_t>(x)) != set.end();
+    };
+    const auto chord = [&](std::uint32_t a, std::uint32_t b) {
+      const std::int64_t there = running(a, b), back = running(b, a);
+      return (there < 0 || inSet(there)) && (back < 0 || inSet(back));
+    };
+    const auto quality = [&](const Triangle& tri) {
+      const auto ownCorner = [&](std::uint32_t v) { return v == own[0] || v == own[1] || v == own[2]; };
+      if (std::none_of(tri.begin(), tri.end(), ownCorner) || lowTriangle(tri)) return -1.0;
+      for (const std::vector<Vec3>* view : std::array<const std::vector<Vec3>*, 2>{&m_.vertices, &rounded_}) {
+        if (!view->empty() && dot(normalIn(*view, tri), reference) <= 0) return -1.0;
+      }
+      return heightOf(tri);
+    };
+    const std::vector<Triangle> laid = highestTriangulation(*ring, quality, chord);
+    if (laid.empty()) return false;
+    const std::size_t vertices = m_.vertices.size();
+    journal_.clear();
+    for (std::size_t x = 0; x < set.size(); ++x) {
+      save(set[x]);
+      m_.triangles[set[x]] = laid[x];
+      for (std::uint32_t v : laid[x]) around_[v].push_back(set[x]);
+    }
+    if (judgesRounded() && crossesOthers(set)) {
+      undo(vertices);
+      return false;
     }
     return true;
   }
