@@ -339,6 +339,8 @@
 
     function onDragEnd(event) {
       if (!drag) return;
+      // The release's own place: the last move before it may not have reached the page yet (a cancel has none).
+      if (event.type === 'pointerup') onDragMove(event);
       var record = drag;
       drag = null;
       if (armed) setMoveArmed(false);
