@@ -191,6 +191,12 @@ void expectSound(const Mesh& m, const std::set<std::uint32_t>& faces, double vol
   EXPECT_NEAR(volume(m), volume_before, 1e-9 * std::abs(volume_before) + 1e-12);
 }
 
+// Triangles lower than kEpsilon over their longest side.
+std::ptrdiff_t degenerate(const Mesh& m) {
+  return std::count_if(m.triangles.begin(), m.triangles.end(),
+                       [&](const Triangle& t) { return height(m, t) < kEpsilon; });
+}
+
 struct Case {
   std::string name;
   std::function<void(Mesh&)> damage;
@@ -241,17 +247,13 @@ TEST(RemoveDegenerates, MendsDamagedMeshes) {
     const std::set<std::uint32_t> faces(m.face.begin(), m.face.end());
     c.damage(m);
     const double before = volume(m);
-    const auto degenerate = [&] {
-      return std::count_if(m.triangles.begin(), m.triangles.end(),
-                           [&](const Triangle& t) { return height(m, t) < kEpsilon; });
-    };
-    ASSERT_GT(degenerate(), 0);
+    ASSERT_GT(degenerate(m), 0);
     const Mesh damaged = m;
     const std::vector<Vec3> toMend = kernel::boolean::cornersToMend(m, kEpsilon, false);
     kernel::boolean::removeDegenerates(m, kEpsilon);
     expectChangedOnlyAt(damaged, m, toMend);
     expectSound(m, faces, before);
-    EXPECT_EQ(degenerate(), 0);
+    EXPECT_EQ(degenerate(m), 0);
     // Points too close to a corner are gone.
     EXPECT_LE(m.vertices.size(), c.max_vertices);
   }
@@ -287,17 +289,13 @@ TEST(RemoveDegenerates, LaysAFaceAnewWhereNoFlipMendsItsCap) {
   Mesh m = notchedPrism(20 * kEpsilon, 20 * kEpsilon);
   const std::set<std::uint32_t> faces(m.face.begin(), m.face.end());
   const double before = volume(m);
-  const auto degenerate = [&] {
-    return std::count_if(m.triangles.begin(), m.triangles.end(),
-                         [&](const Triangle& t) { return height(m, t) < kEpsilon; });
-  };
-  ASSERT_EQ(degenerate(), 1);
+  ASSERT_EQ(degenerate(m), 1);
   const Mesh damaged = m;
   const std::vector<Vec3> toMend = kernel::boolean::cornersToMend(m, kEpsilon, false);
   EXPECT_FALSE(kernel::boolean::removeDegenerates(m, kEpsilon));
   expectChangedOnlyAt(damaged, m, toMend);
   expectSound(m, faces, before);
-  EXPECT_EQ(degenerate(), 0);
+  EXPECT_EQ(degenerate(m), 0);
   EXPECT_EQ(m.vertices.size(), damaged.vertices.size());
 }
 

@@ -206,9 +206,7 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
     }
     for (std::size_t t = first; t < out.triangles.size(); ++t) {
       const Triangle& tri = out.triangles[t];
-      const Vec3 a = vertices[tri[0]], b = vertices[tri[1]], c = vertices[tri[2]];
-      const bool low = length(cross(b - a, c - a)) < sliver * longestIn(vertices, tri);
-      if (!s.patches.folded[f] && !low) continue;
+      if (!s.patches.folded[f] && !(heightIn(vertices, tri) < sliver)) continue;
       for (std::uint32_t v : tri) unsure.push_back(vertices[v]);
     }
   }

@@ -24,12 +24,6 @@
 namespace kernel::boolean {
 namespace {
 
-// Twice the area over the longest side.
-double heightIn(const std::vector<Vec3>& v, const Triangle& t) {
-  const double longest = longestIn(v, t);
-  return longest > 0 ? length(cross(v[t[1]] - v[t[0]], v[t[2]] - v[t[0]])) / longest : 0;
-}
-
 // Whether the triangle is lower than epsilon over its longest side (without roots: this looks at every
 // triangle of every result).
 bool lowIn(const std::vector<Vec3>& v, const Triangle& t, double epsilon) {

@@ -21,6 +21,12 @@ inline double longestIn(const std::vector<Vec3>& v, const Triangle& t) {
   return std::max({length(b - a), length(c - b), length(a - c)});
 }
 
+// The triangle's height over its longest side: twice its area over that side (0 for a point).
+inline double heightIn(const std::vector<Vec3>& v, const Triangle& t) {
+  const double longest = longestIn(v, t);
+  return longest > 0 ? length(cross(v[t[1]] - v[t[0]], v[t[2]] - v[t[0]])) / longest : 0;
+}
+
 // The point as float32 holds it. Through memory: under -frounding-math GCC may fold a conversion to float
 // and back into nothing.
 inline Vec3 roundedToFloat(Vec3 p) {
