@@ -29,7 +29,8 @@ const std::uint64_t kFound[] = {
     9282,  9612,  9628,  11682, 12200, 13019, 17124, 17498, 17623, 19258, 19502, 23519, 23994, 23999, 24017, 24904,
     24978, 28838, 30275, 30953, 31078, 34673, 36447, 48307, 53405, 54083, 55946, 56756, 61616, 63039, 65157, 70129};
 
-// Seeds that still fail, with the first fault class their case showed when it was found.
+// Seeds that still fail, with the fault classes their first failing boolean shows (as faultsOf gives them): a
+// pending seed that fails in another way has turned worse.
 const std::map<std::uint64_t, std::string> kPending = {
     {23519, "zero-area"},
     {30275, "zero-area"},
@@ -58,8 +59,12 @@ class BooleanFuzzFinding : public testing::TestWithParam<std::uint64_t> {};
 TEST_P(BooleanFuzzFinding, PassesEveryCheckOrFailsAsNoted) {
   const std::uint64_t seed = GetParam();
   const std::string faults = faultsOf(seed);
-  if (kPending.count(seed)) {
-    EXPECT_NE(faults, "") << "seed " << seed << " passes now: take it off the pending list";
+  if (const auto pending = kPending.find(seed); pending != kPending.end()) {
+    if (faults.empty()) {
+      ADD_FAILURE() << "seed " << seed << " passes now: take it off the pending list";
+    } else {
+      EXPECT_EQ(faults, pending->second) << "seed " << seed << " fails in another way now";
+    }
   } else {
     EXPECT_EQ(faults, "") << "seed " << seed;
   }
