@@ -24,11 +24,11 @@ bool runs_from_store() {
 }  // namespace
 
 shell::Status setup_app(const shell::AppHandle& app) {
-  if (!runs_from_store()) {
-    if (const auto error = util::spawn_detached([app] { update::startup_update_thread(app); })) {
-      std::cerr << "failed to spawn thread: " << *error << '\n';
-      std::exit(kSpawnFailure);
-    }
+  if (runs_from_store()) {
+    update::note_update_not_started();
+  } else if (const auto error = util::spawn_detached([app] { update::startup_update_thread(app); })) {
+    std::cerr << "failed to spawn thread: " << *error << '\n';
+    std::exit(kSpawnFailure);
   }
   if (const auto path = files::first_nudo_argument(app->args)) files::handle_opened_file(app, *path);
   if (app->windows.exists("main")) files::note_main_present(app);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "shell/updater_plugin.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr const char* kTestEndpointVariable = "RAMU_TEST_UPDATE_ENDPOINT";
 constexpr const char* kTestCaVariable = "RAMU_TEST_UPDATE_CA";
 constexpr const char* kTestPubkeyVariable = "RAMU_TEST_UPDATE_PUBKEY";
+// Test-only: the file that learns "ended" when the update thread is done, or "not started".
+constexpr const char* kTestEndMarkVariable = "RAMU_TEST_UPDATE_END_MARK";
 
 constexpr std::chrono::seconds kStartDelay{3};
 constexpr std::size_t kMaxDownload = std::size_t{512} * 1024 * 1024;
@@ -29,6 +32,10 @@ constexpr std::string_view kBundleType = "unknown";
 std::string environment(const char* name, std::string fallback) {
   const char* value = std::getenv(name);
   return value ? std::string(value) : fallback;
+}
+
+void mark_end(const char* how) {
+  if (const char* mark = std::getenv(kTestEndMarkVariable)) std::ofstream(mark) << how;
 }
 
 }  // namespace
@@ -45,7 +52,10 @@ bool is_store_installation(std::string_view executable_path) {
 void startup_update_thread(shell::AppHandle app) {
   std::this_thread::sleep_for(kStartDelay);
   auto_update_task(std::move(app));
+  mark_end("ended");
 }
+
+void note_update_not_started() { mark_end("not started"); }
 
 void auto_update_task(shell::AppHandle app) {
   const auto settings = app->states.find<shell::UpdaterSettings>();

@@ -6,11 +6,10 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 const { appPath, startApp, waitForWindow } = require('../support/desktop');
+const { until } = require('../support/poll');
 const { makeCertificates, makeMinisignKey, startServer } = require('../support/update-server');
 
 const START_DELAY_MS = 3000;
-// Time the update thread gets to do a wrong thing after its last expected step; nothing else can be waited for.
-const SETTLE_MS = 2000;
 
 const certificates = makeCertificates();
 const key = makeMinisignKey();
@@ -50,18 +49,12 @@ const ownStderr = (app) => app.stderr().split('\n')
 
 const requestsOf = (name) => server.requests.filter((r) => r.path.startsWith(`/s/${name}/`));
 
-async function until(what, check, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!check()) {
-    if (Date.now() > deadline) throw new Error(`${what}: not within ${timeoutMs} ms`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-// Starts the program against endpoint; `mark` is the file the install layer names the package kind in.
+// Starts the program against endpoint; `mark` is the file the install layer names the package kind in, `end()`
+// what the program wrote once its update has nothing more to do ("ended", "not started"), or undefined before.
 async function startUpdating(endpoint, { ca = certificates.caFile, ...options } = {}) {
   const markDir = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-mark-'));
   const mark = path.join(markDir, 'installed');
+  const endMark = path.join(markDir, 'ended');
   const startedAt = Date.now();
   const app = await startApp([], {
     ...options,
@@ -70,6 +63,7 @@ async function startUpdating(endpoint, { ca = certificates.caFile, ...options } 
       RAMU_TEST_UPDATE_CA: ca,
       RAMU_TEST_UPDATE_PUBKEY: key.publicKeyFile,
       RAMU_TEST_UPDATE_INSTALL_MARK: mark,
+      RAMU_TEST_UPDATE_END_MARK: endMark,
     },
   });
   let ended = null;
@@ -77,6 +71,7 @@ async function startUpdating(endpoint, { ca = certificates.caFile, ...options } 
   return {
     app,
     mark,
+    end: () => (fs.existsSync(endMark) ? fs.readFileSync(endMark, 'utf8') || undefined : undefined),
     startedAt,
     running: () => ended === null,
     async stop() {
@@ -89,7 +84,7 @@ async function startUpdating(endpoint, { ca = certificates.caFile, ...options } 
 test('a newer signed package reaches the install layer, after the start delay and with the right requests', async (t) => {
   const run = await startUpdating(scenario('newer'));
   t.after(() => run.stop());
-  await until('install layer', () => fs.existsSync(run.mark) && fs.readFileSync(run.mark, 'utf8') === 'nsis');
+  await until('install layer', () => fs.existsSync(run.mark) && fs.readFileSync(run.mark, 'utf8') === 'nsis' || undefined);
   const [check, download] = requestsOf('newer');
   assert.strictEqual(requestsOf('newer').length, 2);
   assert.ok(check.at - run.startedAt >= START_DELAY_MS, `check after ${check.at - run.startedAt} ms`);
@@ -132,9 +127,8 @@ test('every other answer leaves no trace and the program running', async (t) => 
       try {
         await waitForWindow('NUDO3D maker');
         const expected = paths.map((p) => `/s/${name}/${p}`);
-        await until(`requests of ${name}`, () => requestsOf(name).length >= expected.length
-          && requestsOf(name).every((r) => r.done) && Date.now() - run.startedAt > START_DELAY_MS);
-        await new Promise((r) => setTimeout(r, SETTLE_MS));
+        assert.strictEqual(await until(`end of the update of ${name}`, run.end), 'ended');
+        await until(`requests of ${name} answered`, () => requestsOf(name).every((r) => r.done) || undefined);
         assert.deepStrictEqual(requestsOf(name).map((r) => r.path), expected, `${name}: requests`);
         assert.strictEqual(fs.existsSync(run.mark), false, `${name}: install layer reached`);
         assert.ok(run.running(), `${name}: the program ended`);
@@ -159,8 +153,7 @@ test('a copy of the program under a folder named WindowsApps makes no request', 
     fs.rmSync(folder, { recursive: true, force: true });
   });
   await waitForWindow('NUDO3D maker');
-  await until('start delay', () => Date.now() - run.startedAt > START_DELAY_MS);
-  await new Promise((r) => setTimeout(r, SETTLE_MS));
+  assert.strictEqual(await until('end of the update', run.end), 'not started');
   assert.deepStrictEqual(requestsOf('store'), []);
   assert.ok(run.running());
 });
