@@ -3,6 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const vm = require('vm');
 const { createEngineContext } = require('../../support/engine-context');
+const { until } = require('../../support/poll');
 
 // The engine without workers (node offers none): every request is served in the page.
 function setUp() {
@@ -89,11 +90,8 @@ test('a failing build in the page is reported once', () => {
   assert.deepStrictEqual(logs[1], ['error', 'CSG Error (sync): Error: Zirkelbezug: loop -> loop']);
 });
 
-// Waits until check() holds (3MF packages are zipped asynchronously), at most a few seconds.
-async function until(check) {
-  const deadline = Date.now() + 5000;
-  while (!check() && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 10));
-}
+// 3MF packages are zipped asynchronously.
+const arrived = (list) => () => list.length > 0 || undefined;
 
 test('downloads are named by aim, object and document', async (t) => {
   const rows = [
@@ -111,8 +109,14 @@ test('downloads are named by aim, object and document', async (t) => {
       file.objects.pop();
       if (row.docName !== undefined) file.name = row.docName;
       R.async.generate(file, row.vid, row.aim, 8);
-      if (row.file) await until(() => downloads.length > 0);
-      else await new Promise((resolve) => setTimeout(resolve, 50));
+      if (row.file) {
+        await until('the download', arrived(downloads));
+      } else {
+        // Requests are served in order: once a later STL download has come, the first request is done.
+        R.async.generate(file, 'red', 'stl', 8);
+        await until('the later download', arrived(downloads));
+        assert.strictEqual(downloads.pop().name, 'a_b.stl');
+      }
       assert.deepStrictEqual(downloads.map((d) => d.name), row.file ? [row.file] : []);
       if (row.type) assert.strictEqual(downloads[0].type, row.type);
       if (row.aim !== '3mf' && row.file) assert.strictEqual((downloads[0].size - 84) % 50, 0);
@@ -121,7 +125,7 @@ test('downloads are named by aim, object and document', async (t) => {
   await t.test('an empty 3MF export is logged and told, no file', async () => {
     const { R, downloads, logs, alerts } = setUp();
     R.async.generate({ name: 'leer', objects: [] }, '_all_', '3mf', 8);
-    await until(() => alerts.length > 0);
+    await until('the alert', arrived(alerts));
     assert.deepStrictEqual(downloads, []);
     assert.deepStrictEqual(logs.pop(), ['error', '3MF Download Error: Error: No triangles to export']);
     assert.deepStrictEqual(alerts, ['3MF-Export fehlgeschlagen: No triangles to export']);
@@ -130,7 +134,7 @@ test('downloads are named by aim, object and document', async (t) => {
     await t.test(`a ${aim} export past the triangle bound is told at once, no file`, async () => {
       const { R, downloads, alerts } = setUp();
       R.async.generate({ name: 'kugel', objects: [{ vid: 's', type: 'sphere', size: { diameter: 10 } }] }, 's', aim, 8192);
-      await until(() => alerts.length > 0);
+      await until('the alert', arrived(alerts));
       assert.deepStrictEqual(downloads, []);
       assert.deepStrictEqual(alerts, [`${aim.toUpperCase()}-Export fehlgeschlagen: eine Kugel mit 8192 Segmenten ergibt 67108864 Dreiecke, mehr als 4000000`]);
     });
