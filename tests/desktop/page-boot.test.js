@@ -6,11 +6,11 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { startApp, waitForWindow, appPath } = require('../support/desktop');
+const { START_DOCUMENT_SHOWN, startApp, waitForWindow, appPath } = require('../support/desktop');
 
-// Records the tool runs per object and reports once the view shows the start document. The sphere and the
-// torus of its intersection only touch along a circle, so that object has no mesh.
+// Records the tool runs per object and reports once the view shows the start document.
 const REPORT_VIEW = `
+  ${START_DOCUMENT_SHOWN}
   var host = window.__RAMU_HOST__;
   var invoke = host.core.invoke;
   var runs = {};
@@ -24,12 +24,8 @@ const REPORT_VIEW = `
   (function waitForView() {
     var addon = RAMU3Daddons.VER_aviradazuruv;
     var tab = RAMU3D.tabs && RAMU3D.tabs.tab1;
-    var shown = RAMU3D.threem && RAMU3D.threem.getObjectMap ? Array.from(RAMU3D.threem.getObjectMap().keys()) : [];
-    var visible = tab ? tab.file.objects.filter(function (o) { return o.visible !== false && o.type !== 'parameter'; }) : [];
-    var expected = visible.filter(function (o) { return o.type !== 'intersect'; }).map(function (o) { return o.vid; });
-    if (addon.status === 'loading' || !expected.length || expected.some(function (vid) { return shown.indexOf(vid) < 0; })) {
-      return setTimeout(waitForView, 100);
-    }
+    if (addon.status === 'loading' || !startDocumentShown()) return setTimeout(waitForView, 100);
+    var visible = tab.file.objects.filter(function (o) { return o.visible !== false && o.type !== 'parameter'; });
     window.__report('view', {
       name: tab.file.name,
       visible: visible.length,

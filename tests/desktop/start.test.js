@@ -1,18 +1,29 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { startApp, waitForWindow, windowGeometry, hasFrame, pressKeys } = require('../support/desktop');
+const { START_DOCUMENT_SHOWN, playOnce, startApp, waitForWindow, windowGeometry, hasFrame, pressKeys } = require('../support/desktop');
 
 test('the program opens window "main" at 1440 x 900 without a system frame and keeps running', async (t) => {
-  const app = await startApp();
+  // The report is written by the host: its arrival is a round trip answered after the first frame with every
+  // object of the start document.
+  const app = await startApp([], {
+    pageScript: playOnce(`
+      ${START_DOCUMENT_SHOWN}
+      await until(startDocumentShown);
+      await new Promise(requestAnimationFrame);
+      window.__report('started', true);
+    `),
+  });
   t.after(() => app.stop());
+  let ended = null;
+  app.exited.then((how) => (ended = how));
   const [id] = await waitForWindow('NUDO3D maker');
   const geometry = windowGeometry(id);
   assert.strictEqual(geometry.WIDTH, 1440);
   assert.strictEqual(geometry.HEIGHT, 900);
   assert.strictEqual(hasFrame(id), false);
-  const early = await Promise.race([app.exited, new Promise((r) => setTimeout(() => r(null), 1500))]);
-  assert.strictEqual(early, null, `the program ended early: ${app.stderr()}`);
+  await Promise.race([app.waitForReport('started'), app.exited]);
+  assert.strictEqual(ended, null, `the program ended early: ${app.stderr()}`);
 });
 
 test('F5 and Ctrl+R reach the page but do not reload it', async (t) => {

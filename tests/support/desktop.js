@@ -61,6 +61,19 @@ ${body}
 `;
 }
 
+// Page-side function: true once the view shows a mesh of every visible object of the open document. The start
+// document's intersection has none (its sphere and torus only touch along a circle), so intersections are not
+// waited for.
+const START_DOCUMENT_SHOWN = `function startDocumentShown() {
+  var tab = RAMU3D.tabs && RAMU3D.tabs.tab1;
+  var shown = RAMU3D.threem && RAMU3D.threem.getObjectMap ? RAMU3D.threem.getObjectMap() : null;
+  if (!tab || !shown) return false;
+  var expected = tab.file.objects.filter(function (o) {
+    return o.visible !== false && o.type !== 'parameter' && o.type !== 'intersect';
+  });
+  return expected.length > 0 && expected.every(function (o) { return shown.has(o.vid); });
+}`;
+
 // Runs the program with a fresh home folder, so stored pages and settings start empty, or with the `home` of a run
 // stopped with keepHome. pageScript (text) runs at the end of every page the program loads and reports with
 // window.__report.
@@ -195,4 +208,4 @@ async function pressKeys(id, keys) {
   for (const key of keys) execFileSync('xdotool', ['key', key]);
 }
 
-module.exports = { appPath, playOnce, startApp, waitForWindow, windowGeometry, hasFrame, pressKeys };
+module.exports = { START_DOCUMENT_SHOWN, appPath, playOnce, startApp, waitForWindow, windowGeometry, hasFrame, pressKeys };
