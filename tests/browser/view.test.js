@@ -368,7 +368,27 @@ test('the 3D view', async (t) => {
     });
     const center = await page.evaluate(() => RAMU3D.threem.getCamera().position.toArray());
     assert.ok(center.every(Number.isFinite));
-    await page.screenshot({ path: artifactPath('view.png') });
+    const picture = await page.screenshot({ path: artifactPath('view.png') });
+    // The picture's pixel where each object's centre is drawn, as the page decodes the picture.
+    const seen = await page.evaluate(async ({ png, vids }) => {
+      const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))]));
+      const canvas = document.createElement('canvas');
+      canvas.width = bitmap.width;
+      canvas.height = bitmap.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const box = RAMU3D.threem.getRenderer().domElement.getBoundingClientRect();
+      return vids.map((vid) => {
+        const at = new THREE.Box3().setFromObject(RAMU3D.threem.getObject(vid)).getCenter(new THREE.Vector3());
+        at.project(RAMU3D.threem.getCamera());
+        const x = Math.round(box.left + (at.x + 1) / 2 * box.width);
+        const y = Math.round(box.top + (1 - at.y) / 2 * box.height);
+        return Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3));
+      });
+    }, { png: picture.toString('base64'), vids: [CUBE.vid, CYLINDER.vid] });
+    const [cube, cylinder] = seen;
+    assert.ok(cube[0] > cube[2] + 60 && cube[0] > cube[1], `the orange cube is drawn at its centre: ${cube}`);
+    assert.ok(cylinder[2] > cylinder[0] + 60 && cylinder[2] > cylinder[1], `the blue cylinder is drawn at its centre: ${cylinder}`);
     assert.deepStrictEqual(errors, []);
     await page.close();
   });
