@@ -2,6 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { startApp, waitForWindow } = require('../support/desktop');
+const { SLOW_MACHINE_MS } = require('../support/poll');
 
 // Once the start document and the app cache are ready: reports what local storage holds, and on the first run
 // writes a value and saves the document into the app cache just before reporting "written".
@@ -42,8 +43,8 @@ test('SIGINT and SIGHUP end the program through its normal exit', async (t) => {
   }
 });
 
-// The time-out only bounds a program that does not end.
-test('closing the window from the page ends the program, also with the MCP endpoint on', { timeout: 60000 }, async (t) => {
+// The time-out only bounds a program that does not end: as every wait here, long enough for a loaded machine.
+test('closing the window from the page ends the program, also with the MCP endpoint on', { timeout: SLOW_MACHINE_MS }, async (t) => {
   const app = await startApp([], {
     pageScript: `(function switchOn() {
       if (!window.__nudoMcp) return setTimeout(switchOn, 100);
