@@ -172,6 +172,45 @@ test('the options menu', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
+  await t.test('a locale record from an address: a failed load is told and the locale stays', async () => {
+    const { page, errors } = await session.open('', { doc: DOC });
+    const alerts = [];
+    page.on('dialog', (dialog) => {
+      alerts.push(dialog.message());
+      dialog.dismiss();
+    });
+    const record = await page.evaluate(() => JSON.stringify(RAMU3D.locale.data));
+    const answers = { 'sprache.json': record, 'kaputt.json': '<html>' };
+    await page.route('**/files/*', (route) => {
+      const name = route.request().url().split('/').pop();
+      if (answers[name]) route.fulfill({ status: 200, contentType: 'application/json', body: answers[name] });
+      else route.fulfill({ status: 404, body: '' });
+    });
+    const attempt = (address) => page.evaluate((value) => {
+      const before = RAMU3D.locale.data;
+      return RAMU3D.ui.loadLocaleFromUrl(value).then(() => ({
+        replaced: RAMU3D.locale.data !== before,
+        hash: new URLSearchParams(location.hash.slice(1)).get('locale'),
+      }));
+    }, address);
+    const rows = [
+      { address: 'files/fehlt.json', alert: /^Fehler beim Laden der Locale: HTTP 404$/, state: { replaced: false, hash: null } },
+      { address: 'files/kaputt.json', alert: /^Fehler beim Laden der Locale: .*JSON/, state: { replaced: false, hash: null } },
+      { address: 'files/sprache.json', state: { replaced: true, hash: 'files/sprache.json' } },
+    ];
+    for (const row of rows) {
+      alerts.length = 0;
+      assert.deepStrictEqual(await attempt(row.address), row.state, row.address);
+      if (row.alert) {
+        assert.strictEqual(alerts.length, 1, row.address);
+        assert.match(alerts[0], row.alert, row.address);
+      } else {
+        assert.deepStrictEqual(alerts, [], row.address);
+      }
+    }
+    assert.deepStrictEqual(errors, []);
+  });
+
   await t.test('page colours from the fragment: a colour pair colours the light theme only; a value that is no colour is ignored', async () => {
     const read = (page) => page.evaluate(() => ({
       root: getComputedStyle(document.documentElement).getPropertyValue('--ui-accent').trim(),

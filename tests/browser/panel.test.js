@@ -4,6 +4,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { until } = require('../support/poll');
 const { startSession } = require('../support/view-page');
 
 const CUBE = {
@@ -235,6 +236,38 @@ test('the object panel', async (t) => {
     await page.waitForSelector('#elementList .item[data-vid="vidCube"]');
     assert.strictEqual(await page.inputValue('#elementList input[data-key="size.z"]'), '33');
     assert.strictEqual(await page.textContent('#appBrand'), 'Flows');
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('a file the main menu cannot open or include is told, and the open document stays', async () => {
+    const { page, errors } = await openPanel(session, { doc: DOC });
+    const alerts = [];
+    page.on('dialog', (dialog) => { alerts.push(dialog.message()); dialog.dismiss(); });
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-refused-'));
+    const open = () => page.click('#mainmenu li:nth-child(4)');
+    const include = async () => {
+      await page.click('#mainmenu li:nth-child(5)');
+      await page.locator('#wydropdown li', { hasText: 'NUDO inkludieren' }).click();
+    };
+    const rows = [
+      { name: 'open: no JSON', entry: open, text: '{"objects": [', alert: /^Fehler beim Öffnen der Datei: .*JSON/ },
+      { name: 'open: no object list', entry: open, text: '{"name": "x"}', alert: /^Fehler beim Öffnen der Datei: „refused-1\.nudo“ ist keine gültige NUDO-Datei \(keine Objektliste\)\.$/ },
+      { name: 'include: no JSON', entry: include, text: '{"objects": [', alert: /^Fehler beim Importieren der Datei: .*JSON/ },
+      { name: 'include: objects not a list', entry: include, text: '{"objects": {"a": 1}}', alert: /^Fehler beim Importieren der Datei: .+/ },
+    ];
+    for (const [i, row] of rows.entries()) {
+      const file = path.join(folder, `refused-${i}.nudo`);
+      fs.writeFileSync(file, row.text);
+      await page.click('#menubar .menubar-start button');
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), row.entry()]);
+      await chooser.setFiles(file);
+      await until(row.name, () => alerts.length > i || undefined);
+      assert.match(alerts[i], row.alert, row.name);
+      assert.deepStrictEqual(await page.evaluate(() => [RAMU3D.tabs.tab1.file.name, RAMU3D.tabs.tab1.file.objects.map((o) => o.vid)]),
+        ['Flows', ['vidCube']], row.name);
+    }
+    assert.strictEqual(alerts.length, rows.length);
+    fs.rmSync(folder, { recursive: true, force: true });
     assert.deepStrictEqual(errors, []);
   });
 
