@@ -107,7 +107,7 @@
       var entry = queue.shift();
       var parsed = documents.parse(entry.name, entry.text);
       if (parsed.document) return documents.prepare(parsed.document, entry.name);
-      root.alert(documents.refusal(entry.name, parsed.value));
+      root.alert(parsed.refusal);
     }
     return null;
   }

@@ -93,14 +93,17 @@ test('two files before boot: the first starts the application, the second replac
   assert.ok(page.seen.infos.includes('[UI_openfile] geladen: "B" (1 Objekte)'));
 });
 
-test('files without an object list are refused at boot with the document message, and the start document loads', (t) => {
+test('files that hold no document are refused at boot with the document message, and the start document loads', (t) => {
   const page = openfilePage(t);
   page.record.enqueue('x.nudo', 'kein JSON');
+  page.record.enqueue('t.nudo', '{"objects":[{"vid":"a","type":"cu');
   page.record.enqueue('y.nudo', '{"objects":{}}');
   page.record.enqueue('z.nudo', '{"objects":[null]}');
   page.boot();
-  assert.deepStrictEqual(page.seen.alerts, [
-    '„x.nudo“ ist keine gültige NUDO-Datei (keine Objektliste).',
+  const [x, truncated, ...rest] = page.seen.alerts;
+  assert.match(x, /^„x\.nudo“ ist keine gültige NUDO-Datei \(JSON-Fehler: .+\)\.$/);
+  assert.match(truncated, /^„t\.nudo“ ist keine gültige NUDO-Datei \(JSON-Fehler: .+\)\.$/);
+  assert.deepStrictEqual(rest, [
     '„y.nudo“ ist keine gültige NUDO-Datei (keine Objektliste).',
     '„z.nudo“ ist keine gültige NUDO-Datei (Objekt 1: kein Datensatz).',
   ]);
