@@ -1,6 +1,7 @@
 #include "shell/fs_plugin.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <string>
+#include <vector>
 
 #include "fake_app.h"
 #include "small_disk.h"
 #include "util/base64.h"
+#include "util/fd_io.h"
 
 namespace {
 
@@ -83,6 +87,26 @@ TEST_F(FsCommands, WholeFileWritesReplaceThroughLinksAndHonourTheirOptions) {
   EXPECT_EQ(write(missing, "x", {{"create", false}}),
             "!open failed for " + missing + ": No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(missing));
+}
+
+// A save killed while it wrote left its temporary file beside the target: the next save of that target
+// removes it, but not one another save is still writing, nor files that are not ours.
+TEST_F(FsCommands, ASaveRemovesTheTemporaryFilesKilledSavesLeftBesideItsTarget) {
+  const std::string target = folder_.put("teil.nudo", "alt");
+  const std::string killed = folder_.put(".teil.nudo.417262.tmp", std::string(20000, 'k'));
+  const std::string writing = folder_.put(".teil.nudo.88.tmp", "w");
+  const util::UniqueFd writer(::open(writing.c_str(), O_WRONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
+  const std::vector<std::string> others = {
+      folder_.put(".teil.nudo.tmp", "o"), folder_.put(".teil.nudo.12a.tmp", "o"),
+      folder_.put(".anders.nudo.417262.tmp", "o"), folder_.put("teil.nudo.417262.tmp", "o")};
+
+  EXPECT_EQ(write(target, "neu"), "null");
+  EXPECT_EQ(folder_.get("teil.nudo"), "neu");
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(writing)) << "a temporary file being written stays";
+  for (const std::string& other : others) EXPECT_TRUE(fs::exists(other)) << other;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.dir()), fs::directory_iterator()), 6);
 }
 
 // A path is cut at a NUL by the system; such a path is refused before any file is touched.
