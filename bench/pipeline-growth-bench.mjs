@@ -49,6 +49,10 @@ const cases = [
   })),
   ...[60, 120, 240].map((n) => ({ name: `doubling chain of ${n} parameters, deepest first`, document: doublingChain(n) })),
   ...[20000, 40000, 80000].map((n) => ({ name: `whole document of ${n} cubes`, vid: '_all_', document: manyCubes(n) })),
+  ...[500000, 1000000, 2000000].map((n) => ({
+    name: `expression of ${n} unclosed "{{"`,
+    document: { objects: [{ vid: 'target', type: 'cube', size: { x: `= ${'{{'.repeat(n)}}`, y: 1, z: 1 } }] },
+  })),
 ];
 
 console.log(`torvane-cli: ${tool}`);

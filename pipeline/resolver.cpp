@@ -234,15 +234,17 @@ class Resolver {
     return result.value ? formatNumberText(*result.value) : substituted;
   }
 
-  // Placeholders "{{key}}" (the key: one or more characters other than "}"), left to right.
+  // Placeholders "{{key}}" (the key: one or more characters other than "}"), left to right. A "{{" whose key
+  // does not end in "}}" fails at the first "}" after it, and so does every "{{" before that "}": the search
+  // goes on from there, so each character is looked at a bounded number of times.
   std::string substitute(const std::string& body) {
     std::string out;
     std::size_t copied = 0, i = 0;
     while ((i = body.find("{{", i)) != std::string::npos) {
-      std::size_t j = i + 2;
-      while (j < body.size() && body[j] != '}') ++j;
+      const std::size_t j = body.find('}', i + 2);
+      if (j == std::string::npos) break;
       if (j == i + 2 || body.compare(j, 2, "}}") != 0) {
-        ++i;
+        i = j;
         continue;
       }
       out.append(body, copied, i - copied);

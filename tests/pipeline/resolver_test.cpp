@@ -55,6 +55,10 @@ TEST(Resolver, EvaluatesExpressionsLikeThePipelineDoes) {
       {10, "= -0", "0"},
       {10, "= {{vidA}}{{vidA}}", "1010"},
       {10, "= {{{vidA}}", "{{{vidA}}"},
+      {10, "= {{x}y{{vidA}}", "{{x}y10"},
+      {10, "= {{}}{{vidA}}", "{{}}10"},
+      {10, "= {{vidA}}}", "10}"},
+      {10, "= {{ {{vidA}}", "{{ {{vidA}}"},
       {10, "= {{vidA|x}}", "1e+01"},
   };
   for (const ExpressionCase& c : cases) {

@@ -12,10 +12,12 @@ const { spawnSync } = require('node:child_process');
 const DIR = path.join(__dirname, '../hostile');
 const COPIES = (vid, copies) => new RegExp(`^torvane-cli: (build|build_xml) failed: object "${vid}": copies through nested patterns: ${copies} is more than 10000\\n$`);
 
-function run(file, op) {
+// A run past timeoutMs (when given) is stopped and ends with a signal.
+function run(file, op, timeoutMs) {
   const bytes = fs.readFileSync(path.join(DIR, file));
   const input = file.endsWith('.gz') ? zlib.gunzipSync(bytes) : bytes;
-  const r = spawnSync('prlimit', ['--as=2000000000', '--', process.env.TORVANE_CLI, op], { input, encoding: 'utf8', maxBuffer: 1 << 28 });
+  const r = spawnSync('prlimit', ['--as=2000000000', '--', process.env.TORVANE_CLI, op],
+    { input, encoding: 'utf8', maxBuffer: 1 << 28, timeout: timeoutMs });
   return { status: r.status, signal: r.signal, stdout: r.stdout, stderr: r.stderr };
 }
 
@@ -42,11 +44,15 @@ const rows = [
   // turns (within the 1,000-turn bound, 548,896 triangles within the triangle bound).
   { file: 'case-1433-build_xml.json.gz', op: 'build_xml', bound: 'size of a number, copies through nested patterns, references',
     reply: (reply) => assert.match(reply.xml, /<object id=/) },
+  // A cube whose size.x is 1e6 characters of "{{" that never close: searched again from every "{{", it ran for
+  // minutes; in one pass it takes milliseconds, so a minute stops only the search that starts over.
+  { file: 'expr-unclosed-1e6chars.build.json.gz', op: 'build', bound: 'one pass over an expression', timeoutMs: 60000,
+    reply: (reply) => assert.strictEqual(reply.numTri, 12) },
 ];
 
 for (const row of rows) {
   test(`${row.file}: ${row.message ? 'refused' : 'answered'} (${row.bound})`, { timeout: 10 * 60 * 1000 }, () => {
-    const r = run(row.file, row.op);
+    const r = run(row.file, row.op, row.timeoutMs);
     assert.strictEqual(r.signal, null);
     if (row.message) {
       assert.strictEqual(r.status, 1, r.stdout.slice(0, 200));
