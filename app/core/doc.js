@@ -54,7 +54,9 @@
     });
   }
 
-  function bakeParameterRefs(value, pattern, text) {
+  // Writes text in place of every placeholder the solver reads as the id's: the id, then nothing or "|" and
+  // anything but "}".
+  function bakeParameterRefs(value, id, text) {
     var keys = Array.isArray(value) ? value.map(function (_, i) {
       return i;
     }) : Object.keys(value).filter(function (key) {
@@ -63,11 +65,11 @@
     keys.forEach(function (key) {
       var item = value[key];
       if (typeof item === 'string' && item.charAt(0) === '=') {
-        value[key] = item.replace(pattern, function () {
-          return text;
+        value[key] = RAMU3D.parameter.replacePlaceholders(item, function (placeholder) {
+          return placeholder.split('|')[0] === id ? text : undefined;
         });
       } else if (item !== null && typeof item === 'object') {
-        bakeParameterRefs(item, pattern, text);
+        bakeParameterRefs(item, id, text);
       }
     });
   }
@@ -99,11 +101,9 @@
       if (utils.isRecord(object)) RAMU3D.docrefs.removeId(object, id, 'delete');
     });
     if (removed.type === 'parameter' && utils.isRecord(removed.value) && Object.prototype.hasOwnProperty.call(removed.value, 'value')) {
-      // Every placeholder the solver reads as this id's: the id, then nothing or "|" and anything but "}".
-      var pattern = new RegExp('\\{\\{' + utils.escapeRegExp(id) + '(?:\\|[^}]*)?\\}\\}', 'g');
       var text = bakedText(file, removed.value.value);
       objects.forEach(function (object) {
-        if (object !== null && typeof object === 'object') bakeParameterRefs(object, pattern, text);
+        if (object !== null && typeof object === 'object') bakeParameterRefs(object, id, text);
       });
     }
     file.lastmodify = Date.now();

@@ -8,7 +8,6 @@ var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
   var MAX_PLACES = 100;
   // Nesting of parentheses, signs and powers beyond this is refused instead of exhausting the stack.
   var MAX_NESTING = 500;
-  var PLACEHOLDER = /\{\{[^}]+\}\}/g;
   var ARITHMETIC_ONLY = /^[0-9+\-*/().,\t\r\n ]+$/;
   var LINE_BREAKS = /[\t\r\n]/g;
   var LEADING_NUMBER = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
@@ -216,16 +215,48 @@ var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
     }
   }
 
+  // The placeholders of a text, left to right: "{{", one or more characters other than "}", "}}". Each is
+  // { start, end, key } with the key between the braces. A "{{" whose key does not end in "}}" fails at the
+  // first "}" after it, as does every "{{" before that "}", so the search goes on from there: one pass.
+  function placeholders(text) {
+    var found = [];
+    var at = text.indexOf('{{');
+    while (at !== -1) {
+      var close = text.indexOf('}', at + 2);
+      if (close === -1) break;
+      if (close > at + 2 && text.charAt(close + 1) === '}') {
+        found.push({ start: at, end: close + 2, key: text.slice(at + 2, close) });
+        at = text.indexOf('{{', close + 2);
+      } else {
+        at = text.indexOf('{{', close);
+      }
+    }
+    return found;
+  }
+
+  // The text with each placeholder replaced by replacement(key), left to right; undefined keeps it as it is.
+  function replacePlaceholders(text, replacement) {
+    var found = placeholders(text);
+    if (!found.length) return text;
+    var pieces = [];
+    var copied = 0;
+    found.forEach(function (placeholder) {
+      var replaced = replacement(placeholder.key);
+      if (replaced === undefined) return;
+      pieces.push(text.slice(copied, placeholder.start), replaced);
+      copied = placeholder.end;
+    });
+    pieces.push(text.slice(copied));
+    return pieces.join('');
+  }
+
   function solveExpression(session, text) {
-    var body = text.slice(1).trim();
-    (body.match(PLACEHOLDER) || []).forEach(function (placeholder) {
-      var parts = placeholder.slice(2, -2).split('|');
+    var body = replacePlaceholders(text.slice(1).trim(), function (key) {
+      var parts = key.split('|');
       var object = session.byId.get(parts[0]);
-      if (!object) return;
+      if (!object) return undefined;
       var places = parts.length > 1 ? readPlaces(parts[1]) : DEFAULT_PLACES;
-      var replacement = valueText(parameterNumber(session, object), places);
-      var at = body.indexOf(placeholder);
-      body = body.slice(0, at) + replacement + body.slice(at + placeholder.length);
+      return valueText(parameterNumber(session, object), places);
     });
     var value = arithmetic(body);
     return value === undefined ? body : value;
@@ -265,6 +296,8 @@ var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
   };
 
   parameter.readNumber = readNumber;
+  parameter.placeholders = placeholders;
+  parameter.replacePlaceholders = replacePlaceholders;
   parameter.valueText = valueText;
 
   RAMU3D.parameter = parameter;

@@ -5,7 +5,8 @@
   var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
   var utils = RAMU3D.utils;
 
-  var PLACEHOLDER = /\{\{([^}|]+)(?:\|(\d+))?\}\}/g;
+  // A chip's placeholder: the id, optionally "|" and digits.
+  var CHIP_KEY = /^([^|]+)(?:\|(\d+))?$/;
   var NBSP = '\u00a0';
   var OPERATIONS = [[' + ', 'add+'], [' - ', 'add-'], [' * ', 'add*'], [' / ', 'add/']];
 
@@ -37,15 +38,14 @@
   // Splits a stored expression into text pieces and placeholders of parameters of the document.
   function scan(text, file, onText, onParameter) {
     var last = 0;
-    var match;
-    PLACEHOLDER.lastIndex = 0;
-    while ((match = PLACEHOLDER.exec(text))) {
-      var parameter = parameterOf(file, match[1]);
-      if (!parameter) continue;
-      onText(text.slice(last, match.index));
-      onParameter(parameter, match[2] || '', match[0]);
-      last = match.index + match[0].length;
-    }
+    RAMU3D.parameter.placeholders(text).forEach(function (placeholder) {
+      var chip = CHIP_KEY.exec(placeholder.key);
+      var parameter = chip && parameterOf(file, chip[1]);
+      if (!parameter) return;
+      onText(text.slice(last, placeholder.start));
+      onParameter(parameter, chip[2] || '', text.slice(placeholder.start, placeholder.end));
+      last = placeholder.end;
+    });
     onText(text.slice(last));
   }
 
@@ -179,9 +179,9 @@
     var copy = JSON.parse(JSON.stringify(value));
     var objects = file && Array.isArray(file.objects) ? file.objects : [];
     function replaceIn(text) {
-      return text.replace(/\{\{([^}]+)\}\}/g, function (whole, vid) {
+      return RAMU3D.parameter.replacePlaceholders(text, function (vid) {
         var found = objects.find(function (o) { return o && o.vid === vid; });
-        return found && utils.isRecord(found.value) && 'value' in found.value ? String(found.value.value) : whole;
+        return found && utils.isRecord(found.value) && 'value' in found.value ? String(found.value.value) : undefined;
       });
     }
     return (function walk(node) {

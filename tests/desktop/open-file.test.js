@@ -117,3 +117,27 @@ test('a document the loaders cannot read is refused, the start document stays us
     await app.stop();
   }
 });
+
+// A megabyte of "{{" that never close, in one value, used to hold the page for good while its placeholders were
+// sought again from every "{{": the document never showed and the page answered nothing more.
+test('a document with a megabyte of unclosed placeholders in a value opens at once and the page stays live', async (t) => {
+  const value = `= ${'{{'.repeat(500000)}`;
+  const document = { fileformat: 'nudo3d', vid: 'vid_stau', name: 'Stau', attachments: [],
+    objects: [{ vid: 'c1', type: 'cube', name: 'w', size: { x: value, y: 1, z: 1 } }] };
+  const folder = folderWith({ 'stau.nudo': JSON.stringify(document) });
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const watcher = `(function poll() {
+    var tab = window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1;
+    if (!tab || !tab.file || tab.file.name !== 'Stau' || !document.querySelector('#elementList .item[data-vid="c1"]')) {
+      return setTimeout(poll, 100);
+    }
+    window.__report('listed', tab.file.objects[0].size.x.length);
+    setTimeout(function () {
+      window.__RAMU_HOST__.core.invoke('ramu_take_opened_file').then(function (v) { window.__report('live', v); });
+    }, 1000);
+  })();`;
+  const app = await startApp([path.join(folder, 'stau.nudo')], { pageScript: watcher });
+  t.after(() => app.stop());
+  assert.strictEqual(await app.waitForReport('listed'), value.length);
+  assert.strictEqual(await app.waitForReport('live'), null);
+});

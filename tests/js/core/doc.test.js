@@ -1,6 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const vm = require('vm');
 const { loadDocumentModel, plain, localeOf, readStartDocumentText } = require('../../support/document-model');
 
 const CUBE_DEFAULT = { vid: 'vidTEMPLATE', type: 'cube', name: 'Würfel', visible: true, color: { color: '#5ffa05ff' }, size: { x: 20, y: 30, z: 10 } };
@@ -192,4 +193,14 @@ test('baking reaches every expression of every object and only placeholders of t
   const odd = parameterFixture(0, [{ vid: 'p(1$&', type: 'parameter', value: { value: 9 } }, { vid: 'w', type: 'cube', n: '= {{p(1$&}}' }]);
   assert.strictEqual(RAMU3D.doc.deleteObject(odd, 'p(1$&'), true);
   assert.strictEqual(RAMU3D.doc.getObject(odd, 'w').n, '= 9');
+});
+
+// A search from every "{{p|" to the end of the text took hours on megabytes of them; the delete runs with a watchdog
+// that stops such a search, far beyond what one pass takes on any machine.
+test('baking into megabytes of unclosed placeholders takes one pass', () => {
+  const context = loadDocumentModel();
+  const unclosed = '{{p|'.repeat(1000000);
+  context.file = parameterFixture(9, [{ vid: 'w', type: 'cube', size: { x: `= ${unclosed}} {{p}}` } }]);
+  vm.runInContext("RAMU3D.doc.deleteObject(file, 'p')", context, { timeout: 60000 });
+  assert.strictEqual(context.RAMU3D.doc.getObject(context.file, 'w').size.x, `= ${unclosed}} 9`);
 });

@@ -1,6 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const vm = require('vm');
 const { loadDocumentModel, loadWorkerBlocks, plain } = require('../../support/document-model');
 
 function param(vid, value, info) {
@@ -50,6 +51,12 @@ const SOLVED = [
   ['= {{missing}}', '{{missing}}'],
   ['= 2*{{missing}}+{{p}}', '2*{{missing}}+20'],
   ['= {{missing|101}}', '{{missing|101}}'],
+  // a placeholder runs from "{{" to the first "}", which must be doubled
+  ['= {{x}y{{p}}', '{{x}y20'],
+  ['= {{}}{{p}}', '{{}}20'],
+  ['= {{p}}}', '20}'],
+  ['= {{{p}}', '{{{p}}'],
+  ['= {{ {{p}}', '{{ {{p}}'],
   // substituted values stay one operand whatever their sign or size
   ['= 10-{{neg}}', 15],
   ['= -{{neg}}', 5],
@@ -112,6 +119,22 @@ test('expressions solve to numbers, invalid ones stay text without their "="', (
   for (const [input, expected] of SOLVED) {
     assert.deepStrictEqual(RAMU3D.parameter(DOC, input), expected, JSON.stringify(input).slice(0, 60));
   }
+});
+
+// Megabytes of "{{" that never close, and a hundred thousand placeholders: a search from every "{{" to the end
+// of the text, or from its start for every placeholder, took hours on these. The solve runs with a watchdog that
+// stops such a search, far beyond what one pass takes on any machine.
+test('long expressions solve in one pass over their text', () => {
+  const context = loadDocumentModel();
+  const solve = (text) => {
+    context.doc = DOC;
+    context.text = text;
+    return vm.runInContext('RAMU3D.parameter(doc, text)', context, { timeout: 60000 });
+  };
+  const unclosed = '{{'.repeat(2000000);
+  assert.strictEqual(solve(`= ${unclosed}`), unclosed);
+  assert.strictEqual(solve(`= ${unclosed}}+{{p}}`), `${unclosed}}+20`);
+  assert.strictEqual(solve(`= ${'{{p}}+'.repeat(100000)}0`), 2000000);
 });
 
 test('cycles and decimal places out of range end with an error', () => {

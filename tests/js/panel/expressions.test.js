@@ -1,6 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const vm = require('vm');
 const { loadDocumentModel } = require('../../support/document-model');
 const { loadScripts } = require('../../support/page-scripts');
 
@@ -90,6 +91,17 @@ test('displays and chip boxes read back into stored expressions', () => {
 test('placeholders are replaced by parameter values without arithmetic', () => {
   const copy = replace.applyToObject({ a: '= {{vidBreite}} * 2', b: ['{{vidCube}}', 3, true], c: { d: '{{nope}}' } }, FILE);
   assert.deepStrictEqual(JSON.parse(JSON.stringify(copy)), { a: '= 4 * 2', b: ['{{vidCube}}', 3, true], c: { d: '{{nope}}' } });
+});
+
+// Megabytes of "{{" that never close: a search from every "{{" to the end of the text took hours; these run with a
+// watchdog that stops such a search, far beyond what one pass takes on any machine.
+test('chips and values are found in one pass over a long expression', () => {
+  const unclosed = '{{'.repeat(2000000);
+  context.file = FILE;
+  context.stored = `= ${unclosed}}*{{vidBreite}}`;
+  const within = (code) => vm.runInContext(code, context, { timeout: 60000 });
+  assert.strictEqual(within('RAMU3D.replace.expressionMarkup(stored, file)'), `= ${unclosed}}*${CHIP}`);
+  assert.strictEqual(within('RAMU3D.replace.applyToObject({ a: stored }, file).a'), `= ${unclosed}}*4`);
 });
 
 const B = { vid: 'vidB', name: 'Breite' };
