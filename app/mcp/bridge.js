@@ -43,6 +43,33 @@
     return error && error.message !== undefined ? error.message : String(error);
   }
 
+  function isRecord(value) {
+    return value !== null && typeof value === 'object' && !Array.isArray(value);
+  }
+
+  function rpcError(code, message) {
+    return { error: { code: code, message: message } };
+  }
+
+  // What is wrong with a request's id or method, else null. An id that is no text, number or null could not be
+  // echoed (one nested deep would overflow the answer's writer), so such a request is answered with the id null.
+  function invalidRequest(message) {
+    var id = message.id;
+    if (id !== undefined && id !== null && typeof id !== 'string' && typeof id !== 'number') {
+      return 'Ungueltige Anfrage: id muss Text, Zahl oder null sein';
+    }
+    if (message.method !== undefined && typeof message.method !== 'string') return 'Ungueltige Anfrage: method muss Text sein';
+    return null;
+  }
+
+  function invalidToolParams(params) {
+    if (!isRecord(params) || typeof params.name !== 'string') return 'Ungueltige Parameter: params muss ein Objekt mit dem Text name sein';
+    if (params.arguments !== undefined && params.arguments !== null && !isRecord(params.arguments)) {
+      return 'Ungueltige Parameter: arguments muss ein Objekt sein';
+    }
+    return null;
+  }
+
   // A thrown tool is answered as a failed tool result, not as a JSON-RPC error.
   function runTool(params) {
     try {
@@ -51,6 +78,11 @@
     } catch (e) {
       return { content: [{ type: 'text', text: JSON.stringify({ error: messageOf(e) }) }], isError: true };
     }
+  }
+
+  function toolCall(params) {
+    var invalid = invalidToolParams(params);
+    return invalid ? rpcError(-32602, invalid) : { result: runTool(params) };
   }
 
   function initializeResult(params) {
@@ -72,7 +104,9 @@
       return JSON.stringify({ jsonrpc: '2.0', id: null, error: { code: -32700, message: 'Parse error: ' + e.message } });
     }
     // Plain values and batches carry no method and no id.
-    if (message === null || typeof message !== 'object' || Array.isArray(message)) return '';
+    if (!isRecord(message)) return '';
+    var invalid = invalidRequest(message);
+    if (invalid) return JSON.stringify({ jsonrpc: '2.0', id: null, error: rpcError(-32600, invalid).error });
     var answer;
     switch (message.method) {
       case 'initialize':
@@ -88,10 +122,10 @@
         answer = { result: { tools: root.RAMU3D.mcpTools.definitions } };
         break;
       case 'tools/call':
-        answer = { result: runTool(message.params) };
+        answer = toolCall(message.params);
         break;
       default:
-        answer = { error: { code: -32601, message: "unbekannte Methode '" + message.method + "'" } };
+        answer = rpcError(-32601, "unbekannte Methode '" + message.method + "'");
     }
     if (message.id === undefined || message.id === null) return '';
     var response = { jsonrpc: '2.0', id: message.id };

@@ -47,6 +47,19 @@ const RPC_ROWS = [
   { body: '{"jsonrpc":"2.0","id":2,"method":"initialize","params":{"protocolVersion":""}}', payload: /"protocolVersion":"2025-06-18"/ },
   { body: '{"jsonrpc":"2.0","id":2,"method":"initialize"}', payload: /"protocolVersion":"2025-06-18"/ },
   { body: '', payload: /^\{"jsonrpc":"2\.0","id":null,"error":\{"code":-32700,"message":"Parse error: [^"]+"\}\}$/ },
+  // An id that is no text, number or null, and a method that is no text, make an invalid request, answered with id null.
+  { body: `{"jsonrpc":"2.0","id":${'['.repeat(100000)}${']'.repeat(100000)},"method":"ping"}`,
+    payload: '{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Ungueltige Anfrage: id muss Text, Zahl oder null sein"}}' },
+  { body: '{"jsonrpc":"2.0","id":true,"method":"ping"}', payload: /^\{"jsonrpc":"2\.0","id":null,"error":\{"code":-32600,/ },
+  { body: `{"jsonrpc":"2.0","id":4,"method":${'['.repeat(100000)}${']'.repeat(100000)}}`,
+    payload: '{"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Ungueltige Anfrage: method muss Text sein"}}' },
+  { body: '{"jsonrpc":"2.0","id":5,"method":{"a":1}}', payload: /^\{"jsonrpc":"2\.0","id":null,"error":\{"code":-32600,/ },
+  // tools/call needs params holding the tool's name, and arguments that are a record when given.
+  ...['null', '[]', '"x"', '{}', '{"name":5}', '{"name":"nudo_get_file","arguments":[1]}', '{"name":"nudo_get_file","arguments":"x"}'].map((params) => ({
+    body: `{"jsonrpc":"2.0","id":6,"method":"tools/call","params":${params}}`, payload: /^\{"jsonrpc":"2\.0","id":6,"error":\{"code":-32602,"message":"Ungueltige Parameter: /,
+  })),
+  { body: '{"jsonrpc":"2.0","id":6,"method":"tools/call"}', payload: /^\{"jsonrpc":"2\.0","id":6,"error":\{"code":-32602,/ },
+  { body: '{"jsonrpc":"2.0","method":"tools/call","params":null}', payload: '' },
   { body: '{"id":1,', payload: /^\{"jsonrpc":"2\.0","id":null,"error":\{"code":-32700,"message":"Parse error: / },
 ];
 
@@ -79,14 +92,10 @@ test('tools/list names the seven tools with their input schemas', async () => {
   assert.strictEqual(JSON.stringify(result.tools[6].inputSchema), '{"type":"object","properties":{}}');
 });
 
-test('tools/call runs the tool; a throwing tool or missing params give a failed tool result', async () => {
+test('tools/call runs the tool; a throwing tool gives a failed tool result', async () => {
   const page = shellPage(() => null);
   const listed = JSON.parse(await payloadOf(page, '{"id":1,"method":"tools/call","params":{"name":"nudo_list_types","arguments":null}}'));
   assert.strictEqual(JSON.parse(listed.result.content[0].text).types.length, 37);
-
-  const missing = JSON.parse(await payloadOf(page, '{"id":2,"method":"tools/call"}'));
-  assert.strictEqual(missing.result.isError, true);
-  assert.ok(JSON.parse(missing.result.content[0].text).error.length > 0);
 
   page.RAMU3D.tabs.tab1.file = { name: 'without a list' };
   const thrown = JSON.parse(await payloadOf(page, '{"id":3,"method":"tools/call","params":{"name":"nudo_add_object","arguments":{"object":{"type":"cube"}}}}'));
