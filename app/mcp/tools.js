@@ -177,23 +177,10 @@
     afterChange(file);
   }
 
-  // The refusal of a value that would nest an object deeper than a document may be, else null. Checked before
-  // anything walks the value recursively, so no depth overflows the page's stack.
-  function nestingFailure(name, value) {
-    var nesting = RAMU3D.nesting;
-    if (!nesting.deeperThan(value, nesting.OBJECT_LEVELS)) return null;
-    return failure({
-      error: name + ' ist tiefer als ' + nesting.OBJECT_LEVELS + ' Ebenen verschachtelt (ein Dokument hoechstens ' +
-        nesting.LEVELS + ' Ebenen)',
-    });
-  }
-
   function addObject(file, args) {
     var catalogue = RAMU3D.mcpCatalogue;
     var given = args.object;
     if (!given || typeof given.type !== 'string') return failure({ error: 'object.type fehlt' });
-    var tooDeep = nestingFailure('object', given);
-    if (tooDeep) return tooDeep;
     if (!catalogue.isKnownType(given.type)) return failure({ error: "unbekannter Typ '" + given.type + "'" });
     var object = cleanCopy(given);
     if (!object.vid) object.vid = newVid();
@@ -211,8 +198,6 @@
     var object = findObject(file, args.vid);
     if (!object) return failure({ error: "vid '" + String(args.vid) + "' nicht gefunden" });
     var patch = isRecord(args.patch) ? args.patch : {};
-    var tooDeep = nestingFailure('patch', patch);
-    if (tooDeep) return tooDeep;
     if (hasOwn(patch, 'vid') && patch.vid !== object.vid) return failure({ error: 'vid kann nicht geaendert werden' });
     deepMerge(object, patch);
     touch(file);
@@ -331,6 +316,9 @@
       file = rootDocument();
       if (!file) return failure({ error: 'kein Dokument geoeffnet' });
     }
+    // Checked before anything copies the arguments or walks them recursively.
+    var tooLarge = RAMU3D.mcpArgumentBounds.failure(args);
+    if (tooLarge) return failure({ error: tooLarge });
     switch (name) {
       case 'nudo_list_types':
         return success({ types: catalogue.listTypes() });

@@ -3,7 +3,8 @@
 const { webcrypto } = require('crypto');
 const { createPageContext, loadScripts } = require('./page-scripts');
 
-const MCP_SCRIPTS = ['app/core/namespace.js', 'app/core/nesting.js', 'app/mcp/catalogue.js', 'app/mcp/tools.js', 'app/mcp/bridge.js'];
+const MCP_SCRIPTS = ['app/core/namespace.js', 'app/core/nesting.js', 'app/mcp/catalogue.js', 'app/mcp/argument-bounds.js',
+  'app/mcp/tools.js', 'app/mcp/bridge.js'];
 
 // A small document: a parameter, two solids joined by a union, a plate on 2D outlines, an expression user and
 // a milling job that names the plate only in fields the remove tool does not look at.

@@ -148,7 +148,12 @@
     return has(COPY_FIELDS[chosen] || [], field);
   }
 
+  // A record or list of more entries gets no rows: a row each would make megabytes of markup at every rebuild of
+  // the list (10^5 entries took seconds and gigabytes); like deeper records and lists, it is not edited here.
+  var MAX_ROWS = 1000;
+
   function recordRows(key, record, target, ctx, file) {
+    if ((Array.isArray(record) ? record.length : Object.keys(record).length) > MAX_ROWS) return '';
     return Object.keys(record).map(function (field) {
       var value = record[field];
       var path = key + '.' + field;

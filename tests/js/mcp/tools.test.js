@@ -132,6 +132,52 @@ test('add refuses without a known type or with a vid in use and changes nothing'
   }
 });
 
+// Breadth as the arguments arrive, before the page copies anything: 10^5 elements in one list took the page 6 s
+// and 3 GB, 10^6 (two megabytes of request) past 16 GB.
+const MiB = 1 << 20;
+const list = (length) => new Array(length).fill(1);
+const members = (count) => Object.fromEntries(Array.from({ length: count }, (_, i) => [`m${i}`, 1]));
+const BREADTH_REFUSALS = [
+  { tool: 'nudo_add_object', args: { object: { type: 'cube', tags: list(1000000) } },
+    error: 'zu viele Eintraege in object.tags: 1000000 (hoechstens 10000)' },
+  { tool: 'nudo_add_object', args: { object: { type: 'cube', tags: list(10001) } },
+    error: 'zu viele Eintraege in object.tags: 10001 (hoechstens 10000)' },
+  { tool: 'nudo_add_object', args: { object: { type: 'cube', size: members(10001) } },
+    error: 'zu viele Eintraege in object.size: 10001 (hoechstens 10000)' },
+  { tool: 'nudo_add_object', args: { object: { type: 'cube', name: 'n'.repeat(MiB + 1) } },
+    error: 'Text zu lang in object.name: 1048577 Zeichen (hoechstens 1048576)' },
+  { tool: 'nudo_update_object', args: { vid: 'vidPl', patch: { innercuts: [{ vid: 'vidC' }, { vid: 'x'.repeat(MiB + 1) }] } },
+    error: 'Text zu lang in patch.innercuts[1].vid: 1048577 Zeichen (hoechstens 1048576)' },
+  { tool: 'nudo_remove_object', args: { vid: 'v'.repeat(MiB + 1) }, error: 'Text zu lang in vid: 1048577 Zeichen (hoechstens 1048576)' },
+  { tool: 'nudo_update_object', args: { vid: 'vidA', patch: members(10001) }, error: 'zu viele Eintraege in patch: 10001 (hoechstens 10000)' },
+  { tool: 'nudo_add_object', args: { object: { type: 'cube', a: Array.from({ length: 11 }, () => list(10000)) } },
+    error: 'Argumente zu gross: mehr als 100000 Eintraege zusammen' },
+  { tool: 'nudo_add_object', args: { object: { type: 'cube', gcodePre: Array.from({ length: 9 }, () => 'G'.repeat(MiB)) } },
+    error: 'Argumente zu gross: mehr als 8388608 Zeichen zusammen' },
+  { tool: 'nudo_add_object', args: { object: { type: 'cube', [`k${'k'.repeat(9 * MiB)}`]: 1 } },
+    error: 'Argumente zu gross: mehr als 8388608 Zeichen zusammen' },
+];
+
+test('arguments past a bound of breadth are refused naming the value, and change nothing', () => {
+  for (const row of BREADTH_REFUSALS) {
+    const page = createMcpPage();
+    const { result, text } = callTool(page, row.tool, row.args);
+    assert.strictEqual(result.isError, true);
+    assert.strictEqual(text, JSON.stringify({ error: row.error }));
+    assert.deepStrictEqual(plain(page.file), fixtureDocument());
+    assert.strictEqual(page.generated.length, 0);
+  }
+});
+
+test('arguments at the bounds are taken', () => {
+  const page = createMcpPage();
+  const object = { type: 'cube', name: 'n'.repeat(MiB), tags: list(10000), more: Array.from({ length: 8 }, () => list(10000)) };
+  const { result, data } = callTool(page, 'nudo_add_object', { object });
+  assert.strictEqual(result.isError, undefined);
+  const added = objectOf(page.file, data.vid);
+  assert.deepStrictEqual([added.name.length, added.tags.length, added.more.length], [MiB, 10000, 8]);
+});
+
 const UPDATE_ROWS = [
   { what: 'records merge at depth', vid: 'vidA', patch: { size: { x: 30 } }, expected: { vid: 'vidA', type: 'cube', name: 'A', size: { x: 30, y: 20, z: 10 } } },
   { what: 'lists replace', vid: 'vidU', patch: { baseObjects: ['a'] }, expected: { vid: 'vidU', type: 'union', name: 'U', baseObjects: ['a'] } },

@@ -3,8 +3,9 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
 
-const context = loadScripts(createPageContext(), [
-  'app/core/namespace.js', 'app/core/utils.js', 'app/ui/locale.js', 'app/ui/panel/object.js', 'app/ui/panel/fields.js', 'app/ui/ui-steppers.js',
+const context = loadScripts(createPageContext({ navigator: { userAgent: 'X11' } }), [
+  'app/core/namespace.js', 'app/core/utils.js', 'app/ui/locale.js', 'app/ui/icons.js', 'app/ui/panel/object.js', 'app/ui/panel/fields.js',
+  'app/ui/panel/actions.js', 'app/ui/ui-steppers.js',
 ]);
 const { RAMU3D } = context;
 const object = RAMU3D.panel.object;
@@ -110,4 +111,17 @@ test('a dropdown stores the whole choice text with the mark moved; document text
 test('G-code lists get 8 to 30 rows', () => {
   const rows = [{ lines: [], expected: 8 }, { lines: Array(12).fill('G1'), expected: 12 }, { lines: Array(50).fill('G1'), expected: 30 }];
   for (const { lines, expected } of rows) assert.match(object.generate.gcodeinput('gcode.gcodePre', lines, 'Pre', 'v'), new RegExp(`rows="${expected}"`));
+});
+
+// A row for each of 10^5 entries made 170 MB of markup, seconds and gigabytes at every rebuild of the list.
+test('a record or list panel gets a row per entry up to 1,000 entries, none beyond', () => {
+  RAMU3D.locale.getDefaultForType = () => null;
+  const rowsOf = (html, key) => (html.match(new RegExp(`data-key="${key}\\.`, 'g')) || []).length;
+  const many = (count) => Object.fromEntries(Array.from({ length: count }, (_, i) => [`m${i}`, 1]));
+  const small = object.generate({ vid: 'v', type: 'cube', name: 'x', tags: new Array(1000).fill(1), extra: many(1000) }, {});
+  assert.deepStrictEqual([rowsOf(small, 'tags'), rowsOf(small, 'extra')], [1000, 1000]);
+  const large = object.generate({ vid: 'v', type: 'cube', name: 'x', tags: new Array(100000).fill(1), extra: many(100000), size: { x: 1 } }, {});
+  assert.deepStrictEqual([rowsOf(large, 'tags'), rowsOf(large, 'extra'), rowsOf(large, 'size')], [0, 0, 1]);
+  assert.match(large, /data-sub="tags"/);
+  assert.ok(large.length < 100000, `${large.length} characters of markup`);
 });
