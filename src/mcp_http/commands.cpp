@@ -69,6 +69,7 @@ void stop_mcp_server(McpRuntime& runtime) {
     PoisonGuard pending(runtime.pending_replies.lock);
     if (!pending.poisoned()) runtime.pending_replies.senders.clear();
   }
+  runtime.page_turns.forget_answers();
   runtime.token.clear();
   runtime.port = 0;
 }
@@ -99,6 +100,7 @@ CommandResult mcp_rpc_reply(McpRuntime& runtime, std::uint64_t id, const std::st
     }
   }
   if (!sender) return CommandResult::fail(kUnknownId);
+  runtime.page_turns.answered(id);
   if (!sender->send(payload)) return CommandResult::fail(kResponderGone);
   return CommandResult::ok(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "mcp_http/page_turns.h"
 #include "mcp_http/poison_lock.h"
 #include "mcp_http/reply_channel.h"
 
@@ -38,6 +39,11 @@ struct McpRuntime {
   std::atomic<std::uint64_t> next_id{1};    // never reset, not even by a stop
   PendingReplies pending_replies;
   std::chrono::milliseconds reply_timeout{std::chrono::seconds(60)};  // how long a request waits for the page
+  // How long after such a wait the page is left to a request it did not answer in time, before the next is handed
+  // over all the same.
+  std::chrono::milliseconds late_answer_wait{std::chrono::seconds(60)};
+  // The page's turns of the requests that may change the document; at most 32 wait, more are refused.
+  PageTurns page_turns{32};
 };
 
 }  // namespace mcp_http

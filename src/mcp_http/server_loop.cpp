@@ -25,8 +25,6 @@ constexpr std::size_t kConnectionSlots = 64;
 constexpr std::size_t kMaxConnectionThreads = kConnectionSlots + 16;
 // A connection still waiting for its client after this long gives its slot to a new client when none is free.
 constexpr std::chrono::milliseconds kSlowClientPatience{1000};
-// Requests that wait for the page behind the one it works on; more are answered 503 at once.
-constexpr std::size_t kMaxWaitingForPage = 32;
 // The library's own limit between two requests of a connection; each connection carries one request.
 constexpr time_t kKeepAliveSeconds = 2;
 
@@ -87,7 +85,7 @@ void answer(httplib::Response& response, const std::string& text) {
   }
 }
 
-void serve(McpRuntime& runtime, const PageScriptRunner& page, PageTurns& page_turns, const httplib::Request& request,
+void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Request& request,
            httplib::Response& response, const httplib::ContentReader& read_body) {
   if (!accepts(current_token(runtime), request)) {
     response.status = 404;
@@ -115,7 +113,7 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, PageTurns& page_tu
   // that waited for its turn while the endpoint was stopped is no longer accepted.
   std::optional<PageTurns::Turn> turn;
   if (!is_cheap(rpc)) {
-    turn.emplace(page_turns, runtime.reply_timeout);
+    turn.emplace(runtime.page_turns, runtime.reply_timeout);
     if (!*turn) {
       response.set_header("Retry-After", "1");
       return fail(response, 503, rpc, kEndpointBusy);
@@ -129,12 +127,17 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, PageTurns& page_tu
   std::optional<ReplySender> kept;
   const auto id = register_request(runtime, std::move(sender), kept);
   if (!id) return fail(response, 503, rpc, kPageUnreachable);
+  if (turn) turn->handed_over(*id);
   if (!page || !page(page_script(*id, body))) {
     unregister_request(runtime, *id);
     return fail(response, 503, rpc, kPageUnreachable);
   }
   const auto reply = receiver.wait_for(runtime.reply_timeout);
-  if (!reply) return fail(response, 504, rpc, kPageSilent);
+  if (!reply) {
+    // The page still works on it: the next request waits for the page instead of for this one's answer.
+    if (turn) turn->keep_for_late_answer(runtime.late_answer_wait);
+    return fail(response, 504, rpc, kPageSilent);
+  }
   answer(response, *reply);
 }
 
@@ -165,11 +168,9 @@ std::shared_ptr<EndpointServer> make_server() {
 void mcp_http_server_loop(std::shared_ptr<McpRuntime> runtime, PageScriptRunner page,
                           std::shared_ptr<httplib::Server> server) {
   McpRuntime& state = *runtime;
-  // Outlives every handler: the library waits for its connections before listen returns.
-  PageTurns page_turns(kMaxWaitingForPage);
-  server->Post(".*", [&state, &page, &page_turns](const httplib::Request& request, httplib::Response& response,
-                                                  const httplib::ContentReader& read_body) {
-    serve(state, page, page_turns, request, response, read_body);
+  server->Post(".*", [&state, &page](const httplib::Request& request, httplib::Response& response,
+                                     const httplib::ContentReader& read_body) {
+    serve(state, page, request, response, read_body);
   });
   server->listen_after_bind();
 }

@@ -158,14 +158,19 @@ TEST(McpEndpoint, RestartOnTheSamePortAnswersTheWaitingRequestAndServesAtOnce) {
   EXPECT_EQ(second->body, echo_of(2, "x"));
 }
 
+// The page holds each request until the next has arrived and waits for its turn: one handed over beside it
+// would reach the page first.
 TEST(McpEndpoint, ConcurrentClientsAreHandedToThePageOneAtATime) {
   Endpoint endpoint(Mode::Silent);
   std::atomic<bool> done{false};
   std::thread responder([&] {
     for (std::size_t answered = 0; answered < 3; ++answered) {
       const auto calls = endpoint.page.wait_for_calls(answered + 1);
-      // Give a second request the chance to overtake before answering this one.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (answered < 2) {
+        EXPECT_TRUE(mcp_test::wait_until([&] {
+          return endpoint.runtime->page_turns.waiting() > 0 || endpoint.page.wait_for_calls(0).size() > answered + 1;
+        }));
+      }
       EXPECT_EQ(endpoint.page.wait_for_calls(0).size(), answered + 1);
       mcp_http::mcp_rpc_reply(*endpoint.runtime, calls.back().id, "{}");
     }
@@ -179,23 +184,56 @@ TEST(McpEndpoint, ConcurrentClientsAreHandedToThePageOneAtATime) {
 }
 
 // Clients that connect and send nothing, or stop in the middle of their header, hold up only themselves. Each
-// of them used to hold the one reader for its whole time-out (about 5 s apiece, so ten of them some 50 s); the
-// bound below is far above an answer at once and far below a single such wait.
+// of them used to hold the one reader for its whole time-out (5 s apiece), so a valid request was answered only
+// after they had been: now it is answered while they still wait.
 TEST(McpEndpoint, IdleAndHalfSentConnectionsDoNotDelayAValidRequest) {
   Endpoint endpoint(Mode::Echo);
+  const std::string host = mcp_test::loopback_host(endpoint.port);
   std::vector<std::unique_ptr<RawConnection>> idle;
   for (int i = 0; i < 10; ++i) idle.push_back(std::make_unique<RawConnection>(endpoint.port, ""));
   idle.push_back(std::make_unique<RawConnection>(endpoint.port, "POST " + kPath + " HTTP/1.1\r\nHost: 127"));
   idle.push_back(std::make_unique<RawConnection>(
-      endpoint.port, "POST " + kPath + " HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"half"));
+      endpoint.port, "POST " + kPath + " HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 100\r\n\r\n{\"half"));
 
-  const auto started = std::chrono::steady_clock::now();
   const auto result = endpoint.post(kPath, "{}");
-  const auto waited = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(result) << httplib::to_string(result.error());
   EXPECT_EQ(result->status, 200);
   EXPECT_EQ(result->body, echo_of(1, "{}"));
-  EXPECT_LT(waited, std::chrono::seconds(3));
+  for (auto& connection : idle) EXPECT_TRUE(connection->nothing_received());
+}
+
+// The page works on a call past the endpoint's wait: the next is not queued behind it in the page, where it would
+// time out in turn, but waits for the page; once the late answer has come, the next call is served.
+TEST(McpEndpoint, ACallThePageDidNotAnswerInTimeKeepsThePageUntilItsLateAnswer) {
+  Endpoint endpoint(Mode::Silent, std::chrono::milliseconds(50));
+  EXPECT_EQ(endpoint.post(kPath, "a")->status, 504);
+  const auto busy = endpoint.post(kPath, "b");
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(busy->status, 503);
+  EXPECT_EQ(busy->get_header_value("Retry-After"), "1");
+  EXPECT_EQ(endpoint.page.wait_for_calls(0).size(), 1u);
+
+  endpoint.page.answer_as(Mode::Echo);
+  EXPECT_EQ(*mcp_http::mcp_rpc_reply(*endpoint.runtime, 1, "{}").error, mcp_http::kResponderGone);
+  const auto served = endpoint.post(kPath, "c");
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, echo_of(2, "c"));
+}
+
+// A page that never answers (its page was loaded anew, say) holds the endpoint only for a while.
+TEST(McpEndpoint, ACallThePageNeverAnswersIsGivenUpAndTheNextIsServed) {
+  Endpoint endpoint(Mode::Silent, std::chrono::milliseconds(50), std::chrono::milliseconds(50));
+  EXPECT_EQ(endpoint.post(kPath, "a")->status, 504);
+  endpoint.page.answer_as(Mode::Echo);
+  int status = 0;
+  ASSERT_TRUE(mcp_test::wait_until([&] {
+    const auto next = endpoint.post(kPath, "b");
+    status = next ? next->status : 0;
+    return status != 503;
+  }));
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(endpoint.page.wait_for_calls(0).size(), 2u);
 }
 
 TEST(McpEndpoint, ABodyOverTheLimitIsRefusedWith413AndNeverReachesThePage) {

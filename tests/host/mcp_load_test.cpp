@@ -72,7 +72,8 @@ TEST(McpRpcRequest, ReadsMethodAndIdOfTheTopLevelOnlyAndAnswersPingsItself) {
 // and the freed slot they held every connection thread, and a ping got no answer at all.
 TEST(McpLoad, ClientsSendingByteByByteDoNotLockOutAPing) {
   Endpoint endpoint(Mode::Echo);
-  const std::string request = "POST " + kPath + " HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}";
+  const std::string request =
+      "POST " + kPath + " HTTP/1.1\r\nHost: " + mcp_test::loopback_host(endpoint.port) + "\r\nContent-Length: 2\r\n\r\n{}";
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (int i = 0; i < 70; ++i) slow.push_back(std::make_unique<RawConnection>(endpoint.port, request.substr(0, 1)));
   std::atomic<bool> stop{false};
@@ -102,7 +103,8 @@ TEST(McpLoad, AClientThatSendsTooSlowlyGets408) {
   RawConnection connection(endpoint.port, "P");
   std::atomic<bool> stop{false};
   std::thread trickle([&] {
-    const std::string rest = "OST " + kPath + " HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}";
+    const std::string rest =
+        "OST " + kPath + " HTTP/1.1\r\nHost: " + mcp_test::loopback_host(endpoint.port) + "\r\nContent-Length: 2\r\n\r\n{}";
     for (char c : rest) {
       if (stop) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -53,22 +56,26 @@ class StandInPage {
 
   mcp_http::PageScriptRunner runner() {
     return [this](const std::string& script) {
-      if (mode_ == Mode::Refuse) return false;
+      const Mode mode = mode_;
+      if (mode == Mode::Refuse) return false;
       const PageCall call = decode_page_script(script);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         calls_.push_back(call);
       }
       arrived_.notify_all();
-      if (mode_ == Mode::Echo) {
+      if (mode == Mode::Echo) {
         const nlohmann::ordered_json answer = {{"id", call.id}, {"body", call.body}};
         mcp_http::mcp_rpc_reply(*runtime_, call.id, answer.dump());
-      } else if (mode_ == Mode::Empty) {
+      } else if (mode == Mode::Empty) {
         mcp_http::mcp_rpc_reply(*runtime_, call.id, "");
       }
       return true;
     };
   }
+
+  // How the page answers the requests handed over from now on.
+  void answer_as(Mode mode) { mode_ = mode; }
 
   // Waits until at least n requests have reached the page and returns them.
   std::vector<PageCall> wait_for_calls(std::size_t n) {
@@ -79,7 +86,7 @@ class StandInPage {
 
  private:
   std::shared_ptr<mcp_http::McpRuntime> runtime_;
-  Mode mode_;
+  std::atomic<Mode> mode_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<PageCall> calls_;
@@ -98,17 +105,33 @@ inline std::unique_ptr<httplib::Client> client_for(std::uint16_t port) {
 
 inline const std::string kPath = std::string("/mcp/") + kToken;
 
+// The Host header of a request to the endpoint on this port.
+inline std::string loopback_host(std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
+
+// Polls until done() holds, for at most 30 s; the answer is its last value.
+inline bool wait_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // The endpoint on a free port with a stand-in page in the given mode.
 struct Endpoint {
-  explicit Endpoint(StandInPage::Mode mode, std::chrono::milliseconds reply_timeout = std::chrono::hours(1))
-      : runtime(make_runtime(reply_timeout)), page(runtime, mode) {
+  explicit Endpoint(StandInPage::Mode mode, std::chrono::milliseconds reply_timeout = std::chrono::hours(1),
+                    std::chrono::milliseconds late_answer_wait = std::chrono::hours(1))
+      : runtime(make_runtime(reply_timeout, late_answer_wait)), page(runtime, mode) {
     port = started_port(mcp_http::mcp_start(runtime, page.runner(), 0, kToken));
   }
   ~Endpoint() { mcp_http::stop_mcp_server(*runtime); }
 
-  static std::shared_ptr<mcp_http::McpRuntime> make_runtime(std::chrono::milliseconds reply_timeout) {
+  static std::shared_ptr<mcp_http::McpRuntime> make_runtime(std::chrono::milliseconds reply_timeout,
+                                                            std::chrono::milliseconds late_answer_wait) {
     auto runtime = std::make_shared<mcp_http::McpRuntime>();
     runtime->reply_timeout = reply_timeout;
+    runtime->late_answer_wait = late_answer_wait;
     return runtime;
   }
   httplib::Result post(const std::string& target, const std::string& body) {
@@ -140,6 +163,12 @@ class RawConnection {
   // False once the endpoint has closed the connection.
   bool send(const std::string& text) {
     return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+
+  // True while the endpoint has neither sent anything nor closed the connection.
+  bool nothing_received() {
+    pollfd entry{fd_, POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 0;
   }
 
   // What the endpoint sends until it closes the connection (or stays silent for 30 s).
