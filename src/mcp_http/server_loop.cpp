@@ -13,6 +13,7 @@
 #include "mcp_http/endpoint_server.h"
 #include "mcp_http/messages.h"
 #include "mcp_http/page_turns.h"
+#include "mcp_http/request_headers.h"
 #include "mcp_http/rpc_request.h"
 #include "util/utf8.h"
 
@@ -89,6 +90,10 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Req
            httplib::Response& response, const httplib::ContentReader& read_body) {
   if (!accepts(current_token(runtime), request)) {
     response.status = 404;
+    return;
+  }
+  if (const auto refused = refused_for_headers(request)) {
+    response.status = *refused;
     return;
   }
   // A body announced too long is refused by the library with 413 before it reaches the receiver.

@@ -202,6 +202,52 @@ TEST(McpEndpoint, IdleAndHalfSentConnectionsDoNotDelayAValidRequest) {
   for (auto& connection : idle) EXPECT_TRUE(connection->nothing_received());
 }
 
+// What a page of another site reaches after DNS rebinding (another host named, its own origin) and what
+// HTTP/1.1 forbids (no host, two hosts, two lengths) is refused before the body is read.
+TEST(McpEndpoint, RequestsForAnotherHostFromAnotherSiteOrOfUnclearLengthAreRefused) {
+  Endpoint endpoint(Mode::Echo);
+  const std::string port = std::to_string(endpoint.port);
+  struct HeaderCase {
+    std::string headers;
+    int status;
+  };
+  const HeaderCase cases[] = {
+      {"Host: 127.0.0.1:" + port, 200},
+      {"Host: localhost:" + port, 200},
+      {"Host: LocalHost:" + port, 200},
+      {"Host: [::1]:" + port, 200},
+      {"Host: 127.0.0.1:" + port + "\r\nOrigin: http://localhost:6274", 200},
+      {"Host: 127.0.0.1:" + port + "\r\nOrigin: https://127.0.0.1", 200},
+      {"Host: 127.0.0.1:" + port + "\r\nOrigin: http://[::1]:" + port, 200},
+      {"Host: rebind.evil.example:" + port, 403},
+      {"Host: rebind.evil.example", 403},
+      {"Host: 127.0.0.1", 403},
+      {"Host: 127.0.0.1:1" + port, 403},
+      {"Host: 127.0.0.1:x", 403},
+      {"Host: 127.0.0.2:" + port, 403},
+      {"Host: ::1:" + port, 403},
+      {"Host: 127.0.0.1:" + port + "\r\nOrigin: http://evil.example", 403},
+      {"Host: 127.0.0.1:" + port + "\r\nOrigin: null", 403},
+      {"Host: 127.0.0.1:" + port + "\r\nOrigin: http://localhost.evil.example", 403},
+      {"Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1.evil.example:" + port, 403},
+      {"Host: 127.0.0.1:" + port + "\r\nOrigin: file://", 403},
+      {"Host: 127.0.0.1:" + port + "\r\nOrigin: http://localhost\r\nOrigin: http://evil.example", 403},
+      {"", 400},
+      {"Host: 127.0.0.1:" + port + "\r\nHost: 127.0.0.1:" + port, 400},
+      {"Host: 127.0.0.1:" + port + "\r\nContent-Length: 2", 400},
+  };
+  std::uint64_t handed_over = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.headers);
+    RawConnection connection(endpoint.port, "POST " + kPath + " HTTP/1.1\r\n" + (c.headers.empty() ? "" : c.headers + "\r\n") +
+                                                "Content-Length: 2\r\n\r\n{}");
+    const std::string answer = connection.receive_all();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << answer;
+    if (c.status == 200) ++handed_over;
+    EXPECT_EQ(endpoint.page.wait_for_calls(0).size(), handed_over);
+  }
+}
+
 // The page works on a call past the endpoint's wait: the next is not queued behind it in the page, where it would
 // time out in turn, but waits for the page; once the late answer has come, the next call is served.
 TEST(McpEndpoint, ACallThePageDidNotAnswerInTimeKeepsThePageUntilItsLateAnswer) {
