@@ -1,6 +1,7 @@
 #include "lib/mcp_commands.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <string>
 
@@ -9,8 +10,18 @@ namespace {
 
 // The main loop answers within a frame; the limit only guards against a loop that no longer turns.
 constexpr auto kHandOverLimit = std::chrono::seconds(5);
+constexpr const char* kTestReplyTimeoutVariable = "RAMU_TEST_MCP_REPLY_TIMEOUT_MS";
 
 }  // namespace
+
+McpRuntimeHandle make_mcp_runtime() {
+  auto runtime = std::make_shared<mcp_http::McpRuntime>();
+  if (const char* text = std::getenv(kTestReplyTimeoutVariable)) {
+    const long long milliseconds = std::strtoll(text, nullptr, 10);
+    if (milliseconds > 0) runtime->reply_timeout = std::chrono::milliseconds(milliseconds);
+  }
+  return runtime;
+}
 
 McpRuntimeHandle mcp_runtime(const shell::AppHandle& app) {
   const auto state = app->states.find<McpRuntimeHandle>();

@@ -11,6 +11,10 @@ namespace host {
 // The endpoint's record is shared with its server thread, so the application manages a pointer to it.
 using McpRuntimeHandle = std::shared_ptr<mcp_http::McpRuntime>;
 
+// A new runtime for the application to manage. RAMU_TEST_MCP_REPLY_TIMEOUT_MS (a test hook) sets how long a
+// request waits for the page's answer, in milliseconds.
+McpRuntimeHandle make_mcp_runtime();
+
 // The managed runtime; null when the application manages none.
 McpRuntimeHandle mcp_runtime(const shell::AppHandle& app);
 

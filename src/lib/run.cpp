@@ -38,7 +38,7 @@ int run(int argc, char** argv) {
   builder.plugins.push_back(shell::fs_plugin());
   builder.plugins.push_back(ramu_android::ramu_android_init());
   builder.plugins.push_back(shell::updater_plugin());
-  builder.manage(files::OpenFileState{}).manage(std::make_shared<mcp_http::McpRuntime>());
+  builder.manage(files::OpenFileState{}).manage(make_mcp_runtime());
   builder.hooks.setup = setup_app;
   builder.hooks.page_load = page_load_hook;
   builder.hooks.invoke = command_dispatch;

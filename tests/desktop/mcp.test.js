@@ -40,6 +40,18 @@ function toolCall(id, name, argumentsText) {
 
 const PING = '{"jsonrpc":"2.0","id":1,"method":"ping"}';
 
+// Sends one request as it stands and answers what comes back until the endpoint closes the connection.
+function rawRequest(port, text) {
+  const net = require('net');
+  return new Promise((resolve, reject) => {
+    let answer = '';
+    const socket = net.connect(port, '127.0.0.1', () => socket.write(text));
+    socket.on('data', (chunk) => (answer += chunk));
+    socket.on('end', () => resolve(answer));
+    socket.on('error', reject);
+  });
+}
+
 // Connections that send a request one byte every 1.5 s, as long as the test lets them; `rounds` counts the bytes.
 function byteByByteClients(port, path, count) {
   const net = require('net');
@@ -78,10 +90,16 @@ test('the endpoint answers every request or refuses it at once: slow clients, a 
     await new Promise((resolve) => setTimeout(resolve, 250));
   }
 
-  // Refused calls leave the document as it was and the bridge serving the next call.
+  // Refused calls leave the document as it was and the bridge serving the next call. A list of 10^6 numbers (two
+  // megabytes) grew the web process past 16 GB, one of 10^5 took 6 s and 3 GB.
   const deep = '{"a":'.repeat(100000) + '1' + '}'.repeat(100000);
+  const numbers = (count) => `[${'1,'.repeat(count - 1)}1]`;
   const refused = [
     { args: `{"object":{"type":"cube","size":${deep}}}`, name: 'nudo_add_object', error: /^object ist tiefer als 254 Ebenen verschachtelt/ },
+    { args: `{"object":{"type":"cube","name":"h","tags":${numbers(1000000)}}}`, name: 'nudo_add_object',
+      error: /^zu viele Eintraege in object\.tags: 1000000 \(hoechstens 10000\)$/ },
+    { args: `{"object":{"type":"cube","name":"h","tags":${numbers(100000)}}}`, name: 'nudo_add_object',
+      error: /^zu viele Eintraege in object\.tags: 100000 \(hoechstens 10000\)$/ },
     { args: '{"object":{"type":"__proto__"}}', name: 'nudo_add_object', error: /^unbekannter Typ '__proto__'$/ },
     { args: '{"vid":"<img src=x onerror=alert(1)>","patch":{"name":"x"}}', name: 'nudo_update_object', error: /nicht gefunden/ },
     { args: '{"vid":"\\"}]);alert(1)//"}', name: 'nudo_remove_object', error: /nicht gefunden/ },
@@ -99,6 +117,34 @@ test('the endpoint answers every request or refuses it at once: slow clients, a 
   const { file, vid } = JSON.parse(added.body.result.content[0].text);
   assert.deepStrictEqual(file.objects.slice(0, -1), before.objects);
   assert.strictEqual(file.objects.find((object) => object.vid === vid).name, hostileName);
+
+  // A megabyte of "{{" that never close held the page for minutes, and the calls after it failed; an id nested
+  // 100,000 deep was answered with the text of a stack overflow, params null with a raw TypeError.
+  const unclosed = `= ${'{{'.repeat(500000)}`;
+  const stalled = await post(url, toolCall(31, 'nudo_add_object', JSON.stringify({ object: { type: 'cube', name: 'stall', size: { x: unclosed, y: 1, z: 1 } } })));
+  assert.strictEqual(stalled.status, 200);
+  assert.strictEqual(stalled.body.result.isError, undefined);
+  assert.strictEqual((await getFile()).objects.find((object) => object.name === 'stall').size.x, unclosed);
+  const deepId = await post(url, `{"jsonrpc":"2.0","id":${'['.repeat(100000)}${']'.repeat(100000)},"method":"ping"}`);
+  assert.deepStrictEqual([deepId.body.id, deepId.body.error.code], [null, -32600]);
+  const nullParams = await post(url, '{"jsonrpc":"2.0","id":32,"method":"tools/call","params":null}');
+  assert.deepStrictEqual([nullParams.body.id, nullParams.body.error.code], [32, -32602]);
+
+  // What a page of another site sends after DNS rebinding, and a request of two lengths.
+  const headerRows = [
+    { headers: `Host: 127.0.0.1:${started.port}`, status: 200 },
+    { headers: `Host: localhost:${started.port}\r\nOrigin: http://localhost:${started.port}`, status: 200 },
+    { headers: 'Host: rebind.evil.example', status: 403 },
+    { headers: `Host: 127.0.0.1:${started.port}\r\nOrigin: http://evil.example`, status: 403 },
+    { headers: `Host: 127.0.0.1:${started.port}\r\nOrigin: null`, status: 403 },
+    { headers: '', status: 400 },
+    { headers: `Host: 127.0.0.1:${started.port}\r\nContent-Length: ${PING.length}`, status: 400 },
+  ];
+  for (const row of headerRows) {
+    const answer = await rawRequest(started.port, `POST ${path} HTTP/1.1\r\n${row.headers ? `${row.headers}\r\n` : ''}` +
+      `Content-Type: application/json\r\nContent-Length: ${PING.length}\r\n\r\n${PING}`);
+    assert.match(answer, new RegExp(`^HTTP/1\\.1 ${row.status} `), row.headers);
+  }
 
   // 70 clients that send their requests a byte at a time hold no connection for long.
   const slow = byteByByteClients(started.port, path, 70);
@@ -121,4 +167,49 @@ test('the endpoint answers every request or refuses it at once: slow clients, a 
     if (answer.status === 200) assert.deepStrictEqual(answer.body, { jsonrpc: '2.0', id: 1, result: {} });
     else assert.deepStrictEqual([answer.status, answer.retryAfter], [503, '1']);
   }
+});
+
+// The page works on one call for three times the endpoint's wait (here 3 s). It used to be handed the calls after
+// it at once, each to time out behind it; now the next waits for the page, refused with a time to retry meanwhile,
+// and is served once the page is free, seeing what the slow call did. Pings are answered all the while.
+const SLOW_CALL = `(function slowCalls() {
+  if (!window.RAMU3D || !RAMU3D.mcpTools) return setTimeout(slowCalls, 50);
+  var call = RAMU3D.mcpTools.callTool;
+  RAMU3D.mcpTools.callTool = function (name, args) {
+    if (args && args.object && args.object.name === 'langsam') {
+      var until = performance.now() + 9000;
+      while (performance.now() < until);
+    }
+    return call.apply(this, arguments);
+  };
+})();`;
+
+test('a call the page answers late keeps the page to itself and the next call is served once the page is free', async (t) => {
+  const app = await startApp([], { pageScript: SWITCH_ON + SLOW_CALL, env: { RAMU_TEST_MCP_REPLY_TIMEOUT_MS: '3000' } });
+  t.after(() => app.stop());
+  await waitForWindow('NUDO3D maker');
+  const started = await app.waitForReport('mcp');
+  const url = `http://127.0.0.1:${started.port}/mcp/${started.token}`;
+  const getFile = () => post(url, toolCall(2, 'nudo_get_file', '{}'));
+  // A page that is still starting answers without a document.
+  while ((await getFile()).body.result.isError) await new Promise((resolve) => setTimeout(resolve, 250));
+
+  const slow = await post(url, toolCall(1, 'nudo_add_object', '{"object":{"type":"cube","name":"langsam"}}'));
+  assert.strictEqual(slow.status, 504);
+  assert.strictEqual(slow.body.id, 1);
+  const ping = await post(url, PING);
+  assert.deepStrictEqual([ping.status, ping.body], [200, { jsonrpc: '2.0', id: 1, result: {} }]);
+  const answers = [];
+  for (;;) {
+    const answer = await getFile();
+    answers.push(answer.status);
+    if (answer.status !== 503) {
+      assert.strictEqual(answer.status, 200, answers.join(' '));
+      assert.ok(JSON.parse(answer.body.result.content[0].text).file.objects.some((object) => object.name === 'langsam'));
+      break;
+    }
+    assert.strictEqual(answer.retryAfter, '1');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+  }
+  t.diagnostic(`answers to the call after the slow one: ${answers.join(' ')}`);
 });
