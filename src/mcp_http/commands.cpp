@@ -89,6 +89,8 @@ CommandResult mcp_status(McpRuntime& runtime) {
 CommandResult mcp_rpc_reply(McpRuntime& runtime, std::uint64_t id, const std::string& payload) {
   PoisonGuard guard(runtime.lock);
   if (guard.poisoned()) return CommandResult::fail(kStateLock);
+  // The page is free again, whether or not its answer is still awaited.
+  runtime.page_turns.answered(id);
   std::optional<ReplySender> sender;
   {
     PoisonGuard pending(runtime.pending_replies.lock);
@@ -100,7 +102,6 @@ CommandResult mcp_rpc_reply(McpRuntime& runtime, std::uint64_t id, const std::st
     }
   }
   if (!sender) return CommandResult::fail(kUnknownId);
-  runtime.page_turns.answered(id);
   if (!sender->send(payload)) return CommandResult::fail(kResponderGone);
   return CommandResult::ok(nullptr);
 }
