@@ -54,11 +54,15 @@ TEST(MeshFiles, OrientsTrianglesAndCountsOnlyRefusedOnes) {
   EXPECT_EQ(analyzer.getFaceCount(), 2);
   EXPECT_EQ(analyzer.getLastError(), "");
 
-  // A second copy of a triangle, wound the same way, is turned to close a two-sided pair.
-  ASSERT_TRUE(analyzer.loadFromFile(folder.put("twice.stl", binaryStl({kA, kA}))));
-  EXPECT_EQ(analyzer.getFaceCount(), 2);
-  EXPECT_EQ(analyzer.getAnalysis().duplicateFaceCount, 1);
-  EXPECT_TRUE(analyzer.getAnalysis().isWatertight);
+  // A second triangle over the same corners, wound either way, would close a two-sided pair: refused.
+  for (const Triangle& copy : {kA, reversed({kA})[0]}) {
+    ASSERT_TRUE(analyzer.loadFromFile(folder.put("twice.stl", binaryStl({kA, copy, kB}))));
+    EXPECT_EQ(analyzer.getFaceCount(), 2);
+    EXPECT_EQ(analyzer.getStats().skippedFaces, 1);
+    EXPECT_EQ(analyzer.getAnalysis().duplicateFaceCount, 0);
+    EXPECT_FALSE(analyzer.getAnalysis().isWatertight);
+    EXPECT_EQ(analyzer.getLastError(), "1 non-manifold face(s) skipped during import");
+  }
 
   // A third triangle on one edge and a triangle with a repeated corner.
   Triangle third = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};

@@ -40,22 +40,27 @@ TEST(MeshSteps, WeldsCornersWithinEpsilonOnly) {
   EXPECT_EQ(weld.facesRemoved, 1);
 }
 
-TEST(MeshSteps, RemovesDuplicateThenDegenerateFaces) {
+TEST(MeshSteps, RemovesDuplicateThenDegenerateFacesAndTheCornersLeftWithoutFace) {
   TempFolder folder("meshfix-degenerate");
   MeshAnalyzer analyzer;
   Triangle a = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
-  Triangle back = {{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}};
+  // Its back, one corner a float step away: welding makes it a copy of a turned the other way.
+  Triangle nearBack = {{{0, 0, 0}, {0, 1, 0}, {std::nextafter(1.0f, 2.0f), 0, 0}}};
   Triangle tiny = {{{5, 0, 0}, {5.00001f, 0, 0}, {5, 0.00001f, 0}}};
-  ASSERT_TRUE(load(analyzer, folder, {a, back, tiny}));
+  ASSERT_TRUE(load(analyzer, folder, {a, nearBack, tiny}));
+  ASSERT_EQ(analyzer.weldVertices(1e-6f).facesAfter, 3);
   EXPECT_EQ(analyzer.getAnalysis().duplicateFaceCount, 1);
   EXPECT_EQ(analyzer.getAnalysis().degenerateTriangleCount, 1);
   meshfix::RemoveDegeneratesResult removed = analyzer.removeDegenerates(0);
   EXPECT_EQ(removed.facesBefore, 3);
   EXPECT_EQ(removed.duplicateRemoved, 1);
   EXPECT_EQ(removed.degenerateRemoved, 1);
-  EXPECT_EQ(removed.isolatedVerticesRemoved, 3);  // counted, left in place
+  EXPECT_EQ(removed.isolatedVerticesRemoved, 3);
   EXPECT_EQ(removed.facesAfter, 1);
-  EXPECT_EQ(analyzer.getVertexCount(), 6);
+  meshfix::MeshAnalysis after = analyzer.getAnalysis();
+  EXPECT_EQ(after.vertexCount, 3);
+  EXPECT_EQ(after.isolatedVertexCount, 0);
+  EXPECT_FLOAT_EQ(after.bboxMaxX, 1);
 }
 
 TEST(MeshSteps, SplitsNonManifoldVertices) {
@@ -85,6 +90,13 @@ TEST(MeshSteps, FillsHolesUpToTheLimit) {
   EXPECT_TRUE(a.isWatertight);
   EXPECT_EQ(a.genus, 0);
   EXPECT_EQ(a.flippedNormalCount, 0);
+
+  // The boundary of a lone triangle is no hole: closing it would lay a second face over the same corners.
+  ASSERT_TRUE(load(analyzer, folder, {cube()[0]}));
+  holes = analyzer.fillHoles(100);
+  EXPECT_EQ(holes.holesFound, 1);
+  EXPECT_EQ(holes.holesFailed, 1);
+  EXPECT_EQ(holes.facesAdded, 0);
 }
 
 // An 8 x 8 plate of unit squares without a U of ten of them: no corner of the U's outline sees all of it, so a

@@ -48,4 +48,4 @@ function torusStlBytes({ tube, ring, radius, thickness, dx = 0 }) {
 
 const torusStl = (params) => Buffer.from(torusStlBytes(params).buffer);
 
-module.exports = { binaryStl, cubeStl, asciiCubeStl, torusStlBytes, torusStl };
+module.exports = { binaryStl, cubeTriangles, cubeStl, asciiCubeStl, torusStlBytes, torusStl };

@@ -125,15 +125,19 @@ std::vector<BoundaryLoop> boundaryLoops(const Mesh& mesh) {
   return loops;
 }
 
-std::vector<bool> duplicateFaces(const Mesh& mesh) {
-  std::vector<bool> duplicate(mesh.number_of_faces(), false);
-  std::set<std::vector<Vertex>> seen;
-  for (Face f : mesh.faces()) {
-    std::vector<Vertex> key = cornersOf(mesh, f);
+std::vector<bool> repeatedCornerSets(const std::vector<Polygon>& polygons) {
+  std::vector<bool> repeated(polygons.size(), false);
+  std::set<Polygon> seen;
+  for (std::size_t i = 0; i < polygons.size(); i++) {
+    Polygon key = polygons[i];
     std::sort(key.begin(), key.end());
-    if (!seen.insert(std::move(key)).second) duplicate[f] = true;
+    if (!seen.insert(std::move(key)).second) repeated[i] = true;
   }
-  return duplicate;
+  return repeated;
+}
+
+std::vector<bool> duplicateFaces(const Mesh& mesh) {
+  return repeatedCornerSets(soupOf(mesh).polygons);
 }
 
 int countBoundaryEdges(const Mesh& mesh) {

@@ -60,6 +60,9 @@ struct BoundaryLoop {
 };
 std::vector<BoundaryLoop> boundaryLoops(const Mesh& mesh);
 
+// Polygons whose sorted corner list an earlier polygon already had, whatever their orientation.
+std::vector<bool> repeatedCornerSets(const std::vector<Polygon>& polygons);
+
 // Faces whose sorted corner list an earlier face already had.
 std::vector<bool> duplicateFaces(const Mesh& mesh);
 

@@ -206,7 +206,14 @@ int buildOriented(Mesh& mesh, Soup soup) {
     std::sort(sorted.begin(), sorted.end());
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
   }), soup.polygons.end());
-  if (consistentlyOriented(soup)) return buildMesh(mesh, soup.points, soup.polygons);
+  // A second face over the same corners, turned or not, would close a two-sided pair of no volume: refused.
+  std::vector<bool> repeated = repeatedCornerSets(soup.polygons);
+  const int refused = static_cast<int>(std::count(repeated.begin(), repeated.end(), true));
+  std::size_t index = 0;
+  soup.polygons.erase(std::remove_if(soup.polygons.begin(), soup.polygons.end(), [&](const Polygon&) {
+    return repeated[index++];
+  }), soup.polygons.end());
+  if (consistentlyOriented(soup)) return refused + buildMesh(mesh, soup.points, soup.polygons);
   // Orienting splits points where no consistent manifold exists; joining the copies again leaves those faces
   // for the mesh to refuse, so they are counted instead of silently kept apart.
   const std::size_t original = soup.points.size();
@@ -221,7 +228,7 @@ int buildOriented(Mesh& mesh, Soup soup) {
     }
   }
   soup.points.resize(original);
-  return buildMesh(mesh, soup.points, soup.polygons);
+  return refused + buildMesh(mesh, soup.points, soup.polygons);
 }
 
 }  // namespace meshfix

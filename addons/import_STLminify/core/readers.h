@@ -15,8 +15,8 @@ Soup readPly(const std::string& path, bool& colors);
 Soup readObj(const std::string& path);
 Soup readOff(const std::string& path);
 
-// Drops polygons with a repeated corner, orients the rest consistently where they share an edge, then builds
-// the mesh; returns the polygons the mesh still refuses.
+// Drops polygons with a repeated corner, refuses a polygon over the corners of an earlier one, orients the
+// rest consistently where they share an edge, then builds the mesh; returns the polygons refused.
 int buildOriented(Mesh& mesh, Soup soup);
 
 }  // namespace meshfix

@@ -43,6 +43,37 @@ std::int64_t step(std::int64_t c, int d) {
   return c + d;
 }
 
+// Points no polygon names (also the corners of deleted faces) go; the others keep their order. Returns how many
+// went.
+int dropUnusedPoints(Soup& soup) {
+  std::vector<std::size_t> newNumber(soup.points.size(), 0);
+  std::vector<bool> used(soup.points.size(), false);
+  for (const Polygon& polygon : soup.polygons) {
+    for (std::size_t index : polygon) used[index] = true;
+  }
+  std::vector<Point> points;
+  for (std::size_t i = 0; i < soup.points.size(); i++) {
+    if (!used[i]) continue;
+    newNumber[i] = points.size();
+    points.push_back(soup.points[i]);
+  }
+  const int dropped = static_cast<int>(soup.points.size() - points.size());
+  for (Polygon& polygon : soup.polygons) {
+    for (std::size_t& index : polygon) index = newNumber[index];
+  }
+  soup.points = std::move(points);
+  return dropped;
+}
+
+// A hole whose every edge borders the same face is that face's back: filling it adds the face once more.
+bool isBackOfOneFace(const Mesh& mesh, Halfedge border) {
+  const Face across = mesh.face(mesh.opposite(border));
+  for (Halfedge h : CGAL::halfedges_around_face(border, mesh)) {
+    if (mesh.face(mesh.opposite(h)) != across) return false;
+  }
+  return true;
+}
+
 void noteError(std::string& lastError, const char* prefix, const std::exception& error, const char* unknown) {
   lastError = *error.what() ? prefix + std::string(error.what()) : unknown;
 }
@@ -127,11 +158,9 @@ RemoveDegeneratesResult MeshAnalyzer::removeDegenerates(float minAreaArgument) {
       else polygons.push_back(kept.polygons[f.idx()]);
     }
     kept.polygons = std::move(polygons);
+    result.isolatedVerticesRemoved = dropUnusedPoints(kept);
     rebuild(kept);
     skippedFaces_ = 0;
-    for (Vertex v : mesh_.vertices()) {
-      if (mesh_.is_isolated(v)) result.isolatedVerticesRemoved++;
-    }
     result.facesAfter = static_cast<int>(mesh_.number_of_faces());
   } catch (const std::exception& error) {
     noteError(lastError_, "Error removing degenerates: ", error, "Unknown error removing degenerates");
@@ -205,7 +234,7 @@ FillHolesResult MeshAnalyzer::fillHoles(int maxEdgesArgument) {
         result.holesSkipped++;
         continue;
       }
-      if (loop.length < 3) {
+      if (loop.length < 3 || isBackOfOneFace(mesh_, loop.start)) {
         result.holesFailed++;
         continue;
       }

@@ -4,7 +4,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { startMeshfixWorker } = require('../../support/meshfix-worker.js');
 const { admeshCheck } = require('../../support/admesh.js');
-const { cubeStl, binaryStl } = require('../../support/stl-fixtures.js');
+const { cubeStl, cubeTriangles, binaryStl } = require('../../support/stl-fixtures.js');
 
 const bufferOf = (bytes) => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
 
@@ -89,4 +89,20 @@ test('an open, inside-out box is closed and turned outward by the repair', async
   const report = admeshCheck(Buffer.from((await worker.request('exportMesh', {})).buffer));
   assert.deepStrictEqual([report.facets, report.backwards], [12, 0]);
   assert.ok(Math.abs(report.volume - 1000) < 1e-3);
+});
+
+test('a triangle laid twice over the same corners is refused at load and stays single through the repair', async () => {
+  const stray = [[20, 0, 0], [21, 0, 0], [20, 1, 0]];
+  for (const copy of [stray, [stray[0], stray[2], stray[1]]]) {
+    const worker = await started();
+    const triangles = [...cubeTriangles(10), stray, copy];
+    const stats = await worker.request('analyze', { format: 'stl' }, bufferOf(binaryStl(triangles)));
+    assert.deepStrictEqual([stats.faceCount, stats.skippedFaces], [13, 1]);
+    const repaired = await worker.request('repair', {});
+    assert.notStrictEqual(repaired.removeDegenerates, null);  // open: the lone triangle has a boundary
+    assert.deepStrictEqual([repaired.fillHoles.holesFound, repaired.fillHoles.holesFailed, repaired.facesAfter], [1, 1, 13]);
+    const report = admeshCheck(Buffer.from((await worker.request('exportMesh', {})).buffer));
+    assert.deepStrictEqual([report.facets, report.disconnected], [13, 1]);
+    assert.ok(Math.abs(report.volume - 1000) < 1e-3);
+  }
 });
