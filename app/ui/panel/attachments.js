@@ -178,13 +178,15 @@
   // belongs to the panel, not to the removed span.
   var releaseEndsHold = false;
 
-  // A long press deletes at once; otherwise the third click within a second of the one before deletes.
+  // A long press deletes at once; otherwise the third click within a second of the one before deletes. The
+  // clicks are timed by their own events: on a busy page a timer may run long after its second has passed.
   attachments.protectDelete = function (span) {
     if (!span || span._protected) return;
     span._protected = true;
     var holdTimer = null;
-    var windowTimer = null;
+    var flashTimer = null;
     var clicks = 0;
+    var lastClickAt = 0;
     function remove() {
       attachments.remove(span, Number(span.getAttribute('data-index')));
     }
@@ -199,24 +201,25 @@
         remove();
       }, HOLD_MS);
     }
-    function release() {
+    function release(event) {
       if (releaseEndsHold) {
         releaseEndsHold = false;
         return;
       }
       clearTimeout(holdTimer);
       holdTimer = null;
+      if (clicks > 0 && !(event.timeStamp - lastClickAt < CLICK_WINDOW_MS)) clicks = 0;
+      lastClickAt = event.timeStamp;
       clicks++;
       if (clicks >= CLICKS_TO_DELETE) {
-        clearTimeout(windowTimer);
+        clearTimeout(flashTimer);
         clicks = 0;
         remove();
         return;
       }
       span.style.color = 'red';
-      clearTimeout(windowTimer);
-      windowTimer = setTimeout(function () {
-        clicks = 0;
+      clearTimeout(flashTimer);
+      flashTimer = setTimeout(function () {
         span.style.color = '';
       }, CLICK_WINDOW_MS);
     }

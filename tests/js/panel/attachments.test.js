@@ -71,3 +71,42 @@ test('attachment rows escape file names and keep ids out of handler script', () 
   assert.ok(row.includes("onclick=\"RAMU3D.docnav.enter(this, this.getAttribute('data-vid'));\""));
   assert.ok(row.includes('data-vid="v&#39;); alert(1); (&#39;"'));
 });
+
+// A delete span whose events carry the given time stamps, on a page too busy to run any timer meanwhile.
+function busyDeleteSpan() {
+  const removed = [];
+  const timers = [];
+  const { attachments } = load({ setTimeout: (run) => timers.push(run), clearTimeout: () => {} });
+  attachments.remove = (span, index) => removed.push(index);
+  const listeners = {};
+  const span = {
+    style: {},
+    getAttribute: (name) => (name === 'data-index' ? '4' : null),
+    addEventListener: (type, handler) => { listeners[type] = handler; },
+  };
+  attachments.protectDelete(span);
+  const event = (timeStamp) => ({ timeStamp, preventDefault() {}, stopPropagation() {} });
+  return {
+    removed,
+    click(at) {
+      listeners.mousedown(event(at));
+      listeners.mouseup(event(at + 50));
+    },
+  };
+}
+
+test("three clicks on × delete only when each follows the one before within a second, by the clicks' own times", () => {
+  const rows = [
+    { clicks: [0, 100, 200], removed: [4] },
+    { clicks: [0, 900, 1800], removed: [4] },
+    // The page was busy between the second and the third: 2.1 s passed although no timer could run.
+    { clicks: [0, 100, 2200], removed: [] },
+    { clicks: [0, 100, 2200, 2300, 2400], removed: [4] },
+    { clicks: [0, 1000, 1100], removed: [] },
+  ];
+  for (const { clicks, removed } of rows) {
+    const span = busyDeleteSpan();
+    clicks.forEach((at) => span.click(at));
+    assert.deepStrictEqual([...span.removed], removed, JSON.stringify(clicks));
+  }
+});
