@@ -199,6 +199,20 @@ function redAt(page, points) {
   }, points);
 }
 
+// Waits until the canvas is red at every point of reds and at none of clears.
+function waitForRed(page, reds, clears) {
+  return page.waitForFunction(([shown, free]) => {
+    const canvas = document.getElementById('editor2d-canvas');
+    const rect = canvas.getBoundingClientRect();
+    const ratio = canvas.width / rect.width;
+    const red = (p) => {
+      const px = canvas.getContext('2d').getImageData(Math.round((p.x - rect.left) * ratio), Math.round((p.y - rect.top) * ratio), 1, 1).data;
+      return px[0] > 200 && px[1] < 80 && px[2] < 80;
+    };
+    return shown.every(red) && !free.some(red);
+  }, [reds, clears]);
+}
+
 test('the 2D editor', async (t) => {
   const session = await startSession();
   t.after(() => session.close());
@@ -303,17 +317,36 @@ test('the 2D editor', async (t) => {
       frame = { ...frame, view };
       const inside = [toClient(frame, 21, 20), toClient(frame, 35, 11), toClient(frame, 35, 29)];
       const outside = [toClient(frame, 19, 20), toClient(frame, 35, 9), toClient(frame, 35, 31)];
-      await page.waitForFunction(([reds, clears]) => {
-        const canvas = document.getElementById('editor2d-canvas');
-        const rect = canvas.getBoundingClientRect();
-        const ratio = canvas.width / rect.width;
-        const red = (p) => {
-          const px = canvas.getContext('2d').getImageData(Math.round((p.x - rect.left) * ratio), Math.round((p.y - rect.top) * ratio), 1, 1).data;
-          return px[0] > 200 && px[1] < 80 && px[2] < 80;
-        };
-        return reds.every(red) && !clears.some(red);
-      }, [inside, outside]);
+      await waitForRed(page, inside, outside);
     }
+  });
+
+  await t.test('a touch cancelled during a drag ends it and writes nothing; the next one-finger pan only pans', async () => {
+    // One finger's touch events as the canvas receives them.
+    const touch = (type, point) => page.evaluate(([kind, p]) => {
+      const event = new Event(kind, { bubbles: true, cancelable: true });
+      Object.defineProperty(event, 'touches', { value: p ? [{ clientX: p.x, clientY: p.y }] : [] });
+      document.getElementById('editor2d-canvas').dispatchEvent(event);
+    }, [type, point]);
+    const before = await page.evaluate(() => RAMU3D.tabs.tab1.file.lastmodify);
+    await armMove(page);
+    await touch('touchstart', toClient(frame, 25, 20));
+    await page.waitForFunction(() => RAMU3D.editor2d.getSelectedVid() === 'rect1');
+    await touch('touchmove', toClient(frame, 35, 25));
+    const moveField = (axis) => page.evaluate((key) => document.querySelector(
+      `#elementList .item[data-vid="rect1"] .subpanel[data-sub="move"] [data-key="${key}"]`).value, `move.${axis}`);
+    assert.notStrictEqual(await moveField('x'), '20', 'the drag shows its provisional position');
+    await touch('touchcancel', null);
+    assert.deepStrictEqual([await moveField('x'), await moveField('y')], ['20', '10']);
+
+    const empty = toClient(frame, -5, 5);
+    await touch('touchstart', empty);
+    await touch('touchmove', { x: empty.x + 30, y: empty.y - 20 });
+    await touch('touchend', null);
+    frame = { ...frame, view: { ...frame.view, originX: frame.view.originX + 30, originY: frame.view.originY - 20 } };
+    assert.deepStrictEqual(await page.evaluate(() => [RAMU3D.tabs.tab1.file.objects[0].move, RAMU3D.tabs.tab1.file.lastmodify]),
+      [{ x: 20, y: 10 }, before]);
+    await waitForRed(page, [toClient(frame, 21, 20)], [toClient(frame, 19, 20)]);
   });
 
   await t.test('a right click on empty space closes the editor and the 3D view comes back', async () => {

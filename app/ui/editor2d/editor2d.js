@@ -428,6 +428,7 @@
 
   function onTouchCancel() {
     if (s.guideDrag) moves.guideCancel();
+    else if (s.drag) moves.dragCancel();
     s.touch = null;
     s.pinch = null;
     s.pan.active = false;

@@ -193,12 +193,18 @@
       if (button && RAMU3D.panel.object && typeof RAMU3D.panel.object.togglesub === 'function') RAMU3D.panel.object.togglesub(button);
     }
 
-    function dragEnd() {
+    // Ends the running drag's state and answers it.
+    function stopDrag() {
       var drag = s.drag;
       s.drag = null;
       s.live = null;
       s.snappedGuide = null;
       held.clear();
+      return drag;
+    }
+
+    function dragEnd() {
+      var drag = stopDrag();
       if (!drag.moved || !isOpenDocument(drag.doc) || drag.doc.objects.indexOf(drag.object) < 0) {
         env.redraw();
         startDisarm();
@@ -213,6 +219,18 @@
       var ctx = env.tabContext();
       if (ctx && RAMU3D.panel && typeof RAMU3D.panel.refresh === 'function') RAMU3D.panel.refresh(ctx);
       openMoveSub(drag.vid);
+      env.redraw();
+      startDisarm();
+    }
+
+    // A cancelled touch: the drag ends where it began, nothing is written and the panel shows the stored values.
+    function dragCancel() {
+      var drag = stopDrag();
+      var item = env.itemOf(drag.vid);
+      [['x', drag.xExpression], ['y', drag.yExpression]].forEach(function (axis) {
+        var input = moveInput(item, axis[0]);
+        if (input && !axis[1]) input.value = input.getAttribute('data-value');
+      });
       env.redraw();
       startDisarm();
     }
@@ -265,6 +283,7 @@
       dragStart: dragStart,
       dragMove: dragMove,
       dragEnd: dragEnd,
+      dragCancel: dragCancel,
       axisKey: axisKey,
       nudge: nudge,
       cursor: cursor,
