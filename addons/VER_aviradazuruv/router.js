@@ -86,11 +86,18 @@
     return entry && entry.file && Array.isArray(entry.file.objects) ? entry.file : null;
   }
 
+  // In preview the preview mesh is built first; the objects' own meshes stay hidden under it until it ends.
+  function requestPreviewFirst() {
+    var preview = core().panel && core().panel.preview;
+    if (preview && preview.isActive === true && typeof preview.generatePreview === 'function') preview.generatePreview();
+  }
+
   function regenerateActiveTab() {
     var R = core();
     if (typeof R.async.generate !== 'function' || !R.tabs || typeof R.tabs !== 'object') return;
     var file = activeTabDocument();
     if (!file) return;
+    requestPreviewFirst();
     var count = 0;
     file.objects.filter(isBuildable).forEach(function (object) {
       try {
@@ -101,8 +108,6 @@
       }
     });
     if (R.editor2d && typeof R.editor2d.refresh === 'function') R.editor2d.refresh(file);
-    var preview = R.panel && R.panel.preview;
-    if (preview && preview.isActive === true && typeof preview.generatePreview === 'function') preview.generatePreview();
     if (count > 0) console.log(TAG + ' regeneriere ' + count + ' Objekte im aktiven Tab mit Manifold-Engine');
   }
 
@@ -372,6 +377,7 @@
     }
     var file = activeTabDocument();
     if (!file) return;
+    requestPreviewFirst();
     file.objects.filter(isBuildable).forEach(function (object) {
       try {
         core().async.generate(file, object.vid, 'threem', VIEW_RESOLUTION);

@@ -67,7 +67,7 @@
     var pv = preview();
     if (pv && pv.autoOpenFromUrl) {
       container.querySelectorAll('#menubar button').forEach(function (button) { button.style.display = 'none'; });
-      call(pv, 'toggle');
+      call(pv, 'toggle', { engineStarting: !firstViewsAreOurs() });
       pv.autoOpenFromUrl = false;
     }
     if (!(pv && pv.isActive) && firstViewsAreOurs()) requestFirstViews(doc);

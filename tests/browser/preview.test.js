@@ -113,4 +113,25 @@ test('preview mode', async (t) => {
     assert.deepStrictEqual(after, { cube: true, hash: '' });
     assert.deepStrictEqual(errors, []);
   });
+
+  await t.test('a start with "#preview" while the engine add-on loads leaves the preview mesh to it, which builds that mesh first', async () => {
+    const { page, errors, releaseEngineFiles } = await session.open('#preview', { doc: PREVIEW_DOC, realViews: true, holdEngineFiles: true });
+    await page.waitForFunction(() => RAMU3D.panel.preview.isActive);
+    const askedOfBuiltIn = await page.evaluate(() => {
+      window.__engineViews = [];
+      const road = RAMU3Daddons.VER_aviradazuruv.roads.wasm;
+      const view = road.view;
+      road.view = function (job) {
+        window.__engineViews.push(job.vid);
+        return view.apply(this, arguments);
+      };
+      return RAMU3D.async.viewQueue.inFlight.has('_all_') || window.__viewsDone.includes('_all_');
+    });
+    assert.strictEqual(askedOfBuiltIn, false);
+    releaseEngineFiles();
+    await page.waitForFunction(() => RAMU3D.threem.getObject('_preview_') && RAMU3D.threem.getObject('cube1'), null);
+    assert.deepStrictEqual(await page.evaluate(() => [RAMU3Daddons.VER_aviradazuruv.status, window.__engineViews]), ['ready', ['_all_', 'cube1']]);
+    assert.strictEqual(await page.evaluate(() => RAMU3D.threem.getObject('cube1').visible), false);
+    assert.deepStrictEqual(errors, []);
+  });
 });

@@ -60,11 +60,17 @@ async function startSession() {
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
       await page.addInitScript(prepare, options);
-      // The add-on's files are held back: it stays "loading" for good, unless the test wants the engines' views.
+      // The add-on's files are held back: it stays "loading" for good, unless the test wants the engines' views;
+      // with holdEngineFiles they come when the test calls releaseEngineFiles.
       if (options.doc && !options.realViews) await page.route('**/addons/VER_aviradazuruv/js/**', () => {});
+      let releaseEngineFiles = null;
+      if (options.holdEngineFiles) {
+        const released = new Promise((resolve) => { releaseEngineFiles = resolve; });
+        await page.route('**/addons/VER_aviradazuruv/js/**', (route) => released.then(() => route.continue()));
+      }
       await page.goto(`${server.url}/index.html${fragment}`);
       await page.waitForFunction(() => window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1);
-      return { page, errors };
+      return { page, errors, releaseEngineFiles };
     },
     async close() {
       await browser.close();

@@ -130,7 +130,9 @@
       '<div class="preview-input">' + control(parameter) + '</div></div>';
   };
 
-  preview.enter = function (ctx) {
+  // options.engineStarting: an engine add-on still starting builds the preview mesh first once it is ready, so
+  // the mesh is not asked of the built-in engine, whose slower build the add-on's would wait behind.
+  preview.enter = function (ctx, options) {
     var file = fileOf(ctx);
     if (!file) return;
     var map = utils.callIfFunction(threem('getObjectMap'));
@@ -144,7 +146,7 @@
     preview.previewFile = JSON.parse(JSON.stringify(file));
     var first = importantParameters(preview.previewFile)[0];
     preview.mostImportantColor = (first && first.color && first.color.color) || DEFAULT_COLOR;
-    preview.generatePreview();
+    if (!(options && options.engineStarting)) preview.generatePreview();
     preview.isActive = true;
     utils.callIfFunction(RAMU3D.ui && RAMU3D.ui.updateResetRowVisibility);
     utils.callIfFunction(threem('updateMoveUi'));
@@ -173,7 +175,7 @@
     mesh.visible = false;
   };
 
-  preview.toggle = function () {
+  preview.toggle = function (options) {
     var ctx = contextFromPage();
     if (!ctx) return;
     var list = document.getElementById('preview-list');
@@ -186,7 +188,7 @@
       list.innerHTML = preview.generate(ctx) +
         '<div style="padding:8px"><button class="preview-download-btn" onclick="RAMU3D.panel.preview.downloadPreviewFile();">' +
         'Download low STL</button></div>';
-      preview.enter(ctx);
+      preview.enter(ctx, options);
       if (window.location.hash.indexOf('preview') < 0) window.location.hash += '&preview';
     } else {
       setShown('elementList', true);

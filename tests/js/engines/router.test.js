@@ -228,3 +228,29 @@ test('a per-object export the tool refuses is told to the user; only failures ot
   const cags = await new Promise((resolve) => page.RAMU3D.async.generateCAGs(DOCUMENT, ['a'], 8192, resolve));
   assert.deepStrictEqual(plain(cags), [{ vid: 'a', cag: null, error: BOUND }]);
 });
+
+// The open tab of a page in preview mode: the preview asks the engine for the whole document, as its view
+// request does once the queue passes it on.
+function inPreview(page, objects) {
+  const file = { name: 'Vorschau', objects };
+  const tab = { getAttribute: (name) => (name === 'data-ramu3d-tab' ? 'tab1' : null) };
+  page.document.querySelector = (selector) => (selector === '[data-ramu3d-tab]' ? tab : null);
+  page.RAMU3D.tabs = { tab1: { file } };
+  page.RAMU3D.panel = { preview: { isActive: true, generatePreview: () => page.RAMU3D.async.generate(file, '_all_', 'threem', 32) } };
+}
+
+test('in preview the engine builds the preview mesh before the object meshes, also when its start fails', async () => {
+  const objects = [{ vid: 'a', type: 'cube' }, { vid: 'b', type: 'cube' }];
+  const { host, runs } = nativeHost(() => JSON.stringify(TRIANGLE_REPLY));
+  const ready = loadRouter({ host });
+  inPreview(ready, objects);
+  await ready.RAMU3Daddons.VER_aviradazuruv.started;
+  await settle();
+  assert.deepStrictEqual(runs.map((r) => r.payload.vid), ['_all_', 'a', 'b']);
+
+  const failed = loadRouter({ host: () => '{}' });
+  failed.RAMU3Daddons.VER_aviradazuruv.wasm.importModule = () => Promise.reject(new Error('Failed to fetch dynamically imported module'));
+  inPreview(failed, objects);
+  await failed.RAMU3Daddons.VER_aviradazuruv.started;
+  assert.deepStrictEqual(failed.calls.filter((c) => c[0] === 'builtIn').map((c) => c[1]), ['_all_', 'a', 'b']);
+});
