@@ -10,6 +10,11 @@
   // Keys that would reach an object's prototype chain when merged or copied member by member.
   var UNSAFE_KEYS = ['__proto__', 'constructor', 'prototype'];
   var TOOLS_WITHOUT_DOCUMENT = ['nudo_list_types', 'nudo_type_schema', 'nudo_render'];
+  // An answer holds the whole document: one STL attachment alone can be millions of characters, more than an
+  // agent can read. Longer contents are shown as a note in the answer; the document keeps them.
+  var ANSWER_CONTENT_LIMIT = 4096;
+  var SHORTENED_IN_ANSWERS = ' Die Antwort enthaelt das Dokument; Anhang-Inhalte ueber 4 KiB stehen darin als Hinweis ' +
+    'auf Laenge und Typ (das Dokument selbst behaelt sie).';
 
   function noProperties() {
     return { type: 'object', properties: {} };
@@ -32,12 +37,13 @@
     },
     {
       name: 'nudo_get_file',
-      description: 'Liefert das aktuell geoeffnete nudo3d-Dokument (JSON).',
+      description: 'Liefert das aktuell geoeffnete nudo3d-Dokument (JSON).' + SHORTENED_IN_ANSWERS,
       inputSchema: noProperties(),
     },
     {
       name: 'nudo_add_object',
-      description: 'Fuegt ein Objekt zum GEOEFFNETEN Dokument hinzu (vid optional, wird sonst vergeben). Sichtbar in der App.',
+      description: 'Fuegt ein Objekt zum GEOEFFNETEN Dokument hinzu (vid optional, wird sonst vergeben). Sichtbar in der App.' +
+        SHORTENED_IN_ANSWERS,
       inputSchema: {
         type: 'object',
         properties: { object: { type: 'object', description: 'Objekt (Felder siehe nudo_type_schema)' } },
@@ -46,7 +52,7 @@
     },
     {
       name: 'nudo_update_object',
-      description: 'Aendert Felder eines Objekts im geoeffneten Dokument (Deep-Merge; Arrays ersetzen).',
+      description: 'Aendert Felder eines Objekts im geoeffneten Dokument (Deep-Merge; Arrays ersetzen).' + SHORTENED_IN_ANSWERS,
       inputSchema: {
         type: 'object',
         properties: { vid: { type: 'string' }, patch: { type: 'object' } },
@@ -55,7 +61,8 @@
     },
     {
       name: 'nudo_remove_object',
-      description: 'Entfernt ein Objekt aus dem geoeffneten Dokument. cascade=true bereinigt Referenzen, sonst Abbruch mit Referenzliste.',
+      description: 'Entfernt ein Objekt aus dem geoeffneten Dokument. cascade=true bereinigt Referenzen, sonst Abbruch mit ' +
+        'Referenzliste.' + SHORTENED_IN_ANSWERS,
       inputSchema: {
         type: 'object',
         properties: { vid: { type: 'string' }, cascade: { type: 'boolean' } },
@@ -83,6 +90,27 @@
 
   function success(value) {
     return { content: [textItem(JSON.stringify(value, null, 2))] };
+  }
+
+  function contentLength(content) {
+    return typeof content === 'string' ? content.length : JSON.stringify(content).length;
+  }
+
+  // The document as an answer shows it: attachments whose content is longer than the limit carry a note of
+  // its length and type in its place. Only the answer's copies of those attachments change.
+  function answerFile(file) {
+    if (!Array.isArray(file.attachments)) return file;
+    var shown = Object.assign({}, file);
+    shown.attachments = file.attachments.map(function (attachment) {
+      if (!isRecord(attachment) || attachment.content === undefined || attachment.content === null) return attachment;
+      var length = contentLength(attachment.content);
+      if (length <= ANSWER_CONTENT_LIMIT) return attachment;
+      var kind = typeof attachment.content === 'string' ? 'Base64' : 'JSON';
+      return Object.assign({}, attachment, {
+        content: '[ausgelassen: ' + length + ' Zeichen ' + kind + ', ' + String(attachment.filetype) + ']',
+      });
+    });
+    return shown;
   }
 
   function failure(record, indented) {
@@ -191,7 +219,7 @@
     if (!hasOwn(object, 'visible')) object.visible = true;
     file.objects.push(object);
     touch(file);
-    return success({ file: file, vid: object.vid });
+    return success({ file: answerFile(file), vid: object.vid });
   }
 
   function updateObject(file, args) {
@@ -201,7 +229,7 @@
     if (hasOwn(patch, 'vid') && patch.vid !== object.vid) return failure({ error: 'vid kann nicht geaendert werden' });
     deepMerge(object, patch);
     touch(file);
-    return success({ file: file });
+    return success({ file: answerFile(file) });
   }
 
   // Every id an object names in the reference fields this tool looks at, once per place.
@@ -274,7 +302,7 @@
       if (object) cleaned = cleaned.concat(cleanReferences(object, vid));
     });
     touch(file);
-    var answer = { file: file };
+    var answer = { file: answerFile(file) };
     if (cleaned.length) answer.bereinigt = cleaned;
     if (expressionUsers.length) {
       answer.warnung = 'Expressions mit {{' + String(vid) + '}} zeigen ins Leere - bitte manuell anpassen';
@@ -328,7 +356,7 @@
         return failure({ error: "unbekannter Typ '" + String(args.type) + "'", gueltigeTypen: catalogue.typeNames() });
       }
       case 'nudo_get_file':
-        return success({ file: file });
+        return success({ file: answerFile(file) });
       case 'nudo_add_object':
         return addObject(file, args);
       case 'nudo_update_object':

@@ -313,3 +313,34 @@ test('render answers the canvas as PNG data and a note, or why it cannot', () =>
 test('an unknown tool name with a document open is named in the error', () => {
   assert.strictEqual(callTool(createMcpPage(), 'nudo_<b>').text, '{"error":"unbekanntes Tool \'nudo_<b>\'"}');
 });
+
+test('answers show an attachment content over 4 KiB as a note of its length and type; the document keeps it', () => {
+  const stl = 'A'.repeat(6674368);
+  const inner = { vid: 'vidInner', fileformat: 'nudo3d', objects: [{ vid: 'vidT', type: 'text', text: { content: 'B'.repeat(5000) } }] };
+  const attachments = () => [
+    { vid: 'vidStl', filetype: 'model/stl', filename: 'teil.stl', content: stl },
+    { vid: 'vidSvg', filetype: 'image/svg+xml', filename: 'logo.svg', content: 'C'.repeat(4096) },
+    { vid: 'vidPart', filetype: 'ramu', filename: 'innen.nudo', content: inner },
+  ];
+  const shownContents = [`[ausgelassen: 6674368 Zeichen Base64, model/stl]`, 'C'.repeat(4096),
+    `[ausgelassen: ${JSON.stringify(inner).length} Zeichen JSON, ramu]`];
+  const calls = [
+    ['nudo_get_file', {}],
+    ['nudo_add_object', { object: { type: 'text', text: { content: 'D'.repeat(5000) } } }],
+    ['nudo_update_object', { vid: 'vidA', patch: { size: { x: 30 } } }],
+    ['nudo_remove_object', { vid: 'vidX' }],
+  ];
+  for (const [name, args] of calls) {
+    const page = createMcpPage();
+    page.file.attachments = attachments();
+    const { result, text, data } = callTool(page, name, args);
+    assert.strictEqual(result.isError, undefined, name);
+    assert.ok(text.length < 30000, `${name}: ${text.length} characters`);
+    assert.deepStrictEqual(data.file.attachments.map((a) => a.content), shownContents, name);
+    assert.deepStrictEqual(data.file.attachments.map((a) => [a.vid, a.filename]), attachments().map((a) => [a.vid, a.filename]), name);
+    assert.deepStrictEqual(plain(page.file.attachments), plain(attachments()), name);
+    assert.ok(data.file.objects.every((object, i) => JSON.stringify(object) === JSON.stringify(page.file.objects[i])), name);
+  }
+  const described = Object.fromEntries(createMcpPage().RAMU3D.mcpTools.definitions.map((tool) => [tool.name, tool.description]));
+  for (const [name] of calls) assert.match(described[name], /Anhang-Inhalte ueber 4 KiB stehen darin als Hinweis auf Laenge und Typ/, name);
+});
