@@ -214,6 +214,31 @@ test('the object panel', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
+  await t.test('an object an agent adds with its size alone gets Move, Rotate and colour tabs; an edit writes the record shown', async () => {
+    const { page, errors } = await openPanel(session, { doc: DOC });
+    const answer = await page.evaluate(() => JSON.parse(RAMU3D.mcpTools.callTool('nudo_add_object', {
+      object: { type: 'cube', size: { x: 20, y: 20, z: 10 } },
+    }).content[0].text));
+    const sent = { vid: answer.vid, type: 'cube', name: 'Wuerfel', visible: true, size: { x: 20, y: 20, z: 10 } };
+    const storedObject = () => page.evaluate((v) => RAMU3D.tabs.tab1.file.objects.find((o) => o.vid === v), answer.vid);
+    assert.deepStrictEqual(answer.file.objects.find((o) => o.vid === answer.vid), sent);
+    const item = await openItem(page, answer.vid);
+    assert.deepStrictEqual(await item.locator('.icon-row .i-btn').evaluateAll((all) => all.map((b) => b.getAttribute('data-sub'))),
+      ['X', 'size', 'move', 'rotate', 'color']);
+    assert.strictEqual(await item.locator('input[data-key="size.offset"]').inputValue(), '0');
+    assert.deepStrictEqual(await storedObject(), sent);
+
+    await item.locator('.icon-row .i-btn[data-sub="color"]').click();
+    assert.strictEqual(await item.locator('.colorinput #hex').inputValue(), '#3498db');
+    await item.locator('.icon-row .i-btn[data-sub="move"]').click();
+    await item.locator('input[data-key="move.x"]').fill('5');
+    assert.deepStrictEqual(await storedObject(), { ...sent, move: { x: 5, y: 0, z: 0 } });
+    await item.locator('.icon-row .i-btn[data-sub="size"]').click();
+    await item.locator('input[data-key="size.z"]').fill('12');
+    assert.deepStrictEqual((await storedObject()).size, { x: 20, y: 20, z: 12, offset: 0 });
+    assert.deepStrictEqual(errors, []);
+  });
+
   await t.test('a saved document opens again through the menu', async () => {
     const { page, errors } = await openPanel(session, { doc: DOC });
     const item = await openItem(page, 'vidCube');

@@ -38,10 +38,11 @@ async function runClientSession(url, { documentTimeoutMs = 0 } = {}) {
 
     const added = textOf(await call('nudo_add_object', { object: { type: 'cube', size: { x: 20, y: 20, z: 10 } } }));
     assert.strictEqual(added.file.objects.length, count + 1);
+    // Nothing is added to what the agent sent, also not by the panel that shows the object.
+    assert.deepStrictEqual(added.file.objects.find((object) => object.vid === added.vid),
+      { type: 'cube', size: { x: 20, y: 20, z: 10 }, vid: added.vid, name: 'Wuerfel', visible: true });
     const updated = textOf(await call('nudo_update_object', { vid: added.vid, patch: { size: { x: 30 } } }));
-    // The panel gives an object the size fields its type's default has beyond these (older documents gain them).
-    const { x, y, z } = updated.file.objects.find((object) => object.vid === added.vid).size;
-    assert.deepStrictEqual({ x, y, z }, { x: 30, y: 20, z: 10 });
+    assert.deepStrictEqual(updated.file.objects.find((object) => object.vid === added.vid).size, { x: 30, y: 20, z: 10 });
     const removed = textOf(await call('nudo_remove_object', { vid: added.vid }));
     assert.strictEqual(removed.file.objects.some((object) => object.vid === added.vid), false);
 

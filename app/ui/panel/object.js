@@ -94,16 +94,65 @@
     return 'text';
   };
 
-  // Document objects of older files gain the size fields their type's default has since gained.
-  function fillSize(target) {
-    if (!target.type || !RAMU3D.utils.isRecord(target.size)) return;
-    var source = RAMU3D.locale.getDefaultForType(target.type) ||
-      (RAMU3D.template && RAMU3D.template.getObjectTemplate ? RAMU3D.template.getObjectTemplate(target.type) : null);
-    if (!source || !RAMU3D.utils.isRecord(source.size)) return;
-    Object.keys(source.size).forEach(function (key) {
-      if (!Object.prototype.hasOwnProperty.call(target.size, key) && !isRecordOrList(source.size[key])) target.size[key] = source.size[key];
-    });
+  // Records the panel shows from the type's default where an object lacks them, so that every item of a type
+  // offers the same tabs (an object made by an MCP agent has only what the agent sent).
+  var DEFAULT_RECORDS = ['move', 'rotate', 'color'];
+
+  function typeDefault(type) {
+    return RAMU3D.locale.getDefaultForType(type) ||
+      (RAMU3D.template && RAMU3D.template.getObjectTemplate ? RAMU3D.template.getObjectTemplate(type) : null);
   }
+
+  // The colour the view draws an object without one in.
+  function drawnColour() {
+    return '#' + ('000000' + RAMU3D.viewMaterials.defaultColor.toString(16)).slice(-6);
+  }
+
+  // What the panel shows under a record key where the object falls short of its type's default: its size with
+  // the default's plain fields it lacks (older files lack fields introduced later), or the default's move,
+  // rotate or colour record (the colour as the view draws it) when it has none. Null: the object's own.
+  function shownRecord(target, key) {
+    var source = target.type ? typeDefault(target.type) : null;
+    if (!source || !RAMU3D.utils.isRecord(source[key])) return null;
+    if (key === 'size') {
+      if (!RAMU3D.utils.isRecord(target.size)) return null;
+      var missing = Object.keys(source.size).filter(function (field) {
+        return !Object.prototype.hasOwnProperty.call(target.size, field) && !isRecordOrList(source.size[field]);
+      });
+      if (!missing.length) return null;
+      var size = Object.assign({}, target.size);
+      missing.forEach(function (field) { size[field] = source.size[field]; });
+      return size;
+    }
+    if (!has(DEFAULT_RECORDS, key) || Object.prototype.hasOwnProperty.call(target, key)) return null;
+    var record = JSON.parse(JSON.stringify(source[key]));
+    if (key === 'color' && 'color' in record) record.color = drawnColour();
+    return record;
+  }
+
+  // The object as its item shows it; the document object itself is not changed.
+  object.shownObject = function (target) {
+    var shown = Object.assign({}, target);
+    ['size'].concat(DEFAULT_RECORDS).forEach(function (key) {
+      var record = shownRecord(target, key);
+      if (record) shown[key] = record;
+    });
+    return shown;
+  };
+
+  // The first edit of a field in a shown record writes the record as shown into the object, before the field.
+  object.adoptShownRecord = function (target, path) {
+    var key = String(path).split('.')[0];
+    var shown = shownRecord(target, key);
+    if (!shown) return;
+    if (!RAMU3D.utils.isRecord(target[key])) {
+      target[key] = shown;
+      return;
+    }
+    Object.keys(shown).forEach(function (field) {
+      if (!Object.prototype.hasOwnProperty.call(target[key], field)) target[key][field] = shown[field];
+    });
+  };
 
   function subButton(key, title, iconKey) {
     var picture = RAMU3D.icon(iconKey);
@@ -182,9 +231,9 @@
     '</div>';
   }
 
-  object.generate = function (target, ctx) {
+  object.generate = function (stored, ctx) {
     var file = fileOf(ctx);
-    fillSize(target);
+    var target = object.shownObject(stored);
     var main = '';
     var refs = [];
     var records = [];
@@ -201,7 +250,8 @@
       }
     });
     var panels = refs.concat(records, colour ? [colour] : []);
-    return '<li class="item" data-vid="' + esc(target.vid) + '" data-type="' + esc(target.type) + '">' + head(target) +
+    // The chip shows the object's own colour: one without a colour field has nothing to copy.
+    return '<li class="item" data-vid="' + esc(target.vid) + '" data-type="' + esc(target.type) + '">' + head(stored) +
       '<div class="body"><div class="body-inner">' +
         '<div class="main-params">' + main + '</div>' + object.generate.zedovButtons(target) +
         '<div class="icon-row" style="overflow-x: auto; overflow-y: hidden; scroll-behavior: smooth">' +

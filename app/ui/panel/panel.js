@@ -104,7 +104,7 @@
   function documentValue(input) {
     var file = fileOf(RAMU3D.get(input));
     var target = file ? RAMU3D.doc.getObject(file, input.getAttribute('data-vid')) : null;
-    return target ? utils.resolvePath(input.getAttribute('data-key'), target) : undefined;
+    return target ? utils.resolvePath(input.getAttribute('data-key'), object.shownObject(target)) : undefined;
   }
 
   function showDocumentValue(event) {
@@ -146,6 +146,9 @@
     var value = takeValue(element);
     var vid = element.getAttribute('data-vid');
     var key = element.getAttribute('data-key');
+    var file = fileOf(ctx);
+    var target = file ? RAMU3D.doc.getObject(file, vid) : null;
+    if (target) object.adoptShownRecord(target, key);
     utils.callIfFunction(reactions(ctx).tabfile && reactions(ctx).tabfile.updateobject, ctx, vid, key, value);
     panel.oninput.isparameter(element, ctx);
     react(ctx, 'editor', 'updateobject', changeRecord(ctx, { vid: vid, key: key, value: value }));
