@@ -70,7 +70,8 @@
       call(pv, 'toggle', { engineStarting: !firstViewsAreOurs() });
       pv.autoOpenFromUrl = false;
     }
-    if (!(pv && pv.isActive) && firstViewsAreOurs()) requestFirstViews(doc);
+    // In preview the objects' meshes come after the preview mesh and stay hidden under it until preview ends.
+    if (firstViewsAreOurs()) requestFirstViews(doc);
 
     call(RAMU3D.editor2d, 'refresh', doc);
     call(RAMU3D.pagecolorsetter, 'init');

@@ -114,6 +114,17 @@ test('preview mode', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
+  await t.test('a start with "#preview" after the engine add-on ended its start builds the object meshes too, shown when preview ends', async () => {
+    // The add-on's files never come: ready before the tab existed, it regenerates nothing of its own.
+    const { page, errors } = await session.open('#preview', { doc: PREVIEW_DOC, engineStatus: 'ready', realViews: true, holdEngineFiles: true });
+    await page.waitForFunction(() => RAMU3D.threem.getObject('_preview_') && RAMU3D.threem.getObject('cube1'), null);
+    assert.strictEqual(await page.evaluate(() => window.__viewsDone[0]), '_all_');
+    assert.strictEqual(await page.evaluate(() => RAMU3D.threem.getObject('cube1').visible), false);
+    await page.evaluate(() => RAMU3D.panel.preview.toggle());
+    assert.strictEqual(await page.evaluate(() => RAMU3D.threem.getObject('cube1').visible), true);
+    assert.deepStrictEqual(errors, []);
+  });
+
   await t.test('a start with "#preview" while the engine add-on loads leaves the preview mesh to it, which builds that mesh first', async () => {
     const { page, errors, releaseEngineFiles } = await session.open('#preview', { doc: PREVIEW_DOC, realViews: true, holdEngineFiles: true });
     await page.waitForFunction(() => RAMU3D.panel.preview.isActive);
