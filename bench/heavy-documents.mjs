@@ -10,6 +10,8 @@ const pins = Array.from({ length: 400 }, (_, i) => [(i % 20) * 10, Math.floor(i 
 const levels = Array.from({ length: 10 }, (_, i) => i);
 const balls = Array.from({ length: 100 }, (_, i) => [(i % 10) * 7, Math.floor(i / 10) * 7, (i % 3) * 2]);
 const cells = Array.from({ length: 100 }, (_, i) => [(i % 10) * 10, Math.floor(i / 10) * 10]);
+const drillings = Array.from({ length: 240 }, (_, i) => [5 + (i % 20) * 8, 5 + Math.floor(i / 20) * 8]);
+const perforation = Array.from({ length: 2500 }, (_, i) => [1.5 + (i % 50) * 3, 1.5 + Math.floor(i / 50) * 3]);
 const lattice = Array.from({ length: 1000 }, (_, i) =>
   [(i % 10) * 7, (Math.floor(i / 10) % 10) * 7, Math.floor(i / 100) * 7 + (i % 3)]);
 
@@ -135,5 +137,24 @@ export const booleanRows = [
     objects: [sphere('s', 20), box('k', 14, 14, 14, -7, -7, -7),
       { vid: 'target', type: 'intersect', baseObjects: ['s'], intersectObjects: ['k'] }],
     manifold: ({ Manifold }) => Manifold.sphere(10, 1000).intersect(Manifold.cube([14, 14, 14], true)),
+  },
+  {
+    // Cut one hole at a time, as a user does: each subtract takes the one before it as its base.
+    name: 'plate minus 240 holes, one subtract after the other',
+    segments: 32,
+    objects: [cube('plate', 160, 96, 5), ...drillings.map(([x, y], i) => cylinder(`h${i}`, 4, 7, 32, x, y, -1)),
+      ...drillings.map((_, i) => ({ vid: i === drillings.length - 1 ? 'target' : `s${i}`, type: 'subtract',
+        baseObjects: [i === 0 ? 'plate' : `s${i - 1}`], subtractObjects: [`h${i}`] }))],
+    manifold: ({ Manifold }) => drillings.reduce((plate, [x, y]) =>
+      plate.subtract(Manifold.cylinder(7, 2, 2, 32).translate([x, y, -1])), Manifold.cube([160, 96, 5])),
+  },
+  {
+    name: '150 x 150 mm plate minus 2,500 holes, one subtract',
+    segments: 32,
+    builtIn: false,
+    objects: [cube('plate', 150, 150, 5), ...perforation.map(([x, y], i) => cylinder(`h${i}`, 2, 7, 32, x, y, -1)),
+      { vid: 'target', type: 'subtract', baseObjects: ['plate'], subtractObjects: perforation.map((_, i) => `h${i}`) }],
+    manifold: ({ Manifold }) => Manifold.difference([Manifold.cube([150, 150, 5]),
+      ...perforation.map(([x, y]) => Manifold.cylinder(7, 1, 1, 32).translate([x, y, -1]))]),
   },
 ];
