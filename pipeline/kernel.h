@@ -129,12 +129,18 @@ class Solid {
   static Solid fromMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangles);
   // A mesh from outside: checked to be closed and manifold, collapsed triangles dropped, turned outwards.
   static Solid fromImportedMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangles, MeshStatus& status);
-  // The union of all, joined as a balanced tree so no intermediate result grows needlessly.
+  // The union of all, joined as a balanced tree by size (each fold splits where the parts' triangles halve) so
+  // no intermediate result grows needlessly; parts whose boxes do not touch the others' are joined without a
+  // boolean.
   static Solid unionAll(std::vector<Solid> parts);
+  // The common part of all, folded as unionAll folds; empty when one of them is.
+  static Solid intersectionAll(std::vector<Solid> parts);
 
   Solid unite(const Solid& other) const;
   Solid difference(const Solid& other) const;
   Solid intersection(const Solid& other) const;
+  // This minus the union of the cutters; those whose boxes do not touch this one's are left out of it.
+  Solid differenceAll(std::vector<Solid> cutters) const;
 
   // Keeps the outward orientation: a mirroring transform turns every triangle round.
   Solid transformed(const Affine& t) const;

@@ -95,16 +95,38 @@ Solid concatenate(const std::vector<Solid>& parts) {
   return makeSolid(std::move(out));
 }
 
-// Unites by pairs, so that every boolean joins two parts of about the same size.
-Solid balancedUnion(std::vector<Solid> parts) {
-  while (parts.size() > 1) {
-    std::vector<Solid> next((parts.size() + 1) / 2);
-    // The pairs of one level are independent of one another.
-    forEachIndex(parts.size() / 2, [&](std::size_t i) { next[i] = parts[2 * i].unite(parts[2 * i + 1]); });
-    if (parts.size() % 2 == 1) next.back() = parts.back();
-    parts = std::move(next);
+using Operation = Solid (Solid::*)(const Solid&) const;
+
+// Folds parts[begin, end) by op as a balanced tree by size, so that every boolean joins two parts of about the
+// same size: each range splits where its triangles halve (below[i] counts those of the parts before i), and
+// its two halves are folded side by side.
+Solid foldBySize(const std::vector<Solid>& parts, const std::vector<std::size_t>& below, std::size_t begin,
+                 std::size_t end, Operation op) {
+  if (end - begin == 1) return parts[begin];
+  const std::size_t half = below[begin] + (below[end] - below[begin]) / 2;
+  auto split = static_cast<std::size_t>(
+      std::lower_bound(below.begin() + static_cast<std::ptrdiff_t>(begin) + 1,
+                       below.begin() + static_cast<std::ptrdiff_t>(end) - 1, half) - below.begin());
+  if (split > begin + 1 && below[split] >= half && half - below[split - 1] < below[split] - half) --split;
+  Solid halves[2];
+  forEachIndex(2, [&](std::size_t i) {
+    halves[i] = i == 0 ? foldBySize(parts, below, begin, split, op) : foldBySize(parts, below, split, end, op);
+  });
+  return (halves[0].*op)(halves[1]);
+}
+
+Solid foldBySize(const std::vector<Solid>& parts, Operation op) {
+  std::vector<std::size_t> below{0};
+  for (const Solid& part : parts) below.push_back(below.back() + part.numTri());
+  return foldBySize(parts, below, 0, parts.size(), op);
+}
+
+// Leaves one of each set of parts with the same mesh: a copy left in place adds or takes away nothing.
+void dropCopies(std::vector<Solid>& parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto same = [&](const Solid& s) { return sameMesh(s, parts[i]); };
+    parts.erase(std::remove_if(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end(), same), parts.end());
   }
-  return parts.front();
 }
 
 }  // namespace
@@ -197,11 +219,8 @@ Solid Solid::intersection(const Solid& other) const {
 Solid Solid::unionAll(std::vector<Solid> parts) {
   parts.erase(std::remove_if(parts.begin(), parts.end(), [](const Solid& s) { return s.isEmpty(); }), parts.end());
   if (parts.empty()) return Solid();
-  // Copies left in place add nothing (an object and its copy, a document that includes itself).
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const auto same = [&](const Solid& s) { return sameMesh(s, parts[i]); };
-    parts.erase(std::remove_if(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end(), same), parts.end());
-  }
+  // An object and its copy, a document that includes itself.
+  dropCopies(parts);
   // Parts linked by chains of touching boxes form a group; the groups lie apart and need no boolean between
   // them (a hole pattern, an array of pins).
   std::vector<Box3> boxes;
@@ -233,8 +252,32 @@ Solid Solid::unionAll(std::vector<Solid> parts) {
   std::map<std::size_t, std::vector<Solid>> groups;
   for (std::size_t i = 0; i < parts.size(); ++i) groups[find(i)].push_back(std::move(parts[i]));
   std::vector<Solid> united;
-  for (auto& [first, members] : groups) united.push_back(balancedUnion(std::move(members)));
+  for (auto& [first, members] : groups) united.push_back(foldBySize(members, &Solid::unite));
   return united.size() == 1 ? united.front() : concatenate(united);
+}
+
+Solid Solid::differenceAll(std::vector<Solid> cutters) const {
+  if (isEmpty()) return *this;
+  const Box3 box = bounds();
+  const auto apart = [&](const Solid& c) { return c.isEmpty() || separated(box, c.bounds()); };
+  cutters.erase(std::remove_if(cutters.begin(), cutters.end(), apart), cutters.end());
+  return cutters.empty() ? *this : difference(unionAll(std::move(cutters)));
+}
+
+Solid Solid::intersectionAll(std::vector<Solid> parts) {
+  if (parts.empty() || std::any_of(parts.begin(), parts.end(), [](const Solid& s) { return s.isEmpty(); })) {
+    return Solid();
+  }
+  dropCopies(parts);
+  // The common part lies in every box: where the boxes share no point there is none.
+  Box3 common = parts.front().bounds();
+  for (const Solid& part : parts) {
+    const Box3 b = part.bounds();
+    common = {{std::max(common.min.x, b.min.x), std::max(common.min.y, b.min.y), std::max(common.min.z, b.min.z)},
+              {std::min(common.max.x, b.max.x), std::min(common.max.y, b.max.y), std::min(common.max.z, b.max.z)}};
+    if (common.min.x > common.max.x || common.min.y > common.max.y || common.min.z > common.max.z) return Solid();
+  }
+  return foldBySize(parts, &Solid::intersection);
 }
 
 namespace {

@@ -233,6 +233,17 @@ TEST(Kernel, BooleansWithAnEmptyOrDistantOperand) {
   const Solid chained = Solid::unionAll({unit, unit.translated({1.6, 0, 0}), far, unit.translated({0.8, 0, 0})});
   EXPECT_NEAR(chained.volume(), 2.6 + 1, 1e-9);
   EXPECT_TRUE(mesh_checks::isClosed(chained));
+
+  EXPECT_NEAR(unit.differenceAll({far, Solid(), unit.translated({0.5, 0, 0}), far.translated({0, 3, 0})}).volume(), 0.5,
+              1e-12);
+  EXPECT_EQ(unit.differenceAll({far, Solid()}).numTri(), 12u);
+  EXPECT_TRUE(Solid().differenceAll({unit}).isEmpty());
+  const Solid common = Solid::intersectionAll({unit, unit.translated({0.5, 0.5, 0}), unit, unit.translated({0.25, 0, 0.5})});
+  mesh_checks::expectShape(common, {{0.5, 0.5, 0.5}, {1, 1, 1}, 0.125, 1e-9});
+  EXPECT_EQ(Solid::intersectionAll({unit, unit}).numTri(), 12u);
+  EXPECT_TRUE(Solid::intersectionAll({unit, unit.translated({0.5, 0, 0}), far}).isEmpty());
+  EXPECT_TRUE(Solid::intersectionAll({unit, Solid()}).isEmpty());
+  EXPECT_TRUE(Solid::intersectionAll({}).isEmpty());
 }
 
 // A cell with a hole, as a grid of perforated plates repeats it.
