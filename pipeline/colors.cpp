@@ -27,11 +27,13 @@ std::optional<kernel::Rgb> parseColour(std::string text) {
 
 }  // namespace
 
+std::optional<kernel::Rgb> ownColour(const json& object) {
+  return parseColour(read::text(read::member(object, "color"), "color", ""));
+}
+
 kernel::Solid applyColorProps(const kernel::Solid& solid, const json& object) {
   if (solid.isEmpty()) return solid;
-  if (const auto colour = parseColour(read::text(read::member(object, "color"), "color", ""))) {
-    return solid.withColor(*colour);
-  }
+  if (const auto colour = ownColour(object)) return solid.withColor(*colour);
   return solid.hasColors() ? solid : solid.withColor({0, 1, 0});
 }
 

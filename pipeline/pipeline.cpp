@@ -17,7 +17,7 @@ const std::map<std::string, FamilyBuilder>& families() {
   static const std::map<std::string, FamilyBuilder> table{
       {"cube", buildPrimitive},       {"cylinder", buildPrimitive},      {"cone", buildPrimitive},
       {"sphere", buildPrimitive},     {"torus", buildPrimitive},         {"triangle", buildPrimitive},
-      {"union", buildModifier},       {"subtract", buildModifier},       {"intersect", buildModifier},
+      {"union", buildBoolean},        {"subtract", buildBoolean},        {"intersect", buildBoolean},
       {"stretch", buildModifier},     {"mirror", buildModifier},         {"rectangularGrid", buildModifier},
       {"grid", buildModifier},        {"radialArray", buildModifier},    {"array", buildModifier},
       {"hexagonalGrid", buildModifier},
@@ -79,7 +79,7 @@ std::optional<json> parseDocument(const std::string& document_text) {
 void RamuPipeline::startBuild() {
   solid_cache_.clear();
   profile_cache_.clear();
-  indexed_document_ = nullptr;
+  index_ = Index();
   bounds::bounded(default_segments_, bounds::kSegments, "segments");
 }
 
@@ -104,19 +104,49 @@ bool RamuPipeline::inProgress(const std::string& vid) const {
   return std::find(in_progress_.begin(), in_progress_.end(), vid) != in_progress_.end();
 }
 
-const json* RamuPipeline::findObject(const json& document, const std::string& vid) {
-  if (indexed_document_ != &document) {
-    objects_by_vid_.clear();
-    const json& objects = read::member(document, "objects");
-    if (objects.is_array()) {
-      for (const json& object : objects) objects_by_vid_.try_emplace(read::text(object, "vid", ""), &object);
+const RamuPipeline::Index& RamuPipeline::indexOf(const json& document) {
+  if (index_.document == &document) return index_;
+  index_ = Index();
+  index_.document = &document;
+  const json& objects = read::member(document, "objects");
+  if (!objects.is_array()) return index_;
+  for (const json& object : objects) {
+    index_.objects.try_emplace(read::text(object, "vid", ""), &object);
+    if (!object.is_object()) continue;
+    for (const auto& [key, value] : object.items()) {
+      if (!value.is_array()) continue;
+      for (const json& item : value) {
+        if (item.is_string()) ++index_.references[item.get<std::string>()];
+      }
     }
-    indexed_document_ = &document;
   }
-  const auto it = vid.empty() ? objects_by_vid_.end() : objects_by_vid_.find(vid);
-  return it == objects_by_vid_.end() ? nullptr : it->second;
+  return index_;
 }
 
+const json* RamuPipeline::findObject(const json& document, const std::string& vid) {
+  const Index& index = indexOf(document);
+  const auto it = vid.empty() ? index.objects.end() : index.objects.find(vid);
+  return it == index.objects.end() ? nullptr : it->second;
+}
+
+const json* RamuPipeline::foldableBoolean(const json& document, const std::string& vid) {
+  if (vid == "_all_" || solid_cache_.count(vid) || inProgress(vid)) return nullptr;
+  const json* object = findObject(document, vid);
+  const auto named = index_.references.find(vid);
+  if (!object || (named != index_.references.end() && named->second > 1)) return nullptr;
+  const std::string type = read::text(*object, "type", "");
+  return type == "union" || type == "subtract" || type == "intersect" ? object : nullptr;
+}
+
+void RamuPipeline::asObject(const std::string& vid, const std::function<void()>& work) {
+  namingFailures(vid, [&] {
+    whileInProgress(in_progress_, depth_, vid, [&] {
+      work();
+      return true;
+    });
+    return true;
+  });
+}
 
 kernel::Profile RamuPipeline::resolve2D(const json& document, const std::string& vid) {
   if (const auto cached = profile_cache_.find(vid); cached != profile_cache_.end()) return cached->second;
@@ -137,14 +167,12 @@ kernel::Solid RamuPipeline::buildIncludedDocument(const json& document) {
   std::map<std::string, kernel::Solid> solids;
   std::map<std::string, kernel::Profile> profiles;
   std::vector<std::string> in_progress;
-  std::unordered_map<std::string, const json*> by_vid;
-  const json* indexed = nullptr;
+  Index index;
   const auto swap = [&] {
     solid_cache_.swap(solids);
     profile_cache_.swap(profiles);
     in_progress_.swap(in_progress);
-    objects_by_vid_.swap(by_vid);
-    std::swap(indexed_document_, indexed);
+    std::swap(index_, index);
   };
   swap();
   ++include_depth_;
@@ -210,16 +238,22 @@ const json* findObjectByVid(const json& document, const std::string& vid) {
   return nullptr;
 }
 
-kernel::Solid apply3DTransforms(const kernel::Solid& solid, const json& object) {
-  if (solid.isEmpty()) return solid;
+std::optional<kernel::Affine> placementOf(const json& object) {
   const json& rotate = read::member(object, "rotate");
   const json& move = read::member(object, "move");
   const double rx = read::number(rotate, "x", 0), ry = read::number(rotate, "y", 0), rz = read::number(rotate, "z", 0);
   const double mx = read::number(move, "x", 0), my = read::number(move, "y", 0), mz = read::number(move, "z", 0);
-  kernel::Solid placed = solid;
-  if (rx != 0 || ry != 0 || rz != 0) placed = placed.transformed(kernel::Affine::rotationXYZ(rx, ry, rz));
-  if (mx != 0 || my != 0 || mz != 0) placed = placed.translated({mx, my, mz});
-  return placed;
+  const bool turned = rx != 0 || ry != 0 || rz != 0, moved = mx != 0 || my != 0 || mz != 0;
+  if (!turned && !moved) return std::nullopt;
+  // One map: the move adds the same digits to the turned corners as a second map would.
+  const kernel::Affine turn = turned ? kernel::Affine::rotationXYZ(rx, ry, rz) : kernel::Affine();
+  return moved ? turn.then(kernel::Affine::translation({mx, my, mz})) : turn;
+}
+
+kernel::Solid apply3DTransforms(const kernel::Solid& solid, const json& object) {
+  if (solid.isEmpty()) return solid;
+  const std::optional<kernel::Affine> placement = placementOf(object);
+  return placement ? solid.transformed(*placement) : solid;
 }
 
 }  // namespace pipeline

@@ -2,6 +2,7 @@
 // One pipeline instance: settings, the per-build cache, and the object builder that turns one object of
 // a document into a solid.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -54,6 +55,16 @@ class RamuPipeline {
   // For the 3MF writer: switches colours on and starts one shared cache for several builds.
   void startSharedBuild();
 
+  bool wantColors() const { return want_colors_; }
+
+  // For the boolean planner: the union, subtract or intersect object of vid when its tree may be folded into
+  // the tree of the object that names it: not built yet, not in progress, and no other reference of the
+  // document names it. Null when it is to be built by buildObject.
+  const json* foldableBoolean(const json& document, const std::string& vid);
+
+  // Runs work as building vid runs a family: marked in progress one level deeper, failures named by vid.
+  void asObject(const std::string& vid, const std::function<void()>& work);
+
  private:
   kernel::Solid buildWholeDocument(const json& document, bool skip_failures);
   bool inProgress(const std::string& vid) const;
@@ -70,9 +81,15 @@ class RamuPipeline {
   // Objects in progress and included documents open, those of including documents counted too.
   int depth_ = 0;
   int include_depth_ = 0;
-  // The objects of the document being built by vid (the first of each vid), made at its first lookup.
-  const json* indexed_document_ = nullptr;
-  std::unordered_map<std::string, const json*> objects_by_vid_;
+  // The objects of the document being built by vid (the first of each vid) and how often the lists of all
+  // objects name each vid, made at its first lookup.
+  struct Index {
+    const json* document = nullptr;
+    std::unordered_map<std::string, const json*> objects;
+    std::unordered_map<std::string, int> references;
+  };
+  const Index& indexOf(const json& document);
+  Index index_;
 };
 
 // Parses and resolves a document text (expressions, then dropdown texts); null when it is not JSON.
@@ -81,8 +98,15 @@ std::optional<json> parseDocument(const std::string& document_text);
 // The first object whose vid equals vid; objects with an empty vid never match.
 const json* findObjectByVid(const json& document, const std::string& vid);
 
-// Rotation (about z, then y, then x, in degrees) and then the move of the object.
+// The rotation (about z, then y, then x, in degrees) and then the move of a solid object, as one map; none
+// when it neither turns nor moves.
+std::optional<kernel::Affine> placementOf(const json& object);
+
+// Rotation and then the move of the object.
 kernel::Solid apply3DTransforms(const kernel::Solid& solid, const json& object);
+
+// The object's own colour: one that counts (alpha above 0), or none.
+std::optional<kernel::Rgb> ownColour(const json& object);
 
 // The object's colour on every vertex; without a usable colour, sources' colours are kept, and a solid
 // without any gets green.

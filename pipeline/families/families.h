@@ -22,8 +22,9 @@ struct BuildContext {
 // "cube", "cylinder", "cone", "sphere", "torus", "triangle".
 kernel::Solid buildPrimitive(BuildContext& context, const std::string& type, const json& object);
 
-// "union", "subtract", "intersect", "stretch", "mirror", "rectangularGrid"/"grid", "radialArray"/"array",
-// "hexagonalGrid".
+// "union", "subtract", "intersect": a tree of them planned as a whole before its booleans run.
+kernel::Solid buildBoolean(BuildContext& context, const std::string& type, const json& object);
+// "stretch", "mirror", "rectangularGrid"/"grid", "radialArray"/"array", "hexagonalGrid".
 kernel::Solid buildModifier(BuildContext& context, const std::string& type, const json& object);
 
 // "rectangle", "circle", "triangle2d", "merge2d", "slice" (thin plates lifted by document order), "text", "svg".

@@ -158,13 +158,6 @@ Solid radialArray(BuildContext& context, const json& object) {
 }  // namespace
 
 Solid buildModifier(BuildContext& context, const std::string& type, const json& object) {
-  if (type == "union") return joined(context, object, "baseObjects");
-  if (type == "subtract" || type == "intersect") {
-    const Solid base = joined(context, object, "baseObjects");
-    const Solid tools = joined(context, object, type == "subtract" ? "subtractObjects" : "intersectObjects");
-    if (base.isEmpty() || tools.isEmpty()) return base;
-    return type == "subtract" ? base.difference(tools) : base.intersection(tools);
-  }
   if (type == "stretch") {
     const json& scale = read::member(object, "scale");
     const kernel::Vec3 f{read::number(scale, "x", 100) / 100, read::number(scale, "y", 100) / 100,

@@ -238,7 +238,8 @@ TEST(Kernel, BooleansWithAnEmptyOrDistantOperand) {
               1e-12);
   EXPECT_EQ(unit.differenceAll({far, Solid()}).numTri(), 12u);
   EXPECT_TRUE(Solid().differenceAll({unit}).isEmpty());
-  const Solid common = Solid::intersectionAll({unit, unit.translated({0.5, 0.5, 0}), unit, unit.translated({0.25, 0, 0.5})});
+  const Solid common =
+      Solid::intersectionAll({unit, unit.translated({0.5, 0.5, 0}), unit, unit.translated({0.25, 0, 0.5})});
   mesh_checks::expectShape(common, {{0.5, 0.5, 0.5}, {1, 1, 1}, 0.125, 1e-9});
   EXPECT_EQ(Solid::intersectionAll({unit, unit}).numTri(), 12u);
   EXPECT_TRUE(Solid::intersectionAll({unit, unit.translated({0.5, 0, 0}), far}).isEmpty());
