@@ -69,7 +69,10 @@ class Planner {
     if (type == "union") return batch(object, "baseObjects", frame);
     const bool subtract = type == "subtract";
     Term base = batch(object, "baseObjects", frame);
-    if (base.operands.size() == 1) base = std::move(base.operands.front());
+    if (base.operands.size() == 1) {
+      Term only = std::move(base.operands.front());  // moved out first: it lives in what it replaces
+      base = std::move(only);
+    }
     Term tools = batch(object, subtract ? "subtractObjects" : "intersectObjects", frame);
     const Term::Kind kind = subtract ? Term::Kind::Difference : Term::Kind::Intersection;
     Term out;

@@ -13,12 +13,23 @@ const { solid: builtInSolid } = createBuilder();
 const rect = (vid, x, y, more = {}) => ({ vid, type: 'rectangle', visible: false, size: { x, y, corners: 0 }, ...more });
 const circle = (vid, diameter, x = 0, y = 0) => ({ vid, type: 'circle', visible: false, size: { diameter }, move: { x, y } });
 
+// A plate cut one hole at a time: each subtract takes the one before it as its base.
+function chainOfHoles(n) {
+  const objects = [{ vid: 'plate', type: 'cube', size: { x: 8 * n, y: 10, z: 4 } }];
+  for (let i = 0; i < n; i++) {
+    objects.push({ vid: `h${i}`, type: 'cylinder', size: { diameter: 3, height: 6 }, move: { x: 4 + 8 * i, y: 5, z: -1 } },
+      { vid: i === n - 1 ? 'target' : `s${i}`, type: 'subtract', baseObjects: [i ? `s${i - 1}` : 'plate'], subtractObjects: [`h${i}`] });
+  }
+  return objects;
+}
+
 // Curved solids differ by the segment rule of each engine: a relative volume tolerance and one in millimetres.
 const rows = [
   { name: 'cube minus cylinder', volume: 0.02, mm: 0.05, objects: [
     { vid: 'box', type: 'cube', size: { x: 20, y: 20, z: 10 } },
     { vid: 'bore', type: 'cylinder', visible: false, size: { diameter: 8, height: 30 }, move: { x: 0, y: 0, z: -10 } },
     { vid: 'target', type: 'subtract', baseObjects: ['box'], subtractObjects: ['bore'] }] },
+  { name: 'plate cut hole by hole by ten chained subtracts', volume: 0.02, mm: 0.05, objects: chainOfHoles(10) },
   { name: 'plate with a through hole', volume: 0.02, mm: 0.05, objects: [
     rect('outline', 40, 30), circle('hole', 10, 10, 10),
     { vid: 'target', type: 'plate', outershell: 'outline', innercuts: [{ vid: 'hole', depth: 0 }], size: { depth: 4 } }] },
