@@ -129,9 +129,9 @@ class Solid {
   static Solid fromMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangles);
   // A mesh from outside: checked to be closed and manifold, collapsed triangles dropped, turned outwards.
   static Solid fromImportedMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangles, MeshStatus& status);
-  // The union of all, joined as a balanced tree by size (each fold splits where the parts' triangles halve) so
-  // no intermediate result grows needlessly; parts whose boxes do not touch the others' are joined without a
-  // boolean.
+  // The union of all, joined as a balanced tree by size (neighbours in pairs, a part larger than all the others
+  // together joined last) so no intermediate result grows needlessly; parts whose boxes do not touch the
+  // others' are joined without a boolean.
   static Solid unionAll(std::vector<Solid> parts);
   // The common part of all, folded as unionAll folds; empty when one of them is.
   static Solid intersectionAll(std::vector<Solid> parts);

@@ -97,28 +97,32 @@ Solid concatenate(const std::vector<Solid>& parts) {
 
 using Operation = Solid (Solid::*)(const Solid&) const;
 
-// Folds parts[begin, end) by op as a balanced tree by size, so that every boolean joins two parts of about the
-// same size: each range splits where its triangles halve (below[i] counts those of the parts before i), and
-// its two halves are folded side by side.
-Solid foldBySize(const std::vector<Solid>& parts, const std::vector<std::size_t>& below, std::size_t begin,
-                 std::size_t end, Operation op) {
-  if (end - begin == 1) return parts[begin];
-  const std::size_t half = below[begin] + (below[end] - below[begin]) / 2;
-  auto split = static_cast<std::size_t>(
-      std::lower_bound(below.begin() + static_cast<std::ptrdiff_t>(begin) + 1,
-                       below.begin() + static_cast<std::ptrdiff_t>(end) - 1, half) - below.begin());
-  if (split > begin + 1 && below[split] >= half && half - below[split - 1] < below[split] - half) --split;
-  Solid halves[2];
-  forEachIndex(2, [&](std::size_t i) {
-    halves[i] = i == 0 ? foldBySize(parts, below, begin, split, op) : foldBySize(parts, below, split, end, op);
-  });
-  return (halves[0].*op)(halves[1]);
-}
-
-Solid foldBySize(const std::vector<Solid>& parts, Operation op) {
-  std::vector<std::size_t> below{0};
-  for (const Solid& part : parts) below.push_back(below.back() + part.numTri());
-  return foldBySize(parts, below, 0, parts.size(), op);
+// Folds the parts by op as a tree of neighbouring pairs, so that every boolean joins two parts of about the same
+// size; a part holding more than half of the triangles left is set aside and joined once the others are, so
+// that a large body meets its many small features once. The pairs of one level run side by side.
+Solid foldBySize(std::vector<Solid> parts, Operation op) {
+  std::vector<Solid> aside;
+  while (parts.size() > 1) {
+    if (parts.size() > 2) {
+      std::size_t total = 0, largest = 0;
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        total += parts[i].numTri();
+        if (parts[i].numTri() > parts[largest].numTri()) largest = i;
+      }
+      if (2 * parts[largest].numTri() > total) {
+        aside.push_back(std::move(parts[largest]));
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(largest));
+        continue;
+      }
+    }
+    std::vector<Solid> next((parts.size() + 1) / 2);
+    forEachIndex(parts.size() / 2, [&](std::size_t i) { next[i] = (parts[2 * i].*op)(parts[2 * i + 1]); });
+    if (parts.size() % 2 == 1) next.back() = parts.back();
+    parts = std::move(next);
+  }
+  Solid folded = parts.front();
+  for (auto large = aside.rbegin(); large != aside.rend(); ++large) folded = ((*large).*op)(folded);
+  return folded;
 }
 
 // Leaves one of each set of parts with the same mesh: a copy left in place adds or takes away nothing.
