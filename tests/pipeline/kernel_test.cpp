@@ -262,6 +262,16 @@ TEST(Kernel, UnionsOfGridsOfPerforatedCellsHaveTheirVolume) {
   mesh_checks::expectShape(Solid::unionAll(cells), {{0, 0, 0}, {30, 30, 10}, 9 * cell_volume, 1e-9});
 }
 
+TEST(Kernel, ALargeBodyUnitesWithItsManySmallFeatures) {
+  // The body holds most of the triangles: it is joined once the studs are; the studs on one face overlap.
+  std::vector<Solid> parts;
+  for (int i = 0; i < 5; ++i) parts.push_back(box({1.0 + 1.5 * i, 4, 9.5}, {2, 2, 2}));
+  for (int i = 0; i < 6; ++i) parts.push_back(box({-0.5, 1.0 + 1.5 * i, 4}, {2, 1, 1}));
+  parts.insert(parts.begin() + 3, Solid::cube({10, 10, 10}).refined(1));
+  const double top = 8 * 2 * 1.5, side = 6 * 0.5;
+  mesh_checks::expectShape(Solid::unionAll(parts), {{-0.5, 0, 0}, {10, 10, 11.5}, 1000 + top + side, 1e-9});
+}
+
 TEST(Kernel, CopiesLeftInPlaceUniteToTheOriginal) {
   // Cells touching at corners only, as a honeycomb's cells do: the union keeps them as touching parts.
   std::vector<Solid> cells;
