@@ -142,6 +142,7 @@ export const booleanRows = [
     // Cut one hole at a time, as a user does: each subtract takes the one before it as its base.
     name: 'plate minus 240 holes, one subtract after the other',
     segments: 32,
+    builtIn: false,
     objects: [cube('plate', 160, 96, 5), ...drillings.map(([x, y], i) => cylinder(`h${i}`, 4, 7, 32, x, y, -1)),
       ...drillings.map((_, i) => ({ vid: i === drillings.length - 1 ? 'target' : `s${i}`, type: 'subtract',
         baseObjects: [i === 0 ? 'plate' : `s${i - 1}`], subtractObjects: [`h${i}`] }))],
