@@ -19,9 +19,10 @@ add_custom_command(
   VERBATIM)
 
 # WebAssembly cannot switch the FPU's rounding mode, so CGAL must assume round-to-nearest; there is no
-# GMP, so exact numbers come from Boost.Multiprecision; CGAL throws in normal operation, so exceptions on.
+# GMP, so exact numbers come from Boost.Multiprecision; CGAL throws in normal operation, so exceptions on;
+# nothing fused into one rounding, as in the native build, so that both round alike.
 set(RAMU_WASM_COMPILE_FLAGS
-    -std=c++17 -O2 -DNDEBUG -DCGAL_DISABLE_GMP=1 -DCGAL_ALWAYS_ROUND_TO_NEAREST=1 -fwasm-exceptions
+    -std=c++17 -O2 -DNDEBUG -DCGAL_DISABLE_GMP=1 -DCGAL_ALWAYS_ROUND_TO_NEAREST=1 -fwasm-exceptions -ffp-contract=off
     -Wall -Wextra -Wpedantic -Werror
     -isystem ${RAMU_WASM_INCLUDE}/include -I${CMAKE_SOURCE_DIR}/pipeline)
 

@@ -13,8 +13,6 @@ using kernel::Solid;
 using kernel::Triangle;
 using kernel::Vec3;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Grey value at a fractional column u and row v, interpolated between the four cells around it; 0 to 1.
 struct Grid {
   const std::vector<int>& grey;
@@ -107,8 +105,9 @@ Solid ramuBumpMeshToCylinderManifold(const std::vector<int>& grey, int width, in
   for (int j = 0; j < rings; ++j) {
     const double z = j * cylinder_height / (rings - 1);
     for (int i = 0; i < around; ++i) {
-      const double a = 2 * kPi * i / around, r = core + (full - core) * grid.sample(i / 2.0, (rings - 1 - j) / 2.0);
-      v.push_back({r * std::cos(a), r * std::sin(a), z});
+      const kernel::Vec2 d = kernel::directionAt(360.0 * i / around);
+      const double r = core + (full - core) * grid.sample(i / 2.0, (rings - 1 - j) / 2.0);
+      v.push_back({r * d.x, r * d.y, z});
     }
   }
   const auto bottom_centre = index(v.size());

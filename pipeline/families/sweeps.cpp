@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "families/families.h"
+#include "kernel/portable_math.h"
 #include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
@@ -43,7 +44,7 @@ Ring resampled(const Ring& ring, std::size_t count) {
   std::vector<double> at{0};
   for (std::size_t i = 0; i < ring.size(); ++i) {
     const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
-    at.push_back(at.back() + std::hypot(b.x - a.x, b.y - a.y));
+    at.push_back(at.back() + kernel::portable::hypot(b.x - a.x, b.y - a.y));
   }
   Ring out;
   std::size_t edge = 0;
@@ -88,7 +89,8 @@ std::pair<Ring, Ring> matched(Ring bottom, Ring top, double dx, double dy) {
     double sum = 0;
     for (std::size_t i = 0; i < count && sum < best; ++i) {
       const Vec2 t = top[(i + s) % count];
-      sum += std::pow(t.x + dx - bottom[i].x, 2) + std::pow(t.y + dy - bottom[i].y, 2);
+      const double ex = t.x + dx - bottom[i].x, ey = t.y + dy - bottom[i].y;
+      sum += ex * ex + ey * ey;
     }
     if (sum < best) best = sum, best_shift = s;
   }

@@ -14,7 +14,6 @@ namespace {
 
 using kernel::Solid;
 
-constexpr double kPi = 3.14159265358979323846;
 // Basic minor diameter of the ISO profile: 5/8 of the fundamental triangle's height below the major one.
 constexpr double kMinorDepthPerPitch = 1.0825317547305482;
 
@@ -47,8 +46,10 @@ Solid helix(double r1, double R, double pitch, int n, double runout, int steps) 
                                 {r1 / 2, 3 * pitch / 4}};
   std::vector<kernel::Vec3> v;
   for (int i = 0; i <= steps; ++i) {
-    const double theta = 2 * kPi * i / n, rise = pitch * i / n - runout;
-    for (const auto& p : profile) v.push_back({p[0] * std::cos(theta), p[0] * std::sin(theta), p[1] + rise});
+    // The directions of the core's corners, so that the tooth's foot stands on the core's side exactly.
+    const kernel::Vec2 d = kernel::directionAt(360.0 * (i % n) / n);
+    const double rise = pitch * i / n - runout;
+    for (const auto& p : profile) v.push_back({p[0] * d.x, p[0] * d.y, p[1] + rise});
   }
   std::vector<kernel::Triangle> t;
   const auto at = [](int ring, int j) { return static_cast<std::uint32_t>(ring * 6 + j % 6); };

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "kernel.h"
+#include "kernel/portable_math.h"
 
 namespace kernel {
 namespace {
@@ -36,14 +37,15 @@ Affine Affine::scaling(Vec3 f) { return fromLinear({{{f.x, 0, 0}, {0, f.y, 0}, {
 Vec2 directionAt(double degrees) {
   // Reduced to [0, 45] in degrees, where whole turns and quarter turns cancel exactly, and mapped back by
   // the symmetries: a turn by 360 is no turn, and one value serves cos 30 and sin 60 alike.
-  if (!std::isfinite(degrees)) return {std::cos(degrees), std::sin(degrees)};
+  if (!std::isfinite(degrees)) return {degrees - degrees, degrees - degrees};
   double d = std::fmod(degrees, 360);
   if (d < 0) d += 360;
   const int quarter = static_cast<int>(d / 90);
   d -= quarter * 90;
   const bool upper = d > 45;
   const double a = (upper ? 90 - d : d) * kRadiansPerDegree;
-  Vec2 v = upper ? Vec2{std::sin(a), std::cos(a)} : Vec2{std::cos(a), std::sin(a)};
+  const double c = portable::cosOfReduced(a), s = portable::sinOfReduced(a);
+  Vec2 v = upper ? Vec2{s, c} : Vec2{c, s};
   for (int q = 0; q < quarter % 4; ++q) v = {-v.y, v.x};
   return v;
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "kernel/internal.h"
+#include "kernel/portable_math.h"
 
 namespace kernel {
 namespace {
@@ -14,7 +15,7 @@ Vec2 operator*(double k, Vec2 a) { return {k * a.x, k * a.y}; }
 double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 Vec2 turned(Vec2 a, double radians) {
-  const double c = std::cos(radians), s = std::sin(radians);
+  const double c = portable::cos(radians), s = portable::sin(radians);
   return {c * a.x - s * a.y, s * a.x + c * a.y};
 }
 
@@ -27,7 +28,7 @@ std::vector<WeightedRing> weighted(const Profile& p, int weight, std::vector<Wei
 // A reversal (a spike's tip) turns the way of the side being offset.
 Ring joinPiece(Vec2 v, Vec2 n1, Vec2 n2, double r, double side, Join join, double miter_limit, int segments) {
   const bool reversal = cross(n1, n2) == 0 && dot(n1, n2) < 0;
-  const double angle = reversal ? side * kPi : std::atan2(cross(n1, n2), dot(n1, n2));
+  const double angle = reversal ? side * kPi : portable::atan2(cross(n1, n2), dot(n1, n2));
   const Vec2 a = v + r * n1, b = v + r * n2;
   const double cos_half = std::sqrt(std::max((1 + dot(n1, n2)) / 2, 0.0));
   if (join == Join::Bevel) return {v, a, b};
@@ -99,7 +100,7 @@ Profile Profile::offset(double delta, Join join, double miter_limit, int segment
     std::vector<Vec2> normal(count);
     for (std::size_t i = 0; i < count; ++i) {
       const Vec2 d = ring[(i + 1) % count] - ring[i];
-      const double length = std::hypot(d.x, d.y);
+      const double length = portable::hypot(d.x, d.y);
       normal[i] = length > 0 ? Vec2{side * d.y / length, -side * d.x / length} : Vec2{};
     }
     for (std::size_t i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel/internal.h"
+#include "kernel/portable_math.h"
 
 namespace kernel {
 namespace {
@@ -221,7 +222,7 @@ Solid Solid::offsetLoft(const Profile& profile, double delta, double height, int
     std::vector<Vec2> normal(count);
     for (std::size_t i = 0; i < count; ++i) {
       const Vec2 a = ring[i], b = ring[(i + 1) % count];
-      const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+      const double dx = b.x - a.x, dy = b.y - a.y, length = portable::hypot(dx, dy);
       if (length == 0) return Solid();
       normal[i] = {side * dy / length, -side * dx / length};
     }
@@ -230,10 +231,10 @@ Solid Solid::offsetLoft(const Profile& profile, double delta, double height, int
       const Vec2 v = ring[i], before = normal[(i + count - 1) % count], after = normal[i];
       const double cross = before.x * after.y - before.y * after.x, dot = before.x * after.x + before.y * after.y;
       if (cross * side > 0) {
-        const double angle = std::atan2(cross, dot);
+        const double angle = portable::atan2(cross, dot);
         const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(angle) / (2 * kPi) * n)));
         for (int k = 0; k <= steps; ++k) {
-          const double a = angle * k / steps, c = std::cos(a), s = std::sin(a);
+          const double a = angle * k / steps, c = portable::cos(a), s = portable::sin(a);
           bottom.push_back(v);
           owner.push_back(original);
           top.push_back({v.x + r * (c * before.x - s * before.y), v.y + r * (s * before.x + c * before.y)});

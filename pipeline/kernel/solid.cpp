@@ -10,6 +10,7 @@
 #include "kernel/boolean/vec3.h"
 #include "kernel/internal.h"
 #include "kernel/parallel.h"
+#include "kernel/portable_math.h"
 
 namespace kernel {
 namespace {
@@ -297,7 +298,7 @@ bool splitLongEdges(SolidData& d, double max_edge) {
   for (const Triangle& t : d.triangles) {
     for (int k = 0; k < 3; ++k) {
       const Vec3 a = d.vertices[t[k]], b = d.vertices[t[(k + 1) % 3]];
-      if (std::hypot(b.x - a.x, b.y - a.y, b.z - a.z) <= max_edge) continue;
+      if (portable::hypot(b.x - a.x, b.y - a.y, b.z - a.z) <= max_edge) continue;
       const auto [it, added] = middle.try_emplace(undirected(t[k], t[(k + 1) % 3]), 0);
       if (!added) continue;
       it->second = static_cast<std::uint32_t>(d.vertices.size());

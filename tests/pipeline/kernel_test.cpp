@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel.h"
+#include "kernel/portable_math.h"
 #include "mesh_checks.h"
 
 namespace {
@@ -120,6 +121,34 @@ TEST(Kernel, DirectionsAreExactAtQuarterTurnsAndRepeatAfterAWholeTurn) {
     EXPECT_NEAR(d.y, std::sin(degrees * kPi / 180), 1e-15);
   }
   EXPECT_EQ(kernel::directionAt(30).x, kernel::directionAt(60).y);
+}
+
+// Steps of the last place between two doubles.
+double stepsApart(double a, double b) {
+  return a == b ? 0 : std::abs(a - b) / std::abs(std::nextafter(b, INFINITY) - b);
+}
+
+TEST(Kernel, PortableMathStaysWithinAFewStepsOfTheLibraryAndKeepsItsSpecialValues) {
+  namespace portable = kernel::portable;
+  double most = 0;
+  for (int i = -20000; i <= 20000; ++i) {
+    const double x = i * 1.37e-3, y = 1.7 - i * 4.1e-4;
+    most = std::max({most, stepsApart(portable::sin(x), std::sin(x)), stepsApart(portable::cos(x), std::cos(x)),
+                     stepsApart(portable::atan2(x, y), std::atan2(x, y)), stepsApart(portable::hypot(x, y), std::hypot(x, y)),
+                     stepsApart(portable::hypot(x, y, 0.3 * x), std::hypot(x, y, 0.3 * x))});
+  }
+  EXPECT_LE(most, 4);
+  // The signs and quadrants of atan2, and lengths whose squares a double cannot hold.
+  for (const auto& [y, x] : std::vector<std::pair<double, double>>{
+           {0, 1}, {0, -1}, {-0.0, -1}, {0, -0.0}, {-0.0, 0}, {1, 0}, {-1, 0}, {1e-300, -1}, {INFINITY, -1}}) {
+    EXPECT_EQ(portable::atan2(y, x), std::atan2(y, x)) << y << ", " << x;
+    EXPECT_EQ(std::signbit(portable::atan2(y, x)), std::signbit(std::atan2(y, x))) << y << ", " << x;
+  }
+  EXPECT_EQ(portable::sin(0), 0);
+  EXPECT_EQ(portable::cos(0), 1);
+  EXPECT_TRUE(std::isnan(portable::sin(INFINITY)));
+  EXPECT_NEAR(portable::hypot(3e300, 4e300) / 5e300, 1, 1e-15);
+  EXPECT_NEAR(portable::hypot(3e-310, 4e-310) / 5e-310, 1, 1e-10);
 }
 
 // A round part's quarter points lie on the axes exactly, so faces of other parts placed there meet them

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "kernel/boolean/assembly.h"
+#include "kernel/portable_math.h"
 
 namespace kernel::boolean {
 
@@ -259,7 +260,7 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
       for (std::size_t k = i; k < j; ++k) {
         const std::uint32_t c = sides[k].corner;
         const Vec3 off = m.vertices[towards(c)] - m.vertices[a];
-        around.push_back({std::atan2(dot(off, v), dot(off, u)), c});
+        around.push_back({portable::atan2(dot(off, v), dot(off, u)), c});
       }
       std::sort(around.begin(), around.end());
       // Turning backwards about the edge from a side run a to b passes through the solid first, to the side

@@ -288,7 +288,7 @@ class Repair {
     }
     const double six = std::abs(six_volume);
     if (six > 6 * epsilon_ * longest) return false;
-    if (six > 3 * epsilon_ * twice_area && six <= std::pow(twice_area, 1.5) / 4) return false;
+    if (six > 3 * epsilon_ * twice_area && six <= twice_area * std::sqrt(twice_area) / 4) return false;
     for (std::uint32_t x : part) alive_[x] = 0;
     return true;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
+#include "kernel/portable_math.h"
 
 namespace kernel::boolean {
 namespace {
@@ -76,7 +77,7 @@ double turn(Point in, Point out, bool right) {
   const double c = in.x * out.y - in.y * out.x;
   const double d = in.x * out.x + in.y * out.y;
   if (c == 0 && d < 0) return right ? kPi : -kPi;
-  return right ? -std::atan2(c, d) : std::atan2(c, d);
+  return right ? -portable::atan2(c, d) : portable::atan2(c, d);
 }
 
 // Closed loops of local vertex numbers. Where several edges leave a vertex the walk takes the one turning
