@@ -4,6 +4,8 @@
 // raw contours are all this one computation with different weights and rules.
 #include <deque>
 #include <map>
+#include <unordered_map>
+#include <utility>
 
 #include <CGAL/Arr_curve_data_traits_2.h>
 #include <CGAL/Arr_segment_traits_2.h>
@@ -71,6 +73,17 @@ std::map<const void*, int> windingNumbers(const Arrangement& arr) {
   return winding;
 }
 
+// An exact coordinate as a double, the same in every build: the interval around an exact number is the
+// tightest one in both number types, while a lazy number's own interval is as wide as the build's rounding
+// made it (the WebAssembly build cannot round upwards and widens every step). A lazy interval of one point
+// (a corner given in doubles) is that number in both.
+double rounded(const K::FT& value) {
+  const auto lazy = value.approx();
+  if (lazy.inf() == lazy.sup()) return lazy.inf();
+  const std::pair<double, double> around = CGAL::to_interval(value.exact());
+  return (around.first + around.second) / 2;
+}
+
 // Drops points that lie on the straight line through their neighbours.
 std::vector<Point> withoutCollinear(std::vector<Point> ring) {
   bool changed = true;
@@ -111,30 +124,47 @@ Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill) {
   const std::map<const void*, int> winding = windingNumbers(arr);
   const auto inside = [&](FaceHandle f) { return keeps(fill, winding.at(key(f))); };
 
-  // Boundary halfedges have the region on their left and the outside on their right.
-  std::map<const void*, Halfedge> boundary;
+  // Boundary halfedges have the region on their left and the outside on their right. They are walked in the
+  // arrangement's own order: an order by address would follow where each build's allocator puts them.
+  std::vector<Halfedge> boundary;
+  std::unordered_map<const void*, std::size_t> position;
   for (auto h = arr.halfedges_begin(); h != arr.halfedges_end(); ++h) {
-    if (inside(h->face()) && !inside(h->twin()->face())) boundary.emplace(key(h), h);
+    if (inside(h->face()) && !inside(h->twin()->face())) {
+      position.emplace(key(h), boundary.size());
+      boundary.push_back(h);
+    }
   }
+  std::vector<bool> walked(boundary.size(), false);
+  const auto unwalked = [&](Halfedge h) {
+    const auto it = position.find(key(h));
+    return it != position.end() && !walked[it->second];
+  };
   Profile out;
-  while (!boundary.empty()) {
+  for (std::size_t start = 0; start < boundary.size(); ++start) {
+    if (walked[start]) continue;
     std::vector<Point> ring;
-    const Halfedge first = boundary.begin()->second;
+    const Halfedge first = boundary[start];
     Halfedge h = first;
-    while (boundary.erase(key(h)) == 1) {
+    while (unwalked(h)) {
+      walked[position.at(key(h))] = true;
       ring.push_back(h->source()->point());
       // Turn round the end vertex, staying inside, to the next boundary halfedge; back at the start, the
       // ring is closed (where regions touch at a corner, the walk must not run on into the other one).
       Halfedge g = h->next();
-      while (g != first && boundary.count(key(g)) == 0 && g != h->twin()) g = g->twin()->next();
+      while (g != first && !unwalked(g) && g != h->twin()) g = g->twin()->next();
       h = g;
     }
     ring = withoutCollinear(std::move(ring));
     if (ring.size() < 3) continue;
+    // Corners closer than a double's step round onto one point; it is kept once.
     Ring points;
     points.reserve(ring.size());
-    for (const Point& p : ring) points.push_back({CGAL::to_double(p.x()), CGAL::to_double(p.y())});
-    out.rings.push_back(std::move(points));
+    for (const Point& p : ring) {
+      const Vec2 q{rounded(p.x()), rounded(p.y())};
+      if (points.empty() || q.x != points.back().x || q.y != points.back().y) points.push_back(q);
+    }
+    while (points.size() > 1 && points.front().x == points.back().x && points.front().y == points.back().y) points.pop_back();
+    if (points.size() >= 3) out.rings.push_back(std::move(points));
   }
   return out;
 }

@@ -74,6 +74,21 @@ TEST(Profiles, BooleansOffsetsAndFillsHaveTheirAreaAndRings) {
   }
 }
 
+TEST(Profiles, CornersThatRoundOntoOnePointComeOutOnce) {
+  // The wedge's side crosses y = 1 at 2^-60 right of the notch's corner (1, 1): both round to (1, 1).
+  const Profile notched = Profile::polygon({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1.5}});
+  const Profile wedge = Profile::polygon({{1, 0}, {10, 0}, {1 + std::ldexp(1.0, -52), 256}});
+  const Profile both = notched.unite(wedge);
+  ASSERT_EQ(both.rings.size(), 1u);
+  const kernel::Ring& ring = both.rings.front();
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const kernel::Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+    EXPECT_FALSE(a.x == b.x && a.y == b.y) << "corner " << i << " at " << a.x << ", " << a.y;
+  }
+  // Extruded, its caps and walls meet edge for edge, as a boolean's operand must.
+  EXPECT_NO_THROW(Solid::extrude(both, 1).unite(Solid::cube({1, 1, 1}).translated({5, 0.5, 0.5})));
+}
+
 TEST(Profiles, SliceOfASolidIsItsCrossSection) {
   const Solid tube = Solid::extrude(square(0, 0, 10).difference(square(3, 3, 4)), 5);
   const Profile at_middle = tube.slice(2.5);
