@@ -12,6 +12,35 @@
     return !record || record[key] === undefined || record[key] === null;
   }
 
+  function isRecord(value) {
+    return value !== null && typeof value === 'object' && !Array.isArray(value);
+  }
+
+  // record[key] when record is a record (not a list) that holds key.
+  function member(record, key) {
+    return isRecord(record) ? record[key] : undefined;
+  }
+
+  // A value read the way the shipped tool's pipeline reads it, so that both engines take the same number
+  // from it: by the number rule, a flag as 1 or 0, and the fall-back where it holds no number (missing, a
+  // text without one, a record, a list).
+  function numberOf(job, value, fallback) {
+    if (typeof value === 'boolean') return value ? 1 : 0;
+    var number = RAMU3D.csgOps.readNumber(job.file, value, NaN);
+    return isFinite(number) ? number : fallback;
+  }
+
+  var INTEGER_PREFIX = /^\s*[+-]?\d+/;
+
+  // A count as the pipeline reads it: a number without its fraction, a text by the whole number it starts
+  // with, the fall-back for anything else (a flag too).
+  function integerOf(job, value, fallback) {
+    if (typeof value === 'string' && /^\s*=/.test(value)) value = RAMU3D.parameter(job.file, value);
+    if (typeof value === 'number') return isFinite(value) ? Math.trunc(value) : fallback;
+    var match = typeof value === 'string' ? INTEGER_PREFIX.exec(value) : null;
+    return match ? parseInt(match[0], 10) : fallback;
+  }
+
   function bounded(value, maximum, field) {
     if (value > maximum) throw new Error(field + ': ' + value + ' ist mehr als ' + maximum);
     return value;
@@ -45,6 +74,25 @@
     },
     ids: function (list) {
       return Array.isArray(list) ? list : [];
+    },
+    isRecord: isRecord,
+    // The readers of the pipeline (see numberOf): of a value itself, and of record[key].
+    numberOf: numberOf,
+    integerOf: integerOf,
+    number: function (job, record, key, fallback) {
+      return numberOf(job, member(record, key), fallback);
+    },
+    integer: function (job, record, key, fallback) {
+      return integerOf(job, member(record, key), fallback);
+    },
+    text: function (record, key, fallback) {
+      var value = member(record, key);
+      return typeof value === 'string' ? value : fallback;
+    },
+    // The texts of the list record[key], in order; other items are left out.
+    vids: function (record, key) {
+      var list = member(record, key);
+      return Array.isArray(list) ? list.filter(function (item) { return typeof item === 'string'; }) : [];
     },
   };
 })(typeof window !== 'undefined' ? window : self);

@@ -4,32 +4,29 @@
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
   var cases = RAMU3D.csgOps.cases;
-
-  function ids(list) {
-    return Array.isArray(list) ? list : [];
-  }
-
+  var fields = RAMU3D.csgOps.fields;
   var unite = RAMU3D.csgOps.unite;
 
+  // Fields are read as the shipped tool's pipeline reads them, with its fall-backs, so that a build that
+  // falls back to this engine shows the same solid.
+
   function sources(object, job, key) {
-    return ids(object[key]).map(function (vid) { return job.source(vid); });
+    return fields.vids(object, key).map(function (vid) { return job.source(vid); });
   }
 
-  // The first key of a record, or the second when the first is missing, 0 or empty.
-  function either(job, record, key, alternative) {
-    var first = record[key];
-    return first === undefined || first === null || first === '' || job.num(first) === 0 ? job.num(record[alternative]) : job.num(first);
+  // An older "array" keeps its copies in an `array` record; without one it is a radial array.
+  function olderArray(object) {
+    return object.type === 'array' && fields.isRecord(object.array) ? object.array : null;
   }
 
   // Copies a pattern object makes of each of its sources; 1 for other types.
   function ownCopies(object, job) {
-    var grid = object.grid || {};
-    var count = function (n) { return n > 0 ? n : 1; };
-    if (object.type === 'radialArray') return count(either(job, grid, 'count', 'instanceCount'));
-    if (object.type === 'array') return count(job.num((object.array || {}).count));
-    if (object.type !== 'grid' && object.type !== 'rectangularGrid' && object.type !== 'hexagonalGrid') return 1;
-    var n = gridSize(object, job);
-    return n.rows > 0 && n.columns > 0 ? Math.ceil(n.rows) * Math.ceil(n.columns) : 1;
+    if (olderArray(object)) return Math.max(1, fields.integer(job, olderArray(object), 'count', 0));
+    if (object.type === 'radialArray' || object.type === 'array') return radialCount(object, job);
+    var hexagonal = object.type === 'hexagonalGrid';
+    if (!hexagonal && object.type !== 'grid' && object.type !== 'rectangularGrid') return 1;
+    var n = gridSize(object, job, hexagonal ? 4 : 3);
+    return n.rows > 0 && n.columns > 0 ? n.rows * n.columns : 1;
   }
 
   // The copies of the objects at the bottom of an object's references: its own copies times the most that
@@ -60,7 +57,6 @@
   // Every source built once and each of its copies added to the result; the copies through nested patterns
   // are bounded before anything is built, the copies' triangles before any copy is made.
   function pattern(object, job, offsets) {
-    var fields = RAMU3D.csgOps.fields;
     fields.bounded(nestedCopies(object, job), fields.LIMITS.copies, 'Kopien durch verschachtelte Muster');
     var copies = [];
     sources(object, job, 'baseObjects').forEach(function (solid) {
@@ -70,18 +66,11 @@
     return unite(copies);
   }
 
-  function hexagonalOffsets(rows, columns, pitchX, pitchY) {
+  // Copies of a rows by columns pattern, odd rows shifted by half a column pitch in a hexagonal one.
+  function gridOffsets(n, pitchX, pitchY, hexagonal) {
     var offsets = [];
-    for (var r = 0; r < rows; r++) {
-      for (var c = 0; c < columns; c++) offsets.push([c * pitchX + (r % 2 === 1 ? pitchX / 2 : 0), r * pitchY, 0]);
-    }
-    return offsets;
-  }
-
-  function rectangularOffsets(rows, columns, pitchX, pitchY) {
-    var offsets = [];
-    for (var c = 0; c < columns; c++) {
-      for (var r = 0; r < rows; r++) offsets.push([c * pitchX, r * pitchY, 0]);
+    for (var r = 0; r < n.rows; r++) {
+      for (var c = 0; c < n.columns; c++) offsets.push([c * pitchX + (hexagonal && r % 2 === 1 ? pitchX / 2 : 0), r * pitchY, 0]);
     }
     return offsets;
   }
@@ -91,7 +80,7 @@
   }
 
   cases.union = function (object, job) {
-    if (!ids(object.baseObjects).length) return new CSG();
+    if (!fields.vids(object, 'baseObjects').length) return new CSG();
     return unite(sources(object, job, 'baseObjects')).fixTJunctions();
   };
 
@@ -109,71 +98,82 @@
     return other.polygons.length && base.polygons.length ? base.intersect(other).fixTJunctions() : base;
   };
 
+  // Percentages, 100 where missing; a factor of 0 flattens the solid into nothing.
   cases.stretch = function (object, job) {
-    var scale = object.scale || {};
-    var factor = function (key) { return scale[key] === undefined ? 1 : job.num(scale[key]) / 100; };
-    var matrix = CSG.Matrix4x4.scaling([factor('x'), factor('y'), factor('z')]);
+    var factor = function (key) { return fields.number(job, object.scale, key, 100) / 100; };
+    var factors = [factor('x'), factor('y'), factor('z')];
+    if (factors.indexOf(0) >= 0) return new CSG();
+    var matrix = CSG.Matrix4x4.scaling(factors);
     return unite(sources(object, job, 'baseObjects').map(function (solid) { return solid.transform(matrix); }));
   };
 
+  // Across the plane through the origin normal to the axis; an axis text other than x, y or z mirrors x.
   cases.mirror = function (object, job) {
-    var axis = object.mirror && object.mirror.axis ? String(object.mirror.axis).toLowerCase() : 'x';
-    var mirrored = { x: 'mirroredX', y: 'mirroredY', z: 'mirroredZ' }[axis];
-    if (!mirrored) {
-      console.warn('Invalid mirror axis:', object.mirror.axis);
-      return new CSG();
-    }
-    if (!ids(object.baseObjects).length) return new CSG();
+    var axis = fields.text(object.mirror, 'axis', 'x').toLowerCase();
+    var mirrored = { y: 'mirroredY', z: 'mirroredZ' }[axis] || 'mirroredX';
+    if (axis !== 'x' && axis !== '' && mirrored === 'mirroredX') console.warn('Invalid mirror axis:', object.mirror.axis);
+    if (!fields.vids(object, 'baseObjects').length) return new CSG();
     return unite(sources(object, job, 'baseObjects'))[mirrored]();
   };
 
-  function gridSize(object, job) {
-    var grid = object.grid || {};
-    var rows = job.num(grid.rows), columns = job.num(grid.columns);
-    RAMU3D.csgOps.fields.boundedCopies(rows, columns, 'grid.rows x grid.columns');
+  // Rows and columns, whole numbers, bounded in their product.
+  function gridSize(object, job, fallback) {
+    var grid = object.grid;
+    var rows = fields.integer(job, grid, 'rows', fallback), columns = fields.integer(job, grid, 'columns', fallback);
+    fields.boundedCopies(rows, columns, 'grid.rows x grid.columns');
     return { rows: rows, columns: columns };
   }
 
-  function rectangularGrid(object, job, fallbackKeys) {
-    var grid = object.grid || {};
-    var pitchX = fallbackKeys ? either(job, grid, 'x', 'width') : job.num(grid.x);
-    var pitchY = fallbackKeys ? either(job, grid, 'y', 'length') : job.num(grid.y);
-    var n = gridSize(object, job);
-    return pattern(object, job, translations(rectangularOffsets(n.rows, n.columns, pitchX, pitchY)));
+  // The pitches: x, else width; y, else length; 10 mm where neither is given.
+  function gridPattern(object, job, fallback, hexagonal) {
+    var grid = object.grid;
+    var pitchX = fields.number(job, grid, 'x', fields.number(job, grid, 'width', 10));
+    var pitchY = fields.number(job, grid, 'y', fields.number(job, grid, 'length', 10));
+    return pattern(object, job, translations(gridOffsets(gridSize(object, job, fallback), pitchX, pitchY, hexagonal)));
   }
 
-  cases.rectangularGrid = function (object, job) { return rectangularGrid(object, job, true); };
-  cases.grid = function (object, job) { return rectangularGrid(object, job, false); };
-
-  cases.hexagonalGrid = function (object, job) {
-    var grid = object.grid || {};
-    var n = gridSize(object, job);
-    var offsets = hexagonalOffsets(n.rows, n.columns, either(job, grid, 'x', 'width'), either(job, grid, 'y', 'length'));
-    return pattern(object, job, translations(offsets));
-  };
+  cases.rectangularGrid = function (object, job) { return gridPattern(object, job, 3, false); };
+  cases.grid = cases.rectangularGrid;
+  cases.hexagonalGrid = function (object, job) { return gridPattern(object, job, 4, true); };
 
   // Copy i of n stands at i steps of angle / (n - 1): both ends of the angle are occupied.
   function steps(count, total) {
     return count > 1 ? total / (count - 1) : 0;
   }
 
+  // count, else instanceCount; 6 where neither gives a count above 0.
+  function radialCount(object, job) {
+    var grid = object.grid;
+    var count = fields.integer(job, grid, 'count', fields.integer(job, grid, 'instanceCount', 6));
+    return fields.bounded(count > 0 ? count : 6, fields.LIMITS.copies, 'grid.count');
+  }
+
+  // Copy i turned about Z by i steps of the angle (else degree, 360 where neither is given), set out from the
+  // axis by the radius in that direction and raised by i steps of the height.
   cases.radialArray = function (object, job) {
-    var grid = object.grid || {};
-    var count = RAMU3D.csgOps.fields.bounded(either(job, grid, 'count', 'instanceCount'), RAMU3D.csgOps.fields.LIMITS.copies, 'grid.count');
-    var step = steps(count, either(job, grid, 'angle', 'degree'));
-    var rise = steps(count, job.num(grid.height));
+    var grid = object.grid;
+    var count = radialCount(object, job);
+    var step = steps(count, fields.number(job, grid, 'angle', fields.number(job, grid, 'degree', 360)));
+    var rise = steps(count, fields.number(job, grid, 'height', 0));
+    var radius = fields.number(job, grid, 'radius', 0);
     var copies = [];
     for (var i = 0; i < count; i++) {
-      copies.push((function (angle, z) { return function (solid) { return solid.rotateZ(angle).translate([0, 0, z]); }; })(i * step, i * rise));
+      copies.push((function (angle, z) {
+        var out = [radius * Math.cos((angle * Math.PI) / 180), radius * Math.sin((angle * Math.PI) / 180), z];
+        return function (solid) { return solid.rotateZ(angle).translate(out); };
+      })(i * step, i * rise));
     }
     return pattern(object, job, copies);
   };
 
+  // The older array's own record: copies moved onto the circle of the radius, not turned; no copies where
+  // the count is missing.
   cases.array = function (object, job) {
-    var array = object.array || {};
-    var count = RAMU3D.csgOps.fields.bounded(job.num(array.count), RAMU3D.csgOps.fields.LIMITS.copies, 'array.count');
-    var step = steps(count, job.num(array.angle));
-    var radius = job.num(array.radius);
+    var array = olderArray(object);
+    if (!array) return cases.radialArray(object, job);
+    var count = fields.bounded(fields.integer(job, array, 'count', 0), fields.LIMITS.copies, 'array.count');
+    var step = steps(count, fields.number(job, array, 'angle', 0));
+    var radius = fields.number(job, array, 'radius', 0);
     var offsets = [];
     for (var i = 0; i < count; i++) {
       var angle = (i * step * Math.PI) / 180;

@@ -13,17 +13,19 @@
   // reference cycle. Included documents have ids of their own, so the document is part of the key.
   var chain = [];
 
-  // The number rule by which every case reads a numeric field.
-  function readNumber(file, value) {
+  // The number rule by which every case reads a numeric field; a value that holds no number gives `none`
+  // (0 unless given).
+  function readNumber(file, value, none) {
+    if (none === undefined) none = 0;
     if (typeof value === 'number') return value;
     if (typeof value === 'string' && /^\s*=/.test(value)) {
       var solved = RAMU3D.parameter(file, value);
       if (typeof solved === 'number') return solved;
       value = solved;
     }
-    if (typeof value !== 'string') return 0;
+    if (typeof value !== 'string') return none;
     var match = DECIMAL_PREFIX.exec(value);
-    return match ? parseFloat(match[0]) : 0;
+    return match ? parseFloat(match[0]) : none;
   }
 
   function findObject(file, vid) {
@@ -57,7 +59,8 @@
 
   // Rz, then Ry, then Rx about the origin, then the move; one matrix in the library's row-vector order.
   function place(solid, object, file) {
-    var num = function (record, key) { return record ? readNumber(file, record[key]) : 0; };
+    var job = new Job(file);
+    var num = function (record, key) { return RAMU3D.csgOps.fields.number(job, record, key, 0); };
     var rx = num(object.rotate, 'x'), ry = num(object.rotate, 'y'), rz = num(object.rotate, 'z');
     var mx = num(object.move, 'x'), my = num(object.move, 'y'), mz = num(object.move, 'z');
     if (!rx && !ry && !rz && !mx && !my && !mz) return solid;
@@ -129,6 +132,7 @@
   };
 
   RAMU3D.csgOps.cases = {};
+  RAMU3D.csgOps.readNumber = readNumber;
   RAMU3D.csgOps.findObject = findObject;
   RAMU3D.csgOps.unite = unite;
   RAMU3D.csgOps.parseColor = parseColor;

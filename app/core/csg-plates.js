@@ -12,6 +12,8 @@
   var MIN_THREAD_STEPS = 16;
   // The thread tool overlaps the face on its entry side and reaches past the depth by this much.
   var TOOL_OVERLAP = 0.01;
+  // A threaded hole's thread without diameter or pitch is an M5.
+  var TOOL_FALLBACK = { diameter: 5, pitch: 0.8 };
   // A cut into a lathe part's top face starts this far above it.
   var TOP_OVERSHOOT = 0.01;
 
@@ -32,7 +34,7 @@
   }
 
   function threadCut(job, thread, depth, face, chamfer, direction) {
-    var spec = RAMU3D.threadSpec(thread, job.file);
+    var spec = RAMU3D.threadSpec(thread, job.file, TOOL_FALLBACK);
     var diameter = spec.diameter;
     var pitch = spec.pitch;
     if (!(diameter > 0) || !(pitch > 0)) return null;

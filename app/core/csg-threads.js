@@ -189,29 +189,36 @@
     M20: [20, 2.5],
   };
 
-  RAMU3D._threadNum = function (value, file) {
-    if (typeof value === 'number') return value;
-    if (typeof value === 'string' && value.trim().charAt(0) === '=') value = RAMU3D.parameter(file, value.trim());
-    if (typeof value === 'number') return value;
-    var number = parseFloat(value);
-    return isNaN(number) ? 0 : number;
+  // A thread's number as the shipped tool's pipeline reads it: the fall-back (0 unless given) where the value
+  // holds no number.
+  RAMU3D._threadNum = function (value, file, fallback) {
+    return RAMU3D.csgOps.fields.numberOf({ file: file }, value, fallback === undefined ? 0 : fallback);
   };
 
-  RAMU3D.threadSpec = function (object, file) {
-    var size = object.size || {};
-    var standard = size.standard;
-    if (typeof standard === 'string' && Object.prototype.hasOwnProperty.call(RAMU3D.THREAD_ISO_M, standard)) {
+  // Diameter and pitch: those of a table size, else `size.diameter` and `size.screw` with the caller's
+  // fall-backs ({diameter, pitch}, 0 unless given).
+  RAMU3D.threadSpec = function (object, file, fallback) {
+    var size = object.size;
+    var standard = RAMU3D.csgOps.fields.text(size, 'standard', '');
+    if (Object.prototype.hasOwnProperty.call(RAMU3D.THREAD_ISO_M, standard)) {
       return { diameter: RAMU3D.THREAD_ISO_M[standard][0], pitch: RAMU3D.THREAD_ISO_M[standard][1] };
     }
-    return { diameter: RAMU3D._threadNum(size.diameter, file), pitch: RAMU3D._threadNum(size.screw, file) };
+    var record = RAMU3D.csgOps.fields.isRecord(size) ? size : {};
+    fallback = fallback || { diameter: 0, pitch: 0 };
+    return { diameter: RAMU3D._threadNum(record.diameter, file, fallback.diameter), pitch: RAMU3D._threadNum(record.screw, file, fallback.pitch) };
   };
 
   RAMU3D.createMetricScrew = function (diameter, length, pitch, resolution) {
     return typeof CSG.threadMetric === 'function' ? CSG.threadMetric(diameter, length, pitch, resolution) : new CSG();
   };
 
+  // Without a table size an M10 x 1 rod 20 mm long, or a bare number `size` as diameter, length and pitch.
+  var ROD_FALLBACK = { diameter: 10, pitch: 1, height: 20 };
+
   RAMU3D.csgOps.cases.thread = function (object, job) {
-    var spec = RAMU3D.threadSpec(object, job.file);
-    return RAMU3D.createMetricScrew(spec.diameter, job.num((object.size || {}).height), spec.pitch, job.resolution);
+    var spec = RAMU3D.threadSpec(object, job.file, ROD_FALLBACK);
+    var height = RAMU3D.csgOps.fields.number(job, object.size, 'height', ROD_FALLBACK.height);
+    if (typeof object.size === 'number') spec = { diameter: object.size, pitch: object.size }, height = object.size;
+    return RAMU3D.createMetricScrew(spec.diameter, height, spec.pitch, job.resolution);
   };
 })(typeof window !== 'undefined' ? window : self);

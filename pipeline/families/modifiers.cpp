@@ -53,9 +53,20 @@ int radialCount(const json& object) {
   return bounds::bounded(n <= 0 ? 6 : n, bounds::kCopies, "grid.count");
 }
 
+// An older "array" keeps its copies in an `array` record; without one it is a radial array.
+const json* olderArray(const json& object) {
+  const json& record = read::member(object, "array");
+  return read::text(object, "type", "") == "array" && record.is_object() ? &record : nullptr;
+}
+
+int olderArrayCount(const json& record) {
+  return bounds::bounded(read::integer(record, "count", 0), bounds::kCopies, "array.count");
+}
+
 // Copies a pattern object makes of each of its sources; 1 for other types.
 double ownCopies(const json& object) {
   const std::string type = read::text(object, "type", "");
+  if (const json* record = olderArray(object)) return std::max(olderArrayCount(*record), 1);
   if (type == "radialArray" || type == "array") return radialCount(object);
   const bool hexagonal = type == "hexagonalGrid";
   if (!hexagonal && type != "rectangularGrid" && type != "grid") return 1;
@@ -155,6 +166,19 @@ Solid radialArray(BuildContext& context, const json& object) {
   });
 }
 
+// The older array: n copies moved, not turned, onto the circle of the radius about z, in steps of
+// angle / (n - 1); no copies without a count.
+Solid circleArray(BuildContext& context, const json& object, const json& record) {
+  const int n = olderArrayCount(record);
+  if (n <= 0) return Solid();
+  const double angle = read::number(record, "angle", 0), radius = read::number(record, "radius", 0);
+  const double angle_step = n >= 2 ? angle / (n - 1) : 0;
+  return copiesOf(context, object, n, [&](const Solid& source, int i) {
+    const kernel::Vec2 at = kernel::directionAt(i * angle_step);
+    return source.translated({radius * at.x, radius * at.y, 0});
+  });
+}
+
 }  // namespace
 
 Solid buildModifier(BuildContext& context, const std::string& type, const json& object) {
@@ -171,6 +195,7 @@ Solid buildModifier(BuildContext& context, const std::string& type, const json& 
   }
   if (type == "hexagonalGrid") return grid(context, object, 4, true);
   if (type == "rectangularGrid" || type == "grid") return grid(context, object, 3, false);
+  if (const json* record = olderArray(object)) return circleArray(context, object, *record);
   return radialArray(context, object);
 }
 

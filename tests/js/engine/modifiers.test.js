@@ -42,19 +42,29 @@ const patterns = [
     copies: [[0, 0, 0], [15, 0, 0], [30, 0, 0], [0, 20, 0], [15, 20, 0], [30, 20, 0]],
   },
   {
-    name: 'rectangularGrid reads width and length when x and y are 0',
-    modifier: { type: 'rectangularGrid', grid: { rows: 1, columns: 2, x: 0, width: 7, length: 3 } },
-    copies: [[0, 0, 0], [7, 0, 0]],
+    name: 'rectangularGrid reads width and length where x and y are missing',
+    modifier: { type: 'rectangularGrid', grid: { rows: 2, columns: 2, width: 7, length: 3 } },
+    copies: [[0, 0, 0], [7, 0, 0], [0, 3, 0], [7, 3, 0]],
   },
   {
-    name: 'a fractional count is in effect rounded up',
-    modifier: { type: 'rectangularGrid', grid: { rows: 1, columns: 2.5, x: 10, y: 10 } },
-    copies: [[0, 0, 0], [10, 0, 0], [20, 0, 0]],
-  },
-  {
-    name: 'the older grid reads only x and y',
-    modifier: { type: 'grid', grid: { rows: 2, columns: 1, x: 10, y: 0, length: 9 } },
+    name: 'a pitch x of 0 stays 0 beside a width',
+    modifier: { type: 'rectangularGrid', grid: { rows: 1, columns: 2, x: 0, width: 7 } },
     copies: [[0, 0, 0]],
+  },
+  {
+    name: 'a fractional count is cut to its whole part',
+    modifier: { type: 'rectangularGrid', grid: { rows: 1, columns: 2.5, x: 10, y: 10 } },
+    copies: [[0, 0, 0], [10, 0, 0]],
+  },
+  {
+    name: 'a grid without a grid record is 3 by 3 at a pitch of 10',
+    modifier: { type: 'rectangularGrid' },
+    copies: [0, 10, 20].flatMap((y) => [[0, y, 0], [10, y, 0], [20, y, 0]]),
+  },
+  {
+    name: 'the older grid reads as rectangularGrid',
+    modifier: { type: 'grid', grid: { rows: 2, columns: 1, length: 9 } },
+    copies: [[0, 0, 0], [0, 9, 0]],
   },
   {
     name: 'hexagonalGrid shifts the odd rows by half a pitch',
@@ -65,6 +75,11 @@ const patterns = [
     name: 'the older array moves copies onto a circle without turning them',
     modifier: { type: 'array', array: { count: 3, angle: 180, radius: 10 } },
     copies: [[-10, 0, 0], [0, 10, 0], [10, 0, 0]],
+  },
+  {
+    name: 'an older array with a grid record is a radial array',
+    modifier: { type: 'array', grid: { count: 2, angle: 180, radius: 10 } },
+    copies: [[-11, -1, 0], [10, 0, 0]],
   },
   {
     name: 'a grid with no rows is empty',
@@ -88,14 +103,17 @@ test('radialArray turns and raises its copies, both ends of the angle occupied',
     { name: 'count and angle win over instanceCount and degree', grid: { count: 2, instanceCount: 9, angle: 180, degree: 5 }, angles: [0, 180], rises: [0, 0] },
     { name: 'one copy stays in place', grid: { instanceCount: 1, degree: 90 }, angles: [0], rises: [0] },
     { name: '8 copies over 360 degrees: the last lies on the first', grid: { instanceCount: 8, degree: 360 }, angles: [0, 1, 2, 3, 4, 5, 6].map((i) => (360 / 7) * i), rises: [0, 0, 0, 0, 0, 0, 0] },
-    { name: 'no copies', grid: { instanceCount: 0, degree: 90 }, angles: [], rises: [] },
+    { name: 'a count of 0 makes 6 copies', grid: { instanceCount: 0, degree: 90 }, angles: [0, 18, 36, 54, 72, 90], rises: [0, 0, 0, 0, 0, 0] },
+    { name: 'without an angle the copies go round 360 degrees', grid: { count: 4 }, angles: [0, 120, 240], rises: [0, 0, 0] },
+    { name: 'the radius sets each copy out from the axis in its direction', grid: { count: 3, angle: 180, radius: 10 }, angles: [0, 90, 180], rises: [0, 0, 0], reach: 30 },
   ];
   // A 1 mm cube at (20, 0, 0): a copy turned by a about Z has its corner (20, 0, 0) at 20 (cos a, sin a).
   for (const row of rows) {
     await t.test(row.name, () => {
       const file = { objects: [cube('s', 1, { x: 20 }), { vid: 'm', type: 'radialArray', baseObjects: ['s'], grid: row.grid }] };
       const solid = build(file, 'm');
-      const expected = row.angles.map((a, i) => [20 * Math.cos((a * Math.PI) / 180), 20 * Math.sin((a * Math.PI) / 180), row.rises[i]]);
+      const reach = row.reach || 20;
+      const expected = row.angles.map((a, i) => [reach * Math.cos((a * Math.PI) / 180), reach * Math.sin((a * Math.PI) / 180), row.rises[i]]);
       const found = solid.polygons.flatMap((p) => p.vertices.map((v) => v.pos));
       for (const e of expected) assert.ok(found.some((p) => Math.hypot(p.x - e[0], p.y - e[1], p.z - e[2]) < 1e-6), `corner ${e}`);
       assert.strictEqual(pieces(solid).length, row.angles.length);
@@ -112,6 +130,8 @@ test('stretch and mirror', async (t) => {
     { name: 'mirror axis Y in capitals maps y to -y', modifier: { type: 'mirror', mirror: { axis: 'Y' } }, min: [0, -10, 0], max: [10, 0, 10] },
     { name: 'mirror without an axis mirrors X', modifier: { type: 'mirror', mirror: { axis: '' } }, min: [-10, 0, 0], max: [0, 10, 10] },
     { name: 'mirror axis z', modifier: { type: 'mirror', mirror: { axis: 'z', offset: 5 } }, min: [0, 0, -10], max: [10, 10, 0] },
+    { name: 'mirror with an axis that is no text mirrors X', modifier: { type: 'mirror', mirror: { axis: 2 } }, min: [-10, 0, 0], max: [0, 10, 10] },
+    { name: 'stretch reads a scale that holds no number as 100', modifier: { type: 'stretch', scale: { x: null, y: 'abc', z: 50 } }, min: [0, 0, 0], max: [10, 10, 5] },
   ];
   for (const row of rows) {
     await t.test(row.name, () => {
@@ -123,11 +143,15 @@ test('stretch and mirror', async (t) => {
       assert.ok(volume(solid) > 0, 'faces point outwards');
     });
   }
-  await t.test('an unknown mirror axis warns and gives the empty solid', () => {
+  await t.test('an unknown mirror axis warns and mirrors X', () => {
     const file = { objects: [cube('s', 10), { vid: 'm', type: 'mirror', baseObjects: ['s'], mirror: { axis: 'w' } }] };
     const { result, logs } = withConsole(context, () => build(file, 'm'));
-    assert.strictEqual(result.polygons.length, 0);
+    assert.deepStrictEqual(bounds(result), { min: [-10, 0, 0], max: [0, 10, 10] });
     assert.deepStrictEqual(logs, [['warn', 'Invalid mirror axis: w']]);
+  });
+  await t.test('a stretch by 0 percent along an axis gives the empty solid', () => {
+    const file = { objects: [cube('s', 10), { vid: 'm', type: 'stretch', baseObjects: ['s'], scale: { x: 100, y: 0, z: 100 } }] };
+    assert.strictEqual(build(file, 'm').polygons.length, 0);
   });
 });
 
@@ -136,6 +160,7 @@ test('booleans', async (t) => {
     { name: 'a union with a missing source equals the other source', modifier: { type: 'union', baseObjects: ['a', 'missing'] }, volume: 1000, logs: [['warn', 'Object not found: missing']] },
     { name: 'a union of two overlapping cubes', modifier: { type: 'union', baseObjects: ['a', 'b'] }, volume: 1875 },
     { name: 'a union without sources is empty', modifier: { type: 'union', baseObjects: [] }, volume: 0 },
+    { name: 'list items that are no texts are left out', modifier: { type: 'union', baseObjects: ['a', 7, null] }, volume: 1000 },
     { name: 'a subtract cuts the cutters from the bases', modifier: { type: 'subtract', baseObjects: ['a'], subtractObjects: ['b'] }, volume: 875 },
     { name: 'a subtract without cutters gives its bases', modifier: { type: 'subtract', baseObjects: ['a'] }, volume: 1000 },
     { name: 'a subtract without bases is empty', modifier: { type: 'subtract', subtractObjects: ['a'] }, volume: 0 },
@@ -146,7 +171,7 @@ test('booleans', async (t) => {
   ];
   for (const row of rows) {
     await t.test(row.name, () => {
-      const file = { objects: [cube('a', 10), cube('b', 10, { x: 5, y: 5, z: 5 }), cube('far', 1, { x: 50 }), { vid: 'm', ...row.modifier }] };
+      const file = { objects: [cube('a', 10), cube('b', 10, { x: 5, y: 5, z: 5 }), cube('far', 1, { x: 50 }), cube(7, 1, { x: 60 }), { vid: 'm', ...row.modifier }] };
       const { result, logs } = withConsole(context, () => build(file, 'm'));
       assert.ok(Math.abs(volume(result) - row.volume) < 1e-6, `volume ${volume(result)}`);
       assert.deepStrictEqual(logs, row.logs || []);

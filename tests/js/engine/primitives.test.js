@@ -35,7 +35,10 @@ const r = (d, n) => (d / 2) * Math.cos(Math.PI / n);
 
 const primitives = [
   { name: 'a plain cube spans the origin to its size', object: { type: 'cube', size: { x: 10, y: 20, z: 5 } }, min: [0, 0, 0], max: [10, 20, 5], volume: 1000 },
-  { name: 'a cube without size is a 0.0001 mm cube at the origin', object: { type: 'cube' }, min: [0, 0, 0], max: [0.0001, 0.0001, 0.0001], volume: 1e-12, tolerance: 1e-15 },
+  { name: 'a cube without size is a 10 mm cube at the origin', object: { type: 'cube' }, min: [0, 0, 0], max: [10, 10, 10], volume: 1000 },
+  { name: 'a cube reads width, length and height where x, y and z are missing', object: { type: 'cube', size: { width: 30, length: 4, height: 2 } }, min: [0, 0, 0], max: [30, 4, 2], volume: 240 },
+  { name: 'a bare number as size is every side of the cube', object: { type: 'cube', size: 25 }, min: [0, 0, 0], max: [25, 25, 25], volume: 15625 },
+  { name: 'an unreadable side takes the default and 0 the least side', object: { type: 'cube', size: { x: 'abc', y: 0, z: true } }, min: [0, 0, 0], max: [10, 0.0001, 1], volume: 0.001 },
   { name: 'a cube with offset 2 is a frustum with its top inset by 2', object: { type: 'cube', size: { x: 10, y: 20, z: 5, offset: 2 } }, min: [0, 0, 0], max: [10, 20, 5], volume: (5 / 6) * (200 + 96 + 4 * 144) },
   { name: 'a cube with offset 6 keeps a top face 0.004 mm wide', object: { type: 'cube', size: { x: 10, y: 20, z: 5, offset: 6 } }, min: [0, 0, 0], max: [10, 20, 5], volume: (5 / 6) * (200 + 0.004 * 10.004 + 4 * 5.002 * 15.002) },
   { name: 'a cube with a negative offset is the plain box', object: { type: 'cube', size: { x: 10, y: 20, z: 5, offset: -3 } }, min: [0, 0, 0], max: [10, 20, 5], volume: 1000 },
@@ -45,7 +48,9 @@ const primitives = [
   { name: 'tapering -10 widens the top to diameter 20', object: { type: 'cylinder', size: { diameter: 10, height: 10, tapering: -10 } }, min: [-10, -10, 0], max: [10, 10, 10] },
   { name: 'tapering beyond the diameter makes a cone', object: { type: 'cylinder', size: { diameter: 10, height: 10, tapering: 12 } }, min: [-5, -5, 0], max: [5, 5, 10], volume: (10 / 3) * 16 * 25 * Math.sin(Math.PI / 16) },
   { name: 'a sphere is centred on the origin', object: { type: 'sphere', size: { diameter: 30 } }, min: [-15, -15, -15], max: [15, 15, 15] },
-  { name: 'a cone has its apex on +Z', object: { type: 'cone', size: { diameter: 20, height: 30, segments: 6 } }, min: [-10, -10, 0], max: [10, 10, 30], volume: 10 * 16 * 100 * Math.sin(Math.PI / 16) },
+  { name: 'a cone has its apex on +Z', object: { type: 'cone', size: { diameter: 20, height: 30 } }, min: [-10, -10, 0], max: [10, 10, 30], volume: 10 * 16 * 100 * Math.sin(Math.PI / 16) },
+  { name: 'a cone with segments 6 is a hexagonal pyramid', object: { type: 'cone', size: { diameter: 20, height: 30, segments: 6 } }, min: [-10, -r(20, 6), 0], max: [10, r(20, 6), 30], volume: 10 * 1.5 * Math.sqrt(3) * 100 },
+  { name: 'round primitives without size', object: { type: 'cylinder' }, min: [-5, -5, 0], max: [5, 5, 20], volume: 20 * 16 * 25 * Math.sin(Math.PI / 16) },
   { name: 'a torus lies in the plane z = 0', object: { type: 'torus', size: { majorDiameter: 40, tubeDiameter: 10 } }, min: [-25, -25, -5], max: [25, 25, 5] },
   { name: 'a triangle has its right angle on the Y axis', object: { type: 'triangle', size: { width: 30, height: 30, depth: 20 } }, min: [0, 0, 0], max: [30, 20, 30], volume: 9000, corners: ['0,0,0', '0,0,30', '0,20,0', '0,20,30', '30,0,0', '30,20,0'] },
 ];
@@ -95,7 +100,7 @@ const placements = [
   { name: 'rotate z 90 turns +X to +Y', rotate: { z: 90 }, point: [0, 1, 0] },
   { name: 'rotate y 90 turns +X to -Z', rotate: { y: 90 }, point: [0, 0, -1] },
   { name: 'rotate x 90 leaves +X in place', rotate: { x: 90 }, point: [1, 0, 0] },
-  { name: 'moves given as text are read by the number rule', move: { x: '12.5mm', y: 'abc', z: true }, point: [13.5, 0, 0] },
+  { name: 'moves given as text are read by the number rule, a flag as 1', move: { x: '12.5mm', y: 'abc', z: true }, point: [13.5, 0, 1] },
 ];
 
 test('placement turns about Z, then Y, then X, then moves', async (t) => {
