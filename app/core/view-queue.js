@@ -13,6 +13,8 @@
     pending: new Map(),
     stall: new Map(),
     STALL_MS: 15000,
+    // The id of the document whose objects the view shows (the start sequence names the start document).
+    shownDocument: null,
   };
 
   function stopStall(vid) {
@@ -67,14 +69,18 @@
     queue.dispatch(file, vid, resolution);
   };
 
+  // Another document is framed once its views have come; the shown one built again (an undo, an agent's edit, a
+  // merge) keeps the camera where the user left it, unless an object comes up outside the view.
   RAMU3D.csg.generateAll = function (file) {
+    var another = file.vid === undefined || file.vid !== queue.shownDocument;
+    queue.shownDocument = file.vid;
     if (RAMU3D.threem) RAMU3D.threem.clear();
     else queue.clear();
     (file.objects || []).forEach(function (object) {
       var visible = !('visible' in object) || Boolean(object.visible);
       if (visible && object.type !== 'parameter') RAMU3D.async.requestView(file, object.vid, VIEW_RESOLUTION);
     });
-    if (RAMU3D.threem && typeof RAMU3D.threem.scheduleAutoFit === 'function') RAMU3D.threem.scheduleAutoFit();
+    if (another && RAMU3D.threem && typeof RAMU3D.threem.scheduleAutoFit === 'function') RAMU3D.threem.scheduleAutoFit();
     if (RAMU3D.editor2d && typeof RAMU3D.editor2d.refresh === 'function') RAMU3D.editor2d.refresh(file);
   };
 })(typeof window !== 'undefined' ? window : self);

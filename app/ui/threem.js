@@ -185,6 +185,7 @@
     controls.minDistance = 5;
     controls.maxDistance = 5000;
     controls.addEventListener('start', motion.userGesture);
+    controls.addEventListener('end', motion.gestureEnded);
     view.controls = controls;
 
     renderer.domElement.addEventListener('click', motion.stopRotation);

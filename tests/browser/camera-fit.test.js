@@ -51,10 +51,12 @@ async function openClose(session) {
   return opened;
 }
 
-// Rebuilds the whole document as a load and an undo do: every view request is in flight until its mesh comes.
+// Builds another document with the same objects as a load does: every view request is in flight until its mesh
+// comes.
 async function rebuild(page, now, later) {
   await page.addScriptTag({ content: deliver.toString() });
   await page.evaluate(([first, last]) => {
+    RAMU3D.tabs.tab1 = { file: { ...RAMU3D.tabs.tab1.file, vid: 'vidLoaded' } };
     RAMU3D.csg.generateAll(RAMU3D.tabs.tab1.file);
     first.concat(last).forEach((mesh) => RAMU3D.async.viewQueue.inFlight.add(mesh.vid));
     deliver(first);
@@ -79,6 +81,103 @@ test('the camera fit after a rebuild of the whole document keeps the part in the
       const { page, errors } = await openClose(session);
       const seen = await rebuild(page, now, later);
       assert.ok(seen.most <= 1, `the part reaches ${seen.most} of the view's half size`);
+      assert.deepStrictEqual(errors, []);
+    });
+  }
+});
+
+const CUBE_DOC = {
+  vid: 'vidSession', fileformat: 'nudo3d', name: 'Sitzung', visible: true, attachments: [],
+  objects: [{ vid: 'vidCube', type: 'cube', name: 'Würfel 1', visible: true, color: { color: '#ff0000' }, size: { x: 20, y: 30, z: 10 } }],
+};
+const CUBE = { vid: 'vidCube', size: [30, 10, 20], at: [15, 5, 10] };
+
+// Where the camera stands and looks, and whether a fit is due or running.
+function pose() {
+  const camera = RAMU3D.threem.getCamera();
+  return { at: camera.position.toArray(), looks: camera.quaternion.toArray(), fitting: RAMU3D.threem.isCameraFitting() };
+}
+
+// A page on a 20 x 30 mm cube, seen from farther away than a fit would put the camera, as after a user's zoom.
+async function openZoomedOut(session) {
+  const opened = await session.open('#autorotate=0', { doc: CUBE_DOC, recordWorkerMessages: true });
+  const { page } = opened;
+  await page.setViewportSize({ width: 900, height: 600 });
+  await page.addScriptTag({ content: deliver.toString() });
+  await page.evaluate((cube) => {
+    deliver([cube]);
+    RAMU3D.threem.getCamera().position.set(120, 120, 120);
+  }, CUBE);
+  // The history has seen the document, so that an edit can be undone.
+  await page.waitForFunction(() => window.__workerMessages.includes('reset'));
+  return opened;
+}
+
+test('the operations of a session leave the camera where the user put it', async (t) => {
+  const session = await startSession();
+  t.after(() => session.close());
+  const { page, errors } = await openZoomedOut(session);
+  const start = await page.evaluate(pose);
+  assert.strictEqual(start.fitting, false);
+
+  const operations = [
+    ['a rebuild of the open document, as an agent\'s edit makes it', () => {
+      RAMU3D.csg.generateAll(JSON.parse(JSON.stringify(RAMU3D.tabs.tab1.file)));
+      deliver([window.__cube]);
+    }],
+    ['the object built again after an edit', () => deliver([window.__cube])],
+    ['a theme change', () => RAMU3D.ui.toggleTheme()],
+    ['a language change', async () => {
+      RAMU3Daddons.LANG_switch.select('en-en');
+      await new Promise((resolve) => { (function poll() { if (RAMU3Daddons.LANG_switch.activeTag === 'en-en') resolve(); else setTimeout(poll, 20); })(); });
+    }],
+    ['an added object in the view', () => {
+      const item = document.querySelector('#addmenu-items li[data-type="cube"]');
+      RAMU3D.menu.addObject(item, 'cube');
+      const added = RAMU3D.tabs.tab1.file.objects[RAMU3D.tabs.tab1.file.objects.length - 1];
+      deliver([{ vid: added.vid, size: [30, 10, 20], at: [15, 5, 10] }]);
+    }],
+  ];
+  await page.evaluate((cube) => { window.__cube = cube; }, CUBE);
+  for (const [name, operation] of operations) {
+    await page.evaluate(operation);
+    assert.deepStrictEqual(await page.evaluate(pose), start, name);
+  }
+  await page.setViewportSize({ width: 700, height: 500 });
+  await page.waitForFunction((width) => RAMU3D.threem.getCamera().aspect !== width, 900 / 600);
+  assert.deepStrictEqual(await page.evaluate(pose), start, 'a resize of the window');
+
+  // Ctrl+Q takes the added cube back: the whole document is built again.
+  await page.waitForFunction(() => RAMU3Daddons.UI_undohistory.canUndo());
+  await page.keyboard.press('Control+q');
+  await page.waitForFunction(() => RAMU3D.tabs.tab1.file.objects.length === 1);
+  assert.deepStrictEqual(await page.evaluate(pose), start, 'an undo');
+  assert.deepStrictEqual(errors, []);
+});
+
+test('a new or replaced object that shows nowhere in the view is framed with the rest', async (t) => {
+  const session = await startSession();
+  t.after(() => session.close());
+  const rows = [
+    { name: 'a new object far beside the part', mesh: { vid: 'vidFar', size: [20, 20, 20], at: [0, 10, -600] }, added: true },
+    { name: 'the part built again around the camera', mesh: { vid: 'vidCube', size: [600, 600, 600], at: [0, 0, 0] } },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, async () => {
+      const { page, errors } = await openZoomedOut(session);
+      await page.evaluate(() => { window.__fitFrom = RAMU3D.threem.getCamera().position.clone(); });
+      const due = await page.evaluate(({ mesh, added }) => {
+        if (added) RAMU3D.tabs.tab1.file.objects.push({ vid: mesh.vid, type: 'cube', name: 'Fern', visible: true });
+        deliver([mesh]);
+        return RAMU3D.threem.isCameraFitting();
+      }, row);
+      assert.strictEqual(due, true, 'a fit is due');
+      await fitEnded(page);
+      const seen = await page.evaluate(projectedBox);
+      assert.ok(seen.most <= 1, `the objects reach ${seen.most} of the view's half size`);
+      const inside = await page.evaluate(() => [...RAMU3D.threem.getObjectMap().values()]
+        .some((mesh) => new THREE.Box3().setFromObject(mesh).containsPoint(RAMU3D.threem.getCamera().position)));
+      assert.strictEqual(inside, false, 'the camera stands outside every object');
       assert.deepStrictEqual(errors, []);
     });
   }

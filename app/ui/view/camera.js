@@ -40,6 +40,7 @@
     var deadlineTimer = null;
     var rotating = false;
     var speed = DEFAULT_SPEED;
+    var held = false;
 
     function cancelTimers() {
       clearTimeout(debounceTimer);
@@ -81,6 +82,27 @@
         if (!b.isEmpty()) box.union(b);
       });
       return box;
+    }
+
+    // A mesh that shows nowhere in the view: its box lies outside the camera's frustum or holds the camera.
+    function outOfView(mesh) {
+      var camera = view.camera;
+      mesh.updateMatrixWorld(true);
+      var box = new THREE.Box3().setFromObject(mesh);
+      if (box.isEmpty()) return false;
+      if (box.containsPoint(camera.position)) return true;
+      camera.updateMatrixWorld();
+      var frustum = new THREE.Frustum().setFromProjectionMatrix(
+        new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+      return !frustum.intersectsBox(box);
+    }
+
+    function scheduleAutoFit() {
+      if (!view.controls) return;
+      pending = true;
+      cancelTimers();
+      deadlineTimer = setTimeout(fire, DEADLINE_MS);
+      debounceTimer = setTimeout(quiet, DEBOUNCE_MS);
     }
 
     function startFit() {
@@ -144,23 +166,27 @@
         if (!view.controls) return;
         focus = { from: view.controls.target.clone(), to: point.clone(), start: performance.now() };
       },
-      scheduleAutoFit: function () {
-        if (!view.controls) return;
-        pending = true;
-        cancelTimers();
-        deadlineTimer = setTimeout(fire, DEADLINE_MS);
-        debounceTimer = setTimeout(quiet, DEBOUNCE_MS);
-      },
-      meshArrived: function () {
-        if (!pending) return;
-        clearTimeout(debounceTimer);
-        debounceTimer = setTimeout(quiet, DEBOUNCE_MS);
+      scheduleAutoFit: scheduleAutoFit,
+      // A due fit waits for the meshes still coming; a new or replaced mesh that shows nowhere in the view
+      // frames the scene, unless the user holds the camera.
+      meshArrived: function (mesh) {
+        if (pending) {
+          clearTimeout(debounceTimer);
+          debounceTimer = setTimeout(quiet, DEBOUNCE_MS);
+          return;
+        }
+        if (fit || held || !mesh || !mesh.visible || !view.controls) return;
+        if (outOfView(mesh)) scheduleAutoFit();
       },
       cancelFit: cancelFit,
       // The user took the camera: no pending fit, no running fit animation.
       userGesture: function () {
+        held = true;
         cancelFit();
         fit = null;
+      },
+      gestureEnded: function () {
+        held = false;
       },
       isFitPending: function () {
         return pending;

@@ -129,7 +129,7 @@
       materials.mapVertexColors(mesh);
       RAMU3D.viewEdgeLines.setVisible([mesh], edgesShown());
       changed();
-      motion.meshArrived();
+      motion.meshArrived(vid === PREVIEW ? null : mesh);
       view.drawSoon();
 
       if (mesh.userData.previewColor) {

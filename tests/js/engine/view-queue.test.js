@@ -112,3 +112,22 @@ test('generateAll empties the view and requests every visible object that is not
   assert.deepStrictEqual(calls.map((c) => c.vid), ['a', 'd']);
   assert.deepStrictEqual(events, ['clear', 'fit', 'refresh D']);
 });
+
+test('generateAll frames another document, not the shown one built again', (t) => {
+  const { context, queue } = setUp(t);
+  const fits = [];
+  context.RAMU3D.threem = { clear: () => {}, scheduleAutoFit: () => fits.push(queue.shownDocument) };
+  queue.shownDocument = 'start';
+  const rows = [
+    { file: { vid: 'start', objects: [] }, fit: false },
+    { file: { vid: 'other', objects: [] }, fit: true },
+    { file: { vid: 'other', objects: [] }, fit: false },
+    { file: { vid: 'start', objects: [] }, fit: true },
+    { file: { objects: [] }, fit: true },
+  ];
+  for (const { file, fit } of rows) {
+    const before = fits.length;
+    context.RAMU3D.csg.generateAll(file);
+    assert.strictEqual(fits.length - before, fit ? 1 : 0, `${file.vid}`);
+  }
+});
