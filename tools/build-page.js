@@ -5,6 +5,7 @@ const fs = require('fs');
 const path = require('path');
 const { bundleCommonJs } = require('./lib/commonjs-bundle');
 const { builtInFontBase64 } = require('./subset-font');
+const { profileRecord } = require('./gen-locales');
 
 const SOURCE_MAP_LINE = /\n?\/\/# sourceMappingURL=\S+\s*$/;
 const START_DOCUMENT_STATEMENT = 'window.RAMU3DtemplateJson = ';
@@ -15,10 +16,13 @@ function escapeForTag(text, tag) {
   return text.replace(new RegExp(`</${tag}`, 'gi'), `<\\/${tag}`);
 }
 
-// A page global assigned from a JSON file; "<" as an escape keeps its text from opening markup in the script.
-function jsonStatement(root, statement, file) {
-  const value = JSON.parse(fs.readFileSync(path.join(root, file), 'utf8'));
+// A page global assigned a JSON value; "<" as an escape keeps its text from opening markup in the script.
+function valueStatement(statement, value) {
   return `${statement}${JSON.stringify(value).replace(/</g, '\\u003c')};`;
+}
+
+function jsonStatement(root, statement, file) {
+  return valueStatement(statement, JSON.parse(fs.readFileSync(path.join(root, file), 'utf8')));
 }
 
 // The page icon as a data address, so the page needs no file of its own for it.
@@ -33,6 +37,7 @@ function readSource(root, item) {
   if (item.bundle) return bundleCommonJs(path.join(root, item.bundle), item.globals);
   if (item.startDocument) return jsonStatement(root, START_DOCUMENT_STATEMENT, item.startDocument);
   if (item.json) return jsonStatement(root, `window.${item.global} = `, item.json);
+  if (item.localeRecord) return valueStatement(`window.${item.global} = `, profileRecord(root, item.localeRecord, item.profile));
   if (item.builtInFont) {
     const base64 = builtInFontBase64(path.join(root, item.builtInFont));
     return `(typeof window !== 'undefined' ? window : self).RAMU3D.engrave.defaultFontBase64 = '${base64}';`;

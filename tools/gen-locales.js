@@ -46,10 +46,22 @@ function languageFiles(germanFull, tag, table) {
   return files;
 }
 
+function germanFullEdition(root) {
+  return fullEdition(sources.builtInRecord(root), sources.makerDefaults(root));
+}
+
+// One profile's record in one language, as its locale file holds it: the page carries the German record of its
+// edition built this way, so that it is the very record of that file.
+function profileRecord(root, tag, profileId) {
+  const record = languageFiles(germanFullEdition(root), tag, sources.table(root, tag))[`locale.${profileId}.json`];
+  if (!record) throw new Error(`no profile ${profileId} for ${tag}`);
+  return record;
+}
+
 // Every language of app/ui/locales; a table that cannot give all its texts is left out with a warning, so
 // that the page still builds while translations are being added (the locale tests fail for it).
 function generate(root, outDir) {
-  const germanFull = fullEdition(sources.builtInRecord(root), sources.makerDefaults(root));
+  const germanFull = germanFullEdition(root);
   const target = path.join(outDir, FOLDER);
   const written = {};
   for (const name of fs.readdirSync(path.join(root, sources.TABLES)).filter((file) => file.endsWith('.json')).sort()) {
@@ -77,4 +89,4 @@ function main() {
 }
 
 if (require.main === module) main();
-module.exports = { generate, FOLDER };
+module.exports = { generate, profileRecord, FOLDER };

@@ -1,5 +1,5 @@
 // Default objects of the manufacturing types (printing, milling and turning settings, manufacturers), with the
-// German texts. The locale's default list takes them; the document stores them and uploads send them along.
+// German texts: the source of the locale records' manufacturing defaults (tools/gen-locales.js).
 (function () {
   'use strict';
 

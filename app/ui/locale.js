@@ -31,15 +31,10 @@
       return types && typeof types === 'object' ? types : {};
     },
 
-    // The record's defaults, then the shared manufacturing defaults of every type the record has none of, so
-    // that each maker type can be created under every record while the add menu still offers the record's types.
+    // Only the record's own: an edition creates the types it holds defaults of and no others.
     getDefaults: function () {
       var defaults = section('defaults');
-      if (!Array.isArray(defaults)) return [];
-      var makers = RAMU3D.makerTypes ? RAMU3D.makerTypes.defaults : [];
-      return defaults.concat(makers.filter(function (maker) {
-        return !defaults.some(function (entry) { return entry && entry.type === maker.type; });
-      }));
+      return Array.isArray(defaults) ? defaults : [];
     },
 
     // Without a variant the type's first default; with one only the default of exactly that variant.

@@ -1,18 +1,37 @@
 'use strict';
-// The manufacturing objects in the running page: each type can be created from the shared defaults, and the
-// add menu offers the maker types the active record lists.
+// The manufacturing objects in the running page: each type of the active edition can be created from its
+// defaults, and the add menu offers the maker types the active record lists and holds defaults of.
 const test = require('node:test');
 const assert = require('node:assert');
 const { startSession } = require('../support/view-page');
 
 const DOC = { vid: 'vidDoc', fileformat: 'nudo3d', name: 'Werkstatt', visible: true, attachments: [], objects: [] };
+const MAKERS = ['slicer', 'fdm', 'factory', 'drillbit', 'fraese', 'toolbit', 'cncLathe'];
+
+// Makes the German full edition the active record, as a locale address does.
+function useFullEdition(page) {
+  return page.evaluate(async () => {
+    RAMU3D.locale.data = await (await fetch('addons/LANG_switch/de-de/locale.full.json')).json();
+  });
+}
+
+// The active record with every maker type listed in the add menu's category.
+function listAllMakers(page) {
+  return page.evaluate((makers) => {
+    const data = RAMU3D.locale.data;
+    RAMU3D.locale.data = { ...data, addMenu: { ...data.addMenu, types: { ...data.addMenu.types, makers } } };
+  }, MAKERS);
+}
 
 test('maker objects in the page', async (t) => {
   const session = await startSession();
   t.after(() => session.close());
 
-  await t.test('addObject creates every manufacturing type with the values of its default', async () => {
+  await t.test('addObject creates every manufacturing type of the edition with the values of its default', async () => {
     const { page, errors } = await session.open('', { doc: DOC });
+    const children = await page.evaluate((types) => types.map((type) => Boolean(RAMU3D.doc.addObject(RAMU3D.tabs.tab1.file, type, undefined, false))), MAKERS);
+    assert.deepStrictEqual(children, [true, true, true, false, false, false, false], 'the children\'s edition makes no machines nor their tools');
+    await useFullEdition(page);
     const rows = [
       { type: 'slicer', variant: 'PETG', name: '3D-Druck PETG 1', path: 'filament.nozzle_temperature', value: 255, coloured: false },
       { type: 'fdm', variant: 'A2L', name: 'A2L 2', path: 'slicer', value: 'first slicer', coloured: false },
@@ -43,19 +62,18 @@ test('maker objects in the page', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
-  await t.test('the add menu offers the maker types of the active record, each default once', async () => {
+  await t.test('the add menu offers the maker types of the active record that it holds defaults of, each once', async () => {
     const { page, errors } = await session.open('', { doc: DOC });
     const makerEntries = () => page.evaluate(() => {
       RAMU3D.menu.init(RAMU3D.currentCtx);
       return Array.from(document.querySelectorAll('.addmenu-submenu[data-category="makers"] li'), (li) => li.textContent);
     });
     assert.deepStrictEqual(await makerEntries(), ['Hersteller']);
+    await listAllMakers(page);
+    assert.deepStrictEqual(await makerEntries(), ['PLA Slicer', 'PETG Slicer', 'TPU Slicer', 'A1 3D-Drucker', 'A1 Mini', 'A2L', 'Hersteller']);
 
-    await page.evaluate(() => {
-      const data = RAMU3D.locale.data;
-      const types = { ...data.addMenu.types, makers: ['slicer', 'fdm', 'factory', 'drillbit', 'fraese', 'toolbit', 'cncLathe'] };
-      RAMU3D.locale.data = { ...data, addMenu: { ...data.addMenu, types } };
-    });
+    await useFullEdition(page);
+    await listAllMakers(page);
     assert.deepStrictEqual(await makerEntries(), [
       'PLA Slicer', 'PETG Slicer', 'TPU Slicer', 'A1 3D-Drucker', 'A1 Mini', 'A2L', 'Hersteller',
       'Flachfräser', 'Kantenfräser 45°', 'CNC-Fräse', 'Dreh-Werkzeug', 'Drehmaschine',

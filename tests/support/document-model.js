@@ -42,8 +42,13 @@ function localeOf(defaults) {
   };
 }
 
+// The manufacturing defaults the locale records take (app/core/maker-types.js), as plain data.
+function makerDefaults() {
+  return plain(loadScripts(createPageContext(), ['app/core/namespace.js', 'app/core/maker-types.js']).RAMU3D.makerTypes.defaults);
+}
+
 function readStartDocumentText() {
   return fs.readFileSync(path.join(REPO, 'app/core/start-document.nudo'), 'utf8');
 }
 
-module.exports = { loadDocumentModel, loadWorkerBlocks, plain, localeOf, readStartDocumentText };
+module.exports = { loadDocumentModel, loadWorkerBlocks, plain, localeOf, makerDefaults, readStartDocumentText };

@@ -3,9 +3,11 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const vm = require('vm');
 const { REPO, createPageContext, loadScripts } = require('./page-scripts');
 const { generate, FOLDER } = require('../../tools/gen-locales');
 const { profilesOf } = require('../../tools/lib/locales/profiles');
+const { blockText } = require('../../tools/build-page');
 
 let files = null;
 
@@ -48,4 +50,12 @@ function expectedFiles() {
     .concat(profilesOf(tag).map((profile) => ({ file: `${FOLDER}/${tag}/locale.${profile.id}.json`, profile: profile.id }))));
 }
 
-module.exports = { generatedLocales, offeredTags, expectedFiles, table };
+// The German record the page carries, as the page build writes its block.
+function builtInRecord() {
+  const manifest = JSON.parse(fs.readFileSync(path.join(REPO, 'app/page.json'), 'utf8'));
+  const context = createPageContext();
+  vm.runInContext(blockText(REPO, manifest.blocks.find((block) => block.id === 'locale')), context);
+  return JSON.parse(JSON.stringify(context.RAMU3DlocaleJson));
+}
+
+module.exports = { generatedLocales, offeredTags, expectedFiles, table, builtInRecord };

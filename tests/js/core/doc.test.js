@@ -2,13 +2,13 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const vm = require('vm');
-const { loadDocumentModel, plain, localeOf, readStartDocumentText } = require('../../support/document-model');
+const { loadDocumentModel, plain, localeOf, makerDefaults, readStartDocumentText } = require('../../support/document-model');
 
 const CUBE_DEFAULT = { vid: 'vidTEMPLATE', type: 'cube', name: 'Würfel', visible: true, color: { color: '#5ffa05ff' }, size: { x: 20, y: 30, z: 10 } };
 
 function withLocale() {
   const context = loadDocumentModel();
-  context.RAMU3D.locale = localeOf([CUBE_DEFAULT, ...context.RAMU3D.makerTypes.defaults]);
+  context.RAMU3D.locale = localeOf([CUBE_DEFAULT, ...makerDefaults()]);
   return context.RAMU3D;
 }
 

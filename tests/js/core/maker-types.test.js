@@ -1,10 +1,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { loadDocumentModel, plain, localeOf } = require('../../support/document-model');
+const { loadDocumentModel, plain, localeOf, makerDefaults } = require('../../support/document-model');
 
 function defaults() {
-  return plain(loadDocumentModel().RAMU3D.makerTypes.defaults);
+  return makerDefaults();
 }
 
 function at(object, path) {
@@ -77,7 +77,7 @@ test('printer programs are lists of lines in the slicer notation with balanced c
 
 test('the printers, slicers and the manufacturer solve and resolve like any object', () => {
   const { RAMU3D } = loadDocumentModel();
-  const file = { objects: plain(RAMU3D.makerTypes.defaults).map((d, i) => ({ ...d, vid: `m${i}` })) };
+  const file = { objects: makerDefaults().map((d, i) => ({ ...d, vid: `m${i}` })) };
   const solved = plain(RAMU3D.utils.resolveDropdowns(RAMU3D.parameter.solveAllObjects(file)));
   assert.deepStrictEqual(
     solved.objects.map((o) => o.filament?.filament_type || o.printbed?.deviceName || o.tool?.spindleDir).filter(Boolean),

@@ -5,22 +5,15 @@ const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { REPO, createPageContext, loadScripts } = require('../../support/page-scripts');
-const { loadDocumentModel, plain } = require('../../support/document-model');
-const { generatedLocales } = require('../../support/locale-files');
+const { REPO } = require('../../support/page-scripts');
+const { makerDefaults } = require('../../support/document-model');
+const { generatedLocales, builtInRecord } = require('../../support/locale-files');
 const { mapTexts } = require('../../../tools/lib/locales/texts');
 
-const BUILT_IN = JSON.parse(fs.readFileSync(path.join(REPO, 'app/ui/locale-vintral-de.json'), 'utf8'));
+const GERMAN_SOURCE = JSON.parse(fs.readFileSync(path.join(REPO, 'app/ui/locale-vintral-de.json'), 'utf8'));
 const MAKERS_IN_VINTRAL = ['slicer', 'fdm', 'factory'];
 const AUTO_CENTRE = ['autoCenterActiveLabel', 'autoCenterActiveOn', 'autoCenterActiveOff'];
 const FURTHER = ['starter', 'print', 'mill', 'lathe', 'workshop', 'school'];
-
-// The page's locale module over a record: every default it hands out, by type and variant.
-function effectiveDefaults(record) {
-  const context = loadScripts(createPageContext(), ['app/ui/locale.js', 'app/core/maker-types.js']);
-  context.RAMU3D.locale.data = record;
-  return Object.fromEntries(plain(context.RAMU3D.locale.getDefaults()).map((entry) => [`${entry.type}|${entry.variant || ''}`, entry]));
-}
 
 // The auto-centre rows are carried by some files of a language only; a record or an options menu without them.
 function withoutAutoCentre(value) {
@@ -33,13 +26,13 @@ function structure(record) {
   return mapTexts(structuredClone(record), (key) => key);
 }
 
-test('the German children\'s file is the built-in record with the shared manufacturing defaults it lacks', () => {
+test('the page carries the German children\'s file: its German source with the shared manufacturing defaults it lacks', () => {
   const vintral = generatedLocales()['de-de']['locale.vintral.json'];
-  const makers = plain(loadDocumentModel().RAMU3D.makerTypes.defaults).filter((entry) => MAKERS_IN_VINTRAL.includes(entry.type));
-  assert.deepStrictEqual({ ...vintral, defaults: vintral.defaults.filter((entry) => !MAKERS_IN_VINTRAL.includes(entry.type)) }, BUILT_IN);
+  assert.deepStrictEqual(builtInRecord(), vintral);
+  const makers = makerDefaults().filter((entry) => MAKERS_IN_VINTRAL.includes(entry.type));
+  assert.deepStrictEqual({ ...vintral, defaults: vintral.defaults.filter((entry) => !MAKERS_IN_VINTRAL.includes(entry.type)) }, GERMAN_SOURCE);
   const afterIncludePart = vintral.defaults.findIndex((entry) => entry.type === 'includepart') + 1;
   assert.deepStrictEqual(vintral.defaults.slice(afterIncludePart, afterIncludePart + makers.length), makers);
-  assert.deepStrictEqual(effectiveDefaults(vintral), effectiveDefaults(BUILT_IN));
 });
 
 test('each profile offers its categories, types, defaults and maker buttons', () => {

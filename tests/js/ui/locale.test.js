@@ -1,16 +1,15 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('fs');
-const path = require('path');
-const { REPO, createPageContext, loadScripts } = require('../../support/page-scripts');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+const { builtInRecord } = require('../../support/locale-files');
 
 const MAKER_TYPES = ['slicer', 'fdm', 'factory', 'drillbit', 'fraese', 'toolbit', 'cncLathe'];
-const BUILT_IN = JSON.parse(fs.readFileSync(path.join(REPO, 'app/ui/locale-vintral-de.json'), 'utf8'));
+const BUILT_IN = builtInRecord();
 
 function localeModule(record) {
   const context = loadScripts(createPageContext({ RAMU3DlocaleJson: record }),
-    ['app/core/namespace.js', 'app/core/maker-types.js', 'app/ui/icons.js', 'app/ui/locale.js', 'app/ui/template.js']);
+    ['app/core/namespace.js', 'app/ui/icons.js', 'app/ui/locale.js', 'app/ui/template.js']);
   context.RAMU3D.locale.load();
   return context.RAMU3D;
 }
@@ -90,9 +89,7 @@ test('add-menu items: one per type and variant, labelled by menu label, name or 
     ],
   });
   const items = Array.from(RAMU3D.template.getAddMenuItems()).map((i) => ({ ...i, icon: i.icon.length > 0 }));
-  // The shared manufacturing defaults of the types the record has none of follow the record's own.
-  assert.deepStrictEqual(items.slice(4).map((i) => i.type), Array.from(RAMU3D.makerTypes.defaults, (d) => d.type).filter((type) => type !== 'fdm'));
-  assert.deepStrictEqual(items.slice(0, 4), [
+  assert.deepStrictEqual(items, [
     { type: 'fdm', variant: '', menuLabel: 'A1', icon: true },
     { type: 'fdm', variant: 'A2L', menuLabel: 'A2L Drucker', icon: true },
     { type: 'cube', variant: '', menuLabel: 'cube', icon: true },
@@ -100,35 +97,35 @@ test('add-menu items: one per type and variant, labelled by menu label, name or 
   ]);
 });
 
-test('manufacturing defaults: those of the record come first, the shared ones fill the types it has none of', () => {
+test('an edition creates the types it holds defaults of and no others', () => {
   const ownSlicer = { vid: 'vidTEMPLATE', type: 'slicer', variant: 'PLA', name: '3D Print PLA' };
-  const { locale, makerTypes } = localeModule({ defaults: [{ type: 'cube', name: 'Cube' }, ownSlicer] });
   const rows = [
-    { type: 'slicer', variant: 'PLA', name: '3D Print PLA' },
-    { type: 'slicer', variant: 'PETG', name: null },
-    { type: 'fdm', variant: 'A2L', name: 'A2L' },
-    { type: 'factory', variant: undefined, name: 'Hersteller' },
-    { type: 'drillbit', variant: undefined, name: 'Bohrer / Fräser' },
-    { type: 'drillbit', variant: 'chamfer45', name: 'Kantenfräser 45°' },
-    { type: 'fraese', variant: undefined, name: 'CNC-Fräse' },
-    { type: 'toolbit', variant: undefined, name: 'Dreh-Werkzeug' },
-    { type: 'cncLathe', variant: undefined, name: 'Drehmaschine' },
+    { record: { defaults: [{ type: 'cube', name: 'Cube' }, ownSlicer] },
+      found: { 'slicer/PLA': '3D Print PLA', 'slicer/PETG': null, 'fdm/': null, 'factory/': null, 'drillbit/': null, 'fraese/': null } },
+    { record: BUILT_IN,
+      found: { 'slicer/PETG': '3D-Druck PETG', 'fdm/A2L': 'A2L', 'factory/': 'Hersteller', 'drillbit/': null, 'fraese/': null,
+        'toolbit/': null, 'cncLathe/': null } },
   ];
-  for (const { type, variant, name } of rows) {
-    const found = locale.getDefaultForType(type, variant);
-    assert.strictEqual(found ? found.name : null, name, `${type}/${variant}`);
+  for (const { record, found } of rows) {
+    const { locale } = localeModule(record);
+    assert.strictEqual(locale.getDefaults().length, record.defaults.length);
+    for (const [pair, name] of Object.entries(found)) {
+      const [type, variant] = pair.split('/');
+      const entry = locale.getDefaultForType(type, variant);
+      assert.strictEqual(entry ? entry.name : null, name, `${record.profile || 'record'} ${pair}`);
+    }
   }
-  assert.strictEqual(locale.getDefaultForType('drillbit'), makerTypes.defaults.find((d) => d.type === 'drillbit'));
-  assert.strictEqual(locale.getDefaults().length, 2 + makerTypes.defaults.filter((d) => d.type !== 'slicer').length);
-  assert.strictEqual(localeModule(undefined).locale.getDefaults().length, 0);
 });
 
 test('the built-in record holds the whole edition catalogue', () => {
   const RAMU3D = localeModule(BUILT_IN);
   const defaults = RAMU3D.locale.getDefaults();
-  // The record's 31 defaults and the 12 shared ones of the seven manufacturing types.
-  assert.strictEqual(BUILT_IN.defaults.length, 31);
-  assert.strictEqual(defaults.length, 43);
+  assert.deepStrictEqual(defaults.map((d) => `${d.type}${d.variant ? `/${d.variant}` : ''}`), [
+    'cube', 'cylinder', 'sphere', 'triangle', 'cone', 'torus', 'union', 'subtract', 'intersect', 'stretch', 'mirror',
+    'rectangularGrid', 'radialArray', 'hexagonalGrid', 'parameter', 'polygons', 'includepart', 'slicer/PLA', 'slicer/PETG',
+    'slicer/TPU', 'fdm', 'fdm/A1 mini', 'fdm/A2L', 'factory', 'rectangle', 'circle', 'triangle2d', 'merge2d', 'plate',
+    'lathe', 'loft', 'extrudetwist', 'text', 'svg', 'bumpmesh', 'bumpmeshCylinder', 'slice', 'thread',
+  ]);
   assert.strictEqual(Object.keys(BUILT_IN.paramLabels).length, 121);
   assert.deepStrictEqual(BUILT_IN.addMenu.categories.map((c) => c.key), ['3d-basis', 'modify', '2d', 'engrave', 'einfuegung', 'makers']);
   assert.deepStrictEqual(Array.from(BUILT_IN.addMenu.types.makers), ['factory']);
