@@ -9,9 +9,6 @@ const { mapTexts } = require('./lib/locales/texts');
 const { fullEdition, cutProfile, profilesOf } = require('./lib/locales/profiles');
 
 const FOLDER = 'addons/LANG_switch';
-// Options-menu rows the basis files and the English files carry beyond the other profile files.
-const AUTO_CENTRE = ['autoCenterActiveLabel', 'autoCenterActiveOn', 'autoCenterActiveOff'];
-const AUTO_CENTRE_TAGS = ['en-en'];
 
 // Looks texts up in a table, noting each key it lacks.
 function reader(table, missing) {
@@ -22,24 +19,15 @@ function reader(table, missing) {
   };
 }
 
-function withAutoCentre(record, text) {
-  const optMenu = { ...record.optMenu };
-  for (const key of AUTO_CENTRE) optMenu[key] = text(`optMenu.${key}`);
-  return { ...record, optMenu };
-}
-
 // The files of one language as file name to record; throws naming the texts its table lacks.
 function languageFiles(germanFull, tag, table) {
   const missing = new Set();
   const text = reader(table, missing);
   const full = mapTexts(structuredClone(germanFull), text);
-  const basis = withAutoCentre(full, text);
+  const basis = structuredClone(full);
   delete basis.profile;
   const files = { 'basis.json': basis };
-  for (const profile of profilesOf(tag)) {
-    const record = cutProfile(full, profile, text);
-    files[`locale.${profile.id}.json`] = AUTO_CENTRE_TAGS.includes(tag) ? withAutoCentre(record, text) : record;
-  }
+  for (const profile of profilesOf(tag)) files[`locale.${profile.id}.json`] = cutProfile(full, profile, text);
   if (missing.size) {
     throw new Error(`locale table ${tag} lacks ${missing.size} texts, among them "${[...missing].slice(0, 3).join('", "')}"`);
   }

@@ -64,6 +64,7 @@
     call(RAMU3D.ui, 'initTheme');
     call(RAMU3D.panel, 'init', ctx);
     call(RAMU3D.menu, 'init', ctx);
+    call(RAMU3D.ui, 'refreshFurtherLabels');
 
     var pv = preview();
     if (pv && pv.autoOpenFromUrl) {

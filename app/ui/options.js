@@ -6,7 +6,6 @@
   var ui = (RAMU3D.ui = RAMU3D.ui || {});
 
   var ORDERS = ['newest', 'oldest'];
-  var NEXT_THEME_NAME = { light: 'Grau', gray: 'Dunkel', dark: 'Hell' };
   var RESIZE_DELAY_MS = 100;
 
   var SELECTS = {
@@ -28,6 +27,7 @@
     ['opt-render-mode-row', 'viewLabel', 'Ansicht:', 'opt-render-mode', SELECTS.render],
     ['opt-camera-rotate-speed-row', 'rotationLabel', 'Rotation:', 'opt-camera-rotate-speed', SELECTS.speed],
     ['opt-camera-rotate-row', 'autoRotateLabel', 'Auto-Rotate:'],
+    ['opt-edge-lines-row', 'edgeLinesLabel', 'Kantenlinien:'],
     ['opt-theme-row', 'designLabel', 'Design:'],
     ['opt-grid-row', 'gridLabel', 'Raster:'],
     ['opt-fullscreen-row', 'fullscreenLabel', 'Vollbild:'],
@@ -43,10 +43,22 @@
     ['opt-load-locale-url', 'localeUrlPlaceholder', 'https://...locale.json', 'placeholder'],
     ['opt-load-url-btn', 'loadRamu', 'lade RAMU', 'textContent'],
     ['opt-load-locale-url-btn', 'loadMenu', 'lade Menü', 'textContent'],
-    ['opt-pagecolorsetter-btn', 'uiColorSetterOff', 'Aus', 'textContent'],
-    ['opt-camera-rotate-btn', 'autoRotateStart', 'Start', 'textContent'],
-    ['opt-theme-btn', 'designDark', 'Dunkel', 'textContent'],
-    ['opt-autocenter-btn', 'autoCenterActiveOn', 'An', 'textContent'],
+  ];
+
+  // The text of each state of the state buttons; the theme button names the theme a press switches to.
+  var STATE_TEXTS = {
+    'opt-pagecolorsetter-btn': { on: ['uiColorSetterOn', 'An'], off: ['uiColorSetterOff', 'Aus'] },
+    'opt-autocenter-btn': { on: ['autoCenterActiveOn', 'An'], off: ['autoCenterActiveOff', 'Aus'] },
+    'opt-edge-lines-btn': { on: ['edgeLinesOn', 'An'], off: ['edgeLinesOff', 'Aus'] },
+    'opt-camera-rotate-btn': { on: ['autoRotateStop', 'Stop'], off: ['autoRotateStart', 'Start'] },
+    'opt-theme-btn': { light: ['designGray', 'Grau'], gray: ['designDark', 'Dunkel'], dark: ['designLight', 'Hell'] },
+  };
+
+  // Texts of the interface beyond the menus and the options rows: selector, locale key, fallback, property.
+  var FURTHER_TEXTS = [
+    ['#menubar .menubar-start > .icon-btn', 'mainMenu.menuButton', 'Menü', 'title'],
+    ['#menubar .menubar-end > .icon-btn', 'mainMenu.addButton', 'Element hinzufügen', 'title'],
+    ['#mainmenu [data-rememberfile-entry] .li-text', 'mainMenu.history', 'Letzte Dateien \u25B6', 'textContent'],
   ];
 
   var ACTION_BUTTONS = [
@@ -111,6 +123,15 @@
     return '<button id="' + id + '" onclick="' + action + '">' + esc(opt(key, fallback)) + '</button>';
   }
 
+  function stateText(id, state) {
+    var entry = STATE_TEXTS[id][state];
+    return opt(entry[0], entry[1]);
+  }
+
+  function stateButton(id, state, action) {
+    return '<button id="' + id + '" data-state="' + state + '" onclick="' + action + '">' + esc(stateText(id, state)) + '</button>';
+  }
+
   function select(id, options, action, chosen) {
     return '<select id="' + id + '" onchange="' + action + '">' + options.map(function (o) {
       return '<option value="' + o[0] + '"' + (o[0] === chosen ? ' selected' : '') + '>' + esc(opt(o[1], o[2])) + '</option>';
@@ -132,21 +153,21 @@
       row('opt-url-row', null, '', addressField('opt-load-url', 'urlPlaceholder', 'https://...file.nudo', 'loadRamu', 'lade RAMU', 'loadRamuFromUrl')),
       row('opt-locale-url-row', null, '', addressField('opt-load-locale-url', 'localeUrlPlaceholder', 'https://...locale.json', 'loadMenu', 'lade Menü', 'loadLocaleFromUrl')),
       row('opt-pagecolorsetter-row', 'uiColorSetterLabel', 'UI Color Setter:',
-        button('opt-pagecolorsetter-btn', 'uiColorSetterOff', 'Aus', 'RAMU3D.ui.togglePageColorSetter();')),
+        stateButton('opt-pagecolorsetter-btn', 'off', 'RAMU3D.ui.togglePageColorSetter();')),
       row('opt-light-rotation-row', 'lightMovementLabel', 'Lichtbewegung:',
         select('opt-light-rotation', SELECTS.light, 'RAMU3D.ui.setLightRotation(this.value);', 'circular'), true),
       row('opt-object-order-row', 'orderLabel', 'Reihenfolge:',
         select('opt-object-order', SELECTS.order, 'RAMU3D.ui.setObjectOrder(this.value);', 'newest'), true),
       row('opt-autocenter-row', 'autoCenterActiveLabel', 'Aktives Element zentrieren:',
-        button('opt-autocenter-btn', 'autoCenterActiveOn', 'An', 'RAMU3D.ui.toggleAutoCenterActive();')),
+        stateButton('opt-autocenter-btn', 'on', 'RAMU3D.ui.toggleAutoCenterActive();')),
       row('opt-render-mode-row', 'viewLabel', 'Ansicht:',
         select('opt-render-mode', SELECTS.render, 'RAMU3D.ui.setRenderMode(this.value);', 'matcapauto')),
-      row('opt-edge-lines-row', 'edgeLinesLabel', 'Kantenlinien:', button('opt-edge-lines-btn', 'edgeLinesOn', 'An', 'RAMU3D.ui.toggleEdgeLines();')),
+      row('opt-edge-lines-row', 'edgeLinesLabel', 'Kantenlinien:', stateButton('opt-edge-lines-btn', 'on', 'RAMU3D.ui.toggleEdgeLines();')),
       row('opt-camera-rotate-speed-row', 'rotationLabel', 'Rotation:',
         select('opt-camera-rotate-speed', SELECTS.speed, 'RAMU3D.threem.setCameraRotationSpeed(this.value);', '6')),
       row('opt-camera-rotate-row', 'autoRotateLabel', 'Auto-Rotate:',
-        button('opt-camera-rotate-btn', 'autoRotateStart', 'Start', 'RAMU3D.threem.toggleCameraAutoRotate();')),
-      row('opt-theme-row', 'designLabel', 'Design:', button('opt-theme-btn', 'designDark', 'Dunkel', 'RAMU3D.ui.toggleTheme();')),
+        stateButton('opt-camera-rotate-btn', 'off', 'RAMU3D.threem.toggleCameraAutoRotate();')),
+      row('opt-theme-row', 'designLabel', 'Design:', stateButton('opt-theme-btn', 'gray', 'RAMU3D.ui.toggleTheme();')),
       row('opt-grid-row', 'gridLabel', 'Raster:', button('opt-grid-btn', 'gridToggle', 'An/Aus', 'RAMU3D.threem.toggleGrid();')),
       row('opt-fullscreen-row', 'fullscreenLabel', 'Vollbild:', button('opt-fullscreen-btn', 'fullscreenToggle', 'An/Aus', 'RAMU3D.ui.toggleFullscreen();')),
     ].join('');
@@ -177,17 +198,26 @@
     if (resetRow) resetRow.style.display = preview && preview.isActive === true ? 'none' : '';
   };
 
+  // Shows a state button's state ("on", "off", or for the theme button the current theme) in the active language;
+  // the button keeps the state, so that a language change writes it again.
+  ui.showState = function (id, state) {
+    var node = byId(id);
+    if (!node || !STATE_TEXTS[id] || !STATE_TEXTS[id][state]) return;
+    node.setAttribute('data-state', state);
+    node.textContent = stateText(id, state);
+  };
+
   ui.updateToggleLabels = function () {
     setText('theme-toggle-btn', 'NUDO3D');
-    setText('opt-theme-btn', NEXT_THEME_NAME[ui.getTheme()]);
+    ui.showState('opt-theme-btn', ui.getTheme());
     var edges = view().getEdgesVisible;
-    setText('opt-edge-lines-btn', typeof edges === 'function' && !edges() ? 'Aus' : 'An');
+    ui.showState('opt-edge-lines-btn', typeof edges === 'function' && !edges() ? 'off' : 'on');
   };
 
   ui.setAutoCenterActive = function (on, store) {
     ui.autoCenterActive = !!on;
     if (store !== false) hashSet('autocenterActive', on ? '1' : '0');
-    setText('opt-autocenter-btn', on ? 'An' : 'Aus');
+    ui.showState('opt-autocenter-btn', on ? 'on' : 'off');
   };
 
   ui.toggleAutoCenterActive = function () {
@@ -269,19 +299,31 @@
     setValue('opt-object-order', 'newest');
     var setter = byId('pagecolorsetter');
     if (setter) setter.hidden = true;
-    setText('opt-pagecolorsetter-btn', 'Aus');
+    ui.showState('opt-pagecolorsetter-btn', 'off');
     ui.updateToggleLabels();
     redrawObjectList();
     window.location.hash = '';
   };
 
-  // Replaces only the last non-blank text node, so an icon inside the button stays.
+  // Replaces only the last non-blank text inside the button (its label, also inside a span), so its icon stays.
   function relabelButton(buttonNode, value) {
-    var nodes = Array.prototype.filter.call(buttonNode.childNodes, function (node) {
-      return node.nodeType === 3 && node.nodeValue.trim() !== '';
+    var walker = document.createTreeWalker(buttonNode, NodeFilter.SHOW_TEXT, {
+      acceptNode: function (node) {
+        return node.nodeValue.trim() !== '' && !node.parentNode.closest('svg') ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_REJECT;
+      },
     });
-    if (nodes.length) nodes[nodes.length - 1].nodeValue = value;
+    var last = null;
+    while (walker.nextNode()) last = walker.currentNode;
+    if (last) last.nodeValue = value;
   }
+
+  // The menu bar's tooltips and the main-menu entries that add-ons append; the start sequence calls it too, as
+  // the add-ons write their entries in German.
+  ui.refreshFurtherLabels = function () {
+    FURTHER_TEXTS.forEach(function (entry) {
+      document.querySelectorAll(entry[0]).forEach(function (node) { node[entry[3]] = text(entry[1], entry[2]); });
+    });
+  };
 
   ui.refreshLocaleLabels = function () {
     var KEYS = ['preview', 'rename', 'new', 'open', 'import', 'save', 'export'];
@@ -303,6 +345,11 @@
       var node = byId(entry[0]);
       if (node) node[entry[3]] = opt(entry[1], entry[2]);
     });
+    Object.keys(STATE_TEXTS).forEach(function (id) {
+      var node = byId(id);
+      if (node) ui.showState(id, node.getAttribute('data-state'));
+    });
+    ui.refreshFurtherLabels();
     ACTION_BUTTONS.forEach(function (entry) {
       document.querySelectorAll('.item .x-action-btn.' + entry[0]).forEach(function (node) {
         relabelButton(node, text('paramLabels.' + entry[1], entry[2]));

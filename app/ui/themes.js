@@ -49,8 +49,7 @@
   function showSetter(on) {
     var panel = setterPanel();
     if (panel) panel.hidden = !on;
-    var button = document.getElementById('opt-pagecolorsetter-btn');
-    if (button) button.textContent = on ? 'An' : 'Aus';
+    if (typeof ui.showState === 'function') ui.showState('opt-pagecolorsetter-btn', on ? 'on' : 'off');
     if (RAMU3D.hash) RAMU3D.hash.set('pagecolorsetter', on ? '1' : '0');
   }
 

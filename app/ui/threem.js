@@ -254,9 +254,14 @@
     meshes.applyEdgeVisibility();
   }
 
+  // The options button reads "Stop" while rotating is chosen, "Start" otherwise, in the active language.
+  function showAutoRotate(flag) {
+    var ui = RAMU3D.ui;
+    if (ui && typeof ui.showState === 'function') ui.showState('opt-camera-rotate-btn', flag ? 'on' : 'off');
+  }
+
   function setCameraAutoRotate(flag) {
-    var button = document.getElementById('opt-camera-rotate-btn');
-    if (button) button.textContent = flag ? 'Stop' : 'Start';
+    showAutoRotate(flag);
     hashSet('autorotate', flag ? '1' : '0');
   }
 
@@ -346,10 +351,7 @@
       if (on) motion.startRotation();
       else motion.stopRotation();
       if (value === '1' || value === '0') setCameraAutoRotate(on);
-      else {
-        var button = document.getElementById('opt-camera-rotate-btn');
-        if (button) button.textContent = 'Stop';
-      }
+      else showAutoRotate(true);
     },
     // Only steps 0..10: any other text would make the speed, and with it the camera position, NaN.
     setCameraRotationSpeed: function (step) {

@@ -37,6 +37,10 @@
     return icon(name).replace('<svg ', '<svg style="margin-bottom:-6px" ');
   }
 
+  function esc(value) {
+    return RAMU3D.utils.escHtml(value);
+  }
+
   function label(key, fallback) {
     return RAMU3D.locale && RAMU3D.locale.text ? RAMU3D.locale.text(key, fallback) : fallback;
   }
@@ -61,14 +65,14 @@
             '<div id="menuback">' + halfEllipse('M0,0 L40,0 Q40,20 20,20 Q0,20 0,0 Z') + '</div>' +
             '<div id="menubar" class="topbar">' +
               '<div class="menubar-start">' +
-                '<button class="icon-btn" title="Menü" onclick="RAMU3D.menu.toggleDropdown(this, \'mainmenu\')">' + MENU_ICON + '</button>' +
+                '<button class="icon-btn" title="' + esc(label('mainMenu.menuButton', 'Menü')) + '" onclick="RAMU3D.menu.toggleDropdown(this, \'mainmenu\')">' + MENU_ICON + '</button>' +
                 '<nav id="mainmenu" class="dropdown"><ul>' + mainMenuEntries() + '</ul></nav>' +
               '</div>' +
               '<div id="appBrand" class="brand" contenteditable="false" data-key="name" spellcheck="false" autocomplete="off" ' +
                 'autocorrect="off" onkeydown="RAMU3D.ui.renameKeyDown(event);" ' +
                 'oninput="this.setAttribute(\'data-value\', this.textContent); RAMU3D.menu.oninput(this);"></div>' +
               '<div class="menubar-end">' +
-                '<button class="icon-btn" title="Element hinzufügen" onclick="RAMU3D.menu.toggleDropdown(this, \'addmenu\')">' + ADD_ICON + '</button>' +
+                '<button class="icon-btn" title="' + esc(label('mainMenu.addButton', 'Element hinzufügen')) + '" onclick="RAMU3D.menu.toggleDropdown(this, \'addmenu\')">' + ADD_ICON + '</button>' +
                 '<nav id="addmenu" class="dropdown open" style="display:none;position:absolute;top:20px;right:0"><div id="addmenu-items"></div></nav>' +
               '</div>' +
             '</div>' +

@@ -78,3 +78,75 @@ test('every locale file the page can fetch is a JSON record with the keys of its
     assert.deepStrictEqual(answers[i], { status: 200, keys, profile: entry.profile }, entry.file);
   });
 });
+
+const NEXT_THEME = { light: 'designGray', gray: 'designDark', dark: 'designLight' };
+
+// What the page shows in the places a language change relabels and the state buttons write.
+function shownTexts() {
+  const text = (selector) => document.querySelector(selector).textContent;
+  return {
+    actions: Array.from(document.querySelector('#elementList .item').querySelectorAll('.x-action-btn'), (button) => button.textContent),
+    edgeLabel: text('#opt-edge-lines-row .opt-menu-label'),
+    menuTitle: document.querySelector('#menubar .menubar-start > .icon-btn').title,
+    addTitle: document.querySelector('#menubar .menubar-end > .icon-btn').title,
+    history: text('#mainmenu [data-rememberfile-entry] .li-text'),
+    autoCentre: text('#opt-autocenter-btn'),
+    colourSetter: text('#opt-pagecolorsetter-btn'),
+    edges: text('#opt-edge-lines-btn'),
+    rotate: text('#opt-camera-rotate-btn'),
+    theme: text('#opt-theme-btn'),
+  };
+}
+
+// The same places as a language's table words them for the given states.
+function tableTexts(tbl, state) {
+  const opt = (key) => tbl[`optMenu.${key}`];
+  return {
+    actions: ['actionDelete', 'actionCopy', 'actionExportStl', 'actionExport3mf', 'actionExportSvg'].map((key) => tbl[`paramLabels.${key}`]),
+    edgeLabel: opt('edgeLinesLabel'),
+    menuTitle: tbl['mainMenu.menuButton'],
+    addTitle: tbl['mainMenu.addButton'],
+    history: tbl['mainMenu.history'],
+    autoCentre: opt(state.autoCentre ? 'autoCenterActiveOn' : 'autoCenterActiveOff'),
+    colourSetter: opt(state.colourSetter ? 'uiColorSetterOn' : 'uiColorSetterOff'),
+    edges: opt(state.edges ? 'edgeLinesOn' : 'edgeLinesOff'),
+    rotate: opt(state.rotate ? 'autoRotateStop' : 'autoRotateStart'),
+    theme: opt(NEXT_THEME[state.theme]),
+  };
+}
+
+test('after a change of language the relabelled places and every state a button shows are in that language', async (t) => {
+  const { page, url } = await openBuiltPage(t);
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`${url}/index.html`);
+  await page.waitForFunction(() => document.querySelector('#elementList .item') && document.querySelector('[data-rememberfile-entry]'));
+  // An item built before the change, with its action row.
+  const item = page.locator('#elementList .item').first();
+  await item.locator('.head .title').click();
+  await item.locator('.icon-row .x-btn').click();
+  const state = { autoCentre: true, colourSetter: false, edges: true, rotate: true, theme: await page.evaluate(() => RAMU3D.ui.getTheme()) };
+  const toggles = [
+    ['autoCentre', 'RAMU3D.ui.toggleAutoCenterActive()'],
+    ['colourSetter', 'RAMU3D.ui.togglePageColorSetter()'],
+    ['edges', 'RAMU3D.ui.toggleEdgeLines()'],
+    ['rotate', 'RAMU3D.threem.toggleCameraAutoRotate()'],
+  ];
+  for (const tag of ['fr-fr', 'en-en']) {
+    const tbl = table(tag);
+    await page.evaluate((next) => RAMU3Daddons.LANG_switch.select(next), tag);
+    await page.waitForFunction((next) => RAMU3Daddons.LANG_switch.activeTag === next, tag);
+    assert.deepStrictEqual(await page.evaluate(shownTexts), tableTexts(tbl, state), `${tag}: after the change`);
+    for (const [key, call] of toggles) {
+      await page.evaluate(call);
+      state[key] = !state[key];
+      assert.deepStrictEqual(await page.evaluate(shownTexts), tableTexts(tbl, state), `${tag}: ${call}`);
+    }
+    for (let i = 0; i < 3; i++) {
+      await page.evaluate(() => RAMU3D.ui.toggleTheme());
+      state.theme = await page.evaluate(() => RAMU3D.ui.getTheme());
+      assert.deepStrictEqual(await page.evaluate(shownTexts), tableTexts(tbl, state), `${tag}: theme ${state.theme}`);
+    }
+  }
+  assert.deepStrictEqual(errors, []);
+});

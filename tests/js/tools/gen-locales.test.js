@@ -15,12 +15,6 @@ const MAKERS_IN_VINTRAL = ['slicer', 'fdm', 'factory'];
 const AUTO_CENTRE = ['autoCenterActiveLabel', 'autoCenterActiveOn', 'autoCenterActiveOff'];
 const FURTHER = ['starter', 'print', 'mill', 'lathe', 'workshop', 'school'];
 
-// The auto-centre rows are carried by some files of a language only; a record or an options menu without them.
-function withoutAutoCentre(value) {
-  if (value.optMenu) return { ...value, optMenu: withoutAutoCentre(value.optMenu) };
-  return Object.fromEntries(Object.entries(value).filter(([key]) => !AUTO_CENTRE.includes(key)));
-}
-
 // A record with every text replaced by its key: what must be equal across languages.
 function structure(record) {
   return mapTexts(structuredClone(record), (key) => key);
@@ -84,16 +78,16 @@ test('a profile describes only the types it has defaults of, and its buttons poi
   }
 });
 
-test('the label tables: one set per language, the further profiles trade ten field labels, auto-centre rows where due', () => {
+test('the label tables: one set per language, the further profiles trade ten field labels', () => {
   for (const [tag, files] of Object.entries(generatedLocales())) {
     const basis = files['basis.json'];
     assert.deepStrictEqual(['profile', 'description', 'useCase'].filter((key) => key in basis), [], tag);
     assert.ok(AUTO_CENTRE.every((key) => basis.optMenu[key]), tag);
     for (const [name, record] of Object.entries(files)) {
       const further = FURTHER.includes(record.profile);
-      assert.strictEqual(AUTO_CENTRE.every((key) => key in record.optMenu), name === 'basis.json' || tag === 'en-en', `${tag} ${name}`);
-      assert.deepStrictEqual([withoutAutoCentre(record.optMenu), record.mainMenu, record.dropdownLabels],
-        [withoutAutoCentre(basis.optMenu), basis.mainMenu, basis.dropdownLabels], `${tag} ${name}`);
+      assert.ok(AUTO_CENTRE.every((key) => record.optMenu[key]), `${tag} ${name}`);
+      assert.deepStrictEqual([record.optMenu, record.mainMenu, record.dropdownLabels],
+        [basis.optMenu, basis.mainMenu, basis.dropdownLabels], `${tag} ${name}`);
       for (const category of record.addMenu.categories) {
         assert.strictEqual(category.label, basis.addMenu.categories.find((c) => c.key === category.key).label);
       }
@@ -111,7 +105,7 @@ test('one profile has the same keys, types, defaults and buttons in every langua
   const german = locales['de-de'];
   for (const [tag, files] of Object.entries(locales)) {
     for (const [name, record] of Object.entries(files)) {
-      assert.deepStrictEqual(structure(withoutAutoCentre(record)), structure(withoutAutoCentre(german[name])), `${tag} ${name}`);
+      assert.deepStrictEqual(structure(record), structure(german[name]), `${tag} ${name}`);
     }
   }
   assert.strictEqual(locales['en-en']['locale.vintral.json'].description,
