@@ -46,7 +46,7 @@
   var name = parts.button('ramu-at-name', 'Split-Screen umschalten', function () { call('android_toggle_split_screen'); });
   name.textContent = parts.appName();
   bar.appendChild(name);
-  document.body.appendChild(parts.style(BAR_RULES));
+  document.body.appendChild(parts.style(BAR_RULES, 'ramu-andtitlebar-style'));
   document.body.appendChild(bar);
   record.status = 'active';
 })(window);

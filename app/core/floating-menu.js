@@ -4,6 +4,9 @@
   var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
   var utils = (RAMU3D.utils = RAMU3D.utils || {});
 
+  // What fitting a menu into the window may set on it, given back when it closes.
+  var FITTED = ['width', 'maxWidth', 'maxHeight', 'overflowY'];
+
   function horizontalAlign(placement) {
     if (placement === 'below-end' || placement === 'above-end') return 'end';
     if (placement === 'below-center' || placement === 'above-center') return 'center';
@@ -24,14 +27,19 @@
     return list;
   }
 
-  // Position of a menu of size w x h next to the anchor rectangle in a window of W x H.
+  // Position of a menu of size w x h next to the anchor rectangle in a window of W x H; a menu wider or taller
+  // than the window gets the window's width or height (less the margins), and scrolls.
   function place(rect, w, h, W, H, options) {
     var below = options.placement.indexOf('below') === 0;
     var align = horizontalAlign(options.placement);
     var pad = options.pad;
     var width = null;
+    var height = null;
     if (w > W - 2 * pad) {
       width = w = W - 2 * pad;
+    }
+    if (h > H - 2 * pad) {
+      height = h = H - 2 * pad;
     }
     var top = below ? rect.bottom + options.offset : rect.top - options.offset - h;
     var left = align === 'end' ? rect.right - w : align === 'center' ? rect.left + rect.width / 2 - w / 2 : rect.left;
@@ -42,7 +50,7 @@
       top = above >= pad ? above : Math.max(pad, H - pad - h);
     }
     if (top < pad) top = pad;
-    return { top: top, left: left, width: width };
+    return { top: top, left: left, width: width, height: height };
   }
 
   utils.openFloatingMenu = function (menu, anchor, opts) {
@@ -58,7 +66,9 @@
     var closed = false;
     var frame = null;
     var ancestors = [];
+    var resizes = null;
 
+    var unfitted = FITTED.map(function (name) { return menu.style[name]; });
     var shownDisplay = menu.style.display;
     menu.style.position = 'fixed';
     menu.style.transform = 'none';
@@ -84,6 +94,10 @@
       if (spot.width !== null) {
         menu.style.width = spot.width + 'px';
         menu.style.maxWidth = spot.width + 'px';
+      }
+      if (spot.height !== null) {
+        menu.style.maxHeight = spot.height + 'px';
+        menu.style.overflowY = 'auto';
       }
       menu.style.top = spot.top + 'px';
       menu.style.left = spot.left + 'px';
@@ -119,6 +133,8 @@
       document.removeEventListener('click', onClick, true);
       ancestors.forEach(function (node) { node.removeEventListener('scroll', reposition, true); });
       ancestors = [];
+      if (resizes) resizes.disconnect();
+      FITTED.forEach(function (name, i) { menu.style[name] = unfitted[i]; });
       if (menu.style.display !== 'none') menu.style.display = 'none';
       if (typeof options.onClose === 'function') {
         try {
@@ -137,7 +153,13 @@
     }, 0);
     ancestors = scrollableAncestors(menu);
     ancestors.forEach(function (node) { node.addEventListener('scroll', reposition, true); });
-    reposition();
+    // A menu that grows or shrinks while open (rows added, another category shown) is placed again.
+    if (typeof ResizeObserver === 'function') {
+      resizes = new ResizeObserver(reposition);
+      resizes.observe(menu);
+    }
+    // Placed at once: the next frame may be long in coming while the view is busy.
+    position();
     return { close: close, reposition: reposition };
   };
 

@@ -71,7 +71,9 @@
     field.type = 'text';
     field.readOnly = true;
     field.value = url;
-    field.style.cssText = 'flex:1;min-width:160px';
+    // As wide as the address, so that it shows whole where the window has room.
+    field.size = url.length;
+    field.style.cssText = 'flex:1 0 auto;min-width:160px';
     var copy = element('button');
     copy.textContent = 'kopieren';
     copy.setAttribute('onclick', 'RAMU3D.mcpSwitch.copyUrl(this)');

@@ -2,7 +2,8 @@
 var RAMU3D_HTML_SOURCE = 'unset';
 document.addEventListener('DOMContentLoaded', function () {
   // Nodes that add-ons insert at run time (window title bars, their cursor rule) are not part of the page.
-  var RUNTIME_NODE_IDS = ['ramu-wintitlebar', 'ramu-wintitlebar-cursor', 'ramu-andtitlebar'];
+  var RUNTIME_NODE_IDS = ['ramu-wintitlebar', 'ramu-wintitlebar-style', 'ramu-wintitlebar-cursor', 'ramu-andtitlebar',
+    'ramu-andtitlebar-style'];
   var copy = document.documentElement.cloneNode(true);
   RUNTIME_NODE_IDS.forEach(function (id) {
     var node = copy.querySelector('#' + id);

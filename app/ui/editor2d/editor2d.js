@@ -13,7 +13,8 @@
   var TAP_TRAVEL_PX = 10;
   var DOUBLE_TAP_MS = 300;
   var DOUBLE_TAP_PX = 20;
-  var CANVAS_STYLE = 'position:absolute;inset:0;z-index:10;display:none;touch-action:none;' +
+  // A window title bar over the view names its height in --ramu-titlebar-height: the drawing begins below it.
+  var CANVAS_STYLE = 'position:absolute;top:var(--ramu-titlebar-height,0px);left:0;right:0;bottom:0;z-index:10;display:none;touch-action:none;' +
     'background:var(--ui-bg-right);cursor:default;user-select:none;';
 
   var s = {
@@ -51,12 +52,13 @@
   function size() {
     var rect = s.parent.getBoundingClientRect();
     var ratio = Math.min(window.devicePixelRatio || 1, 2);
+    var height = Math.max(0, rect.height - (parseFloat(getComputedStyle(s.canvas).top) || 0));
     s.width = rect.width;
-    s.height = rect.height;
+    s.height = height;
     s.canvas.width = Math.max(1, Math.round(rect.width * ratio));
-    s.canvas.height = Math.max(1, Math.round(rect.height * ratio));
+    s.canvas.height = Math.max(1, Math.round(height * ratio));
     s.canvas.style.width = rect.width + 'px';
-    s.canvas.style.height = rect.height + 'px';
+    s.canvas.style.height = height + 'px';
     s.ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
   }
 

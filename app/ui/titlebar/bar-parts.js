@@ -47,11 +47,13 @@
   }
 
   // The bar over the 3D view (beside the panel, full width in portrait) and the look of its buttons; each bar
-  // adds its cursor and its hover or press colour. `prefix` starts the class names of the icon and name buttons.
+  // adds its cursor and its hover or press colour. Its height is a page variable, so that what is drawn over the
+  // view (the 2D editor) can leave the bar's strip free. `prefix` starts the class names of the icon and name buttons.
   function barRules(id, prefix) {
     var bar = '#' + id;
     return [
-      bar + ' { position: fixed; top: 0; left: 0; height: 28px; width: calc(100% - clamp(320px, 32vw, 430px)); z-index: 9998;',
+      ':root { --ramu-titlebar-height: 28px; }',
+      bar + ' { position: fixed; top: 0; left: 0; height: var(--ramu-titlebar-height); width: calc(100% - clamp(320px, 32vw, 430px)); z-index: 9998;',
       '  display: flex; align-items: center; gap: 2px; padding: 0 4px; box-sizing: border-box; user-select: none; -webkit-user-select: none;',
       '  font: 12px/1 system-ui, -apple-system, "Segoe UI", sans-serif; color: var(--text-color, #e8e8e8); }',
       '@media (orientation: portrait) { ' + bar + ' { left: 0; right: 0; width: auto; } }',

@@ -108,7 +108,7 @@
   document.addEventListener('fullscreenchange', function () {
     close.style.display = document.fullscreenElement ? 'none' : '';
   });
-  document.body.appendChild(parts.style(BAR_RULES));
+  document.body.appendChild(parts.style(BAR_RULES, 'ramu-wintitlebar-style'));
   document.body.appendChild(bar);
   record.status = 'active';
 })(window);
