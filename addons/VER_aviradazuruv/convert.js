@@ -121,12 +121,16 @@
     };
   }
 
-  function downloadBaseName(document, vid) {
+  // What an export is called: one object's export after the object, the whole document's after the document.
+  function exportName(document, vid) {
     var named = vid !== '_all_' && ((document && document.objects) || []).find(function (o) {
       return o && o.vid === vid && o.name;
     });
-    var name = named ? named.name : (document && document.name) || 'model';
-    return String(name).replace(/\//g, '_');
+    return String(named ? named.name : (document && document.name) || 'model');
+  }
+
+  function downloadBaseName(document, vid) {
+    return exportName(document, vid).replace(/\//g, '_');
   }
 
   // Tool and module messages are shown as text: they never become markup.
@@ -150,6 +154,7 @@
     meshGLToStlBytes: meshGLToStlBytes,
     meshGLToStlBlob: meshGLToStlBlob,
     ringsToCAG: ringsToCAG,
+    exportName: exportName,
     downloadBaseName: downloadBaseName,
     showEngineNotice: showEngineNotice,
   };

@@ -140,7 +140,7 @@
       working: prepared.working,
       text: prepared.text,
       vid: vid,
-      modelName: prepared.working.name || 'model',
+      modelName: addon.convert.exportName(prepared.working, vid),
       baseName: addon.convert.downloadBaseName(prepared.working, vid),
     };
   }
@@ -181,7 +181,7 @@
     });
     if (!parts.length) return builtIn();
     road.multi3mf(job, parts).then(function (blob) {
-      core().offerDownload(blob, job.modelName + '.3mf');
+      core().offerDownload(blob, job.baseName + '.3mf');
     }).catch(function (error) {
       console.error(TAG + ' ' + road.errors.multi3mf, error);
     });

@@ -55,10 +55,14 @@
     return solid.polygons.some(function (polygon) { return Boolean(polygon.shared && polygon.shared.color); });
   }
 
-  function downloadName(file, vid) {
+  // What an export is called: one object's export after the object, the whole document's after the document.
+  function exportName(file, vid) {
     var object = vid && vid !== '_all_' ? RAMU3D.csgOps.findObject(file, vid) : null;
-    var name = object && object.name ? String(object.name) : file.name || 'model';
-    return name.replace(/\//g, '_');
+    return object && object.name ? String(object.name) : file.name || 'model';
+  }
+
+  function downloadName(file, vid) {
+    return exportName(file, vid).replace(/\//g, '_');
   }
 
   function buildSolid(solved, vid, resolution) {
@@ -87,11 +91,10 @@
     RAMU3D.offerDownload(new Blob([solid.toStlBinary()], { type: 'application/octet-stream' }), fileName + '.stl');
   }
 
-  function download3mf(solved, solid) {
-    var name = solved.name || 'model';
+  function download3mf(solved, vid, solid) {
     RAMU3D['3mf']
-      .exportCSG(solid, { unit: 'millimeter', name: name })
-      .then(function (blob) { RAMU3D.offerDownload(blob, name + '.3mf'); })
+      .exportCSG(solid, { unit: 'millimeter', name: exportName(solved, vid) })
+      .then(function (blob) { RAMU3D.offerDownload(blob, downloadName(solved, vid) + '.3mf'); })
       .catch(function (error) {
         console.error('3MF Download Error:', error);
         RAMU3D.exportFailed('3MF', error);
@@ -110,7 +113,7 @@
       return;
     }
     try {
-      download3mf(solved, solid);
+      download3mf(solved, vid, solid);
     } catch (error) {
       console.error('3MF Download Error:', error);
       RAMU3D.exportFailed('3MF', error);

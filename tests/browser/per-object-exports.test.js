@@ -5,10 +5,15 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
+const path = require('path');
 const { execFileSync } = require('child_process');
 const { startSession, openDocument, openItem } = require('../support/panel-page');
 const { admeshCheck } = require('../support/admesh');
 const { xmlErrors } = require('../support/export-readers');
+const { pageDir } = require('../support/browser');
+
+// lib3mf in strict mode, built beside the program.
+const READ_3MF = process.env.RAMU_READ_3MF || path.join(path.dirname(pageDir()), 'tests', 'pipeline', 'read-3mf');
 
 const DOCUMENT = {
   vid: 'exports',
@@ -205,6 +210,24 @@ test('while an item exports, the page goes on', async (t) => {
     }), entry);
     assert.deepStrictEqual(order, ['timer', 'file'], menu);
     assert.ok((await checkFile(await downloaded, menu, `${menu} of ball at level 4`)) > 0, menu);
+  }
+  assert.deepStrictEqual(errors, []);
+});
+
+// The document is named apart from its objects: one object's 3MF names its object after that object, whichever
+// engine builds it.
+test('a per-object 3MF names its file and its object after the object', async (t) => {
+  const { page, errors, item } = await exportPage(t, 'cyl');
+  const roads = [
+    { name: 'the engine\'s worker', status: 'ready' },
+    { name: 'the built-in engine', status: 'failed' },
+  ];
+  for (const road of roads) {
+    await page.evaluate((status) => { RAMU3Daddons.VER_aviradazuruv.status = status; }, road.status);
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 0 }), clickLevel(item, '3mf', 2)]);
+    assert.strictEqual(download.suggestedFilename(), 'Rolle.3mf', road.name);
+    const read = JSON.parse(execFileSync(READ_3MF, [await download.path()], { encoding: 'utf8' }));
+    assert.deepStrictEqual(read.objects.map((object) => object.name), ['Rolle'], road.name);
   }
   assert.deepStrictEqual(errors, []);
 });
