@@ -116,7 +116,7 @@ test('3MF downloads and contours come from the page-side pipeline and match the 
   const { page } = await openPage(t);
   const text = JSON.stringify(DOCUMENT);
   const rows = [
-    { vid: 'cut', fileName: 'cut plate.3mf', native: () => nativeRun('build_xml', { jsonStr: text, vid: 'cut', segments: 192, name: 'probe/part' }) },
+    { vid: 'cut', fileName: 'cut plate.3mf', native: () => nativeRun('build_xml', { jsonStr: text, vid: 'cut', segments: 192, name: 'cut plate' }) },
     { vid: '_all_', fileName: 'probe_part.3mf', native: () => nativeRun('multi_xml', { partsJson: text, parts: [['cut', 'cut plate', ''], ['joined', 'joined', '#00ff00']] }) },
   ];
   for (const row of rows) {
