@@ -8,9 +8,6 @@
   var PREFIX = '[UI_appcache] ';
   var DEFAULT_KEY = 'ramu3d.appcache';
   var DEFAULT_NAME = 'nudo3d';
-  // The cache shares local storage with the autosave, whose failed writes go unnoticed; the cache stops
-  // well short of the usual 5 MB so that the autosave keeps its room.
-  var BUDGET_CHARS = 2 * 1024 * 1024;
   var HOLD_MS = 2000;
   var WRAP_RETRY_MS = 10;
   var WRAP_RETRIES = 101;
@@ -40,11 +37,11 @@
     }
   }
 
+  // Bounded by what local storage takes, as the autosave is: the autosave tells the user when it fails, and in
+  // the desktop program a document that local storage refuses goes to a file.
   function writeList(list) {
     try {
-      var text = JSON.stringify(list);
-      if (text.length > BUDGET_CHARS) throw new Error('App Cache voll, hoechstens ' + BUDGET_CHARS + ' Zeichen');
-      root.localStorage.setItem(storageKey(), text);
+      root.localStorage.setItem(storageKey(), JSON.stringify(list));
       return true;
     } catch (error) {
       root.alert('App Cache: Speichern fehlgeschlagen (' + (error && error.message) + ').');

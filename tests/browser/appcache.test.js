@@ -72,3 +72,23 @@ test('Export ▶ App Cache stores the document; the add menu lists, inserts and,
   assert.strictEqual(await page.evaluate(() => window.__ran), undefined);
   assert.deepStrictEqual(problems, []);
 });
+
+// The cache is bounded by what local storage takes, not by a budget of its own far below it.
+test('App Cache stores a document of 3 MiB characters while local storage has room for it', async (t) => {
+  const { page, url } = await openBuiltPage(t);
+  const dialogs = [];
+  page.on('dialog', (dialog) => {
+    dialogs.push(dialog.message());
+    dialog.dismiss();
+  });
+  // The autosave, which would store the document too, stays out of the way.
+  await page.addInitScript(() => { window.RAMU3D_rememberfileIntervalMs = 2 ** 31 - 1; });
+  await page.goto(`${url}/index.html`);
+  await page.waitForFunction(() => window.RAMU3D.tabs && window.RAMU3D.tabs.tab1 && window.RAMU3Daddons.UI_appcache.status === 'ready');
+  const stored = await page.evaluate(() => {
+    window.RAMU3D.tabs.tab1.file.note = 'x'.repeat(3 * 1024 * 1024);
+    window.RAMU3Daddons.UI_appcache.saveCurrent();
+    return (JSON.parse(localStorage.getItem('ramu3d.appcache')) || []).map((entry) => entry.file.note.length);
+  });
+  assert.deepStrictEqual({ stored, dialogs }, { stored: [3 * 1024 * 1024], dialogs: [] });
+});

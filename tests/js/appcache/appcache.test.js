@@ -78,20 +78,18 @@ test('saving twice gives two entries, newest last, named after the document or "
   assert.deepStrictEqual(page.seen.infos.slice(1), ['[UI_appcache] gespeichert: "Teile" (3 Objekte)', '[UI_appcache] gespeichert: "nudo3d" (0 Objekte)']);
 });
 
-test('a save beyond the size budget or refused by the storage alerts and stores nothing', () => {
+test('a save is bounded only by what the storage takes: a refused one alerts and stores nothing', () => {
   const storage = fakeStorage();
   const page = cachePage({ storage });
-  page.show({ name: 'gross', objects: [], note: 'x'.repeat(2 * 1024 * 1024) });
+  page.show({ name: 'gross', objects: [], note: 'x'.repeat(3 * 1024 * 1024) });
   page.cache.saveCurrent();
+  assert.deepStrictEqual(page.stored().map((entry) => entry.file.note.length), [3 * 1024 * 1024]);
   page.show(CLIENT());
   storage.refuse = true;
   page.cache.saveCurrent();
-  assert.strictEqual(page.stored(), null);
-  assert.deepStrictEqual(page.seen.alerts, [
-    'App Cache: Speichern fehlgeschlagen (App Cache voll, hoechstens 2097152 Zeichen).',
-    'App Cache: Speichern fehlgeschlagen (QuotaExceededError).',
-  ]);
-  assert.ok(!page.seen.infos.some((line) => line.includes('gespeichert')));
+  assert.strictEqual(page.stored().length, 1);
+  assert.deepStrictEqual(page.seen.alerts, ['App Cache: Speichern fehlgeschlagen (QuotaExceededError).']);
+  assert.ok(!page.seen.infos.some((line) => line.includes('"Teile"')));
 });
 
 test('inserting twice adds independent copies whose references, placeholders and client ids follow', () => {
