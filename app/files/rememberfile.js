@@ -1,7 +1,8 @@
 // Add-on UI_rememberfile: keeps the open document in local storage, shows it again at the next start and offers
 // the last documents in the main menu. The only safeguard of unsaved work: nothing else is flushed at exit.
 // In the desktop program a document that local storage refuses (its quota is a few MB) goes to the host's
-// autosave file instead, and the restore reads that file when local storage holds no document.
+// autosave file instead, and the restore reads that file when local storage holds no document; its history
+// entry keeps it in a file of its own (RAMU3D.autosaveHistory).
 (function (root) {
   'use strict';
   var addons = (root.RAMU3Daddons = root.RAMU3Daddons || {});
@@ -18,15 +19,12 @@
   var STORE_FAILED = 'Automatisches Speichern nicht mehr möglich: das Dokument passt nicht in den Speicher ({reason}). ' +
     'Bitte als Datei speichern \u2013 beim nächsten Start käme sonst ein älterer Stand zurück.';
 
-  // Characters of the document's text per call to the host's autosave file; a call carries it as JSON text.
-  var FILE_PIECE_CHARS = 4 << 20;
-
   var lastSavedText = null;
   var lastFingerprint = null;
   var failureTold = false;
-  // The host's autosave file: a write in progress, whether the file holds the autosave, and the shortest text
-  // local storage refused in this run (longer ones go to the file at once).
-  var fileWriting = false;
+  // A write to the host's files in progress (the autosave file or a history file), whether the autosave file
+  // holds the autosave, and the shortest text local storage refused in this run (longer ones go to the file).
+  var busy = false;
   var fileHolds = false;
   var storageRefusedAt = Infinity;
 
@@ -97,41 +95,20 @@
     return (ns.tabs && ns.tabs.tab1 && ns.tabs.tab1.file) || null;
   }
 
-  function readHistory() {
-    try {
-      var list = JSON.parse(storage().getItem(historyKey()));
-      return Array.isArray(list) ? list : [];
-    } catch (error) {
-      return [];
-    }
-  }
+  var documentHistory = RAMU3D().autosaveHistory.create({
+    storage: storage,
+    key: historyKey,
+    max: historyMax,
+    invoke: hostInvoke,
+    info: info,
+    reason: function (error) { return RAMU3D().documentLoad.reason(error); },
+  });
 
-  function addToHistory(doc, text) {
-    if (!doc.vid) return;
-    var copy;
-    try {
-      copy = JSON.parse(text);
-    } catch (error) {
-      return;
-    }
-    var id = String(doc.vid);
-    var list = readHistory().filter(function (entry) {
-      return !entry || String(entry.vid) !== id;
-    });
-    list.unshift({ vid: doc.vid, name: doc.name || DEFAULT_NAME, saved: Date.now(), file: copy });
-    list.length = Math.min(list.length, historyMax());
-    for (;;) {
-      try {
-        storage().setItem(historyKey(), JSON.stringify(list));
-        return;
-      } catch (error) {
-        if (list.length <= 1) {
-          info('History: Speichern fehlgeschlagen (' + RAMU3D().documentLoad.reason(error) + ')');
-          return;
-        }
-        list.pop();
-      }
-    }
+  // Keeps the autosave step waiting while what it started goes on writing files.
+  function whileBusy(pending) {
+    if (!pending || typeof pending.then !== 'function') return;
+    busy = true;
+    pending.then(function () { busy = false; }, function () { busy = false; });
   }
 
   // While the autosave fails, the desktop program asks before the window closes.
@@ -159,26 +136,13 @@
     root.alert(STORE_FAILED.replace('{reason}', function () { return why; }));
   }
 
-  // A piece's end that does not split a surrogate pair.
-  function pieceEnd(text, start) {
-    var end = Math.min(text.length, start + FILE_PIECE_CHARS);
-    var code = text.charCodeAt(end - 1);
-    return end < text.length && code >= 0xd800 && code <= 0xdbff ? end - 1 : end;
-  }
-
-  // Writes the text to the host's autosave file, piece by piece; the file takes the autosave's place only once
-  // it is whole, and then the older copy in local storage goes, so the restore finds the newer one.
-  function saveToFile(invoke, text, fingerprint) {
-    fileWriting = true;
-    function write(start) {
-      var end = pieceEnd(text, start);
-      var args = { text: text.slice(start, end), first: start === 0, last: end >= text.length };
-      return invoke('ramu_autosave_write', args).then(function () {
-        return end < text.length ? write(end) : null;
-      });
-    }
-    write(0).then(function () {
-      fileWriting = false;
+  // Writes the text to the host's autosave file; the file takes the autosave's place only once it is whole,
+  // and then the older copy in local storage goes, so the restore finds the newer one. The history keeps the
+  // document in a file of its own, so that it stays when another document takes the autosave's place.
+  function saveToFile(invoke, doc, text, fingerprint) {
+    busy = true;
+    RAMU3D().hostTextFile.write(invoke, 'ramu_autosave_write', {}, text).then(function () {
+      busy = false;
       fileHolds = true;
       try {
         storage().removeItem(documentKey());
@@ -187,14 +151,15 @@
         return;
       }
       saved(text, fingerprint);
+      whileBusy(documentHistory.record(doc, text, true));
     }, function (error) {
-      fileWriting = false;
+      busy = false;
       failed(RAMU3D().documentLoad.reason(error));
     });
   }
 
   function autosaveTick() {
-    if (fileWriting) return;
+    if (busy) return;
     var doc = rootDocument();
     if (!doc) return;
     var fingerprint = fileFingerprint(doc);
@@ -210,16 +175,16 @@
       return;
     }
     var invoke = hostInvoke();
-    if (invoke && text.length >= storageRefusedAt) return saveToFile(invoke, text, fingerprint);
+    if (invoke && text.length >= storageRefusedAt) return saveToFile(invoke, doc, text, fingerprint);
     try {
       storage().setItem(documentKey(), text);
     } catch (error) {
       if (!invoke) return failed(RAMU3D().documentLoad.reason(error));
       storageRefusedAt = text.length;
-      return saveToFile(invoke, text, fingerprint);
+      return saveToFile(invoke, doc, text, fingerprint);
     }
     saved(text, fingerprint);
-    addToHistory(doc, text);
+    whileBusy(documentHistory.record(doc, text, false));
     if (fileHolds) {
       fileHolds = false;
       invoke('ramu_autosave_remove', {}).catch(function (error) {
@@ -259,19 +224,10 @@
     return { doc: doc, text: text };
   }
 
-  // The document in the host's autosave file, read piece by piece: resolves to {doc, text}, or null when there
-  // is no file or it holds no loadable document (it stays for the next save to replace).
+  // The document in the host's autosave file: resolves to {doc, text}, or null when there is no file or it holds
+  // no loadable document (it stays for the next save to replace).
   function fileDocument(invoke) {
-    var pieces = [];
-    function read(offset) {
-      return invoke('ramu_autosave_read', { offset: offset }).then(function (piece) {
-        if (!piece) return null;
-        if (piece.text === '') return pieces.join('');
-        pieces.push(piece.text);
-        return read(piece.next);
-      });
-    }
-    return read(0).then(function (text) {
+    return RAMU3D().hostTextFile.read(invoke, 'ramu_autosave_read', {}).then(function (text) {
       return text === null ? null : loadable(text, 'autosave.json');
     }, function (error) {
       info('Sicherungsdatei nicht lesbar (' + RAMU3D().documentLoad.reason(error) + ')');
@@ -320,6 +276,9 @@
         if (!found) return wrapped.apply(owner, args);
         fileHolds = true;
         restore(owner, found, callback, 'Sicherungsdatei');
+        // An autosave from before the history kept large documents: it has to be in the history before another
+        // document replaces it.
+        if (!documentHistory.has(found.doc.vid)) whileBusy(documentHistory.record(found.doc, found.text, true));
       });
       return undefined;
     };
@@ -392,9 +351,7 @@
   }
 
   function historyMenu(anchor) {
-    var items = readHistory().filter(function (entry) {
-      return entry && entry.file;
-    }).map(function (entry) {
+    var items = documentHistory.entries().map(function (entry) {
       return {
         key: escHtml(String(entry.name || DEFAULT_NAME)) + ' \u00B7 ' + savedLabel(entry.saved),
         value: 'RAMU3Daddons.UI_rememberfile.loadHistory(' + scriptString(entry.vid) + ');',
@@ -404,26 +361,20 @@
     RAMU3D().ui.dropdown(anchor, [items]);
   }
 
-  function loadHistory(vid) {
-    var id = String(vid);
-    var entry = readHistory().filter(function (e) {
-      return e && String(e.vid) === id;
-    })[0];
-    if (!entry || !entry.file) return;
-    var documents = RAMU3D().documentLoad;
-    var copy;
-    try {
-      copy = JSON.parse(JSON.stringify(entry.file));
-    } catch (error) {
-      copy = null;
-    }
-    if (!documents.isDocument(copy)) {
-      root.alert(documents.refusal(entry.name || DEFAULT_NAME, copy));
+  function showHistoryDocument(found) {
+    if (found.refusal) {
+      root.alert(found.refusal);
       return;
     }
-    documents.prepare(copy);
-    documents.show(copy);
-    info(documents.loadedLine(copy));
+    var documents = RAMU3D().documentLoad;
+    documents.prepare(found.doc);
+    documents.show(found.doc);
+    info(documents.loadedLine(found.doc));
+  }
+
+  function loadHistory(vid) {
+    var found = documentHistory.documentOf(vid);
+    if (found) RAMU3D().autosaveHistory.then(found, showHistoryDocument);
   }
 
   record.historyMenu = historyMenu;

@@ -20,8 +20,7 @@ using shell::failure;
 using shell::success;
 using util::format;
 
-std::string autosave_path(const std::string& folder) { return folder + "/autosave.json"; }
-std::string side_path(const std::string& folder) { return folder + "/autosave.json.part"; }
+std::string side_path(const std::string& path) { return path + ".part"; }
 
 // How many of the bytes end with a whole UTF-8 character: a sequence cut off at the end is left for the next
 // piece.
@@ -37,11 +36,17 @@ std::size_t whole_characters(const std::vector<char>& bytes) {
 
 }  // namespace
 
-shell::CommandResult autosave_write(const std::string& folder, const std::string& text, bool first, bool last) {
-  const std::string side = side_path(folder);
+std::string autosave_path(const std::string& folder) { return folder + "/autosave.json"; }
+
+std::string history_path(const std::string& folder, std::uint64_t slot) {
+  return folder + "/history/" + std::to_string(slot) + ".json";
+}
+
+shell::CommandResult autosave_write(const std::string& path, const std::string& text, bool first, bool last) {
+  const std::string side = side_path(path);
   if (first) {
     std::error_code ignored;  // a folder that cannot be made shows as the failure to open the file
-    std::filesystem::create_directories(folder, ignored);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   }
   const int flags = O_WRONLY | O_CLOEXEC | (first ? O_CREAT | O_TRUNC : O_APPEND);
   const util::UniqueFd fd(::open(side.c_str(), flags, 0600));
@@ -52,14 +57,13 @@ shell::CommandResult autosave_write(const std::string& folder, const std::string
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   if (auto error = util::write_all(fd.get(), bytes, text.size())) return failure(format(kAutosaveWrite, side, *error));
   if (!last) return success();
-  if (::fsync(fd.get()) != 0 || std::rename(side.c_str(), autosave_path(folder).c_str()) != 0) {
-    return failure(format(kAutosaveWrite, autosave_path(folder), util::os_error_text(errno)));
+  if (::fsync(fd.get()) != 0 || std::rename(side.c_str(), path.c_str()) != 0) {
+    return failure(format(kAutosaveWrite, path, util::os_error_text(errno)));
   }
   return success();
 }
 
-shell::CommandResult autosave_read(const std::string& folder, std::uint64_t offset) {
-  const std::string path = autosave_path(folder);
+shell::CommandResult autosave_read(const std::string& path, std::uint64_t offset) {
   const util::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return errno == ENOENT ? success() : failure(format(kAutosaveRead, path, util::os_error_text(errno)));
   std::vector<char> buffer(kAutosavePieceBytes);
@@ -73,10 +77,10 @@ shell::CommandResult autosave_read(const std::string& folder, std::uint64_t offs
   return success(std::move(piece));
 }
 
-shell::CommandResult autosave_remove(const std::string& folder) {
-  for (const std::string& path : {side_path(folder), autosave_path(folder)}) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-      return failure(format(kAutosaveRemove, path, util::os_error_text(errno)));
+shell::CommandResult autosave_remove(const std::string& path) {
+  for (const std::string& file : {side_path(path), path}) {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+      return failure(format(kAutosaveRemove, file, util::os_error_text(errno)));
     }
   }
   return success();

@@ -5,22 +5,28 @@
 
 #include "shell/command_result.h"
 
-// The autosave of a document too large for the page's local storage: the file "autosave.json" in the program's
-// data folder, beside the page's stored data. It is written in pieces into "autosave.json.part", which takes
-// its place by rename only once it is whole, so a run that ends meanwhile leaves the previous autosave intact.
+// The autosave's files in the program's data folder, beside the page's stored data: "autosave.json", the
+// document too large for the page's local storage, and "history/<slot>.json", a history entry too large for it.
+// Their names are made here from the folder and a slot number only. A file is written in pieces into its side
+// file (the name and ".part"), which takes its place by rename only once it is whole, so a run that ends
+// meanwhile leaves the previous file intact.
 namespace files {
 
 // Largest piece that one read answers, in bytes.
 inline constexpr std::uint64_t kAutosavePieceBytes = 8u << 20;
 
-// Appends text to the side file (first: started afresh); last: the side file replaces the autosave.
-shell::CommandResult autosave_write(const std::string& folder, const std::string& text, bool first, bool last);
+std::string autosave_path(const std::string& folder);
+std::string history_path(const std::string& folder, std::uint64_t slot);
 
-// The autosave's text from byte offset on, at most kAutosavePieceBytes and cut at a character's end, as
-// {"text", "next"}: "text" is "" at the end; null when there is no autosave.
-shell::CommandResult autosave_read(const std::string& folder, std::uint64_t offset);
+// Appends text to the side file of path (first: started afresh, its folder made); last: the side file replaces
+// the file.
+shell::CommandResult autosave_write(const std::string& path, const std::string& text, bool first, bool last);
 
-// Removes the autosave and its side file; one that is not there counts as removed.
-shell::CommandResult autosave_remove(const std::string& folder);
+// The file's text from byte offset on, at most kAutosavePieceBytes and cut at a character's end, as
+// {"text", "next"}: "text" is "" at the end; null when there is no such file.
+shell::CommandResult autosave_read(const std::string& path, std::uint64_t offset);
+
+// Removes the file and its side file; one that is not there counts as removed.
+shell::CommandResult autosave_remove(const std::string& path);
 
 }  // namespace files

@@ -74,11 +74,30 @@ const Command kCommands[] = {
        const std::string text = arg_text(c, "text");
        const bool first = arg_bool(c, "first");
        const bool last = arg_bool(c, "last");
-       return files::autosave_write(data_folder(c), text, first, last);
+       return files::autosave_write(files::autosave_path(data_folder(c)), text, first, last);
      }},
     {"ramu_autosave_read", Kind::Async,
-     [](const Invocation& c) { return files::autosave_read(data_folder(c), arg_u64(c, "offset")); }},
-    {"ramu_autosave_remove", Kind::Async, [](const Invocation& c) { return files::autosave_remove(data_folder(c)); }},
+     [](const Invocation& c) {
+       return files::autosave_read(files::autosave_path(data_folder(c)), arg_u64(c, "offset"));
+     }},
+    {"ramu_autosave_remove", Kind::Async,
+     [](const Invocation& c) { return files::autosave_remove(files::autosave_path(data_folder(c))); }},
+    {"ramu_history_write", Kind::Async,
+     [](const Invocation& c) {
+       const std::uint64_t slot = arg_u64(c, "slot");
+       const std::string text = arg_text(c, "text");
+       const bool first = arg_bool(c, "first");
+       const bool last = arg_bool(c, "last");
+       return files::autosave_write(files::history_path(data_folder(c), slot), text, first, last);
+     }},
+    {"ramu_history_read", Kind::Async,
+     [](const Invocation& c) {
+       const std::uint64_t slot = arg_u64(c, "slot");
+       const std::uint64_t offset = arg_u64(c, "offset");
+       return files::autosave_read(files::history_path(data_folder(c), slot), offset);
+     }},
+    {"ramu_history_remove", Kind::Async,
+     [](const Invocation& c) { return files::autosave_remove(files::history_path(data_folder(c), arg_u64(c, "slot"))); }},
     {"android_copy_file_to_uri", Kind::Async,
      [](const Invocation& c) {
        const std::string src = arg_text(c, "src");

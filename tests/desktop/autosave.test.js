@@ -74,6 +74,65 @@ test('an edited 50 MB document is autosaved and comes back after a SIGTERM', { t
   assert.ok(running.reports().every((r) => r.tag !== 'alert'), JSON.stringify(running.reports()));
 });
 
+// The page waits for the large document's history entry, lets a second start's file replace it, waits for
+// the autosave file to go and for the test to look at the data folder (the file \`go\`), and then reopens the
+// large document from the history menu.
+const REPLACED = (go) => `window.alert = function (text) { window.__report('alert', String(text)); };
+${playOnce(`
+  var host = window.__RAMU_HOST__;
+  function history() { return JSON.parse(localStorage.getItem('ramu3d.rememberfile.history.zedov') || '[]'); }
+  async function untilTrue(check) {
+    while (!(await check())) await new Promise(function (resolve) { setTimeout(resolve, 100); });
+  }
+  await until(function () { return window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1 && file().name === 'Gross'; });
+  await until(function () { return history().some(function (e) { return e.vid === 'vid1_gross' && typeof e.dataFile === 'number'; }); });
+  window.__report('kept', true);
+  await until(function () { return file().name === 'Klein' && history().length === 2; });
+  await untilTrue(function () {
+    return host.core.invoke('ramu_autosave_read', { offset: 0 }).then(function (piece) { return piece === null; });
+  });
+  window.__report('replaced', true);
+  await untilTrue(function () { return host.fs.readFile(${JSON.stringify(go)}).then(function () { return true; }, function () { return false; }); });
+  document.querySelector('#mainmenu [data-rememberfile-entry]').click();
+  var row = await until(function () {
+    return Array.from(document.querySelectorAll('#wydropdown li')).filter(function (li) { return /^Gross · /.test(li.textContent); })[0];
+  });
+  row.click();
+  await until(function () { return file().name === 'Gross'; });
+  window.__report('reopened', { name: file().name, objects: file().objects.map(function (o) { return o.name; }),
+    picture: file().attachments[0].content.length });
+`)}`;
+
+// The large document comes back from the autosave file at the next start, and the file of a second start (a
+// double click on a file) takes its place in the window.
+test('a 50 MB document replaced by a second start comes back from the history menu', { timeout: 600000 }, async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-large-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  fs.writeFileSync(path.join(folder, 'gross.nudo'), largeDocument());
+  fs.writeFileSync(path.join(folder, 'klein.nudo'), JSON.stringify({ vid: 'vid5_klein', name: 'Klein', objects: [] }));
+
+  const go = path.join(folder, 'go');
+  const first = await startApp([path.join(folder, 'gross.nudo')], { pageScript: REPLACED(go) });
+  let app = first;
+  t.after(() => app.stop());
+  await first.waitForReport('kept');
+  await first.stop({ keepHome: true });
+  app = await startApp([], { pageScript: REPLACED(go), home: first.home });
+  await app.waitForReport('kept');
+  const second = await app.startAgain([path.join(folder, 'klein.nudo')]);
+  assert.strictEqual(second.code, 0, second.stderr());
+  await app.waitForReport('replaced');
+  // The small document is in local storage, so the autosave file has gone; the history's file stays.
+  const dataFolder = path.join(app.home, 'data', IDENTIFIER);
+  assert.deepStrictEqual(fs.readdirSync(dataFolder).filter((name) => /^(autosave|history)/.test(name)), ['history']);
+  assert.deepStrictEqual(fs.readdirSync(path.join(dataFolder, 'history')), ['0.json']);
+  fs.writeFileSync(go, '');
+  assert.deepStrictEqual(await app.waitForReport('reopened'), {
+    name: 'Gross', objects: ['p'], picture: 'data:image/png;base64,'.length + PICTURE_CHARS,
+  });
+  assert.ok(app.reports().every((r) => r.tag !== 'alert'), JSON.stringify(app.reports()));
+});
+
 function shown() {
   try {
     return execFileSync('xdotool', ['search', '--name', '^NUDO3D maker$'], { encoding: 'utf8' }).trim().split('\n');

@@ -10,17 +10,20 @@
 
 namespace {
 
+using files::autosave_path;
 using files::autosave_read;
 using files::autosave_remove;
 using files::autosave_write;
+using files::history_path;
 
 class AutosaveFile : public ::testing::Test {
  protected:
   std::string folder() const { return folder_.path("data"); }
+  std::string path() const { return autosave_path(folder()); }
 
   void write(const std::vector<std::string>& pieces) const {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-      const shell::CommandResult result = autosave_write(folder(), pieces[i], i == 0, i + 1 == pieces.size());
+      const shell::CommandResult result = autosave_write(path(), pieces[i], i == 0, i + 1 == pieces.size());
       ASSERT_TRUE(result.ok) << result.error;
     }
   }
@@ -30,7 +33,7 @@ class AutosaveFile : public ::testing::Test {
     std::string text;
     std::uint64_t offset = 0;
     for (;;) {
-      const shell::CommandResult piece = autosave_read(folder(), offset);
+      const shell::CommandResult piece = autosave_read(path(), offset);
       EXPECT_TRUE(piece.ok) << piece.error;
       if (!piece.ok || piece.value.is_null()) return "<none>";
       const std::string part = piece.value["text"].get<std::string>();
@@ -70,25 +73,42 @@ TEST_F(AutosaveFile, PiecesWrittenInOrderReadBackWholeAndCutAtCharacters) {
 
 TEST_F(AutosaveFile, AnUnfinishedWriteLeavesTheEarlierAutosave) {
   write({"{\"objects\":[1]}"});
-  ASSERT_TRUE(autosave_write(folder(), "{\"objects\":", true, false).ok);
-  ASSERT_TRUE(autosave_write(folder(), "[1,2", false, false).ok);
+  ASSERT_TRUE(autosave_write(path(), "{\"objects\":", true, false).ok);
+  ASSERT_TRUE(autosave_write(path(), "[1,2", false, false).ok);
   EXPECT_EQ(read_all(), "{\"objects\":[1]}");
-  ASSERT_TRUE(autosave_write(folder(), "]}", false, true).ok);
+  ASSERT_TRUE(autosave_write(path(), "]}", false, true).ok);
   EXPECT_EQ(read_all(), "{\"objects\":[1,2]}");
 }
 
 TEST_F(AutosaveFile, ContinuationWithoutStartFailsAndRemoveLeavesNone) {
-  const shell::CommandResult orphan = autosave_write(folder() + "/missing", "]}", false, true);
+  const shell::CommandResult orphan = autosave_write(autosave_path(folder() + "/missing"), "]}", false, true);
   EXPECT_FALSE(orphan.ok);
   EXPECT_EQ(orphan.error, files::kAutosaveNoStart);
 
   EXPECT_EQ(read_all(), "<none>");
   write({"{\"objects\":[]}"});
-  ASSERT_TRUE(autosave_write(folder(), "{", true, false).ok);
-  ASSERT_TRUE(autosave_remove(folder()).ok);
+  ASSERT_TRUE(autosave_write(path(), "{", true, false).ok);
+  ASSERT_TRUE(autosave_remove(path()).ok);
   EXPECT_EQ(read_all(), "<none>");
-  EXPECT_TRUE(autosave_remove(folder()).ok);
-  EXPECT_FALSE(autosave_write(folder(), "}", false, true).ok);
+  EXPECT_TRUE(autosave_remove(path()).ok);
+  EXPECT_FALSE(autosave_write(path(), "}", false, true).ok);
+}
+
+// A history entry's file lies in the history folder under its slot number, apart from the autosave and from the
+// other slots; it is written whole before it is there, and goes with its removal only.
+TEST_F(AutosaveFile, HistoryFilesAreKeptApartBySlot) {
+  EXPECT_EQ(history_path(folder(), 7), folder() + "/history/7.json");
+  write({"{\"vid\":\"autosave\"}"});
+  for (const std::uint64_t slot : {0u, 1u}) {
+    const std::string text = "{\"vid\":\"" + std::to_string(slot) + "\"}";
+    ASSERT_TRUE(autosave_write(history_path(folder(), slot), text.substr(0, 4), true, false).ok);
+    EXPECT_TRUE(autosave_read(history_path(folder(), slot), 0).value.is_null());
+    ASSERT_TRUE(autosave_write(history_path(folder(), slot), text.substr(4), false, true).ok);
+  }
+  ASSERT_TRUE(autosave_remove(history_path(folder(), 0)).ok);
+  EXPECT_TRUE(autosave_read(history_path(folder(), 0), 0).value.is_null());
+  EXPECT_EQ(autosave_read(history_path(folder(), 1), 0).value["text"], "{\"vid\":\"1\"}");
+  EXPECT_EQ(read_all(), "{\"vid\":\"autosave\"}");
 }
 
 }  // namespace

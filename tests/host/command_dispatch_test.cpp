@@ -77,6 +77,12 @@ TEST_F(Dispatcher, DecodesArgumentsBeforeRunningAndAnswersEveryCommand) {
        "!invalid value for key path of command ramu_read_file_chunk: a path must not contain NUL"},
       {"ramu_export_remove", R"({"path":"/tmp/nul\u0000"})",
        "!invalid value for key path of command ramu_export_remove: a path must not contain NUL"},
+      // A history file is named by its slot number alone: no text the page sends becomes part of its path.
+      {"ramu_history_read", R"({"slot":"../../x","offset":0})",
+       "!invalid type for key slot of command ramu_history_read: expected u64, found string \"../../x\""},
+      {"ramu_history_write", R"({"slot":-1,"text":"{}","first":true,"last":true})",
+       "!invalid value for key slot of command ramu_history_write: -1 is out of range for u64"},
+      {"ramu_history_remove", R"({})", "!command ramu_history_remove missing required key slot"},
       {"torvane_run", R"({"op":"probe"})", "!command torvane_run missing required key payloadJson"},
       {"occt_run", R"({"op":1,"payloadJson":"{}"})",
        "!invalid type for key op of command occt_run: expected a string, found number 1"},

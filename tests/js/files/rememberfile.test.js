@@ -6,6 +6,7 @@ const { createPageContext, loadScripts } = require('../../support/page-scripts')
 const { flush, mockedClock } = require('../../support/fake-host');
 
 const START = { name: 'Start', vid: 'v0', objects: [] };
+const REMEMBER_SCRIPTS = ['app/files/host-text-file.js', 'app/files/autosave-history.js', 'app/files/rememberfile.js'];
 
 // Local storage held in a Map; a write that would take the stored text past `quota` characters is refused.
 function fakeStorage(initial = {}, quota = Infinity) {
@@ -57,7 +58,7 @@ function rememberPage(t, { storage = fakeStorage(), globals = {}, hash = {} } = 
     ui: { init: () => 'built', dropdown: (anchor, items) => seen.dropdowns.push(JSON.parse(JSON.stringify(items))) },
     csg: { generateAll: (file) => seen.generated.push(file) },
   });
-  loadScripts(context, ['app/files/rememberfile.js']);
+  loadScripts(context, REMEMBER_SCRIPTS);
   let started = null;
   const boot = () => RAMU3D.template.load((doc) => {
     started = doc;
@@ -203,30 +204,37 @@ test('an autosave that no longer fits tells the user once per stretch of failure
   assert.strictEqual(page.seen.alerts.length, 2);
 });
 
-// The desktop program's autosave file as the host keeps it: pieces go to a side file that replaces the file when
-// the last piece arrives; reads answer 7 characters at a time. `failWrites` refuses every write.
+// The desktop program's files as the host keeps them: the autosave ("autosave") and history files ("history/<slot>").
+// Pieces go to a side file that replaces the file when the last piece arrives; reads answer 7 characters at a
+// time. `failWrites` refuses every write.
 function fakeAutosaveHost(text = null, { failWrites = false } = {}) {
-  const host = { text, side: '', calls: [] };
+  const files = new Map(text === null ? [] : [['autosave', text]]);
+  const sides = new Map();
+  const host = { files, calls: [], history: () => [...files.keys()].filter((name) => name.startsWith('history/')).sort() };
+  Object.defineProperty(host, 'text', { get: () => (files.has('autosave') ? files.get('autosave') : null) });
+  const fileOf = (command, args) => (command.startsWith('ramu_history') ? `history/${args.slot}` : 'autosave');
   const commands = {
-    ramu_autosave_write(args) {
+    write(name, args) {
       if (failWrites) throw new Error('kein Platz');
-      host.side = (args.first ? '' : host.side) + args.text;
-      if (args.last) host.text = host.side;
+      sides.set(name, (args.first ? '' : sides.get(name)) + args.text);
+      if (args.last) files.set(name, sides.get(name));
       return null;
     },
-    ramu_autosave_read(args) {
-      if (host.text === null) return null;
-      return { text: host.text.slice(args.offset, args.offset + 7), next: Math.min(host.text.length, args.offset + 7) };
+    read(name, args) {
+      if (!files.has(name)) return null;
+      const whole = files.get(name);
+      return { text: whole.slice(args.offset, args.offset + 7), next: Math.min(whole.length, args.offset + 7) };
     },
-    ramu_autosave_remove() {
-      host.text = null;
+    remove(name) {
+      files.delete(name);
       return null;
     },
-    ramu_set_close_guard: () => null,
   };
   host.__RAMU_HOST__ = { core: { invoke(command, args) {
     host.calls.push(command === 'ramu_set_close_guard' ? `${command}:${args.guard}` : command);
-    return new Promise((resolve) => resolve(commands[command](args)));
+    if (command === 'ramu_set_close_guard') return Promise.resolve(null);
+    const operation = command.replace(/^ramu_(autosave|history)_/, '');
+    return new Promise((resolve) => resolve(commands[operation](fileOf(command, args), args)));
   } } };
   return host;
 }
@@ -260,6 +268,103 @@ test('in the desktop program a document local storage refuses goes to the autosa
   await flush();
   assert.deepStrictEqual(JSON.parse(again.storage.getItem('ramu3d.rememberfile.zedov')), START);
   assert.strictEqual(host.text, null);
+});
+
+// Lets the page's chains of host calls run to their end.
+async function settle() {
+  for (let i = 0; i < 100; i++) await flush();
+}
+
+const bigDocument = (vid, size = 1000) => ({ vid, name: `Gross ${vid}`, lastmodify: 1, objects: [{ text: 'x'.repeat(size) }] });
+
+test('in the desktop program a document too large for local storage has its history entry in a file and comes back after another replaced it', async (t) => {
+  const host = fakeAutosaveHost();
+  const page = rememberPage(t, { storage: fakeStorage({}, 600), globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(page);
+  page.RAMU3D.tabs.tab1 = { file: bigDocument('q') };
+  t.mock.timers.tick(2000);
+  await settle();
+  const [entry] = page.history();
+  assert.deepStrictEqual([entry.vid, entry.name, 'file' in entry], ['q', 'Gross q', false]);
+  assert.deepStrictEqual(JSON.parse(host.files.get(`history/${entry.dataFile}`)), bigDocument('q'));
+
+  // A second start's file (or "Neu") takes the autosave's place: the autosave file goes, the history keeps both.
+  page.RAMU3D.tabs.tab1 = { file: { vid: 's', name: 'Klein', objects: [] } };
+  t.mock.timers.tick(2000);
+  await settle();
+  assert.strictEqual(host.text, null);
+  page.record.historyMenu('anchor');
+  assert.deepStrictEqual(page.seen.dropdowns[0][0].map((row) => row.key.split(' · ')[0]), ['Klein', 'Gross q']);
+  page.record.loadHistory('q');
+  await settle();
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(page.open())), bigDocument('q'));
+  assert.deepStrictEqual(page.seen.alerts, []);
+
+  // A new state of the document replaces its file; once it is small again, the entry holds it and the file goes.
+  page.open().lastmodify = 2;
+  t.mock.timers.tick(2000);
+  await settle();
+  assert.deepStrictEqual(host.history(), [`history/${entry.dataFile}`]);
+  assert.strictEqual(JSON.parse(host.files.get(`history/${entry.dataFile}`)).lastmodify, 2);
+  page.open().objects = [];
+  t.mock.timers.tick(2000);
+  await settle();
+  assert.deepStrictEqual(page.history()[0].file, { ...bigDocument('q'), lastmodify: 2, objects: [] });
+  assert.deepStrictEqual(host.history(), []);
+});
+
+test('an autosave file without a history entry gets one when it is restored', async (t) => {
+  const host = fakeAutosaveHost(JSON.stringify(bigDocument('alt')));
+  const page = rememberPage(t, { storage: fakeStorage({}, 600), globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(page);
+  await settle();
+  assert.deepStrictEqual(page.history().map((e) => [e.vid, typeof e.dataFile]), [['alt', 'number']]);
+  assert.deepStrictEqual(JSON.parse(host.files.get(host.history()[0])), bigDocument('alt'));
+});
+
+test('a history local storage cannot hold moves its largest documents to files, each file going with its entry', async (t) => {
+  const host = fakeAutosaveHost();
+  const globals = { __RAMU_HOST__: host.__RAMU_HOST__, RAMU3D_rememberfileHistoryMax: 3 };
+  const page = rememberPage(t, { storage: fakeStorage({}, 1300), globals });
+  await bootWithHost(page);
+  const sizes = [300, 500, 100, 400, 50, 450, 200];
+  for (const [i, size] of sizes.entries()) {
+    page.RAMU3D.tabs.tab1 = { file: { vid: `d${i}`, name: `D${i}`, lastmodify: i + 1, objects: [{ text: 'x'.repeat(size) }] } };
+    t.mock.timers.tick(2000);
+    await settle();
+    const history = page.history();
+    assert.deepStrictEqual(history.map((e) => e.vid), [6, 5, 4, 3, 2, 1, 0].filter((n) => n <= i).slice(0, 3).map((n) => `d${n}`));
+    assert.deepStrictEqual(host.history(), history.filter((e) => 'dataFile' in e).map((e) => `history/${e.dataFile}`).sort(), `after d${i}`);
+    assert.ok(history.every((e) => ('dataFile' in e) !== ('file' in e)));
+  }
+  assert.ok(host.history().length > 0, 'some entries are in files');
+  for (const vid of ['d4', 'd5', 'd6']) {
+    page.record.loadHistory(vid);
+    await settle();
+    assert.strictEqual(page.open().vid, vid);
+  }
+  assert.deepStrictEqual(page.seen.alerts, []);
+});
+
+test('an entry whose file is gone or holds another document is refused, and outside the desktop program it is not offered', async (t) => {
+  const entries = [{ vid: 'a', name: 'A', saved: 0, dataFile: 0 }, { vid: 'b', name: 'B', saved: 0, dataFile: 1 }];
+  const storage = () => fakeStorage({ 'ramu3d.rememberfile.history.zedov': JSON.stringify(entries) });
+  const host = fakeAutosaveHost();
+  host.files.set('history/1', JSON.stringify({ vid: 'x', objects: [] }));
+  const page = rememberPage(t, { storage: storage(), globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(page);
+  for (const vid of ['a', 'b']) page.record.loadHistory(vid);
+  await settle();
+  assert.deepStrictEqual(page.seen.alerts, [
+    '„A“ konnte nicht geöffnet werden: der gespeicherte Stand fehlt',
+    '„B“ konnte nicht geöffnet werden: der gespeicherte Stand gehört zu einem anderen Dokument',
+  ]);
+  assert.strictEqual(page.open().name, 'Start');
+
+  const copy = rememberPage(t, { storage: storage() });
+  copy.boot();
+  copy.record.historyMenu('anchor');
+  assert.deepStrictEqual(copy.seen.dropdowns[0], [[{ key: '(leer)', value: '' }]]);
 });
 
 test('while neither local storage nor the autosave file takes the document, a close asks first', async (t) => {
@@ -328,7 +433,7 @@ test('both wraps wait for their core functions and happen once', (t) => {
     addEventListener() {},
     console: { info() {} },
   });
-  loadScripts(context, ['app/core/namespace.js', 'app/core/nesting.js', 'app/files/document-load.js', 'app/files/rememberfile.js']);
+  loadScripts(context, ['app/core/namespace.js', 'app/core/nesting.js', 'app/files/document-load.js', ...REMEMBER_SCRIPTS]);
   t.mock.timers.tick(50);
   const load = () => 'core';
   context.RAMU3D.template = { load };
