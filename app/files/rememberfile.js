@@ -127,11 +127,11 @@
     lastFingerprint = fingerprint;
   }
 
-  // Told once per stretch of failures: the step retries every interval.
+  // Told once per stretch of failures, in the console too: the step retries every interval.
   function failed(why) {
-    info('Speichern fehlgeschlagen (' + why + ')');
     if (failureTold) return;
     failureTold = true;
+    info('Speichern fehlgeschlagen (' + why + ')');
     guardClose(true);
     root.alert(STORE_FAILED.replace('{reason}', function () { return why; }));
   }

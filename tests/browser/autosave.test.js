@@ -71,3 +71,26 @@ test('the open document survives a reload, and the history menu reopens each sto
   assert.strictEqual(await page.evaluate(() => window.__ran), undefined);
   assert.deepStrictEqual(problems, []);
 });
+
+// The HTML copy in a browser: a document larger than local storage fails at every step, and says so once.
+test('an autosave that local storage refuses is told once, in an alert and in the console, not at every step', async (t) => {
+  const { page, problems } = await openPage(t);
+  const lines = [];
+  page.on('console', (message) => {
+    if (message.text().includes('Speichern fehlgeschlagen')) lines.push(message.text());
+  });
+  // Console events sent while the page runs this arrive before its answer.
+  await page.evaluate(() => {
+    const file = window.RAMU3D.tabs.tab1.file;
+    file.note = 'x'.repeat(11 * 1024 * 1024);
+    for (let step = 0; step < 5; step++) {
+      file.lastmodify = Date.now() + step;
+      window.dispatchEvent(new Event('pagehide'));
+    }
+  });
+  assert.strictEqual(lines.length, 1, lines.join('\n'));
+  assert.match(lines[0], /^\[UI_rememberfile\] Speichern fehlgeschlagen \(.+\)$/);
+  assert.deepStrictEqual(problems.map((text) => text.replace(/\(.*\)/s, '(…)')), [
+    'dialog: Automatisches Speichern nicht mehr möglich: das Dokument passt nicht in den Speicher (…). Bitte als Datei speichern – beim nächsten Start käme sonst ein älterer Stand zurück.',
+  ]);
+});

@@ -193,15 +193,19 @@ test('an autosave that no longer fits tells the user once per stretch of failure
     page.RAMU3D.tabs.tab1 = { file: { vid: 'q', name: 'Gross', lastmodify: stamp, objects: [{ text: 'x'.repeat(size) }] } };
     t.mock.timers.tick(2000);
   };
+  const consoleLines = () => page.seen.infos.filter((line) => line === '[UI_rememberfile] Speichern fehlgeschlagen (QuotaExceededError)');
   grow(1000, 1);
   grow(1100, 2);
   grow(1200, 3);
+  t.mock.timers.tick(6000);
   assert.strictEqual(page.seen.alerts.length, 1);
   assert.match(page.seen.alerts[0], /^Automatisches Speichern nicht mehr möglich: .*\(QuotaExceededError\)\. Bitte als Datei speichern/);
+  assert.strictEqual(consoleLines().length, 1, 'the console is told once too');
   grow(10, 4);
   assert.strictEqual(JSON.parse(page.storage.getItem('ramu3d.rememberfile.zedov')).lastmodify, 4);
   grow(1000, 5);
   assert.strictEqual(page.seen.alerts.length, 2);
+  assert.strictEqual(consoleLines().length, 2);
 });
 
 // The desktop program's files as the host keeps them: the autosave ("autosave") and history files ("history/<slot>").
