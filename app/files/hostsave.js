@@ -28,7 +28,9 @@
     downloadsLabel: 'Download-Ordner writeFile',
     noFreeName: 'kein freier Dateiname im Download-Ordner',
     copyIncomplete: 'Copy unvollständig: {answer} von {size} Bytes',
+    unreadable: '\u201E{name}\u201C konnte nicht gelesen werden: {error}',
   };
+
   var STAGES = [['dialog', 'Dialog: '], ['target', 'Zielspeicher: '], ['downloads', 'Download-Ordner: ']];
 
   var agent = (root.navigator && root.navigator.userAgent) || '';
@@ -367,9 +369,13 @@
         function (answer) {
           var paths = answer === null || answer === undefined ? [] : Array.isArray(answer) ? answer : [answer];
           if (!paths.length) return undefined;
+          var unreadable = null;
           return Promise.all(paths.map(function (path) {
             return host.fs.readFile(path).then(function (bytes) {
               return new root.File([bytes], String(path).replace(/^.*[/\\]/, ''));
+            }, function (error) {
+              unreadable = unreadable === null ? String(path) : unreadable;
+              throw error;
             });
           })).then(
             function (files) {
@@ -380,6 +386,7 @@
             },
             function (error) {
               console.error(NAME + ': gewaehlte Datei(en) nicht lesbar:', error);
+              root.alert(text('unreadable', { name: unreadable, error: reason(error) }));
             }
           );
         },

@@ -200,12 +200,24 @@ function isViewable(id) {
   }
 }
 
-// Types keys into a window with the X test extension, as a user would. A window is found by its title before it
-// is mapped, and X refuses the focus of a window not yet shown.
-async function pressKeys(id, keys) {
+// Gives a window the keyboard focus. A window is found by its title before it is mapped, and X refuses the focus
+// of a window not yet shown.
+async function focusWindow(id) {
   await until(`window ${id} shown`, () => (isViewable(id) ? true : undefined));
   execFileSync('xdotool', ['windowfocus', '--sync', id]);
+}
+
+// Types keys into a window with the X test extension, as a user would.
+async function pressKeys(id, keys) {
+  await focusWindow(id);
   for (const key of keys) execFileSync('xdotool', ['key', key]);
 }
 
-module.exports = { START_DOCUMENT_SHOWN, appPath, playOnce, startApp, waitForWindow, windowGeometry, hasFrame, pressKeys };
+// Types a text into a window as fast as a quick typist (5 ms between keys), then presses the keys.
+async function typeInto(id, text, keys = []) {
+  await focusWindow(id);
+  execFileSync('xdotool', ['type', '--delay', '5', text]);
+  for (const key of keys) execFileSync('xdotool', ['key', key]);
+}
+
+module.exports = { START_DOCUMENT_SHOWN, appPath, playOnce, startApp, waitForWindow, windowGeometry, hasFrame, pressKeys, typeInto };

@@ -388,6 +388,7 @@ test('a file input whose dialog fails gets the built-in picker; an unreadable fi
   await settle();
   assert.deepStrictEqual([second.files, second.events], [null, []]);
   assert.deepStrictEqual(other.seen.errors, ['UI_hostsave: gewaehlte Datei(en) nicht lesbar: Error: nicht lesbar']);
+  assert.deepStrictEqual(other.seen.alerts, ['„/in/weg.stl“ konnte nicht gelesen werden: nicht lesbar']);
 });
 
 test('on a mobile device a file input is widened to every type and opened by the system picker', async () => {
