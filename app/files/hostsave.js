@@ -30,7 +30,10 @@
     copyIncomplete: 'Copy unvollständig: {answer} von {size} Bytes',
     unreadable: '\u201E{name}\u201C konnte nicht gelesen werden: {error}',
   };
-
+  // The filter of a save dialog: the page's text, with the extension in capitals for {type}.
+  var FILE_TYPE_KEY = 'mainMenu.saveFileType';
+  var FILE_TYPE = '{type}-Datei';
+  var PAGE_LANGUAGE = 'de-de';
   var STAGES = [['dialog', 'Dialog: '], ['target', 'Zielspeicher: '], ['downloads', 'Download-Ordner: ']];
 
   var agent = (root.navigator && root.navigator.userAgent) || '';
@@ -96,6 +99,19 @@
     var extension = extensionOf(name);
     var stem = extension ? name.slice(0, name.length - extension.length - 1) : name;
     return stem + ' (' + n + ')' + (extension ? name.slice(stem.length) : '');
+  }
+
+  // The page's language, which the shell's dialogs speak too: the language switch's, else that of the built-in
+  // German record.
+  function pageLanguage() {
+    var languages = root.RAMU3Daddons && root.RAMU3Daddons.LANG_switch;
+    return (languages && languages.activeTag) || PAGE_LANGUAGE;
+  }
+
+  function fileTypeName(extension) {
+    var locale = root.RAMU3D && root.RAMU3D.locale;
+    var pattern = locale && typeof locale.text === 'function' ? locale.text(FILE_TYPE_KEY, FILE_TYPE) : FILE_TYPE;
+    return String(pattern).replace('{type}', extension.toUpperCase());
   }
 
   function isCancel(error) {
@@ -218,8 +234,8 @@
 
   function askForTarget(name, failures) {
     var extension = extensionOf(name);
-    var options = { defaultPath: name };
-    if (extension) options.filters = [{ name: extension.toUpperCase() + '-Datei', extensions: [extension] }];
+    var options = { defaultPath: name, language: pageLanguage() };
+    if (extension) options.filters = [{ name: fileTypeName(extension), extensions: [extension] }];
     return withTimeout(host.dialog.save(options), writeCfg.dialogTimeoutMs, 'Speichern-Dialog').then(
       function (answer) {
         if (answer === null || answer === undefined) return { cancelled: true };
@@ -360,7 +376,7 @@
   }
 
   function openFilesViaDialog(input, builtInClick) {
-    var options = { multiple: Boolean(input.multiple) };
+    var options = { multiple: Boolean(input.multiple), language: pageLanguage() };
     var filters = acceptFilters(input.getAttribute('accept'));
     if (filters) options.filters = filters;
     Promise.resolve()

@@ -6,6 +6,7 @@
 
 #include "shell/args.h"
 #include "shell/dialog_folder.h"
+#include "shell/dialog_texts.h"
 #include "shell/gtk_windows.h"
 
 namespace shell {
@@ -149,10 +150,11 @@ void run_file_dialog(Invocation call, bool save) {
   const GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
                                       : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                   : GTK_FILE_CHOOSER_ACTION_OPEN;
+  const DialogTexts texts = dialog_texts(option_text(options, "language"), save);
   const std::string title = option_text(options, "title");
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
-      title.empty() ? (save ? "Speichern" : "Öffnen") : title.c_str(), gtk_window_by_label(call.window), action,
-      "_Abbrechen", GTK_RESPONSE_CANCEL, save ? "_Speichern" : "_Öffnen", GTK_RESPONSE_ACCEPT, nullptr);
+      title.empty() ? texts.title.c_str() : title.c_str(), gtk_window_by_label(call.window), action,
+      texts.cancel.c_str(), GTK_RESPONSE_CANCEL, texts.accept.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_file_chooser_set_select_multiple(chooser, multiple);

@@ -6,7 +6,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawn, execFileSync } = require('child_process');
-const { playOnce, startApp, waitForWindow, typeInto } = require('../support/desktop');
+const { playOnce, startApp, waitForWindow, typeInto, pressKeys } = require('../support/desktop');
 const { until } = require('../support/poll');
 
 function windowManager(t) {
@@ -57,4 +57,41 @@ test('a path typed at once into the open dialog opens with Enter, and the next d
   await typeInto(second, 'zweite.nudo', ['Return']);
   await app.waitForReports('shown', (names) => names.length === 2);
   assert.deepStrictEqual(app.reports().filter((r) => r.tag === 'shown').map((r) => r.value), ['Erste', 'Zweite']);
+});
+
+// After a switch to French the page opens the open dialog and, once it is answered, the save dialog; what each
+// dialog answered is reported.
+const IN_FRENCH = playOnce(`
+  await until(function () { return window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1 && RAMU3Daddons.LANG_switch.status === 'ready'; });
+  var host = window.__RAMU_HOST__;
+  var answered = {};
+  ['open', 'save'].forEach(function (kind) {
+    var dialog = host.dialog[kind];
+    host.dialog[kind] = function (options) {
+      return dialog.call(host.dialog, options).then(function (answer) {
+        answered[kind] = true;
+        window.__report(kind, answer);
+        return answer;
+      });
+    };
+  });
+  RAMU3Daddons.LANG_switch.select('fr-fr');
+  await until(function () { return RAMU3Daddons.LANG_switch.activeTag === 'fr-fr'; });
+  document.querySelector('#mainmenu [onclick*="openFile"]').click();
+  await until(function () { return answered.open; });
+  document.querySelector('#mainmenu [onclick*="saveAs"]').click();
+`);
+
+test('after a switch to French the open and save dialogs speak French', async (t) => {
+  windowManager(t);
+  const app = await startApp([], { pageScript: IN_FRENCH });
+  t.after(() => app.stop());
+  // "A_nnuler" cancels the French open dialog; "_Abbrechen" would need alt+a. In the save dialog alt+n is also
+  // the name field's ("_Nom"), so Escape cancels there.
+  const [open] = await waitForWindow('Ouvrir');
+  await pressKeys(open, ['alt+n']);
+  assert.strictEqual(await app.waitForReport('open'), null);
+  const [save] = await waitForWindow('Enregistrer');
+  await pressKeys(save, ['Escape']);
+  assert.strictEqual(await app.waitForReport('save'), null);
 });

@@ -366,7 +366,7 @@ test('a file input opens the native dialog with the filter of its accepted exten
     input.click();
     await settle();
     const options = JSON.parse(JSON.stringify(shell.calls.find((c) => c[0] === 'open')[1]));
-    assert.deepStrictEqual(options, { multiple: row.multiple, ...(row.filters ? { filters: row.filters } : {}) });
+    assert.deepStrictEqual(options, { multiple: row.multiple, language: 'de-de', ...(row.filters ? { filters: row.filters } : {}) });
     assert.deepStrictEqual(input.files.map((f) => [f.name, f.size]), row.multiple ? [['a.stl', 1], ['b.stl', 2]] : [['a.stl', 1]]);
     assert.deepStrictEqual(input.events.map((e) => e.type), ['change']);
     assert.deepStrictEqual(page.dom.native.inputs, []);
@@ -389,6 +389,26 @@ test('a file input whose dialog fails gets the built-in picker; an unreadable fi
   assert.deepStrictEqual([second.files, second.events], [null, []]);
   assert.deepStrictEqual(other.seen.errors, ['UI_hostsave: gewaehlte Datei(en) nicht lesbar: Error: nicht lesbar']);
   assert.deepStrictEqual(other.seen.alerts, ['„/in/weg.stl“ konnte nicht gelesen werden: nicht lesbar']);
+});
+
+test('the dialogs speak the page\'s language: its tag goes with each dialog, and a save filter is named in its words', async () => {
+  const rows = [
+    { languages: null, texts: null, language: 'de-de', filter: 'STL-Datei' },
+    { languages: { activeTag: null }, texts: {}, language: 'de-de', filter: 'STL-Datei' },
+    { languages: { activeTag: 'fr-fr' }, texts: { 'mainMenu.saveFileType': 'Fichier {type}' }, language: 'fr-fr', filter: 'Fichier STL' },
+  ];
+  for (const row of rows) {
+    const shell = fakeShell(new Map(), { dialog: { save: () => Promise.resolve(null) } });
+    const page = savePage({ shell });
+    if (row.languages) page.context.RAMU3Daddons.LANG_switch = row.languages;
+    if (row.texts) page.context.RAMU3D = { locale: { text: (key, fallback) => (key in row.texts ? row.texts[key] : fallback) } };
+    page.download('teil.stl');
+    page.dom.document.createElement('input').click();
+    await settle();
+    const [save, open] = ['save', 'open'].map((kind) => JSON.parse(JSON.stringify(shell.calls.find((c) => c[0] === kind)[1])));
+    assert.deepStrictEqual([save.language, open.language], [row.language, row.language]);
+    assert.deepStrictEqual(save.filters, [{ name: row.filter, extensions: ['stl'] }]);
+  }
 });
 
 test('on a mobile device a file input is widened to every type and opened by the system picker', async () => {
