@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
+#include "kernel/boolean/bridge_index.h"
 #include "kernel/portable_math.h"
 
 namespace kernel::boolean {
@@ -22,15 +25,11 @@ constexpr double kPi = 3.14159265358979323846;
 // Below this sine of the angle at a corner, its three points count as collinear.
 constexpr double kFlat = 1e-10;
 
-struct Point {
-  double x = 0, y = 0;
-};
-
-bool operator==(Point a, Point b) { return a.x == b.x && a.y == b.y; }
-
-double cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
-double distance(Point a, Point b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
+using face::BridgeIndex;
+using face::cross;
+using face::distance;
+using face::Node;
+using face::Point;
 
 // A counter-clockwise triangle holding the points in or on it, or off its sides by at most `margin`.
 struct Area {
@@ -189,14 +188,6 @@ void spliceSlits(std::vector<std::vector<std::uint32_t>>& loops) {
   }
 }
 
-struct Node {
-  std::uint32_t vertex;  // the caller's number
-  Point p;
-  std::int32_t prev = -1, next = -1;
-  std::int32_t prev_in_cell = -1, next_in_cell = -1;  // the other nodes in its cell of the grid
-  std::uint32_t cell = 0;
-};
-
 class Clipper {
  public:
   explicit Clipper(std::vector<Triangle>& out) : out_(out) {}
@@ -233,9 +224,9 @@ class Clipper {
   // when no outline edge lies to the right of m.
   bool bridge(std::int32_t m, std::int32_t outline, double margin) {
     std::int32_t to = -1;
-    std::tie(to, m) = touching(m, outline);
+    std::tie(to, m) = touching(m);
     if (to < 0 && margin > 0) std::tie(to, m) = onSide(m, outline, margin);
-    if (to < 0) to = bridgeTarget(m, outline);
+    if (to < 0) to = bridgeTarget(m);
     if (to < 0) return false;
     // outline: ... to, m, (the hole round), m', to', ... with m' and to' copies closing the bridge.
     const std::int32_t to_next = nodes_[to].next, m_prev = nodes_[m].prev;
@@ -251,7 +242,14 @@ class Clipper {
     nodes_[m_copy].prev = m_prev;
     nodes_[to_copy].next = to_next;
     nodes_[to_next].prev = to_copy;
+    index_->add(to, to_copy);
     return true;
+  }
+
+  // Makes the outline through `ring` (within lo..hi, with `corners` nodes once its holes are in) the one
+  // holes are bridged into.
+  void bridgeInto(std::int32_t ring, Point lo, Point hi, std::size_t corners) {
+    index_.emplace(nodes_, ring, lo, hi, corners);
   }
 
   void triangulate(std::int32_t ring) {
@@ -297,28 +295,27 @@ class Clipper {
 
   // Where the hole (through node m) has a corner at the place of an outline corner: the outline's copy of
   // it whose angle holds the hole, and the hole's; (-1, m) where they do not touch.
-  std::pair<std::int32_t, std::int32_t> touching(std::int32_t m, std::int32_t outline) const {
+  std::pair<std::int32_t, std::int32_t> touching(std::int32_t m) {
     std::vector<std::pair<Point, std::int32_t>> hole;
+    std::vector<std::int32_t> at;
     std::int32_t h = m;
     do {
       hole.push_back({nodes_[h].p, h});
+      for (const std::int32_t a : index_->cornersAt(nodes_[h].p)) at.push_back(a);
       h = nodes_[h].next;
     } while (h != m);
     const auto before = [](const std::pair<Point, std::int32_t>& a, const std::pair<Point, std::int32_t>& b) {
       return a.first.x < b.first.x || (a.first.x == b.first.x && a.first.y < b.first.y);
     };
     std::sort(hole.begin(), hole.end(), before);
+    index_->sortAlong(at);
     std::pair<std::int32_t, std::int32_t> found{-1, m};
-    std::int32_t a = outline;
-    do {
+    for (const std::int32_t a : at) {
       const auto it = std::lower_bound(hole.begin(), hole.end(), std::make_pair(nodes_[a].p, 0), before);
-      if (it != hole.end() && it->first == nodes_[a].p) {
-        const std::int32_t into = nodes_[it->second].next;
-        if (locallyInside(a, nodes_[into].p)) return {a, it->second};
-        if (found.first < 0) found = {a, it->second};
-      }
-      a = nodes_[a].next;
-    } while (a != outline);
+      const std::int32_t into = nodes_[it->second].next;
+      if (locallyInside(a, nodes_[into].p)) return {a, it->second};
+      if (found.first < 0) found = {a, it->second};
+    }
     return found;
   }
 
@@ -344,6 +341,7 @@ class Clipper {
           nodes_.push_back(corner);
           nodes_[a].next = x;
           nodes_[b].prev = x;
+          index_->add(a, x);
           return {x, h};
         }
         a = b;
@@ -355,73 +353,74 @@ class Clipper {
 
   // The outline node that m sees first along +x (after Eberly's ear-clipping notes): the nearer end of the
   // first edge the ray meets, or a corner inside the triangle between m, the hit and that end making the
-  // smallest angle with the ray.
-  std::int32_t bridgeTarget(std::int32_t m, std::int32_t outline) const {
+  // smallest angle with the ray. Of corners that tie, the first round the outline.
+  std::int32_t bridgeTarget(std::int32_t m) {
     const Point mp = nodes_[m].p;
-    double hit_x = std::numeric_limits<double>::infinity();
-    std::int32_t hit = -1;
-    std::int32_t a = outline;
-    do {
-      const std::int32_t b = nodes_[a].next;
-      const Point pa = nodes_[a].p, pb = nodes_[b].p;
-      // Edges running up face the ray from the inside of a counter-clockwise outline.
-      if (pa.y <= mp.y && mp.y <= pb.y && pa.y != pb.y) {
-        const double x = pa.x + (mp.y - pa.y) * (pb.x - pa.x) / (pb.y - pa.y);
-        if (x >= mp.x && x < hit_x) {
-          hit_x = x;
-          if (x == pa.x && mp.y == pa.y) {
-            hit = a;
-          } else if (x == pb.x && mp.y == pb.y) {
-            hit = b;
-          } else {
-            hit = pa.x > pb.x ? a : b;
-          }
-        }
-      }
-      a = b;
-    } while (a != outline);
-    if (hit < 0) return -1;
+    double hit_x = 0;
+    const std::int32_t a = index_->firstSideRightOf(mp, hit_x);
+    if (a < 0) return -1;
+    const std::int32_t b = nodes_[a].next;
+    const Point pa = nodes_[a].p, pb = nodes_[b].p;
+    std::int32_t hit = pa.x > pb.x ? a : b;
+    if (hit_x == pa.x && mp.y == pa.y) {
+      hit = a;
+    } else if (hit_x == pb.x && mp.y == pb.y) {
+      hit = b;
+    }
     Point hp = nodes_[hit].p, ray{hit_x, mp.y};
     if (cross(mp, ray, hp) < 0) std::swap(hp, ray);
     const Area area(mp, ray, hp, 0);
-    std::int32_t best = -1;
+    // The corners of least slope, and of those the nearest.
+    std::vector<std::int32_t> best;
     double best_slope = std::numeric_limits<double>::infinity(), best_dx = best_slope;
-    a = outline;
-    do {
-      const Point p = nodes_[a].p;
+    const auto [lo, hi] = around({mp, ray, hp}, 0);
+    for (const std::int32_t c : index_->cornersNear(lo, hi)) {
+      const Point p = nodes_[c].p;
       const double dx = p.x - mp.x;
-      if (dx > 0 && area.holds(p) && locallyInside(a, mp)) {
-        const double slope = std::abs(p.y - mp.y) / dx;
-        if (slope < best_slope || (slope == best_slope && dx < best_dx)) {
-          best_slope = slope;
-          best_dx = dx;
-          best = a;
-        }
-      }
-      a = nodes_[a].next;
-    } while (a != outline);
-    if (best < 0) best = hit;
+      if (!(dx > 0 && area.holds(p) && locallyInside(c, mp))) continue;
+      const double slope = std::abs(p.y - mp.y) / dx;
+      if (slope > best_slope || (slope == best_slope && dx > best_dx)) continue;
+      if (slope < best_slope || dx < best_dx) best.clear();
+      best_slope = slope;
+      best_dx = dx;
+      best.push_back(c);
+    }
+    std::int32_t target = best.empty() ? hit : index_->firstAlong(best);
     // A bridge must not run through another corner (collinear points within rounding): the nearest one on
     // it is taken instead.
     for (;;) {
-      const Point bp = nodes_[best].p;
+      const Point bp = nodes_[target].p;
       const double length = distance(mp, bp), margin = kFlat * length;
-      std::int32_t nearer = -1;
+      std::vector<std::int32_t> nearer;
       double nearest = length;
-      a = outline;
-      do {
-        const Point p = nodes_[a].p;
+      const auto [near_lo, near_hi] = around({mp, bp}, 2 * margin);
+      for (const std::int32_t c : index_->cornersNear(near_lo, near_hi)) {
+        const Point p = nodes_[c].p;
         const double d = distance(mp, p);
-        if (d > 0 && d < nearest && std::abs(cross(mp, bp, p)) <= margin * length &&
-            (p.x - mp.x) * (bp.x - mp.x) + (p.y - mp.y) * (bp.y - mp.y) > 0 && locallyInside(a, mp)) {
-          nearest = d;
-          nearer = a;
+        if (!(d > 0 && d < length && std::abs(cross(mp, bp, p)) <= margin * length &&
+              (p.x - mp.x) * (bp.x - mp.x) + (p.y - mp.y) * (bp.y - mp.y) > 0 && locallyInside(c, mp))) {
+          continue;
         }
-        a = nodes_[a].next;
-      } while (a != outline);
-      if (nearer < 0) return best;
-      best = nearer;
+        if (d > nearest) continue;
+        if (d < nearest) nearer.clear();
+        nearest = d;
+        nearer.push_back(c);
+      }
+      if (nearer.empty()) return target;
+      target = index_->firstAlong(nearer);
     }
+  }
+
+  // The box round the points, grown by `margin` and by what rounding may have moved them off it.
+  static std::pair<Point, Point> around(std::initializer_list<Point> points, double margin) {
+    Point lo = *points.begin(), hi = lo;
+    for (const Point p : points) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    const double grow = margin + 1e-9 * std::max({hi.x - lo.x, hi.y - lo.y, std::abs(lo.x), std::abs(lo.y),
+                                                  std::abs(hi.x), std::abs(hi.y)});
+    return {{lo.x - grow, lo.y - grow}, {hi.x + grow, hi.y + grow}};
   }
 
   // Buckets the ring's nodes in a grid of about two a cell, so that points near a triangle are found
@@ -573,6 +572,7 @@ class Clipper {
 
   std::vector<Node> nodes_;
   std::vector<Triangle>& out_;
+  std::optional<BridgeIndex> index_;  // of the outline holes are being bridged into
   // The grid of the ring being cut: the first node of each cell's list.
   std::vector<std::int32_t> head_;
   std::uint32_t columns_ = 1, rows_ = 1;
@@ -703,6 +703,8 @@ std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const s
   // bridge runs to a part of the outline already joined.
   std::vector<std::vector<std::pair<std::int32_t, bool>>> holes_of(loops.size());  // rightmost node, along a side
   std::vector<std::int32_t> alone;
+  std::vector<std::size_t> corners_of(loops.size());  // nodes of each outline once its holes are bridged in
+  for (std::size_t o : outlines) corners_of[o] = loops[o].size();
   for (std::size_t h : holes) {
     const std::int32_t m = clipper.rightmost(ring[h]);
     const auto k = static_cast<std::size_t>(m - ring[h]);  // the ring's nodes follow its loop
@@ -722,6 +724,7 @@ std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const s
       alone.push_back(ring[h]);
     } else {
       holes_of[owner].push_back({m, along_owner});
+      corners_of[owner] += loops[h].size() + 2;
     }
   }
   for (std::size_t o : outlines) {
@@ -729,6 +732,7 @@ std::vector<Triangle> triangulateFace(const std::vector<Vec3>& vertices, const s
     std::sort(hs.begin(), hs.end(), [&](const auto& a, const auto& b) {
       return clipper.node(a.first).p.x > clipper.node(b.first).p.x;
     });
+    if (!hs.empty()) clipper.bridgeInto(ring[o], boxes[o].lo, boxes[o].hi, corners_of[o]);
     for (const auto& [m, along] : hs) {
       if (!clipper.bridge(m, ring[o], along ? sideMargin(boxes[o]) : 0)) alone.push_back(m);
     }
