@@ -1,8 +1,16 @@
 #include "kernel/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace kernel {
+namespace {
+
+std::atomic<std::size_t> threadLimit{0};
+
+}  // namespace
+
+void limitThreads(std::size_t count) { threadLimit = count; }
 
 void forEachRange(std::size_t count, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& job) {
   grain = std::max<std::size_t>(grain, 1);
@@ -25,14 +33,15 @@ void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& job
 
 #else
 
+#include <pthread.h>
 #include <sched.h>
 
-#include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <new>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace kernel {
 namespace {
@@ -44,19 +53,20 @@ std::size_t usableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Threads started by calls still running, which the cores are shared with.
-std::atomic<std::size_t> started{0};
-
-}  // namespace
-
-void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& job) {
-  const std::size_t cores = usableCores(), busy = started.load();
-  const std::size_t workers = std::max<std::size_t>(1, std::min(count, busy < cores ? cores - busy : 1));
-  started += workers - 1;
+// One call's jobs, taken one index at a time by the caller and by the pool's threads that join it.
+struct Batch {
+  const std::function<void(std::size_t)>& job;
+  std::size_t count;
   std::atomic<std::size_t> next{0};
+  std::size_t seats;    // threads that may still join (guarded by the pool's lock)
+  std::size_t inside = 0;  // threads of the pool working on it (likewise)
   std::exception_ptr failure;
   std::mutex failure_lock;
-  const auto work = [&] {
+
+  Batch(const std::function<void(std::size_t)>& job, std::size_t count, std::size_t seats)
+      : job(job), count(count), seats(seats) {}
+
+  void work() {
     for (std::size_t i = next++; i < count; i = next++) {
       try {
         job(i);
@@ -65,13 +75,78 @@ void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& job
         if (!failure) failure = std::current_exception();
       }
     }
-  };
-  std::vector<std::thread> threads;
-  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
-  started -= workers - 1;
-  if (failure) std::rethrow_exception(failure);
+  }
+};
+
+// Threads started once, one per core but the caller's, that join the batches offered to them while idle; a
+// call finds them busy with the calls around it, and then does its own jobs itself.
+class Pool {
+ public:
+  void run(Batch& batch) {
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      if (!started_) start();
+      offered_.push_back(&batch);
+    }
+    wake_.notify_all();
+    batch.work();
+    std::unique_lock<std::mutex> hold(lock_);
+    offered_.erase(std::remove(offered_.begin(), offered_.end(), &batch), offered_.end());
+    done_.wait(hold, [&] { return batch.inside == 0; });
+  }
+
+  // A child process holds none of its parent's threads: it starts its own.
+  void forked() { new (this) Pool(); }
+  std::mutex& lock() { return lock_; }
+
+ private:
+  void start() {
+    started_ = true;
+    for (std::size_t t = 1; t < usableCores(); ++t) std::thread([this] { serve(); }).detach();
+  }
+
+  void serve() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [&] { return !offered_.empty(); });
+      Batch& batch = *offered_.front();
+      if (--batch.seats == 0) offered_.pop_front();
+      ++batch.inside;
+      hold.unlock();
+      batch.work();
+      hold.lock();
+      if (--batch.inside == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_, done_;
+  std::deque<Batch*> offered_;
+  bool started_ = false;
+};
+
+// Never destroyed: its threads outlive every static object.
+Pool& pool() {
+  static Pool* const shared = [] {
+    Pool* p = new Pool();
+    pthread_atfork([] { pool().lock().lock(); }, [] { pool().lock().unlock(); }, [] { pool().forked(); });
+    return p;
+  }();
+  return *shared;
+}
+
+}  // namespace
+
+void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& job) {
+  const std::size_t limit = threadLimit.load(), cores = usableCores();
+  const std::size_t threads = std::min({count, limit == 0 ? cores : std::min(limit, cores)});
+  Batch batch(job, count, threads > 1 ? threads - 1 : 0);
+  if (batch.seats == 0) {
+    batch.work();
+  } else {
+    pool().run(batch);
+  }
+  if (batch.failure) std::rethrow_exception(batch.failure);
 }
 
 }  // namespace kernel

@@ -15,4 +15,8 @@ void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& job
 // job writing only the results of its own range, so that they come out as one pass in order would give them.
 void forEachRange(std::size_t count, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& job);
 
+// From now on at most `count` jobs run at once (0: one per core the process may run on), as when comparing
+// a run on one thread with one on all.
+void limitThreads(std::size_t count);
+
 }  // namespace kernel

@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel.h"
@@ -50,24 +51,29 @@ TEST(Parallel, RangesCoverEveryIndexOnceInsideOneAnother) {
   }
 }
 
-// The booleans' work on large operands runs side by side: on one core and on all of them, over several
+// The booleans' work runs side by side: within each boolean (ranges of triangles, edges and vertices, the cut
+// faces, both operands' shares) and across the pairs of a union tree. On one thread and on all, over several
 // runs, every coordinate, index and colour comes out the same.
-TEST(Parallel, ALargeBooleanGivesTheSameMeshOnOneCoreAsOnAll) {
+TEST(Parallel, BooleansGiveTheSameMeshOnOneThreadAsOnAll) {
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one core only: nothing runs side by side";
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (CPU_ISSET(c, &all)) {
-      CPU_SET(c, &one);
-      break;
-    }
-  }
   // Spheres of 89,400 triangles: several ranges of triangles, edges and vertices each.
   const Solid sphere = Solid::sphere(10, 300).withColor({0.8f, 0.2f, 0.1f});
   const Solid cube = Solid::cube({14, 14, 14}, true).withColor({0.1f, 0.3f, 0.9f});
   const Solid turned = Solid::sphere(9, 300).transformed(kernel::Affine::rotationXYZ(7, 13, 0)).translated({4, 1, 0});
+  // A plate with 900 holes cut in one subtract: one face holding them all, and 28,800 cut wall faces.
+  std::vector<Solid> holes;
+  for (int i = 0; i < 900; ++i) {
+    holes.push_back(Solid::cylinder(7, 0.8, 0.8, 32).translated({1.5 + i % 30 * 3.0, 1.5 + i / 30 * 3.0, -1}));
+  }
+  const Solid plate = Solid::cube({90, 90, 5});
+  const Solid drilled = Solid::unionAll(holes);
+  // Overlapping balls in a row and a column: a union tree whose last levels are single large booleans.
+  std::vector<Solid> balls;
+  for (int i = 0; i < 24; ++i) {
+    balls.push_back(Solid::sphere(5, 64).translated({i % 6 * 7.0, i / 6 * 7.0, i % 3 * 2.0}));
+  }
   const struct {
     std::string name;
     std::function<Solid()> build;
@@ -75,11 +81,13 @@ TEST(Parallel, ALargeBooleanGivesTheSameMeshOnOneCoreAsOnAll) {
       {"sphere and cube", [&] { return sphere.intersection(cube); }},
       {"sphere minus a turned sphere", [&] { return sphere.difference(turned); }},
       {"union of sphere, turned sphere and cube", [&] { return Solid::unionAll({sphere, turned, cube}); }},
+      {"plate minus 900 holes", [&] { return plate.difference(drilled); }},
+      {"union of 24 overlapping balls", [&] { return Solid::unionAll(balls); }},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    kernel::limitThreads(1);
     const Solid serial = c.build();
-    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    kernel::limitThreads(0);
     ASSERT_GT(serial.numTri(), 1000u) << c.name;
     for (int run = 0; run < 3; ++run) {
       const Solid parallel = c.build();
@@ -93,6 +101,22 @@ TEST(Parallel, ALargeBooleanGivesTheSameMeshOnOneCoreAsOnAll) {
       EXPECT_TRUE(parallel.mesh().vertProperties == serial.mesh().vertProperties) << c.name << ", run " << run;
     }
   }
+}
+
+// Limited to one thread, every job runs on the caller's thread, one after another in order.
+TEST(Parallel, OneThreadRunsEveryJobOnTheCallersThreadInOrder) {
+  kernel::limitThreads(1);
+  std::vector<std::size_t> order;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool elsewhere = false;
+  kernel::forEachRange(1000, 3, [&](std::size_t begin, std::size_t end) {
+    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    for (std::size_t i = begin; i < end; ++i) order.push_back(i);
+  });
+  kernel::limitThreads(0);
+  EXPECT_FALSE(elsewhere);
+  ASSERT_EQ(order.size(), 1000u);
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
 }
 
 }  // namespace

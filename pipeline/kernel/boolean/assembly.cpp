@@ -9,6 +9,7 @@
 #include "kernel/boolean/assembly.h"
 #include "kernel/boolean/self_crossing.h"
 #include "kernel/internal.h"
+#include "kernel/parallel.h"
 
 namespace kernel::boolean {
 namespace {
@@ -139,15 +140,23 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
   pieces = std::move(out);
 }
 
+// Cut patches are triangulated side by side, in jobs of this many.
+constexpr std::size_t kPatchesPerJob = 8;
+
+// A side's share of the result, and the corners of its new triangles that may pass through others.
+struct Share {
+  Mesh mesh;
+  std::vector<Vec3> unsure;
+};
+
 // The side's share of the result: cut patches triangulated again from their kept edge pieces and segments,
 // the other triangles kept whole or dropped. The corners of the new triangles of folded patches, and of those
-// lower than `sliver`, go to `unsure`.
-void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
-              std::vector<Segment> segments, const std::vector<bool>& cut, double sliver, Mesh& out,
-              std::vector<Vec3>& unsure) {
+// lower than `sliver`, are unsure.
+Share assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
+               std::vector<Segment> segments, const std::vector<bool>& cut, double sliver) {
   Pieces pieces = cutEdges(s);
   const auto np = static_cast<std::uint32_t>(s.patches.face.size());
-  const auto emit = [&](Triangle t, std::uint32_t patch) {
+  const auto emit = [&](Triangle t, std::uint32_t patch, Mesh& out) {
     for (std::uint32_t& v : t) v = place[v];
     if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) return;
     if (s.rule.orientation < 0) std::swap(t[1], t[2]);
@@ -158,6 +167,12 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
   for (std::uint32_t t = 0; t < s.mesh.triangles.size(); ++t) {
     if (cut[t]) cutPatch[patchOf(s, t)] = true;
   }
+  Share share;
+  const auto append = [](Share& to, const Share& part) {
+    to.mesh.triangles.insert(to.mesh.triangles.end(), part.mesh.triangles.begin(), part.mesh.triangles.end());
+    to.mesh.face.insert(to.mesh.face.end(), part.mesh.face.begin(), part.mesh.face.end());
+    to.unsure.insert(to.unsure.end(), part.unsure.begin(), part.unsure.end());
+  };
   std::vector<std::uint32_t> byPatch(np + 1, 0), triangles(s.mesh.triangles.size());
   for (std::uint32_t t = 0; t < s.mesh.triangles.size(); ++t) {
     const std::uint32_t f = patchOf(s, t);
@@ -165,7 +180,7 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
       ++byPatch[f + 1];
     } else if (s.rule.keeps(s.winding[s.mesh.triangles[t][0]])) {
       const Triangle& tri = s.mesh.triangles[t];
-      emit({s.vertexBase + tri[0], s.vertexBase + tri[1], s.vertexBase + tri[2]}, f);
+      emit({s.vertexBase + tri[0], s.vertexBase + tri[1], s.vertexBase + tri[2]}, f, share.mesh);
     }
   }
   splitAtSegmentEnds(s, vertices, place, segments, cutPatch, pieces);
@@ -176,40 +191,51 @@ void assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vecto
   }
   std::stable_sort(segments.begin(), segments.end(),
                    [](const Segment& x, const Segment& y) { return x.patch < y.patch; });
-  std::vector<DirectedEdge> edges;
-  auto segment = segments.begin();
+  std::vector<std::uint32_t> cutPatches;
   for (std::uint32_t f = 0; f < np; ++f) {
-    if (!cutPatch[f]) continue;
-    edges.clear();
-    Vec3 normal{};
-    for (std::uint32_t i = byPatch[f]; i < byPatch[f + 1]; ++i) {
-      const std::uint32_t t = triangles[i];
-      normal = normal + s.topo.faceNormal[t];
-      for (int k = 0; k < 3; ++k) {
-        const std::uint32_t e = s.topo.sides[t][k];
-        const auto& on = s.topo.triangleOf[e];
-        if (patchOf(s, on[0] == t ? on[1] : on[0]) == f) continue;
-        for (std::uint32_t p = pieces.start[e]; p < pieces.start[e + 1]; ++p) {
-          const DirectedEdge piece = pieces.piece[p];
-          edges.push_back(s.topo.runs[t][k] > 0 ? piece : DirectedEdge{piece[1], piece[0]});
+    if (cutPatch[f]) cutPatches.push_back(f);
+  }
+  // Each job's patches in order, put together in the order of the jobs.
+  std::vector<Share> parts((cutPatches.size() + kPatchesPerJob - 1) / kPatchesPerJob);
+  forEachRange(cutPatches.size(), kPatchesPerJob, [&](std::size_t from, std::size_t to) {
+    Share& part = parts[from / kPatchesPerJob];
+    std::vector<DirectedEdge> edges;
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint32_t f = cutPatches[i];
+      edges.clear();
+      Vec3 normal{};
+      for (std::uint32_t j = byPatch[f]; j < byPatch[f + 1]; ++j) {
+        const std::uint32_t t = triangles[j];
+        normal = normal + s.topo.faceNormal[t];
+        for (int k = 0; k < 3; ++k) {
+          const std::uint32_t e = s.topo.sides[t][k];
+          const auto& on = s.topo.triangleOf[e];
+          if (patchOf(s, on[0] == t ? on[1] : on[0]) == f) continue;
+          for (std::uint32_t p = pieces.start[e]; p < pieces.start[e + 1]; ++p) {
+            const DirectedEdge piece = pieces.piece[p];
+            edges.push_back(s.topo.runs[t][k] > 0 ? piece : DirectedEdge{piece[1], piece[0]});
+          }
         }
       }
+      const auto segment = std::lower_bound(segments.begin(), segments.end(), f,
+                                            [](const Segment& g, std::uint32_t patch) { return g.patch < patch; });
+      for (auto g = segment; g != segments.end() && g->patch == f; ++g) edges.push_back(g->edge);
+      for (DirectedEdge& e : edges) e = {place[e[0]], place[e[1]]};
+      dropEmpty(edges);
+      const std::size_t first = part.mesh.triangles.size();
+      for (const Triangle& t : clipSpikes(vertices, edges)) emit(t, f, part.mesh);
+      if (!edges.empty()) {
+        for (const Triangle& t : triangulateFace(vertices, edges, normal)) emit(t, f, part.mesh);
+      }
+      for (std::size_t t = first; t < part.mesh.triangles.size(); ++t) {
+        const Triangle& tri = part.mesh.triangles[t];
+        if (!s.patches.folded[f] && !(heightIn(vertices, tri) < sliver)) continue;
+        for (std::uint32_t v : tri) part.unsure.push_back(vertices[v]);
+      }
     }
-    while (segment != segments.end() && segment->patch < f) ++segment;
-    for (; segment != segments.end() && segment->patch == f; ++segment) edges.push_back(segment->edge);
-    for (DirectedEdge& e : edges) e = {place[e[0]], place[e[1]]};
-    dropEmpty(edges);
-    const std::size_t first = out.triangles.size();
-    for (const Triangle& t : clipSpikes(vertices, edges)) emit(t, f);
-    if (!edges.empty()) {
-      for (const Triangle& t : triangulateFace(vertices, edges, normal)) emit(t, f);
-    }
-    for (std::size_t t = first; t < out.triangles.size(); ++t) {
-      const Triangle& tri = out.triangles[t];
-      if (!s.patches.folded[f] && !(heightIn(vertices, tri) < sliver)) continue;
-      for (std::uint32_t v : tri) unsure.push_back(vertices[v]);
-    }
-  }
+  });
+  for (Share& part : parts) append(share, part);
+  return share;
 }
 
 Box3 common(const Mesh& a, const Mesh& b) {
@@ -316,8 +342,17 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op, double sliver, bo
   joinStraightCuts(a, b, segmentsA, segmentsB);
   const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both, na, na + nb);
   std::vector<Vec3> changed = found.unsure;
-  assemble(a, out.vertices, place, std::move(segmentsA), cutA, sliver, out, changed);
-  assemble(b, out.vertices, place, std::move(segmentsB), cutB, sliver, out, changed);
+  // Both sides at once, the first's share first.
+  Share shares[2];
+  forEachIndex(2, [&](std::size_t i) {
+    shares[i] = i == 0 ? assemble(a, out.vertices, place, std::move(segmentsA), cutA, sliver)
+                       : assemble(b, out.vertices, place, std::move(segmentsB), cutB, sliver);
+  });
+  for (const Share& share : shares) {
+    out.triangles.insert(out.triangles.end(), share.mesh.triangles.begin(), share.mesh.triangles.end());
+    out.face.insert(out.face.end(), share.mesh.face.begin(), share.mesh.face.end());
+    changed.insert(changed.end(), share.unsure.begin(), share.unsure.end());
+  }
   dropCancelling(out, both);
   splitTouching(out, place, na + nb);
   if (!isClosedManifold(out)) {

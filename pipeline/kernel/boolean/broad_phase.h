@@ -45,7 +45,9 @@ class BoxTree {
     std::uint32_t first;  // a leaf's first item, or an inner node's first child
     std::uint32_t count;  // items in a leaf; 0 for an inner node
   };
-  void build(const std::vector<Box3>& boxes, std::uint32_t node, std::uint32_t begin, std::uint32_t end);
+  static std::uint32_t nodesFor(std::uint32_t count);
+  void build(const std::vector<Box3>& boxes, std::uint32_t node, std::uint32_t begin, std::uint32_t end,
+             std::uint32_t free);
 
   std::vector<std::uint32_t> items_;  // the boxes' indices, in the leaves' order
   std::vector<Box3> boxes_;           // the box of each item

@@ -7,6 +7,7 @@
 // carries them.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "kernel/boolean/crossing.h"
 #include "kernel/boolean/vec3.h"
 #include "kernel/internal.h"
+#include "kernel/parallel.h"
 
 namespace kernel::boolean {
 namespace {
@@ -33,12 +35,28 @@ bool lowIn(const std::vector<Vec3>& v, const Triangle& t, double epsilon) {
   return !(dot(n, n) >= epsilon * epsilon * longest) || longest == 0;
 }
 
+// Large meshes are looked over in ranges of this many triangles or corners side by side.
+constexpr std::size_t kPerJob = 1 << 14;
+
 // The corners rounded to float32 and read back.
 std::vector<Vec3> roundedCorners(const std::vector<Vec3>& vertices) {
-  std::vector<Vec3> out;
-  out.reserve(vertices.size());
-  for (const Vec3& p : vertices) out.push_back(roundedToFloat(p));
+  std::vector<Vec3> out(vertices.size());
+  forEachRange(vertices.size(), kPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) out[i] = roundedToFloat(vertices[i]);
+  });
   return out;
+}
+
+// Whether `low` holds for a triangle of the mesh.
+template <typename Low>
+bool anyTriangle(const Mesh& mesh, const Low& low) {
+  std::atomic<bool> found{false};
+  forEachRange(mesh.triangles.size(), kPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to && !found.load(std::memory_order_relaxed); ++t) {
+      if (low(mesh.triangles[t])) found = true;
+    }
+  });
+  return found;
 }
 
 // Passes over the mesh until one changes nothing; each mends what the previous one made possible (a flip
@@ -691,17 +709,23 @@ class Repair {
 
 std::vector<Vec3> cornersToMend(const Mesh& mesh, double epsilon, bool as_float) {
   const std::vector<Vec3> rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
+  // Each range's corners, put together in the order of the ranges.
+  std::vector<std::vector<Vec3>> found((mesh.triangles.size() + kPerJob - 1) / kPerJob);
+  forEachRange(mesh.triangles.size(), kPerJob, [&](std::size_t from, std::size_t to) {
+    std::vector<Vec3>& corners = found[from / kPerJob];
+    for (std::size_t i = from; i < to; ++i) {
+      const Triangle& t = mesh.triangles[i];
+      if (!lowIn(mesh.vertices, t, epsilon) && !(as_float && lowIn(rounded, t, epsilon))) continue;
+      for (std::uint32_t v : t) corners.push_back(mesh.vertices[v]);
+    }
+  });
   std::vector<Vec3> corners;
-  for (const Triangle& t : mesh.triangles) {
-    if (!lowIn(mesh.vertices, t, epsilon) && !(as_float && lowIn(rounded, t, epsilon))) continue;
-    for (std::uint32_t v : t) corners.push_back(mesh.vertices[v]);
-  }
+  for (const std::vector<Vec3>& range : found) corners.insert(corners.end(), range.begin(), range.end());
   return corners;
 }
 
 bool holdsFlat(const Mesh& mesh, double epsilon) {
-  return std::any_of(mesh.triangles.begin(), mesh.triangles.end(),
-                     [&](const Triangle& t) { return lowIn(mesh.vertices, t, epsilon); });
+  return anyTriangle(mesh, [&](const Triangle& t) { return lowIn(mesh.vertices, t, epsilon); });
 }
 
 bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float, double thin) {
@@ -709,13 +733,13 @@ bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float, double thin) {
   const auto low = [&](const Triangle& t) {
     return lowIn(mesh.vertices, t, epsilon) || (as_float && lowIn(rounded, t, epsilon));
   };
-  if (std::none_of(mesh.triangles.begin(), mesh.triangles.end(), low)) return false;
+  if (!anyTriangle(mesh, low)) return false;
   Repair(mesh, epsilon, std::move(rounded)).run();
   rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
-  if (std::none_of(mesh.triangles.begin(), mesh.triangles.end(), low)) return false;
+  if (!anyTriangle(mesh, low)) return false;
   // What no step could mend, in a part too thin to keep, goes with its part.
   if (!dropThinParts(mesh, std::max(thin, epsilon), low)) return true;
-  return std::any_of(mesh.triangles.begin(), mesh.triangles.end(), low);
+  return anyTriangle(mesh, low);
 }
 
 }  // namespace kernel::boolean

@@ -13,7 +13,7 @@ namespace kernel::boolean {
 namespace {
 
 // Large operands are worked on in ranges of this many triangles or edges side by side.
-constexpr std::size_t kPerJob = 1 << 15;
+constexpr std::size_t kPerJob = 1 << 12;
 
 std::vector<Box3> triangleBoxes(const Mesh& m) {
   std::vector<Box3> boxes(m.triangles.size());

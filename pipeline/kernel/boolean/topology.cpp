@@ -1,6 +1,7 @@
 #include "kernel/boolean/topology.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -139,22 +140,31 @@ bool isClosedManifold(const Mesh& mesh) {
   const auto runs = [&](std::uint32_t a, std::uint32_t b) {
     return std::count(to.begin() + start[a], to.begin() + start[a + 1], b);
   };
-  for (std::uint32_t a = 0; a + 1 < start.size(); ++a) {
-    for (std::uint32_t i = start[a]; i < start[a + 1]; ++i) {
-      if (runs(a, to[i]) != 1 || runs(to[i], a) != 1) return false;
+  std::atomic<bool> closed{true};
+  forEachRange(mesh.vertices.size(), kVerticesPerJob, [&](std::size_t from, std::size_t end) {
+    for (std::size_t a = from; a < end && closed; ++a) {
+      for (std::uint32_t i = start[a]; i < start[a + 1]; ++i) {
+        if (runs(static_cast<std::uint32_t>(a), to[i]) != 1 || runs(to[i], static_cast<std::uint32_t>(a)) != 1) {
+          closed = false;
+          return;
+        }
+      }
+      // One fan: going round from the first triangle's side, each triangle leads to the one across its other
+      // side at a, and the walk meets every triangle at a before it comes back.
+      if (start[a] == start[a + 1]) continue;
+      std::uint32_t i = start[a], steps = 0;
+      do {
+        const auto next = std::find(to.begin() + start[a], to.begin() + start[a + 1], then[i]);
+        i = static_cast<std::uint32_t>(next - to.begin());
+        ++steps;
+      } while (i != start[a]);
+      if (steps != start[a + 1] - start[a]) {
+        closed = false;
+        return;
+      }
     }
-    // One fan: going round from the first triangle's side, each triangle leads to the one across its other
-    // side at a, and the walk meets every triangle at a before it comes back.
-    if (start[a] == start[a + 1]) continue;
-    std::uint32_t i = start[a], steps = 0;
-    do {
-      const auto next = std::find(to.begin() + start[a], to.begin() + start[a + 1], then[i]);
-      i = static_cast<std::uint32_t>(next - to.begin());
-      ++steps;
-    } while (i != start[a]);
-    if (steps != start[a + 1] - start[a]) return false;
-  }
-  return true;
+  });
+  return closed;
 }
 
 }  // namespace kernel::boolean
