@@ -1,14 +1,17 @@
 // The boolean benchmark: the kernel's workloads (booleanRows of heavy-documents.mjs, equal tessellation on every
-// side) built by our pipeline natively in-process (build/pipeline/boolean_timing), by our WebAssembly build in
-// node, by the built-in csg.js engine and by manifold-3d, in interleaved rounds. Prints the median times, the
+// side) built by our pipeline natively in-process (build/pipeline/boolean_timing) on all the cores it may run on
+// and on one thread, by our WebAssembly build in node, by the built-in csg.js engine, by manifold-3d and by
+// native manifold with its TBB threads (mfdoc, built by ../shared/tools/manifold-native/build.sh; for measuring
+// only), in interleaved rounds. Run it under taskset to hold every side to the same cores. Prints the median times, the
 // ratios of ours to manifold-3d's and what each side's result is: triangles, degenerate triangles, closed,
 // volume. Every measurement runs in a child process of its own, killed at the time limit; a side killed or
 // failing on a row is not run on that row again, and a row marked builtIn: false (far beyond csg.js's reach) is
 // skipped by the built-in engine. The WebAssembly modules are compiled whole when they load, so
 // that the build's time is the build's; with --lazy they are compiled as node does by default, a function on
 // its first call, which puts that compiling into the first build.
-// Usage (after a build): node bench/boolean-bench.mjs [--rows 1,5] [--sides native,wasm,csg,manifold]
-//   [--rounds 5] [--limit 300 (seconds)] [--lazy]
+// Usage (after a build): node bench/boolean-bench.mjs [--rows 1,5]
+//   [--sides native,native1,wasm,csg,manifold,mfnative] [--rounds 5] [--limit 300 (seconds)] [--lazy]
+//   [--mfdoc PATH (default: $MFDOC, else manifold-native/mfdoc in the temporary folder)]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -27,12 +30,16 @@ const wasmDir = path.join(repo, 'build/zedov/addons/VER_aviradazuruv/js');
 const nativeTiming = path.join(repo, 'build/pipeline/boolean_timing');
 
 const SIDES = {
-  native: 'torvane native',
+  native: 'torvane native (threads)',
+  native1: 'torvane native (1 thread)',
   wasm: 'torvane WASM',
   csg: 'built-in csg.js',
   manifold: 'manifold-3d (WASM)',
+  mfnative: 'manifold native (TBB)',
 };
-const withMesh = ['native', 'wasm', 'manifold'];
+const withMesh = ['native', 'native1', 'wasm', 'manifold'];
+// The ratios shown: each of ours against the other side's time, where both are measured.
+const RATIOS = [['native', 'mfnative'], ['native1', 'mfnative'], ['wasm', 'manifold'], ['native', 'manifold']];
 
 const documentOf = (row) => JSON.stringify({ objects: row.objects });
 
@@ -69,13 +76,18 @@ const builders = {
   },
 };
 
-// One measurement in a child process: {ms, reply?, triangles?}, {killed}, or {failure}.
-function measureInChild(side, index, limitMs, lazy) {
+// One measurement in a child process: {ms, reply?, triangles?, volume?}, {killed}, or {failure}.
+function measureInChild(side, index, limitMs, lazy, mfdoc) {
   const row = booleanRows[index];
   const compiling = lazy ? [] : ['--no-wasm-lazy-compilation'];
-  const [command, args, input] = side === 'native'
-    ? [nativeTiming, [], JSON.stringify({ jsonStr: documentOf(row), vid: 'target', segments: row.segments })]
-    : [process.execPath, ['--no-warnings', ...compiling, script, '--child', side, '--rows', String(index + 1)], ''];
+  const payload = (objects) =>
+    JSON.stringify({ jsonStr: JSON.stringify({ objects }), vid: 'target', segments: row.segments });
+  const [command, args, input] = {
+    native: [nativeTiming, [], payload(row.objects)],
+    native1: [nativeTiming, ['--threads', '1'], payload(row.objects)],
+    mfnative: [mfdoc, [], payload(row.plainObjects ?? row.objects)],
+  }[side] ?? [process.execPath,
+    ['--no-warnings', ...compiling, script, '--child', side, '--rows', String(index + 1)], ''];
   return new Promise((resolve) => {
     const child = spawn(command, args, { stdio: ['pipe', 'pipe', 'pipe'] });
     const out = [], err = [];
@@ -93,13 +105,17 @@ function measureInChild(side, index, limitMs, lazy) {
         const message = Buffer.concat(err).toString().trim().split('\n').pop() || '';
         return resolve({ failure: `${signal || `exit ${status}`}${message ? `: ${message}` : ''}` });
       }
-      resolve(JSON.parse(Buffer.concat(out).toString()));
+      const result = JSON.parse(Buffer.concat(out).toString());
+      if (side !== 'mfnative') return resolve(result);
+      // mfdoc builds only documents of its object types; what it does not know it leaves out.
+      if (!result.tri) return resolve({ failure: 'mfdoc built nothing (an object type it does not know)' });
+      resolve({ ms: result.ms, triangles: result.tri, volume: result.vol });
     });
   });
 }
 
 function outputOf(result) {
-  if (!result.reply) return { triangles: result.triangles };
+  if (!result.reply) return { triangles: result.triangles, volume: result.volume };
   const triangles = replyTriangles(result.reply);
   const m = measure(triangles.length, (t) => triangles[t]);
   return { triangles: triangles.length, degenerate: degenerateTriangles(triangles, m), closed: isClosedOnce(triangles), volume: m.volume };
@@ -135,6 +151,7 @@ async function main() {
       rounds: { type: 'string', default: '5' },
       limit: { type: 'string', default: '300' },
       lazy: { type: 'boolean', default: false },
+      mfdoc: { type: 'string', default: process.env.MFDOC || path.join(os.tmpdir(), 'manifold-native/mfdoc') },
       child: { type: 'string' },
     },
   });
@@ -166,7 +183,7 @@ async function main() {
           console.error(`row ${index + 1}  ${SIDES[side]} skipped: far beyond its reach`);
           continue;
         }
-        const result = await measureInChild(side, index, limitS * 1000, values.lazy);
+        const result = await measureInChild(side, index, limitS * 1000, values.lazy, values.mfdoc);
         if (result.killed || result.failure) cells.set(key, result);
         else if (cell) cell.ms.push(result.ms);
         else cells.set(key, { ms: [result.ms], output: outputOf(result) });
@@ -177,19 +194,22 @@ async function main() {
   }
 
   const cpus = os.cpus();
-  console.log(`\n${new Date().toISOString()}  ${cpus[0].model}, ${cpus.length} cores, load average ` +
+  const allowed = fs.readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/)?.[1] ?? 'all';
+  console.log(`\n${new Date().toISOString()}  ${cpus[0].model}, ${cpus.length} cores (held to ${allowed}), ` +
+    `load average ` +
     `${loadAtStart[0].toFixed(2)} at the start, ${os.loadavg()[0].toFixed(2)} at the end; node ${process.version}, ` +
     `manifold-3d ${require('manifold-3d/package.json').version}; ${rounds} interleaved rounds, medians; ` +
     `WebAssembly compiled ${values.lazy ? 'lazily' : 'on loading'}\n`);
+  const ratios = RATIOS.filter(([ours, theirs]) => sides.includes(ours) && sides.includes(theirs) &&
+    !(ours === 'native' && theirs === 'manifold' && sides.includes('mfnative')));
   const header = ['workload', ...sides.map((s) => SIDES[s]),
-    ...['native', 'wasm'].filter((s) => sides.includes(s) && sides.includes('manifold')).map((s) => `${SIDES[s]} / manifold`)];
+    ...ratios.map(([ours, theirs]) => `${SIDES[ours]} / ${SIDES[theirs]}`)];
   console.log(`| ${header.join(' | ')} |\n|${header.map(() => '---').join('|')}|`);
   for (const index of rows) {
     const cell = (side) => cells.get(`${side} ${index}`);
     const times = sides.map((side) => timeCell(cell(side), limitS));
-    const ratios = ['native', 'wasm'].filter((s) => sides.includes(s) && sides.includes('manifold'))
-      .map((s) => ratioCell(cell(s), cell('manifold'), limitS));
-    console.log(`| ${[booleanRows[index].name, ...times, ...ratios].join(' | ')} |`);
+    const shares = ratios.map(([ours, theirs]) => ratioCell(cell(ours), cell(theirs), limitS));
+    console.log(`| ${[booleanRows[index].name, ...times, ...shares].join(' | ')} |`);
   }
 
   console.log('\n| workload | side | triangles | degenerate | closed | volume |\n|---|---|---|---|---|---|');
@@ -199,7 +219,8 @@ async function main() {
       const output = cells.get(`${side} ${index}`)?.output;
       if (!output) continue;
       const mesh = withMesh.includes(side);
-      const volume = !mesh ? '-' : `${output.volume.toFixed(1)}${row.volume ? ` (expected ${row.volume.toFixed(1)})` : ''}`;
+      const volume = output.volume === undefined ? '-'
+        : `${output.volume.toFixed(1)}${row.volume ? ` (expected ${row.volume.toFixed(1)})` : ''}`;
       console.log(`| ${row.name} | ${SIDES[side]} | ${count(output.triangles)} | ${mesh ? count(output.degenerate) : '-'} | ` +
         `${mesh ? (output.closed ? 'yes' : 'no') : '-'} | ${volume} |`);
     }

@@ -1,7 +1,8 @@
 // Native in-process timing of one document build for bench/boolean-bench.mjs: reads the tool's build payload
 // ({jsonStr, vid, segments}) on standard input and prints one JSON line with the build's time in
-// milliseconds and the mesh as the tool's reply carries it ({ms, reply}). Only the build is timed.
-// Usage: boolean_timing < payload.json
+// milliseconds and the mesh as the tool's reply carries it ({ms, reply}). Only the build is timed, on every
+// core the process may run on or, with --threads N, on at most N threads.
+// Usage: boolean_timing [--threads N] < payload.json
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -10,10 +11,16 @@
 
 #include "base64.h"
 #include "cli/large_pages.h"
+#include "kernel/parallel.h"
 #include "pipeline.h"
 
-int main() {
+int main(int argc, char** argv) {
   pipeline::useLargePages();  // as the tool does
+  if (argc == 3 && std::string(argv[1]) == "--threads") {
+    kernel::limitThreads(std::stoul(argv[2]));
+  } else if (argc != 1) {
+    return std::cerr << "usage: boolean_timing [--threads N] < payload.json\n", 2;
+  }
   const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   const pipeline::json payload = pipeline::json::parse(input, nullptr, false);
   if (!payload.is_object()) return std::cerr << "boolean_timing: the payload is not a JSON object\n", 2;

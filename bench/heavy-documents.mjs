@@ -104,6 +104,11 @@ export const booleanRows = [
     objects: [cube('k', 10, 10, 10), cylinder('c', 6, 12, 64, 5, 5, -1),
       { vid: 'cell', type: 'subtract', baseObjects: ['k'], subtractObjects: ['c'] },
       { vid: 'target', type: 'grid', baseObjects: ['cell'], grid: { rows: 10, columns: 10, x: 10, y: 10 } }],
+    // The same solid of placed primitives, subtracts and a union only, for native manifold's mfdoc.
+    plainObjects: [...cells.flatMap(([x, y], i) => [box(`k${i}`, 10, 10, 10, x, y, 0),
+      cylinder(`c${i}`, 6, 12, 64, x + 5, y + 5, -1),
+      { vid: `cell${i}`, type: 'subtract', baseObjects: [`k${i}`], subtractObjects: [`c${i}`] }]),
+    { vid: 'target', type: 'union', baseObjects: cells.map((_, i) => `cell${i}`) }],
     manifold: ({ Manifold }) => {
       const cell = Manifold.cube([10, 10, 10]).subtract(Manifold.cylinder(12, 3, 3, 64).translate([5, 5, -1]));
       return Manifold.union(cells.map(([x, y]) => cell.translate([x, y, 0])));
