@@ -3,6 +3,7 @@
 
 #include "kernel/boolean/vec3.h"
 #include "kernel/internal.h"
+#include "kernel/parallel.h"
 
 namespace kernel {
 namespace {
@@ -26,7 +27,8 @@ void addFaceColours(const Solid& s, const boolean::Mesh& m, std::vector<Rgb>& co
 }  // namespace
 
 Solid meshBoolean(const Solid& a, const Solid& b, boolean::Op op) {
-  const boolean::Mesh first = operandOf(a), second = operandOf(b);
+  boolean::Mesh first, second;
+  forEachIndex(2, [&](std::size_t i) { (i == 0 ? first : second) = operandOf(i == 0 ? a : b); });
   boolean::Mesh result = boolean::apply(first, second, op);
   SolidData out;
   if (a.hasColors() || b.hasColors()) {

@@ -20,6 +20,32 @@ struct Pieces {
   std::vector<DirectedEdge> piece;
 };
 
+// Edges are cut in ranges of this many side by side.
+constexpr std::size_t kEdgesPerJob = 1 << 13;
+
+// The pieces that piecesOf(e, pieces, scratch) appends for each edge e below `edges`, in the order of the edges.
+template <typename PiecesOf>
+Pieces eachEdge(std::size_t edges, const PiecesOf& piecesOf) {
+  std::vector<std::vector<DirectedEdge>> parts((edges + kEdgesPerJob - 1) / kEdgesPerJob);
+  Pieces out;
+  out.start.assign(edges + 1, 0);
+  forEachRange(edges, kEdgesPerJob, [&](std::size_t from, std::size_t to) {
+    std::vector<DirectedEdge>& part = parts[from / kEdgesPerJob];
+    std::vector<std::pair<double, std::uint32_t>> scratch;
+    for (std::size_t e = from; e < to; ++e) {
+      piecesOf(static_cast<std::uint32_t>(e), part, scratch);
+      out.start[e + 1] = static_cast<std::uint32_t>(part.size());  // within its range, for now
+    }
+  });
+  std::uint32_t before = 0;
+  for (std::size_t r = 0; r < parts.size(); ++r) {
+    for (std::size_t e = r * kEdgesPerJob; e < std::min(edges, (r + 1) * kEdgesPerJob); ++e) out.start[e + 1] += before;
+    before += static_cast<std::uint32_t>(parts[r].size());
+    out.piece.insert(out.piece.end(), parts[r].begin(), parts[r].end());
+  }
+  return out;
+}
+
 Pieces cutEdges(const Side& s) {
   const std::size_t ne = s.topo.edges.size();
   std::vector<std::uint32_t> first(ne + 1, 0);
@@ -27,17 +53,14 @@ Pieces cutEdges(const Side& s) {
   std::partial_sum(first.begin(), first.end(), first.begin());
   std::vector<std::uint32_t> fill(first.begin(), first.end() - 1), order(s.crossings.size());
   for (std::uint32_t i = 0; i < s.crossings.size(); ++i) order[fill[s.edgeOf[i]]++] = i;
-  Pieces out;
-  out.start.assign(ne + 1, 0);
-  std::vector<std::pair<double, std::uint32_t>> along;
-  for (std::uint32_t e = 0; e < ne; ++e) {
+  return eachEdge(ne, [&](std::uint32_t e, std::vector<DirectedEdge>& piece,
+                          std::vector<std::pair<double, std::uint32_t>>& along) {
     const Edge& edge = s.topo.edges[e];
     const std::uint32_t a = s.vertexBase + edge[0], b = s.vertexBase + edge[1];
     int w = s.winding[edge[0]];
     if (first[e] == first[e + 1]) {
-      if (s.rule.keeps(w)) out.piece.push_back({a, b});
-      out.start[e + 1] = static_cast<std::uint32_t>(out.piece.size());
-      continue;
+      if (s.rule.keeps(w)) piece.push_back({a, b});
+      return;
     }
     const Vec3 p = s.mesh.vertices[edge[0]], d = s.mesh.vertices[edge[1]] - p;
     along.clear();
@@ -66,14 +89,12 @@ Pieces cutEdges(const Side& s) {
     std::uint32_t from = a;
     for (const auto& [t, i] : along) {
       const std::uint32_t to = s.crossingBase + i;
-      if (s.rule.keeps(w)) out.piece.push_back({from, to});
+      if (s.rule.keeps(w)) piece.push_back({from, to});
       w += s.crossings[i].sign;
       from = to;
     }
-    if (s.rule.keeps(w)) out.piece.push_back({from, b});
-    out.start[e + 1] = static_cast<std::uint32_t>(out.piece.size());
-  }
-  return out;
+    if (s.rule.keeps(w)) piece.push_back({from, b});
+  });
 }
 
 // Splits the kept pieces of edges between two cut patches at the ends of those patches' segments that run
@@ -91,10 +112,8 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
     for (std::uint32_t v : g.edge) ends[fill[g.patch]++] = place[v];
   }
   const double slack = roundingSlack(largestCoordinate(vertices));
-  Pieces out;
-  out.start.assign(pieces.start.size(), 0);
-  std::vector<std::pair<double, std::uint32_t>> on;
-  for (std::uint32_t e = 0; e + 1 < pieces.start.size(); ++e) {
+  pieces = eachEdge(pieces.start.size() - 1, [&](std::uint32_t e, std::vector<DirectedEdge>& piece,
+                                                  std::vector<std::pair<double, std::uint32_t>>& on) {
     const auto& [t, u] = s.topo.triangleOf[e];
     const std::uint32_t f = patchOf(s, t), g = patchOf(s, u);
     for (std::uint32_t p = pieces.start[e]; p < pieces.start[e + 1]; ++p) {
@@ -130,14 +149,12 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
       }
       std::uint32_t at = a;
       for (const auto& [along, v] : on) {
-        out.piece.push_back({at, v});
+        piece.push_back({at, v});
         at = v;
       }
-      out.piece.push_back({at, b});
+      piece.push_back({at, b});
     }
-    out.start[e + 1] = static_cast<std::uint32_t>(out.piece.size());
-  }
-  pieces = std::move(out);
+  });
 }
 
 // Cut patches are triangulated side by side, in jobs of this many.
@@ -320,13 +337,18 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op, double sliver, bo
     snapped.vertices[v] = corner;
   }
   const Mesh& second = snapped.vertices.empty() ? given : snapped;
-  const Topology ta = topologyOf(first), tb = topologyOf(second);
+  // Each operand's own work beside the other's.
+  Topology ta, tb;
+  forEachIndex(2, [&](std::size_t i) { (i == 0 ? ta : tb) = topologyOf(i == 0 ? first : second); });
   const Found found = findCrossings(first, ta, second, tb, op == Op::Union, slack);
   const Intersections& x = found.crossings;
   const auto na = static_cast<std::uint32_t>(first.vertices.size());
   const auto nb = static_cast<std::uint32_t>(second.vertices.size());
   const auto nxa = static_cast<std::uint32_t>(x.edgesOfFirst.size());
-  const Patches pa = patchesOf(first, ta, apartAtFolds), pb = patchesOf(second, tb, apartAtFolds);
+  Patches pa, pb;
+  forEachIndex(2, [&](std::size_t i) {
+    (i == 0 ? pa : pb) = i == 0 ? patchesOf(first, ta, apartAtFolds) : patchesOf(second, tb, apartAtFolds);
+  });
   const Side a{first, ta, x.edgesOfFirst, found.edgeOfFirst, x.windingOfFirst, pa, ruleOf(op, true), 0, na + nb, 0};
   const Side b{second, tb, x.edgesOfSecond, found.edgeOfSecond, x.windingOfSecond, pb, ruleOf(op, false), na,
                na + nb + nxa, faceCount(first)};

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "kernel/boolean/broad_phase.h"
@@ -186,20 +188,37 @@ Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh
   out.windingOfFirst.assign(first.vertices.size(), 0);
   out.windingOfSecond.assign(second.vertices.size(), 0);
   if (first.triangles.empty() || second.triangles.empty()) return found;
-  const Side a{first, firstTopology, triangleBoxes(first)};
-  const Side b{second, secondTopology, triangleBoxes(second)};
+  // Each operand's share of the work beside the other's.
+  const auto both = [](const std::function<void(bool)>& job) { forEachIndex(2, [&](std::size_t i) { job(i == 0); }); };
+  std::vector<Box3> boxesOfFirst, boxesOfSecond;
+  both([&](bool isFirst) { (isFirst ? boxesOfFirst : boxesOfSecond) = triangleBoxes(isFirst ? first : second); });
+  const Side a{first, firstTopology, std::move(boxesOfFirst)};
+  const Side b{second, secondTopology, std::move(boxesOfSecond)};
   const Box3 boxA = boxOfAll(a.boxes), boxB = boxOfAll(b.boxes);
   // Only triangles within the other operand's box can meet its edges.
-  const BoxTree treeA(a.boxes, boxB), treeB(b.boxes, boxA);
+  std::optional<BoxTree> treeA, treeB;
+  both([&](bool isFirst) { isFirst ? treeA.emplace(a.boxes, boxB) : treeB.emplace(b.boxes, boxA); });
   const Predicates is(first, firstTopology, second, secondTopology, growFirst);
-  crossEdges(a, b, boxB, treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); }, slack,
-             out.edgesOfFirst, found.edgeOfFirst, found.unsure);
-  crossEdges(b, a, boxA, treeA, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfSecondThrough(e, t); }, slack,
-             out.edgesOfSecond, found.edgeOfSecond, found.unsure);
-  out.windingOfFirst = windings(a, b, boxB, out.edgesOfFirst, found.edgeOfFirst,
-                                [&](std::uint32_t v, std::uint32_t t) { return is.rayToTriangleOfSecond(v, t); });
-  out.windingOfSecond = windings(b, a, boxA, out.edgesOfSecond, found.edgeOfSecond,
-                                 [&](std::uint32_t v, std::uint32_t t) { return is.rayToTriangleOfFirst(v, t); });
+  std::vector<Vec3> unsureOfSecond;
+  both([&](bool isFirst) {
+    if (isFirst) {
+      crossEdges(a, b, boxB, *treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); },
+                 slack, out.edgesOfFirst, found.edgeOfFirst, found.unsure);
+    } else {
+      crossEdges(b, a, boxA, *treeA, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfSecondThrough(e, t); },
+                 slack, out.edgesOfSecond, found.edgeOfSecond, unsureOfSecond);
+    }
+  });
+  found.unsure.insert(found.unsure.end(), unsureOfSecond.begin(), unsureOfSecond.end());
+  both([&](bool isFirst) {
+    if (isFirst) {
+      out.windingOfFirst = windings(a, b, boxB, out.edgesOfFirst, found.edgeOfFirst,
+                                    [&](std::uint32_t v, std::uint32_t t) { return is.rayToTriangleOfSecond(v, t); });
+    } else {
+      out.windingOfSecond = windings(b, a, boxA, out.edgesOfSecond, found.edgeOfSecond,
+                                     [&](std::uint32_t v, std::uint32_t t) { return is.rayToTriangleOfFirst(v, t); });
+    }
+  });
   return found;
 }
 
