@@ -31,18 +31,24 @@ Pieces eachEdge(std::size_t edges, const PiecesOf& piecesOf) {
   out.start.assign(edges + 1, 0);
   forEachRange(edges, kEdgesPerJob, [&](std::size_t from, std::size_t to) {
     std::vector<DirectedEdge>& part = parts[from / kEdgesPerJob];
+    part.reserve(to - from);
     std::vector<std::pair<double, std::uint32_t>> scratch;
     for (std::size_t e = from; e < to; ++e) {
       piecesOf(static_cast<std::uint32_t>(e), part, scratch);
       out.start[e + 1] = static_cast<std::uint32_t>(part.size());  // within its range, for now
     }
   });
+  if (parts.size() == 1) {
+    out.piece = std::move(parts.front());
+    return out;
+  }
   std::uint32_t before = 0;
   for (std::size_t r = 0; r < parts.size(); ++r) {
     for (std::size_t e = r * kEdgesPerJob; e < std::min(edges, (r + 1) * kEdgesPerJob); ++e) out.start[e + 1] += before;
     before += static_cast<std::uint32_t>(parts[r].size());
-    out.piece.insert(out.piece.end(), parts[r].begin(), parts[r].end());
   }
+  out.piece.reserve(before);
+  for (const std::vector<DirectedEdge>& part : parts) out.piece.insert(out.piece.end(), part.begin(), part.end());
   return out;
 }
 

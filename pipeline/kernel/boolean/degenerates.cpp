@@ -52,9 +52,8 @@ template <typename Low>
 bool anyTriangle(const Mesh& mesh, const Low& low) {
   std::atomic<bool> found{false};
   forEachRange(mesh.triangles.size(), kPerJob, [&](std::size_t from, std::size_t to) {
-    for (std::size_t t = from; t < to && !found.load(std::memory_order_relaxed); ++t) {
-      if (low(mesh.triangles[t])) found = true;
-    }
+    if (found.load(std::memory_order_relaxed)) return;
+    if (std::any_of(mesh.triangles.begin() + from, mesh.triangles.begin() + to, low)) found = true;
   });
   return found;
 }

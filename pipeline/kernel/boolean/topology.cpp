@@ -142,7 +142,8 @@ bool isClosedManifold(const Mesh& mesh) {
   };
   std::atomic<bool> closed{true};
   forEachRange(mesh.vertices.size(), kVerticesPerJob, [&](std::size_t from, std::size_t end) {
-    for (std::size_t a = from; a < end && closed; ++a) {
+    if (!closed.load(std::memory_order_relaxed)) return;
+    for (std::size_t a = from; a < end; ++a) {
       for (std::uint32_t i = start[a]; i < start[a + 1]; ++i) {
         if (runs(static_cast<std::uint32_t>(a), to[i]) != 1 || runs(to[i], static_cast<std::uint32_t>(a)) != 1) {
           closed = false;
