@@ -109,10 +109,20 @@ class Repair {
   Repair(Mesh& mesh, double epsilon, std::vector<Vec3> rounded)
       : m_(mesh), epsilon_(epsilon), rounded_(std::move(rounded)) {
     alive_.assign(m_.triangles.size(), 1);
-    around_.resize(m_.vertices.size());
-    for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
-      for (std::uint32_t v : m_.triangles[t]) around_[v].push_back(t);
+    // Each vertex's list made at its size at once, the vertices' lists side by side.
+    std::vector<std::uint32_t> start(m_.vertices.size() + 1, 0), at(3 * m_.triangles.size());
+    for (const Triangle& t : m_.triangles) {
+      for (std::uint32_t v : t) ++start[v + 1];
     }
+    for (std::size_t v = 0; v + 1 < start.size(); ++v) start[v + 1] += start[v];
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
+      for (std::uint32_t v : m_.triangles[t]) at[fill[v]++] = t;
+    }
+    around_.resize(m_.vertices.size());
+    forEachRange(m_.vertices.size(), kPerJob, [&](std::size_t from, std::size_t to) {
+      for (std::size_t v = from; v < to; ++v) around_[v].assign(at.begin() + start[v], at.begin() + start[v + 1]);
+    });
   }
 
   void run() {
