@@ -58,7 +58,7 @@ struct Batch {
   const std::function<void(std::size_t)>& job;
   std::size_t count;
   std::atomic<std::size_t> next{0};
-  std::size_t seats;    // threads that may still join (guarded by the pool's lock)
+  std::size_t seats;       // threads that may still join (guarded by the pool's lock)
   std::size_t inside = 0;  // threads of the pool working on it (likewise)
   std::exception_ptr failure;
   std::mutex failure_lock;
@@ -79,20 +79,30 @@ struct Batch {
 };
 
 // Threads started once, one per core but the caller's, that join the batches offered to them while idle; a
-// call finds them busy with the calls around it, and then does its own jobs itself.
+// call finds them busy with the calls around it, and then does its own jobs itself. A caller whose own jobs
+// are taken while others' threads still work on its batch joins other batches meanwhile.
 class Pool {
  public:
   void run(Batch& batch) {
+    if (started_.load() && idle_.load() == 0) return batch.work();
     {
       std::unique_lock<std::mutex> hold(lock_);
       if (!started_) start();
       offered_.push_back(&batch);
     }
-    wake_.notify_all();
+    changed_.notify_all();
     batch.work();
     std::unique_lock<std::mutex> hold(lock_);
     offered_.erase(std::remove(offered_.begin(), offered_.end(), &batch), offered_.end());
-    done_.wait(hold, [&] { return batch.inside == 0; });
+    while (batch.inside > 0) {
+      if (offered_.empty()) {
+        ++idle_;
+        changed_.wait(hold, [&] { return batch.inside == 0 || !offered_.empty(); });
+        --idle_;
+        continue;
+      }
+      join(hold);
+    }
   }
 
   // A child process holds none of its parent's threads: it starts its own.
@@ -108,21 +118,29 @@ class Pool {
   void serve() {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-      wake_.wait(hold, [&] { return !offered_.empty(); });
-      Batch& batch = *offered_.front();
-      if (--batch.seats == 0) offered_.pop_front();
-      ++batch.inside;
-      hold.unlock();
-      batch.work();
-      hold.lock();
-      if (--batch.inside == 0) done_.notify_all();
+      ++idle_;
+      changed_.wait(hold, [&] { return !offered_.empty(); });
+      --idle_;
+      join(hold);
     }
   }
 
+  // Works on the first batch offered, with the lock held on entry and on return.
+  void join(std::unique_lock<std::mutex>& hold) {
+    Batch& batch = *offered_.front();
+    if (--batch.seats == 0) offered_.pop_front();
+    ++batch.inside;
+    hold.unlock();
+    batch.work();
+    hold.lock();
+    if (--batch.inside == 0) changed_.notify_all();
+  }
+
   std::mutex lock_;
-  std::condition_variable wake_, done_;
+  std::condition_variable changed_;  // a batch offered, or the last thread out of one
   std::deque<Batch*> offered_;
-  bool started_ = false;
+  std::atomic<bool> started_{false};
+  std::atomic<std::size_t> idle_{0};  // threads waiting for a batch
 };
 
 // Never destroyed: its threads outlive every static object.

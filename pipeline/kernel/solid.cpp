@@ -256,8 +256,11 @@ Solid Solid::unionAll(std::vector<Solid> parts) {
   }
   std::map<std::size_t, std::vector<Solid>> groups;
   for (std::size_t i = 0; i < parts.size(); ++i) groups[find(i)].push_back(std::move(parts[i]));
-  std::vector<Solid> united;
-  for (auto& [first, members] : groups) united.push_back(foldBySize(members, &Solid::unite));
+  std::vector<std::vector<Solid>*> members;
+  for (auto& [first, group] : groups) members.push_back(&group);
+  // Groups apart from one another are independent.
+  std::vector<Solid> united(members.size());
+  forEachIndex(members.size(), [&](std::size_t i) { united[i] = foldBySize(std::move(*members[i]), &Solid::unite); });
   return united.size() == 1 ? united.front() : concatenate(united);
 }
 

@@ -327,6 +327,7 @@ double diagonalOf(const Mesh& a, const Mesh& b) {
 struct Made {
   Mesh mesh;
   bool flat;
+  bool closed;  // known to be closed and manifold (where false, it may be all the same)
   // Where it may pass through itself: at crossing points rounding may have moved along their edges, at the
   // triangles of cut patches folded onto themselves, at new triangles so low that the last digits of their
   // corners tilt them, and at the corners of the triangles clean-up mended.
@@ -383,7 +384,8 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op, double sliver, bo
   }
   dropCancelling(out, both);
   splitTouching(out, place, na + nb);
-  if (!isClosedManifold(out)) {
+  bool closed = isClosedManifold(out);
+  if (!closed) {
     // Parts may touch where no crossing or shared corner says so (faces triangulated alike from both
     // sides): every vertex is looked at.
     std::vector<std::uint32_t> itself(out.vertices.size());
@@ -394,8 +396,10 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op, double sliver, bo
   const double tolerance = toleranceOf(first, given);
   const std::vector<Vec3> mended = cornersToMend(out, tolerance, false);
   changed.insert(changed.end(), mended.begin(), mended.end());
+  // With no triangle to mend, the clean-up leaves the mesh as it is.
+  closed = closed && mended.empty();
   const bool flat = removeDegenerates(out, tolerance);
-  return {std::move(out), flat, std::move(changed)};
+  return {std::move(out), flat, closed, std::move(changed)};
 }
 
 // Where a result made in the boolean's frame goes: moved back by `origin`, and cleaned there of the triangles
@@ -448,7 +452,7 @@ Mesh closedResult(const Mesh& first, const Mesh& second, Op op, const Reply& rep
   // Whether `made` is the result, finished if it is closed; the first closed one is kept, in case none is
   // also sound.
   const auto done = [&](Made& made) {
-    if (!isClosedManifold(made.mesh)) return false;
+    if (!made.closed && !isClosedManifold(made.mesh)) return false;
     finish(made, reply);
     if (!made.flat && !crossesItself(made.mesh, std::move(made.changed), crossingTolerance(made.mesh, reply)))
       return true;
