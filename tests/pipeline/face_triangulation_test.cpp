@@ -244,6 +244,19 @@ std::vector<Case> cases() {
     for (int i = 0; i < 50; ++i) plate.rings.push_back(circle({10.0 + 20 * (i % 5), 5.0 + 10 * (i / 5)}, 3, 32, true));
     c.push_back(plate);
   }
+  {
+    // Holes bridged each into the one beside it, in rows whose corners lie on one line: rays from one hole
+    // pass through the next one's corners, and each hole goes in where the one before it went.
+    Case rows{"rows_of_120_square_holes", {{{0, 0}, {81, 0}, {81, 7}, {0, 7}}}};
+    for (int i = 0; i < 120; ++i) {
+      const double x = 1 + 2 * (i % 40), y = 1 + 2 * (i / 40);
+      rows.rings.push_back({{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}});
+    }
+    c.push_back(rows);
+    Case plate{"plate_with_900_holes", {{{0, 0}, {90, 0}, {90, 90}, {0, 90}}}};
+    for (int i = 0; i < 900; ++i) plate.rings.push_back(circle({1.5 + 3 * (i % 30), 1.5 + 3 * (i / 30)}, 1, 32, true));
+    c.push_back(plate);
+  }
   return c;
 }
 
