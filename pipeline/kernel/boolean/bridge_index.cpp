@@ -111,7 +111,7 @@ void BridgeIndex::addSide(std::int32_t a) {
   }
 }
 
-std::vector<std::int32_t> BridgeIndex::cornersAt(Point p) {
+std::vector<std::int32_t> BridgeIndex::cornersAt(Point p) const {
   std::vector<std::int32_t> found;
   for (std::int32_t i = corner_head_[row(p.y) * columns_ + column(p.x)]; i >= 0; i = corner_next_[i]) {
     if (nodes_[i].p == p) found.push_back(i);
@@ -133,7 +133,7 @@ std::vector<std::int32_t> BridgeIndex::cornersNear(Point lo, Point hi) const {
 
 // A side the ray meets at x lies in the cell of x in p's row: once the cells scanned reach the nearest x
 // found, none further on can be nearer.
-std::int32_t BridgeIndex::firstSideRightOf(Point p, double& x) {
+std::int32_t BridgeIndex::firstSideRightOf(Point p, double& x) const {
   x = std::numeric_limits<double>::infinity();
   std::vector<std::int32_t> nearest;
   const std::uint32_t r = row(p.y);
@@ -154,13 +154,13 @@ std::int32_t BridgeIndex::firstSideRightOf(Point p, double& x) {
   return nearest.empty() ? -1 : firstAlong(nearest);
 }
 
-void BridgeIndex::sortAlong(std::vector<std::int32_t>& corners) {
+void BridgeIndex::sortAlong(std::vector<std::int32_t>& corners) const {
   std::sort(corners.begin(), corners.end());
   corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
   std::sort(corners.begin(), corners.end(), [&](std::int32_t a, std::int32_t b) { return label_[a] < label_[b]; });
 }
 
-std::int32_t BridgeIndex::firstAlong(std::vector<std::int32_t> corners) {
+std::int32_t BridgeIndex::firstAlong(std::vector<std::int32_t> corners) const {
   sortAlong(corners);
   return corners.front();
 }

@@ -2,6 +2,7 @@
 // The corners and sides of an outline that a face's holes are bridged into, in a grid over the face, so that
 // each bridge looks only near its hole instead of round the whole outline. Where several tie, the one met
 // first going round the outline from its first node wins, as a walk round it would find.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,20 +21,20 @@ class BridgeIndex {
   void add(std::int32_t before, std::int32_t last);
 
   // The corners at exactly p, in the ring's order.
-  std::vector<std::int32_t> cornersAt(Point p);
+  std::vector<std::int32_t> cornersAt(Point p) const;
 
   // The corners within the box lo..hi (and maybe some more near it).
   std::vector<std::int32_t> cornersNear(Point lo, Point hi) const;
 
   // The first side (a to its next) that the ray from p along +x meets, running up (a's y at or below p's,
   // the next's at or above, not level), where it meets it at or beyond p; -1 where none does.
-  std::int32_t firstSideRightOf(Point p, double& x);
+  std::int32_t firstSideRightOf(Point p, double& x) const;
 
   // The corners given in the ring's order, each once.
-  void sortAlong(std::vector<std::int32_t>& corners);
+  void sortAlong(std::vector<std::int32_t>& corners) const;
 
   // Of the corners given (at least one), the first in the ring's order.
-  std::int32_t firstAlong(std::vector<std::int32_t> corners);
+  std::int32_t firstAlong(std::vector<std::int32_t> corners) const;
 
  private:
   std::uint32_t column(double x) const;
