@@ -16,6 +16,7 @@
 #include "boolean_oracle.h"
 #include "kernel.h"
 #include "kernel/boolean/boolean.h"
+#include "kernel/boolean/topology.h"
 #include "kernel/boolean/vec3.h"
 
 namespace {
@@ -411,6 +412,44 @@ TEST(MeshBoolean, GivesEachVertexOneFan) {
     EXPECT_TRUE(edges.closed);
     EXPECT_TRUE(edges.manifold);
     EXPECT_NEAR(volume(united), volume(meshOf(frustums.front())), 1e-6 * volume(united));
+  }
+}
+
+// Closed, oriented and manifold by index: every directed edge run once and its reverse once, one fan at each
+// vertex.
+TEST(MeshTopology, IsClosedManifoldOnlyWithEveryEdgeRunOnceEachWayAndOneFanAtEachVertex) {
+  using kernel::Triangle;
+  const std::vector<Vec3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                     {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {3, 3, 3}};
+  const std::vector<Triangle> tetrahedron = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+  // The same on corners 0, 4, 5 and 6: it shares corner 0 with the first.
+  const std::vector<Triangle> atCorner = {{0, 5, 4}, {0, 4, 6}, {4, 5, 6}, {0, 6, 5}};
+  const auto with = [](std::vector<Triangle> a, const std::vector<Triangle>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  std::vector<Triangle> flipped = tetrahedron, doubled = tetrahedron, open = tetrahedron;
+  flipped[2] = {1, 3, 2};
+  doubled.push_back(tetrahedron[1]);
+  open.pop_back();
+  // And on corners 4 to 7, apart from the first.
+  const std::vector<Triangle> apart = {{4, 6, 5}, {4, 5, 7}, {5, 6, 7}, {4, 7, 6}};
+  const struct {
+    const char* name;
+    std::vector<Triangle> triangles;
+    bool closed;
+  } cases[] = {
+      {"tetrahedron", tetrahedron, true},
+      {"no triangles", {}, true},
+      {"one triangle missing", open, false},
+      {"one triangle turned round", flipped, false},
+      {"one triangle twice", doubled, false},
+      {"two tetrahedra touching at a corner", with(tetrahedron, atCorner), false},
+      {"two tetrahedra apart", with(tetrahedron, apart), true},
+      {"two triangles on the same corners, run both ways", {{1, 2, 3}, {1, 3, 2}}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kernel::boolean::isClosedManifold(Mesh{corners, c.triangles, {}}), c.closed) << c.name;
   }
 }
 

@@ -6,9 +6,16 @@
 #include <tuple>
 
 #include "kernel/boolean/assembly.h"
+#include "kernel/parallel.h"
 #include "kernel/portable_math.h"
 
 namespace kernel::boolean {
+namespace {
+
+// Large meshes are worked on in ranges of this many vertices side by side.
+constexpr std::size_t kVerticesPerJob = 1 << 14;
+
+}  // namespace
 
 std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vector<Vec3>& fixed,
                                                                   const std::vector<Vec3>& moving, const Box3& common,
@@ -152,28 +159,41 @@ void dropCancelling(Mesh& m, const Box3& region) {
     bool up;                               // whether the other two come in increasing order
     std::uint32_t triangle;
   };
+  // In buckets by the first corner, each in the order of the triangles, sorted within them side by side: the
+  // order of a sort of them all by corners, then triangle.
+  std::vector<std::uint32_t> start(m.vertices.size() + 1, 0);
   std::vector<Candidate> candidates;
   for (std::uint32_t i = 0; i < m.triangles.size(); ++i) {
     Triangle t = m.triangles[i];
     if (!inside(t[0]) && !inside(t[1]) && !inside(t[2])) continue;
     while (t[0] > t[1] || t[0] > t[2]) t = {t[1], t[2], t[0]};
     candidates.push_back({{t[0], std::min(t[1], t[2]), std::max(t[1], t[2])}, t[1] < t[2], i});
+    ++start[t[0] + 1];
   }
-  std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
-    return x.corners != y.corners ? x.corners < y.corners : x.triangle < y.triangle;
-  });
-  std::vector<bool> dropped(m.triangles.size(), false);
-  std::vector<std::uint32_t> up, down;
-  for (std::size_t i = 0; i < candidates.size();) {
-    std::size_t j = i;
-    up.clear();
-    down.clear();
-    for (; j < candidates.size() && candidates[j].corners == candidates[i].corners; ++j) {
-      (candidates[j].up ? up : down).push_back(candidates[j].triangle);
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<Candidate> sorted(candidates.size());
+  {
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (const Candidate& c : candidates) sorted[fill[c.corners[0]]++] = c;
+  }
+  std::vector<char> dropped(m.triangles.size(), 0);
+  forEachRange(m.vertices.size(), kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    std::vector<std::uint32_t> up, down;
+    for (std::size_t v = from; v < to; ++v) {
+      const auto first = sorted.begin() + start[v], last = sorted.begin() + start[v + 1];
+      std::sort(first, last, [](const Candidate& x, const Candidate& y) {
+        return x.corners != y.corners ? x.corners < y.corners : x.triangle < y.triangle;
+      });
+      for (auto i = first; i != last;) {
+        auto j = i;
+        up.clear();
+        down.clear();
+        for (; j != last && j->corners == i->corners; ++j) (j->up ? up : down).push_back(j->triangle);
+        for (std::size_t k = 0; k < std::min(up.size(), down.size()); ++k) dropped[up[k]] = dropped[down[k]] = 1;
+        i = j;
+      }
     }
-    for (std::size_t k = 0; k < std::min(up.size(), down.size()); ++k) dropped[up[k]] = dropped[down[k]] = true;
-    i = j;
-  }
+  });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < m.triangles.size(); ++i) {
     if (dropped[i]) continue;

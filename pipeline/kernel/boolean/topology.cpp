@@ -123,43 +123,60 @@ Topology topologyOf(const Mesh& mesh) {
 }
 
 bool isClosedManifold(const Mesh& mesh) {
-  // The ends of the edges leaving each vertex, and the corner each such edge's triangle turns to next.
-  std::vector<std::uint32_t> start(mesh.vertices.size() + 1, 0), to(3 * mesh.triangles.size()),
-      then(3 * mesh.triangles.size());
+  // The edges leaving each vertex: where each ends and the corner its triangle turns to next, sorted by
+  // where they end.
+  struct Leaving {
+    std::uint32_t to, then;
+    bool operator<(const Leaving& other) const { return to < other.to; }
+  };
+  std::vector<std::uint32_t> start(mesh.vertices.size() + 1, 0);
+  std::vector<Leaving> leaving(3 * mesh.triangles.size());
   for (const Triangle& t : mesh.triangles) {
     for (std::uint32_t v : t) ++start[v + 1];
   }
   for (std::size_t v = 0; v + 1 < start.size(); ++v) start[v + 1] += start[v];
   std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
   for (const Triangle& t : mesh.triangles) {
-    for (int k = 0; k < 3; ++k) {
-      then[fill[t[k]]] = t[(k + 2) % 3];
-      to[fill[t[k]]++] = t[(k + 1) % 3];
-    }
+    for (int k = 0; k < 3; ++k) leaving[fill[t[k]]++] = {t[(k + 1) % 3], t[(k + 2) % 3]};
   }
-  const auto runs = [&](std::uint32_t a, std::uint32_t b) {
-    return std::count(to.begin() + start[a], to.begin() + start[a + 1], b);
+  const std::size_t nv = mesh.vertices.size();
+  const auto of = [&](std::uint32_t v) {
+    return std::make_pair(leaving.begin() + start[v], leaving.begin() + start[v + 1]);
   };
+  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t v = from; v < to; ++v) std::sort(leaving.begin() + start[v], leaving.begin() + start[v + 1]);
+  });
   std::atomic<bool> closed{true};
-  forEachRange(mesh.vertices.size(), kVerticesPerJob, [&](std::size_t from, std::size_t end) {
+  // Every edge is run once each way.
+  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
     if (!closed.load(std::memory_order_relaxed)) return;
-    for (std::size_t a = from; a < end; ++a) {
-      for (std::uint32_t i = start[a]; i < start[a + 1]; ++i) {
-        if (runs(static_cast<std::uint32_t>(a), to[i]) != 1 || runs(to[i], static_cast<std::uint32_t>(a)) != 1) {
+    for (std::size_t a = from; a < to; ++a) {
+      const auto [first, last] = of(static_cast<std::uint32_t>(a));
+      for (auto e = first; e != last; ++e) {
+        const auto [back, end] = of(e->to);
+        const auto [lo, hi] = std::equal_range(back, end, Leaving{static_cast<std::uint32_t>(a), 0});
+        if ((e + 1 != last && (e + 1)->to == e->to) || hi - lo != 1) {
           closed = false;
           return;
         }
       }
-      // One fan: going round from the first triangle's side, each triangle leads to the one across its other
-      // side at a, and the walk meets every triangle at a before it comes back.
-      if (start[a] == start[a + 1]) continue;
-      std::uint32_t i = start[a], steps = 0;
+    }
+  });
+  if (!closed) return false;
+  // One fan: going round from the first triangle's side, each triangle leads to the one across its other
+  // side at a, and the walk meets every triangle at a before it comes back.
+  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    if (!closed.load(std::memory_order_relaxed)) return;
+    for (std::size_t a = from; a < to; ++a) {
+      const auto [first, last] = of(static_cast<std::uint32_t>(a));
+      if (first == last) continue;
+      auto e = first;
+      std::ptrdiff_t steps = 0;
       do {
-        const auto next = std::find(to.begin() + start[a], to.begin() + start[a + 1], then[i]);
-        i = static_cast<std::uint32_t>(next - to.begin());
+        e = std::lower_bound(first, last, Leaving{e->then, 0});
         ++steps;
-      } while (i != start[a]);
-      if (steps != start[a + 1] - start[a]) {
+      } while (e != first);
+      if (steps != last - first) {
         closed = false;
         return;
       }
