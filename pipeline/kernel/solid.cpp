@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <stdexcept>
@@ -126,12 +128,50 @@ Solid foldBySize(std::vector<Solid> parts, Operation op) {
   return folded;
 }
 
-// Leaves one of each set of parts with the same mesh: a copy left in place adds or takes away nothing.
-void dropCopies(std::vector<Solid>& parts) {
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const auto same = [&](const Solid& s) { return sameMesh(s, parts[i]); };
-    parts.erase(std::remove_if(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end(), same), parts.end());
+// A digest of the mesh that equal meshes share (a zero's sign aside, as sameMesh compares).
+std::uint64_t meshDigest(const Solid& s) {
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  const auto bitsOf = [](double d) {
+    d += 0.0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+  };
+  mix(s.vertices().size());
+  for (const Vec3& p : s.vertices()) {
+    mix(bitsOf(p.x));
+    mix(bitsOf(p.y));
+    mix(bitsOf(p.z));
   }
+  for (const Triangle& t : s.triangles()) {
+    for (std::uint32_t corner : t) mix(corner);
+  }
+  return h;
+}
+
+// Leaves the first of each set of parts with the same mesh: a copy left in place adds or takes away nothing.
+// Only parts of the same digest are compared, so many different parts cost one pass over them.
+void dropCopies(std::vector<Solid>& parts) {
+  std::vector<std::pair<std::uint64_t, std::size_t>> keyed(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) keyed[i] = {meshDigest(parts[i]), i};
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<bool> copy(parts.size(), false);
+  for (std::size_t begin = 0, end; begin < keyed.size(); begin = end) {
+    for (end = begin + 1; end < keyed.size() && keyed[end].first == keyed[begin].first; ++end) {
+    }
+    for (std::size_t a = begin; a < end; ++a) {
+      if (copy[keyed[a].second]) continue;
+      for (std::size_t b = a + 1; b < end; ++b) {
+        if (!copy[keyed[b].second] && sameMesh(parts[keyed[a].second], parts[keyed[b].second])) copy[keyed[b].second] = true;
+      }
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!copy[i]) parts[kept++] = std::move(parts[i]);
+  }
+  parts.resize(kept);
 }
 
 }  // namespace

@@ -258,6 +258,10 @@ TEST(Kernel, BooleansWithAnEmptyOrDistantOperand) {
   EXPECT_TRUE(unit.intersection(far).isEmpty());
   EXPECT_NEAR(Solid::unionAll({unit, Solid(), far, unit.translated({0.5, 0, 0})}).volume(), 2.5, 1e-12);
   EXPECT_TRUE(Solid::unionAll({}).isEmpty());
+  // Copies left in place count once, and parts alike but for their place stay.
+  const Solid copies = Solid::unionAll({unit, far, unit, unit.translated({0.5, 0, 0}), far, unit.translated({0.5, 0, 0})});
+  EXPECT_NEAR(copies.volume(), 2.5, 1e-12);
+  EXPECT_TRUE(mesh_checks::isClosed(copies));
   // The first and the third part are apart but both overlap the last one: all three are one group.
   const Solid chained = Solid::unionAll({unit, unit.translated({1.6, 0, 0}), far, unit.translated({0.8, 0, 0})});
   EXPECT_NEAR(chained.volume(), 2.6 + 1, 1e-9);
