@@ -1,3 +1,7 @@
 #include "lib/run.h"
+#include "util/start_trace.h"
 
-int main(int argc, char** argv) { return host::run(argc, argv); }
+int main(int argc, char** argv) {
+  util::start_trace("main");
+  return host::run(argc, argv);
+}

@@ -19,6 +19,7 @@
 #include "shell/fs_plugin.h"
 #include "shell/updater_plugin.h"
 #include "util/stack_thread.h"
+#include "util/start_trace.h"
 
 namespace host {
 namespace {
@@ -43,6 +44,7 @@ int run(int argc, char** argv) {
   builder.hooks.page_load = page_load_hook;
   builder.hooks.invoke = command_dispatch;
   builder.hooks.run_event = on_run_event;
+  util::start_trace("plug-ins and states");
 
   std::optional<bundle::AppContext> context;
   std::string failure;
@@ -61,6 +63,7 @@ int run(int argc, char** argv) {
     std::cerr << failure << "\nthe generated application context failed during its creation\n";
     return kStartFailure;
   }
+  util::start_trace("configuration");
   return shell::run_application(std::move(builder), *context, argc, argv);
 }
 

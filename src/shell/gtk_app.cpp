@@ -10,6 +10,7 @@
 #include "shell/running.h"
 #include "shell/scheme.h"
 #include "shell/shutdown.h"
+#include "util/start_trace.h"
 
 namespace shell {
 namespace {
@@ -42,8 +43,10 @@ void notify(RunEvent event) {
 
 // Primary instance only: the web context and the plug-ins, in registration order.
 void on_startup(GApplication*, gpointer) {
+  util::start_trace("gtk started");
   Running& app = running();
   app.web = make_web_context(*app.context);
+  util::start_trace("web context");
   for (const Plugin& plugin : app.command_groups) {
     if (!plugin.setup) continue;
     const auto settings = app.context->config.plugins.find(plugin.name);
@@ -52,6 +55,7 @@ void on_startup(GApplication*, gpointer) {
       return;
     }
   }
+  util::start_trace("plug-ins set up");
 }
 
 std::vector<std::string> arguments_of(GApplicationCommandLine* command_line) {
@@ -77,12 +81,14 @@ int start(std::vector<std::string> args) {
       return kStartFailure;
     }
   }
+  util::start_trace("window");
   if (app.builder.hooks.setup) {
     if (auto error = app.builder.hooks.setup(app.builder.app)) {
       std::cerr << format(kSetupFailed, *error) << '\n';
       return kStartFailure;
     }
   }
+  util::start_trace("setup hook");
   notify(RunEvent::Ready);
   return 0;
 }

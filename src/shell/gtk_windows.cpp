@@ -7,6 +7,7 @@
 #include "shell/running.h"
 #include "shell/scheme.h"
 #include "shell/window_edges.h"
+#include "util/start_trace.h"
 
 namespace shell {
 namespace {
@@ -42,10 +43,17 @@ WebKitUserContentManager* make_content_manager(const std::string& label) {
 
 // The new document is in place at "committed"; a script evaluated at "started" would reach the old one.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) util::start_trace("load committed " + label_of(data));
+  if (event == WEBKIT_LOAD_FINISHED) util::start_trace("load finished " + label_of(data));
   const auto& hook = running().builder.hooks.page_load;
   if (!hook) return;
   if (event == WEBKIT_LOAD_COMMITTED) hook(running().builder.app, label_of(data), PageLoad::Started);
   if (event == WEBKIT_LOAD_FINISHED) hook(running().builder.app, label_of(data), PageLoad::Finished);
+}
+
+gboolean on_mapped(GtkWidget*, GdkEvent*, gpointer) {
+  util::start_trace("window shown");
+  return FALSE;
 }
 
 void on_close_answer(GtkDialog* dialog, gint response, gpointer data) {
@@ -163,6 +171,7 @@ Status create_window(const bundle::WindowConfig& config) {
                         GConnectFlags(0));
   g_signal_connect_data(window, "delete-event", G_CALLBACK(on_delete), label_copy(config.label), free_label,
                         GConnectFlags(0));
+  g_signal_connect(window, "map-event", G_CALLBACK(on_mapped), nullptr);
   g_signal_connect_data(window, "destroy", G_CALLBACK(on_window_destroyed), label_copy(config.label), free_label,
                         GConnectFlags(0));
   app.windows[config.label] = {window, view, std::nullopt, false};

@@ -4,12 +4,14 @@
 
 #include "bundle/asset_server.h"
 #include "shell/base_dirs.h"
+#include "util/start_trace.h"
 
 namespace shell {
 namespace {
 
 void serve_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto* assets = static_cast<const bundle::AssetTable*>(user_data);
+  util::start_trace(std::string("request ") + webkit_uri_scheme_request_get_path(request));
   const bundle::AssetResponse answer =
       bundle::serve_asset(*assets, webkit_uri_scheme_request_get_uri(request), kAppOrigin, kAppOrigin);
 
@@ -23,6 +25,7 @@ void serve_request(WebKitURISchemeRequest* request, gpointer user_data) {
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", answer.allow_origin.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
+  util::start_trace(std::string("served ") + webkit_uri_scheme_request_get_path(request));
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(body);

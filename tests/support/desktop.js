@@ -77,20 +77,21 @@ const START_DOCUMENT_SHOWN = `function startDocumentShown() {
 // Runs the program with a fresh home folder, so stored pages and settings start empty, or with the `home` of a run
 // stopped with keepHome. pageScript (text) runs at the end of every page the program loads and reports with
 // window.__report.
-// `program` may be a copy of the program placed elsewhere (without the tools shipped beside it).
-async function startApp(args = [], { pageScript = '', cwd, env = {}, program = appPath(), home } = {}) {
+// `program` may be a copy of the program placed elsewhere (without the tools shipped beside it); `busAddress` names a
+// session bus that outlives the run, as a desktop's does, instead of one of its own.
+async function startApp(args = [], { pageScript = '', cwd, env = {}, program = appPath(), home, busAddress } = {}) {
   home = home || fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-home-'));
   const reportFile = path.join(home, 'report.jsonl');
   const scriptFile = path.join(home, 'page-script.js');
   fs.rmSync(reportFile, { force: true });
   fs.writeFileSync(scriptFile, reportPrelude(reportFile) + pageScript);
-  const bus = startBus();
+  const bus = busAddress ? null : startBus();
   const environment = {
     ...process.env,
     HOME: home,
     XDG_DATA_HOME: path.join(home, 'data'),
     XDG_CACHE_HOME: path.join(home, 'cache'),
-    DBUS_SESSION_BUS_ADDRESS: await bus.address,
+    DBUS_SESSION_BUS_ADDRESS: busAddress || await bus.address,
     RAMU_TEST_PAGE_SCRIPT: scriptFile,
     // The start-up update asks a closed local port instead of the real update server.
     RAMU_TEST_UPDATE_ENDPOINT: 'https://127.0.0.1:9/dl/NUDO3D-maker-latest.json',
@@ -112,6 +113,8 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
   };
   const run = {
     home,
+    // The program's process id, also that of its process group (WebKit's helpers are in it).
+    pid: first.child.pid,
     // When the program was started, in milliseconds since 1970 (a page's performance.timeOrigin counts alike).
     launchedAt,
     exited: first.exited,
@@ -153,7 +156,7 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
       } catch {
         // nothing left
       }
-      bus.daemon.kill('SIGTERM');
+      if (bus) bus.daemon.kill('SIGTERM');
       // WebKit's helpers may still be going down after the SIGKILL.
       if (!keepHome) fs.rmSync(home, { recursive: true, force: true, maxRetries: 10 });
       return ended;
@@ -220,4 +223,4 @@ async function typeInto(id, text, keys = []) {
   for (const key of keys) execFileSync('xdotool', ['key', key]);
 }
 
-module.exports = { START_DOCUMENT_SHOWN, appPath, playOnce, startApp, waitForWindow, windowGeometry, hasFrame, pressKeys, typeInto };
+module.exports = { START_DOCUMENT_SHOWN, appPath, playOnce, startApp, startBus, waitForWindow, windowGeometry, hasFrame, pressKeys, typeInto };
