@@ -144,10 +144,9 @@
       owner.ramu = doc;
       var app = RAMU3D.apps && RAMU3D.apps.RAMU3D;
       if (app && app.filebase) app.filebase.objects = doc.objects;
+      // The start sequence builds its copy of the document as it builds any start document, once: a second
+      // request here would build every object again, or first with the page's own engine.
       callBoot(callback, doc);
-      // The start sequence keeps its own copy as the tab's document; the views must show that one.
-      var tab = RAMU3D.tabs && RAMU3D.tabs.tab1;
-      if (RAMU3D.csg && typeof RAMU3D.csg.generateAll === 'function') RAMU3D.csg.generateAll((tab && tab.file) || doc);
       markBooted();
       return undefined;
     };

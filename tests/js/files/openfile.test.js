@@ -66,7 +66,7 @@ function openfilePage(t, { answers = {}, agent = DESKTOP, globals = {}, confirmA
   return { ...core, ...fake, seen, events, boot, openName, record: context.RAMU3Daddons.UI_openfile, context };
 }
 
-test('a file waiting at boot becomes the start document, and the views get the tab\'s own copy of it', async (t) => {
+test('a file waiting at boot becomes the start document, which the start sequence builds as any other', async (t) => {
   let taken = false;
   const page = openfilePage(t, {
     answers: { ramu_take_opened_file: () => (taken ? null : ((taken = true), { name: 'C:\\Pläne\\Halter.NUDO', text: doc({}) })) },
@@ -77,8 +77,7 @@ test('a file waiting at boot becomes the start document, and the views get the t
   assert.strictEqual(page.openName(), 'Halter');
   assert.strictEqual(page.RAMU3D.template.ramu.name, 'Halter');
   assert.strictEqual(page.RAMU3D.apps.RAMU3D.filebase.objects, page.RAMU3D.template.ramu.objects);
-  assert.strictEqual(page.log.generated.length, 1);
-  assert.strictEqual(page.log.generated[0], page.RAMU3D.tabs.tab1.file);
+  assert.deepStrictEqual(page.log.generated, [], 'no second build of the start document');
   assert.strictEqual(page.record.status, 'active');
 });
 
@@ -89,7 +88,7 @@ test('two files before boot: the first starts the application, the second replac
   page.send('ramu:open-file', { name: 'ignored.nudo', text: 42 });
   page.boot();
   assert.strictEqual(page.openName(), 'B');
-  assert.deepStrictEqual(page.log.generated.map((f) => f.name), ['A', 'B']);
+  assert.deepStrictEqual(page.log.generated.map((f) => f.name), ['B'], 'A is built by the start sequence');
   assert.ok(page.seen.infos.includes('[UI_openfile] geladen: "B" (1 Objekte)'));
 });
 
