@@ -269,7 +269,28 @@
     return visit(start, document);
   }
 
+  // The ids of the attachments that building one object can read: those it names itself and those named by
+  // every object it is built from, followed through each key that holds ids. An engine needs no other.
+  function attachmentsReached(document, vid) {
+    var refs = RAMU3D.docrefs;
+    var reached = new Set();
+    var visited = new Set();
+    var ids = [vid];
+    while (ids.length) {
+      var id = ids.pop();
+      if (visited.has(id)) continue;
+      visited.add(id);
+      objectsOf(document).forEach(function (object) {
+        if (!object || object.vid !== id) return;
+        refs.referencedIds(object, 'engine', 'attachment').forEach(function (a) { reached.add(a); });
+        refs.referencedIds(object, 'engine', 'object').forEach(function (o) { ids.push(o); });
+      });
+    }
+    return reached;
+  }
+
   addon.prepare = {
+    attachmentsReached: attachmentsReached,
     resolveNumber: resolveNumber,
     cloneForEngine: cloneForEngine,
     prepareHeightmaps: prepareHeightmaps,

@@ -70,7 +70,7 @@
     },
 
     contour: function (job, vid, resolution) {
-      return runNative('cross_section', { jsonStr: job.text, vid: vid, segments: segmentsFor(resolution, 32) })
+      return runNative('cross_section', { jsonStr: job.textFor(vid), vid: vid, segments: segmentsFor(resolution, 32) })
         .then(function (reply) {
           if (!reply || reply.empty === true || !reply.rings) return null;
           return addon.convert.ringsToCAG(addon.mesh.ringPoints(reply.rings));
@@ -78,7 +78,7 @@
     },
 
     stlBuffer: function (job, vid, resolution) {
-      return runNative('build', { jsonStr: job.text, vid: vid, segments: segmentsFor(resolution, 64), wantColors: false })
+      return runNative('build', { jsonStr: job.textFor(vid), vid: vid, segments: segmentsFor(resolution, 64), wantColors: false })
         .then(function (reply) {
           reply = addon.mesh.decodeMeshReply(reply);
           return isEmptyReply(reply) ? null : addon.convert.meshGLToStlBytes(reply).buffer;
@@ -111,7 +111,7 @@
 
   // Exports build in the worker when there is one, so the page goes on meanwhile.
   function stlInWorker(job, vid, resolution) {
-    return inWorker({ jsonStr: job.text, vid: vid, resolution: resolution, wantColors: false }).then(function (reply) {
+    return inWorker({ jsonStr: job.textFor(vid), vid: vid, resolution: resolution, wantColors: false }).then(function (reply) {
       return reply.meshGL ? addon.convert.meshGLToStlBlob(reply.meshGL) : null;
     });
   }
@@ -184,7 +184,7 @@
     contour: function (job, vid, resolution) {
       return Promise.resolve().then(function () {
         var pipeline = addon.wasm.pipelineFor(resolution || 32);
-        var contour = pipeline.resolve2DCrossSection(job.text, vid);
+        var contour = pipeline.resolve2DCrossSection(job.textFor(vid), vid);
         try {
           if (!contour || contour.isEmpty()) return null;
           return addon.convert.ringsToCAG(addon.mesh.crossSectionRings(addon.Module, contour));
@@ -198,7 +198,7 @@
       return Promise.resolve()
         .then(function () {
           if (addon.worker) return stlInWorker(job, vid, resolution);
-          return withSolid(resolution, false, { text: job.text, vid: vid }, function (solid) {
+          return withSolid(resolution, false, { text: job.textFor(vid), vid: vid }, function (solid) {
             return solid && addon.convert.manifoldToStlBlob(solid);
           });
         })

@@ -129,16 +129,37 @@
     addon.prepare.preprocessEngraving(working);
     // A document that needs no preparation is its own working copy, and its text is the one just made.
     var text = working === document ? source : JSON.stringify(working);
-    preparedInTask = { source: source, working: working, text: text };
+    preparedInTask = { source: source, working: working, text: text, narrowed: new Map() };
     Promise.resolve().then(function () { preparedInTask = null; });
     return preparedInTask;
+  }
+
+  // The working document's text for the build of one object, without the attachments that object cannot
+  // reach: a large imported mesh or picture goes only to the builds that read it. Each choice of attachments
+  // is written once per preparation; the whole document keeps them all.
+  function textFor(prepared, vid) {
+    var attachments = prepared.working.attachments;
+    if (!vid || vid === '_all_' || !Array.isArray(attachments) || !attachments.length) return prepared.text;
+    var reached = addon.prepare.attachmentsReached(prepared.working, vid);
+    var kept = [];
+    attachments.forEach(function (attachment, index) {
+      if (attachment && reached.has(attachment.vid)) kept.push(index);
+    });
+    if (kept.length === attachments.length) return prepared.text;
+    var key = kept.join(',');
+    if (!prepared.narrowed.has(key)) {
+      var narrowed = Object.assign({}, prepared.working, { attachments: kept.map(function (i) { return attachments[i]; }) });
+      prepared.narrowed.set(key, JSON.stringify(narrowed));
+    }
+    return prepared.narrowed.get(key);
   }
 
   function prepareJob(document, vid) {
     var prepared = preparedDocument(document);
     return {
       working: prepared.working,
-      text: prepared.text,
+      text: textFor(prepared, vid),
+      textFor: function (id) { return textFor(prepared, id); },
       vid: vid,
       modelName: addon.convert.exportName(prepared.working, vid),
       baseName: addon.convert.downloadBaseName(prepared.working, vid),

@@ -1,6 +1,7 @@
 'use strict';
 // Which document the real program starts with, and that it builds it once: a file named on the command line
-// before the autosave; each object one tool build.
+// before the autosave, the autosave before the start document; each object one tool build, which carries only
+// the attachments that object reads.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
@@ -62,4 +63,10 @@ test('a file on the command line wins over the autosave and each of its objects 
   const app = await startApp([file], { pageScript: REPORT_BUILDS, home: homeWithAutosave(AUTOSAVE) });
   t.after(() => app.stop());
   assert.deepStrictEqual(await app.waitForReport('view'), { name: 'Teil', builds: [['c1', []], ['c2', []]] });
+});
+
+test('the autosave comes back at a start without a file; only the mesh object gets the mesh attachment', async (t) => {
+  const app = await startApp([], { pageScript: REPORT_BUILDS, home: homeWithAutosave(AUTOSAVE) });
+  t.after(() => app.stop());
+  assert.deepStrictEqual(await app.waitForReport('view'), { name: 'Gesichert', builds: [['a1', []], ['m1', ['stl1']]] });
 });

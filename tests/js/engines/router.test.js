@@ -254,3 +254,34 @@ test('in preview the engine builds the preview mesh before the object meshes, al
   await failed.RAMU3Daddons.VER_aviradazuruv.started;
   assert.deepStrictEqual(failed.calls.filter((c) => c[0] === 'builtIn').map((c) => c[1]), ['_all_', 'a', 'b']);
 });
+
+test('a build gets only the attachments its object can reach; builds of the whole document get them all', async () => {
+  const { host, runs } = nativeHost((op) => (op === 'cross_section' ? '{"empty":true}' : JSON.stringify(TRIANGLE_REPLY)));
+  const page = loadRouter({ host });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  const document = {
+    name: 'Teile',
+    objects: [
+      { vid: 'cube', type: 'cube' },
+      { vid: 'mesh', type: 'polygons', attachmentVids: ['big'] },
+      { vid: 'cut', type: 'subtract', baseObjects: ['mesh'], subtractObjects: ['cube'] },
+    ],
+    attachments: [{ vid: 'big', filetype: 'model/stl', content: 'AAAA' }, { vid: 'notes', filetype: 'text/plain', content: 'x' }],
+  };
+  page.RAMU3D.async.generate(document, 'cube', 'threem', 32);
+  page.RAMU3D.async.generate(document, 'cut', 'threem', 32);
+  page.RAMU3D.async.generate(document, '_all_', 'stl', 32);
+  await settle();
+  await new Promise((resolve) => page.RAMU3D.async.generateCAGs(document, ['mesh', 'cube'], resolve));
+  const sent = runs.map((r) => [r.op, r.payload.vid, JSON.parse(r.payload.jsonStr).attachments.map((a) => a.vid)]);
+  assert.deepStrictEqual(sent, [
+    ['build', 'cube', []],
+    ['build', 'cut', ['big']],
+    ['build', '_all_', ['big', 'notes']],
+    ['cross_section', 'mesh', ['big']],
+    ['cross_section', 'cube', []],
+  ]);
+  const cut = JSON.parse(runs[1].payload.jsonStr);
+  assert.deepStrictEqual(cut.objects.map((o) => o.vid), ['cube', 'mesh', 'cut'], 'every object still goes');
+  assert.strictEqual(cut.name, 'Teile');
+});
