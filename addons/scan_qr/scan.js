@@ -6,6 +6,9 @@
   var record = (addons.scan_qr = { status: 'loading', version: '0.1.0', hasCamera: null, decode: null });
 
   var PREFIX = '[scan_qr] ';
+  // Listing the media devices starts WebKit's media framework, which on a first start holds the program up
+  // for about half a second: the check waits until the start has had time to draw its document.
+  var CAMERA_CHECK_DELAY_MS = 5000;
   var FRAME_MS = 150;
   var FRAME_SIDE = 480;
   var SOURCE_NAME = 'QR-Code';
@@ -36,6 +39,12 @@
   function answerCameraCheck(hasCamera) {
     record.hasCamera = hasCamera;
     record.status = 'ready';
+  }
+
+  function checkCameraAfterStart() {
+    var later = function () { root.setTimeout(checkCamera, CAMERA_CHECK_DELAY_MS); };
+    if (root.document && root.document.readyState === 'complete') later();
+    else root.addEventListener('load', later);
   }
 
   function checkCamera() {
@@ -192,5 +201,5 @@
       return previousImportMenu.call(this, element);
     };
   }
-  checkCamera();
+  checkCameraAfterStart();
 })(typeof window !== 'undefined' ? window : self);
