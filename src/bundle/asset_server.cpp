@@ -34,6 +34,10 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
+std::string_view as_text(const std::vector<unsigned char>& bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -90,12 +94,12 @@ AssetResponse serve_asset(const AssetTable& table, std::string_view url, std::st
     response.body.assign(text.begin(), text.end());
     return response;
   }
-  if (ends_with(matched, ".html")) {
-    const std::string text = util::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  // A page that is UTF-8 already, as the table's is, goes out as it is, without a copy.
+  if (ends_with(matched, ".html") && !util::is_utf8(as_text(*bytes))) {
+    const std::string text = util::utf8_lossy(as_text(*bytes));
     bytes->assign(text.begin(), text.end());
   }
-  const std::string_view content(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  response.content_type = std::string(content_type_for(path, content));
+  response.content_type = std::string(content_type_for(path, as_text(*bytes)));
   response.body = std::move(*bytes);
   return response;
 }

@@ -12,12 +12,15 @@ namespace {
 void serve_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto* assets = static_cast<const bundle::AssetTable*>(user_data);
   util::start_trace(std::string("request ") + webkit_uri_scheme_request_get_path(request));
-  const bundle::AssetResponse answer =
+  bundle::AssetResponse answer =
       bundle::serve_asset(*assets, webkit_uri_scheme_request_get_uri(request), kAppOrigin, kAppOrigin);
 
-  GBytes* body = g_bytes_new(answer.body.data(), answer.body.size());
+  // WebKit reads the body from the bytes it is given: they take the answer's buffer over instead of a copy.
+  auto* owned = new std::vector<unsigned char>(std::move(answer.body));
+  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                            [](gpointer data) { delete static_cast<std::vector<unsigned char>*>(data); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, answer.status, answer.status == 200 ? "OK" : "Internal Server Error");
   // The type goes into the headers: set_http_headers drops the one of set_content_type.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
