@@ -8,6 +8,7 @@
 //   --rounds N       rounds of starts (default 5); the table gives medians over them
 //   --cores LIST     taskset core list every start is held to (default 0,1; "all": not held)
 //   --program PATH   the program (default build/ramu3d); repeat to compare builds, started in turn each round
+// BENCH_START_DUMP=FILE appends each start's host trace and page report to FILE as one JSON line, for a closer look.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -112,15 +113,20 @@ const STAGES = [
   ['served /index.html', 'page decompressed and served'],
   ['domInteractive', 'page received, parsed and its scripts run'],
   ['domContentLoadedEventEnd', 'DOMContentLoaded'],
+  ['probe answered', 'engine probe answered'],
   ['locale', 'locale loaded'],
+  ['engine', 'engine ready'],
   ['document', 'start document loaded'],
   ['view', 'interface and 3D view built'],
-  ['grid', 'grid drawn'],
-  ['probe answered', 'engine probe answered'],
-  ['engine', 'engine ready'],
   ['first build', 'first build started'],
   ['mesh', 'last mesh'],
+  ['grid', 'first frame of the view shown (grid)'],
   ['drawn', 'first frame with every object'],
+];
+// Durations of single render calls, in seconds: those that build shaders take far longer than the others.
+const RENDERS = [
+  ['firstRender', 'the view\'s first render (s)'],
+  ['fullRender', 'first render with every object (s)'],
 ];
 
 function hostTrace(file) {
@@ -167,13 +173,16 @@ async function timedStart({ program, cores, home, busAddress, args = [] }) {
     env: { RAMU_START_TRACE: trace } });
   try {
     const page = await app.waitForReport('start', { timeoutMs: 600000 });
+    if (process.env.BENCH_START_DUMP) {
+      const line = { program, args, launchedAt: app.launchedAt, page, trace: fs.readFileSync(trace, 'utf8') };
+      fs.appendFileSync(process.env.BENCH_START_DUMP, `${JSON.stringify(line)}\n`);
+    }
     const absolute = { ...hostTrace(trace), ...helperStarts(app.pid) };
     for (const key of ['domInteractive', 'domContentLoadedEventEnd', 'locale', 'document', 'view',
       'grid', 'engine', 'mesh', 'drawn']) {
       if (page[key] !== undefined) absolute[key] = page.origin + page[key];
     }
     const fromLaunch = Object.fromEntries(Object.entries(absolute).map(([k, v]) => [k, v - app.launchedAt]));
-    // Renders that build shaders take far longer than the others: the view's first, and the first with all objects.
     const most = Math.max(...page.renders.map((r) => r[2]));
     const full = page.renders.find((r) => r[2] === most);
     if (page.renders.length) fromLaunch.firstRender = page.renders[0][1] - page.renders[0][0];
@@ -205,7 +214,7 @@ function openedFile(folder) {
   return file;
 }
 
-// One round for one program: a first start in a new home, later starts, the autosave, the opened file.
+// One round for one program: a first start in a new home, later starts, the opened file, the autosave.
 async function round(program, cores, busAddress, autosave) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-start-'));
   try {
@@ -236,12 +245,9 @@ function table(title, columns) {
   console.log(`\n${title}\n`);
   console.log(`| stage (ends at, s from launch) | ${columns.map((c) => c.name).join(' | ')} |`);
   console.log(`|---|${columns.map(() => '---:').join('|')}|`);
-  for (const [key, label] of STAGES) {
+  for (const [key, label] of STAGES.concat(RENDERS)) {
     console.log(`| ${label} | ${columns.map((c) => seconds(median(c.starts.map((s) => s[key])))).join(' | ')} |`);
   }
-  const row = (label, key) => console.log(`| ${label} | ${columns.map((c) => seconds(median(c.starts.map((s) => s[key])))).join(' | ')} |`);
-  row('the view\'s first render, s (its shaders built)', 'firstRender');
-  row('first render with every object, s', 'fullRender');
 }
 
 const given = options();
@@ -262,8 +268,9 @@ try {
   bus.daemon.kill('SIGTERM');
 }
 
-console.log(`\nHeld to cores ${given.cores} (${os.cpus().length} in the machine), ${given.rounds} rounds, ` +
-  `load average ${Math.min(...loads).toFixed(1)}-${Math.max(...loads).toFixed(1)}; medians.`);
+console.log(`\nHeld to cores ${given.cores} (${os.cpus().length} in the machine), ${given.rounds} rounds, one session bus ` +
+  `for all starts, load average ${Math.min(...loads).toFixed(1)}-${Math.max(...loads).toFixed(1)}; medians ` +
+  `(later starts: ${LATER_STARTS} a round).`);
 for (const [program, rounds] of results) {
   table(program, [
     { name: 'first start', starts: rounds.map((r) => r.first) },
