@@ -140,7 +140,8 @@
   function textFor(prepared, vid) {
     var attachments = prepared.working.attachments;
     if (!vid || vid === '_all_' || !Array.isArray(attachments) || !attachments.length) return prepared.text;
-    var reached = addon.prepare.attachmentsReached(prepared.working, vid);
+    if (!prepared.byId) prepared.byId = addon.prepare.objectsById(prepared.working);
+    var reached = addon.prepare.attachmentsReached(prepared.working, vid, prepared.byId);
     var kept = [];
     attachments.forEach(function (attachment, index) {
       if (attachment && reached.has(attachment.vid)) kept.push(index);

@@ -7,7 +7,7 @@
 
   var PREFIX = '[scan_qr] ';
   // Listing the media devices starts WebKit's media framework, which on a first start holds the program up
-  // for about half a second: the check waits until the start has had time to draw its document.
+  // for about a third of a second: the check waits until the start has had time to draw its document.
   var CAMERA_CHECK_DELAY_MS = 5000;
   var FRAME_MS = 150;
   var FRAME_SIDE = 480;
