@@ -55,10 +55,11 @@
     return found;
   }
 
+  // A copy as JSON text would give, sharing the texts: a document's meshes are not written out and read back.
   function cloneForEngine(document) {
     if (!documentNeedsPreparation(document)) return document;
     try {
-      return JSON.parse(JSON.stringify(document));
+      return RAMU3D.utils.jsonCopy(document);
     } catch (error) {
       return document;
     }

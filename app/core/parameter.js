@@ -1,5 +1,5 @@
 // The expression solver: texts beginning with "=" computed from parameter objects named by placeholders.
-// Also loaded into the geometry worker, so it needs nothing but the document it is given.
+// Also loaded into the geometry worker (after the shared helpers), so it needs nothing of the page.
 var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
 (function () {
   'use strict';
@@ -40,8 +40,7 @@ var RAMU3D = (typeof RAMU3D !== 'undefined' && RAMU3D) || {};
   }
 
   function jsonCopy(value) {
-    var text = JSON.stringify(value);
-    return text === undefined ? undefined : JSON.parse(text);
+    return RAMU3D.utils.jsonCopy(value);
   }
 
   // A text counts by the decimal number it starts with; anything else that is no number counts as 0.

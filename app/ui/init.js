@@ -44,7 +44,7 @@
 
   function start(container, loaded) {
     if (!loaded) return;
-    var doc = JSON.parse(JSON.stringify(loaded));
+    var doc = RAMU3D.utils.jsonCopy(loaded);
     var ctx = { tabid: 'tab1', app: 'RAMU3D', tabs: 'RAMU3D.tabs', apps: 'RAMU3D.apps', tabnode: container };
     RAMU3D.currentCtx = ctx;
     container.setAttribute('data-ramu3d-tab', ctx.tabid);

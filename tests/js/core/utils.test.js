@@ -170,3 +170,39 @@ test('an add-on installs at once, on a later try, or gives up after its tries', 
   ];
   for (const [readyOnTry, checks, expected] of rows) assert.deepStrictEqual(await outcome(readyOnTry, checks), expected, `ready on try ${readyOnTry}`);
 });
+
+test('a JSON copy equals the round trip through JSON text and shares no record or list', () => {
+  const { RAMU3D } = loadDocumentModel();
+  const copy = RAMU3D.utils.jsonCopy;
+  const dated = new Date(Date.UTC(2026, 11, 24));
+  const rows = [
+    { name: 'a document', value: { vid: 'd', objects: [{ vid: 'a', size: { x: 1.5, y: -0, z: 1e300 } }], attachments: [{ content: 'QUJD' }] } },
+    { name: 'numbers JSON cannot hold', value: [NaN, Infinity, -Infinity, -0, 0.1] },
+    { name: 'members and entries JSON leaves out', value: { a: undefined, f() {}, list: [undefined, () => 1, Symbol('s')], b: null } },
+    { name: 'a member named __proto__', value: JSON.parse('{"__proto__":{"x":1},"y":2}') },
+    { name: 'values with toJSON and boxed ones', value: { when: dated, n: Object(5), s: Object('t'), t: Object(true) } },
+    { name: 'plain values', value: 'text' },
+    { name: 'nothing', value: undefined },
+    { name: 'deep lists', value: JSON.parse('['.repeat(300) + ']'.repeat(300)) },
+  ];
+  for (const row of rows) {
+    assert.strictEqual(JSON.stringify(copy(row.value)), JSON.stringify(row.value), row.name);
+  }
+  const protoCopy = copy(JSON.parse('{"__proto__":{"x":1}}'));
+  assert.deepStrictEqual([Object.keys(protoCopy), protoCopy.x], [['__proto__'], undefined], 'no prototype is set through the member');
+  const document = rows[0].value;
+  const copied = copy(document);
+  copied.objects[0].size.x = 9;
+  copied.attachments.push({});
+  assert.strictEqual(document.objects[0].size.x, 1.5);
+  assert.strictEqual(document.attachments.length, 1);
+  const cyclic = { a: 1 };
+  cyclic.self = { back: cyclic };
+  assert.throws(() => copy(cyclic), { name: 'TypeError' }, 'a value inside itself is refused as JSON refuses it');
+  assert.throws(() => copy({ big: BigInt(1) }), { name: 'TypeError' });
+  const shared = { a: [1], b: null };
+  shared.b = shared.a;
+  const twice = copy(shared);
+  assert.deepStrictEqual(plain(twice), { a: [1], b: [1] });
+  assert.notStrictEqual(twice.a, twice.b, 'a value met twice, not inside itself, is copied twice');
+});
