@@ -118,49 +118,58 @@
 
   // The document as the engines get it (outlines of text and pictures worked out), shared by the jobs of one
   // task for the same document: a tab's views are asked for in one loop. Fonts and pictures that arrive
-  // later arrive in a later task.
+  // later arrive in a later task. Each request carries only the attachments its build can read.
   var preparedInTask = null;
+  // Texts at least this long are compared as texts, not written into the document's key.
+  var LONG_TEXT = 65536;
+
+  // What tells two documents apart: their JSON text with every long text standing as one mark, and the long
+  // texts in the order they stand. A mesh of 100 MB is compared by a look at its text, not written out at
+  // every request. Short texts that begin like the mark get one more mark, so no text reads as another.
+  function documentKey(document) {
+    var long = [];
+    var text = JSON.stringify(document, function (key, value) {
+      if (typeof value !== 'string') return value;
+      if (value.length >= LONG_TEXT) {
+        long.push(value);
+        return '\u0000';
+      }
+      return value.charAt(0) === '\u0000' ? '\u0000' + value : value;
+    });
+    return { text: text, long: long };
+  }
+
+  function sameKey(a, b) {
+    return a.text === b.text && a.long.length === b.long.length && a.long.every(function (text, i) { return text === b.long[i]; });
+  }
 
   function preparedDocument(document) {
-    var source = JSON.stringify(document);
-    if (preparedInTask && preparedInTask.source === source) return preparedInTask;
+    var key = documentKey(document);
+    if (preparedInTask && sameKey(preparedInTask.key, key)) return preparedInTask;
     var working = addon.prepare.cloneForEngine(document);
     addon.prepare.prepareHeightmaps(working);
     addon.prepare.preprocessEngraving(working);
-    // A document that needs no preparation is its own working copy, and its text is the one just made.
-    var text = working === document ? source : JSON.stringify(working);
-    preparedInTask = { source: source, working: working, text: text, narrowed: new Map() };
+    preparedInTask = { key: key, working: working, texts: new Map() };
     Promise.resolve().then(function () { preparedInTask = null; });
     return preparedInTask;
   }
 
-  // The working document's text for the build of one object, without the attachments that object cannot
-  // reach: a large imported mesh or picture goes only to the builds that read it. Each choice of attachments
-  // is written once per preparation; the whole document keeps them all.
-  function textFor(prepared, vid) {
-    var attachments = prepared.working.attachments;
-    if (!vid || vid === '_all_' || !Array.isArray(attachments) || !attachments.length) return prepared.text;
-    if (!prepared.byId) prepared.byId = addon.prepare.objectsById(prepared.working);
-    var reached = addon.prepare.attachmentsReached(prepared.working, vid, prepared.byId);
-    var kept = [];
-    attachments.forEach(function (attachment, index) {
-      if (attachment && reached.has(attachment.vid)) kept.push(index);
-    });
-    if (kept.length === attachments.length) return prepared.text;
-    var key = kept.join(',');
-    if (!prepared.narrowed.has(key)) {
-      var narrowed = Object.assign({}, prepared.working, { attachments: kept.map(function (i) { return attachments[i]; }) });
-      prepared.narrowed.set(key, JSON.stringify(narrowed));
-    }
-    return prepared.narrowed.get(key);
+  // The request text for building vids: the working document with the attachments those builds can read,
+  // written once for all requests that read the same ones.
+  function requestText(prepared, vids) {
+    var engineDocument = RAMU3D.engineDocument.forBuild(prepared.working, vids);
+    var key = engineDocument === prepared.working ? 'all' : JSON.stringify(engineDocument.attachments.map(function (a) { return a.vid; }));
+    if (!prepared.texts.has(key)) prepared.texts.set(key, JSON.stringify(engineDocument));
+    return prepared.texts.get(key);
   }
 
+  // vid null: a job for several objects, whose requests take textFor(vid).
   function prepareJob(document, vid) {
     var prepared = preparedDocument(document);
     return {
       working: prepared.working,
-      text: textFor(prepared, vid),
-      textFor: function (id) { return textFor(prepared, id); },
+      text: vid === null ? null : requestText(prepared, [vid]),
+      textFor: function (id) { return requestText(prepared, [id]); },
       vid: vid,
       modelName: addon.convert.exportName(prepared.working, vid),
       baseName: addon.convert.downloadBaseName(prepared.working, vid),

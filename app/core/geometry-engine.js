@@ -1,5 +1,6 @@
 // The built-in geometry engine: builds objects in the geometry worker (or in the page without one) and sends
-// each result where the request's aim says: the 3D view, an STL or a 3MF download, or a batch callback.
+// each result where the request's aim says: the 3D view, an STL or a 3MF download, or a batch callback. A
+// message to the worker carries only the attachments its build can read.
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
@@ -198,7 +199,8 @@
         buildInPage(solved, vid, aim, resolution);
         return;
       }
-      var seq = pool.request(worker, { file: solved, vid: vid, aim: aim, resolution: resolution }, function (answer) {
+      var message = { file: RAMU3D.engineDocument.forBuild(solved, [vid]), vid: vid, aim: aim, resolution: resolution };
+      var seq = pool.request(worker, message, function (answer) {
         if (answer.csgData) pool.noteResult(answer.csgData);
         notifyDone(vid);
         if (latestSeqByVid.get(vid) > answer.seq) return;
@@ -271,7 +273,7 @@
         callback([]);
         return;
       }
-      var message = { op: 'cag-list', file: solved, vids: vids, resolution: resolution };
+      var message = { op: 'cag-list', file: RAMU3D.engineDocument.forBuild(solved, vids), vids: vids, resolution: resolution };
       pool.request(worker, message, function (answer) {
         if (answer.error) {
           console.error('CAG Worker Error:', answer.error);
@@ -325,7 +327,7 @@
           finish(i, null, 'CSG Worker nicht verfuegbar');
           return;
         }
-        pool.request(worker, { file: solved, vid: vid, aim: 'stl', resolution: resolution }, function (answer) {
+        pool.request(worker, { file: RAMU3D.engineDocument.forBuild(solved, [vid]), vid: vid, aim: 'stl', resolution: resolution }, function (answer) {
           if (answer.csgData) pool.noteResult(answer.csgData);
           if (answer.error) finish(i, null, answer.error);
           else stlOf(function () { return CSG.fromCompactBinary(answer.csgData); }, i);

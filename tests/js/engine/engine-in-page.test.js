@@ -172,3 +172,31 @@ test('outlines in the page', () => {
   assert.strictEqual(lists[0].length, 0);
   assert.deepStrictEqual(lists[1].map((entry) => [entry.vid, entry.cag === null]), [['red', false], ['loop', true]]);
 });
+
+test('a message to the geometry worker carries only the attachments its build reads', () => {
+  const context = createEngineContext({ blocks: ['three', 'document', 'geometry-engine'], globals: { console: { ...console, info: () => {} } } });
+  const R = context.RAMU3D;
+  const pool = R.async.workerPool;
+  const sent = [];
+  pool.ensureWorker = () => ({});
+  pool.request = (worker, message) => {
+    sent.push(message);
+    return sent.length;
+  };
+  const mesh = (vid) => ({ vid, filetype: 'model/stl', filename: `${vid}.stl`, content: 'AAAA' });
+  const file = {
+    name: 'Netze',
+    objects: [{ vid: 'c', type: 'cube', size: { x: '= {{p}}' } }, { vid: 'p', type: 'parameter', value: { value: 2 } },
+      { vid: 'm', type: 'polygons', attachmentVids: ['a'] }, { vid: 'u', type: 'union', baseObjects: ['c', 'm'] }],
+    attachments: [mesh('a'), mesh('b')],
+  };
+  R.tabs = { tab1: { file } };
+  for (const vid of ['c', 'm', 'u']) R.async.generate(file, vid, 'threem', 8);
+  R.async.generateCAGs(file, ['c'], 8, () => {});
+  R.async.generateStlBuffers(file, ['m', 'c'], 8);
+  const attachments = (message) => message.file.attachments.map((a) => a.vid).join();
+  assert.deepStrictEqual(sent.map((m) => [m.op || m.aim, m.vid || m.vids.join(), attachments(m)]),
+    [['threem', 'c', ''], ['threem', 'm', 'a'], ['threem', 'u', 'a'], ['cag-list', 'c', ''], ['stl', 'm', 'a'], ['stl', 'c', '']]);
+  assert.strictEqual(sent[0].file.objects[0].size.x, 2, 'the worker still gets the solved document');
+  assert.strictEqual(file.objects[0].size.x, '= {{p}}');
+});

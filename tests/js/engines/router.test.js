@@ -65,6 +65,34 @@ test('the views asked for in one task share one preparation of their document, u
   assert.deepStrictEqual(names, ['left/part', 'left/part', 'renamed', 'renamed']);
 });
 
+// Meshes long enough to be compared by their text in the preparation's key, and a cube that reads none.
+function meshDocument(length) {
+  const mesh = (vid) => ({ vid, filetype: 'model/stl', filename: `${vid}.stl`, content: vid.repeat(length / vid.length) });
+  return {
+    name: 'Netze',
+    objects: [{ vid: 'c', type: 'cube' }, { vid: 'p1', type: 'polygons', attachmentVids: ['m1'] },
+      { vid: 'p2', type: 'polygons', attachmentVids: ['m2'] }, { vid: 'u', type: 'union', baseObjects: ['c', 'p1'] }],
+    attachments: [mesh('m1'), mesh('m2'), mesh('mx')],
+  };
+}
+
+test('a tool run carries only the attachments its build reads, and a mesh changed in the same task anew', async () => {
+  const { host, runs } = nativeHost(() => JSON.stringify(TRIANGLE_REPLY));
+  const page = loadRouter({ host });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  const document = meshDocument(1 << 17);
+  for (const vid of ['c', 'p1', 'p2', 'u']) page.RAMU3D.async.generate(document, vid, 'threem', 32);
+  document.attachments[0].content = 'm0'.repeat(1 << 16);
+  page.RAMU3D.async.generate(document, 'p1', 'threem', 32);
+  await settle();
+  const sent = runs.map((r) => {
+    const file = JSON.parse(r.payload.jsonStr);
+    return [r.payload.vid, file.objects.length, file.attachments.map((a) => `${a.vid}:${a.content.slice(0, 2)}`)];
+  });
+  assert.deepStrictEqual(sent, [['c', 4, []], ['p1', 4, ['m1:m1']], ['p2', 4, ['m2:m2']], ['u', 4, ['m1:m1']], ['p1', 4, ['m1:m0']]]);
+  assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'add').map((c) => c[1]).sort(), ['c', 'p1', 'p2', 'u']);
+});
+
 test('a reply that arrives after a newer request for its object is not shown', async () => {
   const pending = [];
   const { host } = nativeHost(() => new Promise((resolve) => pending.push(resolve)));
