@@ -18,10 +18,43 @@
     return typeof answer === 'string' ? JSON.parse(answer) : answer;
   }
 
+  // Tool runs of long documents wait while those in flight hold this many characters together: a document's
+  // large meshes would otherwise lie in the page, the host and a tool once per object at the same time. A
+  // run longer than this alone starts when no other long one is in flight; short runs never wait.
+  var IN_FLIGHT_CHARS = 64 << 20;
+  var LONG_RUN_CHARS = 1 << 20;
+  var inFlightChars = 0;
+  var waitingRuns = [];
+
+  function startWaitingRuns() {
+    while (waitingRuns.length && (inFlightChars === 0 || inFlightChars + waitingRuns[0].chars <= IN_FLIGHT_CHARS)) {
+      waitingRuns.shift().start();
+    }
+  }
+
+  // Resolves with what run() resolves with, once there is room for a run of `chars` characters.
+  function withRoom(chars, run) {
+    if (chars < LONG_RUN_CHARS) return Promise.resolve().then(run);
+    return new Promise(function (resolve, reject) {
+      waitingRuns.push({
+        chars: chars,
+        start: function () {
+          inFlightChars += chars;
+          Promise.resolve().then(run).then(resolve, reject).then(function () {
+            inFlightChars -= chars;
+            startWaitingRuns();
+          });
+        },
+      });
+      startWaitingRuns();
+    });
+  }
+
   function runNative(op, payload) {
-    return Promise.resolve()
-      .then(function () { return hostInvoke()('torvane_run', { op: op, payloadJson: JSON.stringify(payload) }); })
-      .then(parseAnswer);
+    var document = payload.jsonStr === undefined ? payload.partsJson : payload.jsonStr;
+    return withRoom(document.length, function () {
+      return hostInvoke()('torvane_run', { op: op, payloadJson: JSON.stringify(payload) });
+    }).then(parseAnswer);
   }
 
   function isEmptyReply(reply) {

@@ -93,6 +93,27 @@ test('a tool run carries only the attachments its build reads, and a mesh change
   assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'add').map((c) => c[1]).sort(), ['c', 'p1', 'p2', 'u']);
 });
 
+test('tool runs of long documents wait while those in flight hold the room; short runs go at once', async () => {
+  const pending = new Map();
+  const { host, runs } = nativeHost((op, payload) => new Promise((resolve) => pending.set(payload.vid, resolve)));
+  const page = loadRouter({ host });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  // Two meshes of 40 million characters: together more than the 64 Mi characters allowed in flight.
+  const document = meshDocument(40e6);
+  for (const vid of ['p1', 'p2', 'c']) page.RAMU3D.async.generate(document, vid, 'threem', 32);
+  await settle();
+  assert.deepStrictEqual(runs.map((r) => r.payload.vid), ['p1', 'c']);
+  pending.get('c')(JSON.stringify(TRIANGLE_REPLY));
+  await settle();
+  assert.deepStrictEqual(runs.map((r) => r.payload.vid), ['p1', 'c'], 'a short run does not make room for a long one');
+  pending.get('p1')(JSON.stringify(TRIANGLE_REPLY));
+  await settle();
+  assert.deepStrictEqual(runs.map((r) => r.payload.vid), ['p1', 'c', 'p2']);
+  pending.get('p2')(JSON.stringify(TRIANGLE_REPLY));
+  await settle();
+  assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'add').map((c) => c[1]), ['c', 'p1', 'p2']);
+});
+
 test('a reply that arrives after a newer request for its object is not shown', async () => {
   const pending = [];
   const { host } = nativeHost(() => new Promise((resolve) => pending.push(resolve)));
