@@ -81,6 +81,14 @@ int bounded(int value, int maximum, const std::string& field) {
   return value;
 }
 
+void boundedText(const std::string& text, const std::string& field) {
+  // Every byte that does not continue a character starts one.
+  const auto characters = std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  });
+  if (characters > kTextCharacters) tooLarge(field, characters, kTextCharacters);
+}
+
 int boundedProduct(int a, int b, int maximum, const std::string& fields) {
   const long long product = static_cast<long long>(a) * b;
   if (a > 0 && b > 0 && product > maximum) tooLarge(fields, product, maximum);

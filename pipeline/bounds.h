@@ -32,6 +32,9 @@ constexpr long long kTriangles = 4000000;
 constexpr int kSlices = 1000;
 // Turns of a thread: its length (with the run-outs) over its pitch.
 constexpr double kThreadTurns = 1000;
+// Characters of a text object's text (its outlines are laid out by the page, at about a millisecond per
+// character): far more than an engraving holds, and laid out and built in a few seconds.
+constexpr int kTextCharacters = 1000;
 // Squares of 0.5 mm that a flat object's plate is refined into (about 350 x 350 mm); a larger plate is
 // left unrefined.
 constexpr int kRefinedPieces = 500000;
@@ -44,6 +47,9 @@ constexpr double kMagnitude = 1e9;
 int bounded(int value, int maximum, const std::string& field);
 // The product of two counts, bounded in the same way.
 int boundedProduct(int a, int b, int maximum, const std::string& fields);
+
+// Fails when the UTF-8 text has more than kTextCharacters characters, naming the field.
+void boundedText(const std::string& text, const std::string& field);
 
 // value when it is at most kMagnitude in size; otherwise an error naming the field.
 double withinMagnitude(double value, const std::string& field);

@@ -8,6 +8,7 @@
   var SOURCE_LISTS = ['baseObjects', 'subtractObjects', 'intersectObjects', 'union', 'subtract', 'intersect',
     'outcut', 'bottom', 'top', 'plates', 'drehteile'];
   var SAME_POINT = 1e-9;
+  var LOGGED_TEXT = 200;
 
   function objectsOf(document) {
     return document && Array.isArray(document.objects) ? document.objects : [];
@@ -139,34 +140,70 @@
 
   function ringsSvg(rings) {
     if (!rings.length) return '<svg/>';
-    var xs = [];
-    var ys = [];
-    rings.forEach(function (ring) { ring.forEach(function (p) { xs.push(p[0]); ys.push(p[1]); }); });
-    var minX = Math.min.apply(null, xs);
-    var minY = Math.min.apply(null, ys);
+    var minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+    rings.forEach(function (ring) {
+      ring.forEach(function (p) {
+        minX = Math.min(minX, p[0]);
+        maxX = Math.max(maxX, p[0]);
+        minY = Math.min(minY, p[1]);
+        maxY = Math.max(maxY, p[1]);
+      });
+    });
     var paths = rings.filter(function (ring) { return ring.length >= 2; }).map(function (ring) {
       return '<path d="M' + ring.map(function (p) { return p[0] + ' ' + p[1]; }).join(' L') +
         ' Z" fill="none" stroke="red" stroke-width="0.1"/>';
     });
     return '<svg xmlns="http://www.w3.org/2000/svg" width="500" height="500" viewBox="' + minX + ' ' + minY + ' ' +
-      (Math.max.apply(null, xs) - minX) + ' ' + (Math.max.apply(null, ys) - minY) + '">' + paths.join('') + '</svg>';
+      (maxX - minX) + ' ' + (maxY - minY) + '">' + paths.join('') + '</svg>';
+  }
+
+  // The sides by the cell of their start point; the cells are larger than SAME_POINT, so every start that
+  // meets a point lies in its cell or a neighbouring one.
+  var START_CELL = 1e-6;
+
+  function startIndex(sides) {
+    var cells = new Map();
+    var key = function (cx, cy) { return cx + ',' + cy; };
+    sides.forEach(function (side, index) {
+      var k = key(Math.floor(side.vertex0.pos.x / START_CELL), Math.floor(side.vertex0.pos.y / START_CELL));
+      if (!cells.has(k)) cells.set(k, { sides: [], from: 0 });
+      cells.get(k).sides.push(index);
+    });
+    // The first side, in side order, that is not used and starts where `end` is; -1 when there is none.
+    return function next(end, used) {
+      var cx = Math.floor(end.x / START_CELL);
+      var cy = Math.floor(end.y / START_CELL);
+      var best = -1;
+      for (var dx = -1; dx <= 1; dx++) {
+        for (var dy = -1; dy <= 1; dy++) {
+          var cell = cells.get(key(cx + dx, cy + dy));
+          if (!cell) continue;
+          while (cell.from < cell.sides.length && used[cell.sides[cell.from]]) cell.from++;
+          for (var i = cell.from; i < cell.sides.length && (best === -1 || cell.sides[i] < best); i++) {
+            var candidate = cell.sides[i];
+            if (!used[candidate] && pointsMeet(sides[candidate].vertex0.pos, end)) best = candidate;
+          }
+        }
+      }
+      return best;
+    };
   }
 
   // Joins a contour's sides into rings by following each side's end to the next unused side's start.
   function cagToPolygons(contour) {
     var sides = (contour && contour.sides) || [];
     var used = sides.map(function () { return false; });
+    var next = startIndex(sides);
     var rings = [];
     sides.forEach(function (side, index) {
       if (used[index]) return;
       used[index] = true;
       var ring = [side.vertex0.pos, side.vertex1.pos];
       for (var step = 0; step <= sides.length; step++) {
-        var end = ring[ring.length - 1];
-        var next = sides.findIndex(function (candidate, k) { return !used[k] && pointsMeet(candidate.vertex0.pos, end); });
-        if (next === -1) break;
-        used[next] = true;
-        ring.push(sides[next].vertex1.pos);
+        var found = next(ring[ring.length - 1], used);
+        if (found === -1) break;
+        used[found] = true;
+        ring.push(sides[found].vertex1.pos);
       }
       if (ring.length < 4) return;
       if (pointsMeet(ring[ring.length - 1], ring[0])) ring.pop();
@@ -176,10 +213,16 @@
     return rings;
   }
 
+  // The object's text for a console line: a long one by its start and its length.
+  function textForLog(object) {
+    var text = JSON.stringify(object.text);
+    return text !== undefined && text.length > LOGGED_TEXT ? text.slice(0, LOGGED_TEXT) + '... (' + text.length + ' Zeichen)' : text;
+  }
+
   function engraveOutline(object, document) {
     var make = object.type === 'text' ? RAMU3D.engrave.textToCAG : RAMU3D.engrave.svgToCAG;
     console.log(TAG + ' engrave candidate vid=' + object.vid + ' type=' + object.type + ' font=' + object.fontVid +
-      ' text=' + JSON.stringify(object.text));
+      ' text=' + textForLog(object));
     try {
       return make(object, document, resolveNumber);
     } catch (error) {
@@ -200,7 +243,7 @@
         var contour = engraveOutline(object, d);
         if (!contour || !contour.sides || !contour.sides.length) {
           console.warn(TAG + ' engrave: no sides for vid=' + object.vid + ' type=' + object.type +
-            ' text=' + JSON.stringify(object.text));
+            ' text=' + textForLog(object));
           return;
         }
         object._polygons = cagToPolygons(contour);

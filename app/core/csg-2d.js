@@ -39,28 +39,84 @@
     return inside;
   };
 
+  function ringBox(ring) {
+    var box = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity };
+    ring.forEach(function (p) {
+      box.minX = Math.min(box.minX, p[0]);
+      box.maxX = Math.max(box.maxX, p[0]);
+      box.minY = Math.min(box.minY, p[1]);
+      box.maxY = Math.max(box.maxY, p[1]);
+    });
+    return box;
+  }
+
+  function boxHolds(box, x, y) {
+    return x >= box.minX && x <= box.maxX && y >= box.minY && y <= box.maxY;
+  }
+
+  // The rings whose boxes hold a point, through a grid of about as many cells as rings over their common box;
+  // a ring whose box spans more than RING_INDEX_SPAN cells is looked at for every point. A point outside a
+  // ring's box is never inside the ring, so only these need the exact test: text of thousands of glyphs
+  // is grouped in a time that grows with its length, not with its square.
+  var RING_INDEX_SPAN = 64;
+
+  function ringIndex(rings) {
+    var boxes = rings.map(ringBox);
+    var all = boxes.reduce(function (union, box) {
+      return { minX: Math.min(union.minX, box.minX), minY: Math.min(union.minY, box.minY),
+        maxX: Math.max(union.maxX, box.maxX), maxY: Math.max(union.maxY, box.maxY) };
+    }, { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity });
+    var side = Math.max(1, Math.ceil(Math.sqrt(rings.length)));
+    var width = (all.maxX - all.minX) / side || 1;
+    var height = (all.maxY - all.minY) / side || 1;
+    var column = function (x) { return Math.min(side - 1, Math.max(0, Math.floor((x - all.minX) / width))); };
+    var row = function (y) { return Math.min(side - 1, Math.max(0, Math.floor((y - all.minY) / height))); };
+    var cells = new Map();
+    var wide = [];
+    boxes.forEach(function (box, i) {
+      var c0 = column(box.minX), c1 = column(box.maxX), r0 = row(box.minY), r1 = row(box.maxY);
+      if ((c1 - c0 + 1) * (r1 - r0 + 1) > RING_INDEX_SPAN) {
+        wide.push(i);
+        return;
+      }
+      for (var c = c0; c <= c1; c++) {
+        for (var r = r0; r <= r1; r++) {
+          var key = c * side + r;
+          if (!cells.has(key)) cells.set(key, []);
+          cells.get(key).push(i);
+        }
+      }
+    });
+    // The indices of the rings whose boxes hold the point, in ascending order.
+    return function around(x, y) {
+      var found = (cells.get(column(x) * side + row(y)) || []).concat(wide);
+      return found.filter(function (i) { return boxHolds(boxes[i], x, y); }).sort(function (a, b) { return a - b; });
+    };
+  }
+
   // Rings (already cleaned) to polygons: a ring inside an even number of others is an exterior, one inside an
   // odd number a hole of the smallest exterior that holds its first point, whatever order they came in.
   RAMU3D._groupRings = function (rings) {
-    var depth = rings.map(function (ring, i) {
-      return rings.reduce(function (count, other, j) {
-        return j !== i && RAMU3D._pointInRing(ring[0][0], ring[0][1], other) ? count + 1 : count;
-      }, 0);
+    var around = ringIndex(rings);
+    var holders = rings.map(function (ring, i) {
+      return around(ring[0][0], ring[0][1]).filter(function (j) {
+        return j !== i && RAMU3D._pointInRing(ring[0][0], ring[0][1], rings[j]);
+      });
     });
     var polygons = [];
     var exteriors = [];
     rings.forEach(function (ring, i) {
-      if (depth[i] % 2 !== 0) return;
+      if (holders[i].length % 2 !== 0) return;
       var polygon = [ring];
       polygons.push(polygon);
-      exteriors.push({ polygon: polygon, ring: ring, size: Math.abs(RAMU3D._ringArea2(ring)) });
+      exteriors[i] = { polygon: polygon, size: Math.abs(RAMU3D._ringArea2(ring)) };
     });
     rings.forEach(function (ring, i) {
-      if (depth[i] % 2 === 0) return;
+      if (holders[i].length % 2 === 0) return;
       var best = null;
-      exteriors.forEach(function (exterior) {
-        if (!RAMU3D._pointInRing(ring[0][0], ring[0][1], exterior.ring)) return;
-        if (!best || exterior.size < best.size) best = exterior;
+      holders[i].forEach(function (j) {
+        var exterior = exteriors[j];
+        if (exterior && (!best || exterior.size < best.size)) best = exterior;
       });
       if (best) best.polygon.push(ring);
       else polygons.push([ring]);

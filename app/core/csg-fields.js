@@ -6,7 +6,7 @@
   // Upper bounds of what one object may ask for (the same as the shipped tool's); past one the object fails
   // with an error naming the field instead of exhausting the memory. Copies count also multiplied through
   // patterns of patterns; triangles are those of one object, estimated before it is built.
-  var LIMITS = { copies: 10000, segments: 100000, triangles: 4000000, slices: 1000, includes: 16, threadTurns: 1000 };
+  var LIMITS = { copies: 10000, segments: 100000, triangles: 4000000, slices: 1000, includes: 16, threadTurns: 1000, textCharacters: 1000 };
 
   function isMissing(record, key) {
     return !record || record[key] === undefined || record[key] === null;

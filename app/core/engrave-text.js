@@ -96,7 +96,23 @@
     return 0;
   }
 
+  // Characters, not UTF-16 units: the shipped tool counts them alike in its UTF-8 text.
+  function characterCount(text) {
+    var count = 0;
+    for (var i = 0; i < text.length; i++) {
+      var code = text.charCodeAt(i);
+      var low = code >= 0xdc00 && code <= 0xdfff;
+      var afterHigh = i > 0 && text.charCodeAt(i - 1) >= 0xd800 && text.charCodeAt(i - 1) <= 0xdbff;
+      if (!(low && afterHigh)) count++;
+    }
+    return count;
+  }
+
+  // A text past the bound fails before it is laid out, on every road that lays text out.
   engrave.textToCAG = function (object, file, numberRule) {
+    var fields = RAMU3D.csgOps.fields;
+    var s = settings(object, file, numberRule);
+    fields.bounded(characterCount(s.content), fields.LIMITS.textCharacters, 'text.content');
     if (!root.opentype) {
       console.error('engrave: opentype.js nicht geladen');
       return new CAG();
@@ -106,7 +122,6 @@
       console.error('[engrave] text: NO font available for vid=' + object.vid);
       return new CAG();
     }
-    var s = settings(object, file, numberRule);
     var scale = s.fontSize / font.unitsPerEm;
     var top = (font.ascender || ASCENDER_SHARE * font.unitsPerEm) * scale;
     var lines = s.content.split('\n').map(function (line) { return layoutLine(font, line, scale, s.letterSpacing); });

@@ -108,7 +108,13 @@ Profile merge(BuildContext& context, const json& object) {
   return copies(base, size);
 }
 
+// A text past the bound fails even where the page, refusing it too, sent no outlines.
+void checkTextLength(const std::string& type, const json& object) {
+  if (type == "text") bounds::boundedText(read::text(read::member(object, "text"), "content", ""), "text.content");
+}
+
 Profile engraving(BuildContext& context, const std::string& type, const json& object) {
+  checkTextLength(type, object);
   if (!read::member(object, "_polygons").is_array()) return Profile();
   Profile p = type == "text" ? ramuTextToCrossSection(contoursOf(object)) : ramuSvgToCrossSection(contoursOf(object), 1);
   // Text outlines come laid out downwards from the baseline.
@@ -120,6 +126,7 @@ Profile engraving(BuildContext& context, const std::string& type, const json& ob
 
 // Text and SVG become solid engravings of their own height, placed like any solid afterwards.
 Solid engravingSolid(const std::string& type, const json& object) {
+  checkTextLength(type, object);
   if (!read::member(object, "_polygons").is_array()) return Solid();
   Profile p = ramuTextToCrossSection(contoursOf(object));
   const json& size = read::member(object, "size");

@@ -63,8 +63,17 @@ TEST(Limits, EachBoundIsReachedAndNotPassed) {
   const auto cylinder = [](int segments) {
     return withObjects(json::array({object("cylinder", {{"size", {{"diameter", 2}, {"height", 1}, {"segments", segments}}}})}));
   };
+  // A text of n times the character; the page sends its outlines only within the bound.
+  const auto text = [](int n, const std::string& character) {
+    std::string content;
+    for (int i = 0; i < n; ++i) content += character;
+    return withObjects(json::array({object("text", {{"text", {{"content", content}}}})}));
+  };
   const Row rows[] = {
       {"nesting", nestedMember(253), nestedMember(254), "object \"target\" is nested deeper than 256 levels"},
+      {"text characters", text(1000, "a"), text(1001, "a"), "object \"target\": text.content: 1001 is more than 1000"},
+      {"text characters, not bytes", text(1000, "\xF0\x9D\x84\x9E"), text(1001, "\xC3\xBC"),
+       "object \"target\": text.content: 1001 is more than 1000"},
       {"references", withObjects(referenceChain(255)), withObjects(referenceChain(256)),
        "object \"o0\": objects built inside one another deeper than 256 levels"},
       {"includes", includes(16).dump(), includes(17).dump(),

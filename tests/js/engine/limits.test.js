@@ -34,9 +34,14 @@ test('objects past a bound fail naming the field', () => {
     { object: { type: 'merge2d', union: ['sq'], size: { copies: 'radial', copiesCount: 1e6 } }, message: /^size\.copiesCount: 1000000 ist mehr als 10000$/ },
     { object: { type: 'merge2d', union: ['sq'], size: { copies: 'grid', copiesRows: 1e3, copiesColumns: 1e3 } }, message: /^size\.copiesRows x size\.copiesColumns: 1000000 ist mehr als 10000$/ },
     { object: { type: 'thread', size: { diameter: 10, screw: 1e-9, height: 20 } }, message: /^size\.screw: Steigung 1e-9 mm ergibt auf 23 mm mehr als 1000 Umdrehungen$/ },
+    { object: { type: 'text', text: { content: 'a'.repeat(1001) } }, message: /^text\.content: 1001 ist mehr als 1000$/ },
+    // Characters count, not UTF-16 units: 1,000 characters outside the basic plane are 2,000 units.
+    { object: { type: 'text', text: { content: '\u{1D11E}'.repeat(1000) + '\n' } }, message: /^text\.content: 1001 ist mehr als 1000$/ },
+    { object: { type: 'merge2d', union: ['long'] }, message: /^text\.content: 5242880 ist mehr als 1000$/ },
   ];
+  const long = { vid: 'long', type: 'text', text: { content: 'x'.repeat(5 << 20) } };
   for (const row of rows) {
-    const file = { objects: [cube, square, { vid: 'x', ...row.object }] };
+    const file = { objects: [cube, square, long, { vid: 'x', ...row.object }] };
     assert.throws(() => build(file, 'x', 32), (error) => row.message.test(error.message), row.object.type);
   }
 });
@@ -46,6 +51,11 @@ function corpusDocument(name) {
   const payload = JSON.parse(fs.readFileSync(path.join(__dirname, '../../pipeline/hostile', name), 'utf8'));
   return { file: JSON.parse(payload.jsonStr), vid: payload.vid };
 }
+
+test('a text at the bound of characters is laid out', () => {
+  const text = { vid: 't', type: 'text', text: { content: ' '.repeat(999) + '\u{1D11E}' } };
+  assert.doesNotThrow(() => build({ objects: [text] }, 't', 32));
+});
 
 test('work multiplied through nested patterns or fine segments fails before it is done', () => {
   const sphere = { vid: 's', type: 'sphere', size: { diameter: 1 } };

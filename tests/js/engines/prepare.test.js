@@ -83,6 +83,12 @@ test('contour sides are joined into rings', () => {
     { name: 'open chain ends where no side continues', sides: [side(0, 0, 1, 0), side(1, 0, 1, 1), side(1, 1, 2, 2)],
       expected: [[[0, 0], [1, 0], [1, 1], [2, 2]]] },
     { name: 'lone sides are dropped', sides: [side(0, 0, 1, 0), side(5, 5, 6, 6)], expected: [] },
+    { name: 'a start within 1e-9 of the end continues the ring, across the grid of starts too',
+      sides: [side(0, 0, 1e-6 - 4e-10, 0), side(1e-6 + 4e-10, 0, 1, 1), side(1, 1 + 5e-10, 0, 0)],
+      expected: [[[0, 0], [1e-6 - 4e-10, 0], [1, 1]]] },
+    { name: 'of two sides that start at the end, the first in side order continues, wherever its start lies',
+      sides: [side(0, 0, 1e-6 - 2e-10, 0), side(1e-6 + 2e-10, 0, 3, 3), side(1e-6 - 3e-10, 0, 2, 2), side(2, 2, 0, 0), side(3, 3, 0, 0)],
+      expected: [[[0, 0], [1e-6 - 2e-10, 0], [3, 3]]] },
     { name: 'no sides', sides: [], expected: [] },
   ];
   for (const row of rows) assert.deepStrictEqual(plain(prepare.cagToPolygons({ sides: row.sides })), row.expected, row.name);
@@ -110,6 +116,21 @@ test('text and SVG objects get their outlines from the engraving module, with th
   assert.deepStrictEqual(plain(working.attachments[0].content.objects[1]._polygons), [[[0, 0], [2, 0], [2, 2]]]);
   assert.strictEqual(working.objects[2]._polygons, undefined, 'an outline without sides adds no key');
   assert.ok(context.lines.some(([level, text]) => level === 'warn' && text.startsWith('[VER_aviradazuruv] engrave: no sides for vid=s')));
+});
+
+test('a text the engraving module refuses gets no outline and is not written out whole in the console', () => {
+  context.RAMU3D.engrave = {
+    textToCAG: (object) => { throw new Error(`text.content: ${object.text.content.length} ist mehr als 1000`); },
+    svgToCAG: () => null,
+  };
+  const document = { objects: [{ vid: 'long', type: 'text', text: { content: 'x'.repeat(5 << 20) } }] };
+  const before = context.lines.length;
+  prepare.preprocessEngraving(document);
+  delete context.RAMU3D.engrave;
+  const lines = context.lines.slice(before);
+  assert.strictEqual(document.objects[0]._polygons, undefined);
+  assert.ok(lines.some(([level, text]) => level === 'error' && text.includes('text.content: 5242880 ist mehr als 1000')));
+  assert.ok(lines.every(([, text]) => text.length < 2000), 'each line names the text shortly');
 });
 
 const cube = (vid, color) => ({ vid, type: 'cube', ...(color ? { color: { color } } : {}) });

@@ -95,3 +95,25 @@ test('a cut through a face, a vertex or nothing', () => {
   assert.strictEqual(shape2d([cone, slice('cone', 4)], 's').sides.length, 0);
   assert.strictEqual(shape2d([cube, slice('cube', -1)], 's').sides.length, 0);
 });
+
+const squareRing = (x, y, size) => [[x, y], [x + size, y], [x + size, y + size], [x, y + size]];
+
+test('rings are grouped by nesting: holes go to the smallest outline around them, also inside a ring over many others', () => {
+  const islands = [];
+  const squares = [];
+  for (let i = 0; i < 10; i++) {
+    for (let j = 0; j < 10; j++) {
+      islands.push(squareRing(2 * i + 0.25, 2 * j + 0.25, 0.5));
+      squares.push(squareRing(2 * i, 2 * j, 1));
+    }
+  }
+  const frame = squareRing(-1, -1, 22);
+  // Islands first, the frame last: the order of the rings does not decide their parts.
+  const polygons = RAMU3D._groupRings([...islands, ...squares, frame]);
+  assert.strictEqual(polygons.length, 101);
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(polygons.slice(0, 100))), islands.map((ring) => [ring]));
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(polygons[100])), [frame, ...squares]);
+  // e lies in b, c and d: a hole, of d, the smaller of the two outlines b and d around it.
+  const [e, b, c, d] = [squareRing(3, 3, 1), squareRing(0, 0, 10), squareRing(1, 1, 4), squareRing(2, 2, 4)];
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(RAMU3D._groupRings([e, b, c, d]))), [[b, c], [d, e]]);
+});
