@@ -248,18 +248,28 @@
     }).catch(function (error) {
       console.error(TAG + ' ' + errorTag, error);
       complete();
-      if (latestView.get(vid) === ticket) fallback();
+      if (latestView.get(vid) !== ticket) return;
+      if (BOUND_FAILURE.test(messageOf(error))) showFailure(vid, error);
+      else fallback();
     });
+  }
+
+  // A view past a bound fails for good, as the built-in engine's would after its retries.
+  function showFailure(vid, error) {
+    var R = core();
+    if (R.threem && typeof R.threem.setErrorState === 'function') R.threem.setErrorState(vid, messageOf(error));
   }
 
   function isHidden(document, vid) {
     return ((document && document.objects) || []).some(function (o) { return o && o.vid === vid && o.visible === false; });
   }
 
-  function generate(document, vid, aim, resolution) {
-    if (addon.status !== 'ready') return saved.generate(document, vid, aim, resolution);
+  // attempt: the built-in engine's count of retries, which come back here; it goes on to the built-in engine,
+  // so that an object that fails on both roads ends after the built-in engine's last retry.
+  function generate(document, vid, aim, resolution, attempt) {
+    if (addon.status !== 'ready') return saved.generate(document, vid, aim, resolution, attempt);
     if (isHidden(document, vid)) return undefined;
-    var builtIn = function () { return saved.generate(document, vid, aim, resolution); };
+    var builtIn = function () { return saved.generate(document, vid, aim, resolution, attempt); };
     var fallback = function () {
       try {
         builtIn();

@@ -54,13 +54,16 @@ function loadRouter({ host = null, globals = {} } = {}) {
   loadScripts(context, ['node_modules/three/build/three.min.js', 'app/files/download.js']);
   if (host) context.__RAMU_HOST__ = { core: { invoke: (cmd, args) => Promise.resolve().then(() => host(cmd, args)) } };
   context.RAMU3D.async = {
-    generate: (...args) => calls.push(['builtIn', args[1], args[2], args[3]]),
+    generate: (...args) => calls.push(['builtIn', args[1], args[2], args[3], ...(args[4] === undefined ? [] : [args[4]])]),
     generateCAGs: (...args) => calls.push(['builtInCAGs', args[1]]),
     generateStlBuffers: (...args) => calls.push(['builtInStlBuffers', args[1]]),
     viewQueue: { notifyDone: (vid) => calls.push(['done', vid]) },
   };
   const triangles = (geometry) => (geometry.index || geometry.attributes.position).count / 3;
-  context.RAMU3D.threem = { addCSGObject: (vid, pair, opacity) => calls.push(['add', vid, triangles(pair.colorMesh.geometry), opacity]) };
+  context.RAMU3D.threem = {
+    addCSGObject: (vid, pair, opacity) => calls.push(['add', vid, triangles(pair.colorMesh.geometry), opacity]),
+    setErrorState: (vid, message) => calls.push(['failed', vid, message]),
+  };
   return loadScripts(context, ROUTER_SCRIPTS);
 }
 

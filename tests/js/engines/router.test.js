@@ -146,6 +146,22 @@ test('failed or broken native builds make the completion call and hand the reque
   assert.strictEqual(page.lines.filter(([, text]) => text.startsWith('[VER_aviradazuruv] native build error:')).length, 3);
 });
 
+test('a view past a bound fails at once; other failures take the retry\'s count to the built-in engine, whose retries end', async () => {
+  const BOUND = 'torvane-cli: build failed: object "a": text.content: 5242880 is more than 1000';
+  const rows = [
+    { failure: BOUND, attempt: undefined, calls: [['done', 'a'], ['failed', 'a', BOUND]] },
+    { failure: 'Zeitlimit ueberschritten', attempt: 2, calls: [['done', 'a'], ['builtIn', 'a', 'threem', 32, 2]] },
+  ];
+  for (const row of rows) {
+    const { host } = nativeHost(() => Promise.reject(row.failure));
+    const page = loadRouter({ host });
+    await page.RAMU3Daddons.VER_aviradazuruv.started;
+    page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32, row.attempt);
+    await settle();
+    assert.deepStrictEqual(page.calls, row.calls, row.failure);
+  }
+});
+
 test('downloads are named after the object or the document, and a download! aim after its text', async () => {
   const { host, runs } = nativeHost((op) => (op === 'build' ? JSON.stringify(TRIANGLE_REPLY) : '{"xml":""}'));
   const page = loadRouter({ host });
