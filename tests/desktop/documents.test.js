@@ -113,3 +113,44 @@ test('a save that does not fit on the disk keeps the file byte for byte and land
   const fallback = path.join(app.home, 'Downloads', 'teil.nudo');
   assert.strictEqual(JSON.parse(fs.readFileSync(fallback, 'utf8')).objects[0].value.length, 83000);
 });
+
+// Chooses a file in the main menu's "Öffnen", in the STL import and in the attachments' picker, one after the
+// other, each time once the alert of the one before has come; reports every alert and the open document's name.
+const CHOOSE_THREE_TIMES = `
+  (function () {
+    var alerts = [];
+    window.alert = function (text) {
+      alerts.push(String(text));
+      window.__report('alert', String(text));
+      choose(alerts.length);
+    };
+    function choose(n) {
+      var menuEntry = document.querySelector('#mainmenu [onclick*="openFile"]');
+      if (n === 0) menuEntry.click();
+      else if (n === 1) RAMU3D.menu.importAs(menuEntry, 'stl');
+      else if (n === 2) RAMU3D.panel.attachments.add(RAMU3D.currentCtx);
+      else window.__report('document', RAMU3D.tabs.tab1.file.name);
+    }
+    var timer = setInterval(function () {
+      var tab = window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1;
+      if (!tab || !tab.file || !document.querySelector('#mainmenu [onclick*="openFile"]')) return;
+      clearInterval(timer);
+      choose(0);
+    }, 100);
+  })();
+`;
+
+test('a chosen file larger than the program reads is refused with the host\'s reason wherever it is chosen', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-large-file-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  // 257 MiB without using the disk: a sparse file.
+  const large = path.join(folder, 'gross.nudo');
+  fs.closeSync(fs.openSync(large, 'w'));
+  fs.truncateSync(large, 257 * 2 ** 20);
+  const app = await startApp([], { pageScript: CHOOSE_THREE_TIMES, env: { RAMU_TEST_DIALOG_ANSWER: large } });
+  t.after(() => app.stop());
+  const alerts = await app.waitForReports('alert', (values) => values.length === 3);
+  const refusal = `„${large}“ konnte nicht gelesen werden: read failed for ${large}: Datei größer als 268435456 Bytes`;
+  assert.deepStrictEqual(alerts, [refusal, refusal, refusal]);
+  assert.strictEqual(await app.waitForReport('document'), 'Neues Projekt', 'the open document stays');
+});
