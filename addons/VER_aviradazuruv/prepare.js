@@ -313,41 +313,7 @@
     return visit(start, document);
   }
 
-  // The objects of a document by id, each id with every object that has it.
-  function objectsById(document) {
-    var byId = new Map();
-    objectsOf(document).forEach(function (object) {
-      if (!object) return;
-      if (!byId.has(object.vid)) byId.set(object.vid, []);
-      byId.get(object.vid).push(object);
-    });
-    return byId;
-  }
-
-  // The ids of the attachments that building one object can read: those it names itself and those named by
-  // every object it is built from, followed through each key that holds ids. An engine needs no other.
-  // byId, from objectsById, may be given when several objects of one document are looked at.
-  function attachmentsReached(document, vid, byId) {
-    var refs = RAMU3D.docrefs;
-    var objects = byId || objectsById(document);
-    var reached = new Set();
-    var visited = new Set();
-    var ids = [vid];
-    while (ids.length) {
-      var id = ids.pop();
-      if (visited.has(id)) continue;
-      visited.add(id);
-      (objects.get(id) || []).forEach(function (object) {
-        refs.referencedIds(object, 'engine', 'attachment').forEach(function (a) { reached.add(a); });
-        refs.referencedIds(object, 'engine', 'object').forEach(function (o) { ids.push(o); });
-      });
-    }
-    return reached;
-  }
-
   addon.prepare = {
-    objectsById: objectsById,
-    attachmentsReached: attachmentsReached,
     resolveNumber: resolveNumber,
     cloneForEngine: cloneForEngine,
     prepareHeightmaps: prepareHeightmaps,

@@ -3,11 +3,11 @@
   'use strict';
 
   // Operations that follow references: delete clean-up, merge import, the panel's dependents,
-  // the engine router's colour sources, the MCP remove tool and the attachments an engine build can read.
-  var ALL = ['delete', 'merge', 'dependents', 'colours', 'mcpRemove', 'engine'];
-  var NO_MCP = ['delete', 'merge', 'dependents', 'colours', 'engine'];
-  var CAM = ['delete', 'merge', 'dependents', 'engine'];
-  var ATTACHMENT = ['merge', 'mcpRemove', 'engine'];
+  // the engine router's colour sources and the MCP remove tool.
+  var ALL = ['delete', 'merge', 'dependents', 'colours', 'mcpRemove'];
+  var NO_MCP = ['delete', 'merge', 'dependents', 'colours'];
+  var CAM = ['delete', 'merge', 'dependents'];
+  var ATTACHMENT = ['merge', 'mcpRemove'];
 
   function field(key, shape, target, follows) {
     return { key: key, shape: shape, target: target, follows: follows };
@@ -35,7 +35,7 @@
     field('drillbitThread', 'single', 'object', CAM),
     field('toolbit', 'single', 'object', CAM),
     field('slicer', 'single', 'object', CAM),
-    field('attachmentVid', 'single', 'attachment', ['merge', 'colours', 'mcpRemove', 'engine']),
+    field('attachmentVid', 'single', 'attachment', ['merge', 'colours', 'mcpRemove']),
     field('attachmentVids', 'list', 'attachment', ATTACHMENT),
     field('fontVid', 'single', 'attachment', ATTACHMENT),
     field('svgVid', 'single', 'attachment', ATTACHMENT),

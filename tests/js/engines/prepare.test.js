@@ -160,36 +160,3 @@ test('numbers of an object are read leniently', () => {
   for (const [input, expected] of rows) assert.strictEqual(prepare.resolveNumber(input, document), expected, String(input));
 });
 
-test('an object reaches the attachments it names and those of every object it is built from, and no others', () => {
-  const document = {
-    objects: [
-      { vid: 'mesh', type: 'polygons', attachmentVids: ['stl1', 'stl2'] },
-      { vid: 'cut', type: 'subtract', baseObjects: ['mesh'], subtractObjects: ['part'] },
-      { vid: 'part', type: 'includepart', attachmentVid: 'ramu1' },
-      { vid: 'plate', type: 'plate', outershell: 'shape', innercuts: [{ vid: 'word', depth: 1 }, 'logo'] },
-      { vid: 'shape', type: 'rectangle' },
-      { vid: 'word', type: 'text', fontVid: 'font1' },
-      { vid: 'logo', type: 'svg', svgVid: 'svg1' },
-      { vid: 'relief', type: 'bumpmesh', imageVid: 'png1' },
-      { vid: 'loopA', type: 'union', baseObjects: ['loopB'], attachmentVids: ['stl3'] },
-      { vid: 'loopB', type: 'union', baseObjects: ['loopA'] },
-      { vid: 'twin', type: 'polygons', attachmentVids: ['stl1'] },
-      { vid: 'twin', type: 'polygons', attachmentVids: ['stl4'] },
-      { vid: 'cube', type: 'cube', size: { x: '= {{p}}' } },
-      parameter('p', 2),
-    ],
-  };
-  const rows = [
-    ['mesh', ['stl1', 'stl2']],
-    ['cut', ['ramu1', 'stl1', 'stl2']],
-    ['plate', ['font1', 'svg1']],
-    ['relief', ['png1']],
-    ['loopB', ['stl3']],
-    ['twin', ['stl1', 'stl4']],
-    ['cube', []],
-    ['missing', []],
-  ];
-  for (const [vid, expected] of rows) {
-    assert.deepStrictEqual([...prepare.attachmentsReached(document, vid)].sort(), expected, vid);
-  }
-});

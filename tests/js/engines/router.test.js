@@ -320,7 +320,7 @@ test('in preview the engine builds the preview mesh before the object meshes, al
   assert.deepStrictEqual(failed.calls.filter((c) => c[0] === 'builtIn').map((c) => c[1]), ['_all_', 'a', 'b']);
 });
 
-test('a build gets only the attachments its object can reach; builds of the whole document get them all', async () => {
+test('builds, whole-document exports and cross sections carry only the attachments their objects can read', async () => {
   const { host, runs } = nativeHost((op) => (op === 'cross_section' ? '{"empty":true}' : JSON.stringify(TRIANGLE_REPLY)));
   const page = loadRouter({ host });
   await page.RAMU3Daddons.VER_aviradazuruv.started;
@@ -342,7 +342,7 @@ test('a build gets only the attachments its object can reach; builds of the whol
   assert.deepStrictEqual(sent, [
     ['build', 'cube', []],
     ['build', 'cut', ['big']],
-    ['build', '_all_', ['big', 'notes']],
+    ['build', '_all_', ['big']],
     ['cross_section', 'mesh', ['big']],
     ['cross_section', 'cube', []],
   ]);
