@@ -1,9 +1,16 @@
 // Cap triangulation of profiles: a constrained Delaunay triangulation of all rings, keeping the faces
 // at an odd nesting depth (inside an outline, outside its holes).
+#include <algorithm>
+#include <cmath>
 #include <deque>
+#include <numeric>
+#include <utility>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/spatial_sort.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
@@ -51,23 +58,35 @@ void markDepths(Cdt& cdt) {
   }
 }
 
-}  // namespace
-
-std::vector<Triangle> triangulate(const Profile& profile) {
-  Cdt cdt;
-  std::uint32_t next = 0;
+// The triangulation of the points stretched by `stretch` (factors of 1 or 2: exact, so every corner keeps
+// its side of every line and the triangles are those of the profile itself). The points go in along a
+// space-filling curve: in the order of a ring, each would flip its way across all before it.
+std::vector<Triangle> delaunay(const Profile& profile, Vec2 stretch) {
+  std::vector<K::Point_2> points;
   for (const auto& ring : profile.rings) {
-    std::vector<Cdt::Vertex_handle> handles;
-    for (const Vec2& p : ring) {
-      // A repeated point keeps one vertex; its latest index names the same position.
-      const Cdt::Vertex_handle v = cdt.insert(K::Point_2(p.x, p.y));
-      v->info() = next++;
-      handles.push_back(v);
-    }
-    for (std::size_t i = 0; i < handles.size(); ++i) {
-      const auto a = handles[i], b = handles[(i + 1) % handles.size()];
+    for (const Vec2& p : ring) points.emplace_back(stretch.x * p.x, stretch.y * p.y);
+  }
+  std::vector<std::size_t> order(points.size());
+  std::iota(order.begin(), order.end(), 0);
+  CGAL::spatial_sort(order.begin(), order.end(),
+                     CGAL::Spatial_sort_traits_adapter_2<K, CGAL::Pointer_property_map<K::Point_2>::type>(
+                         CGAL::make_property_map(points)));
+  Cdt cdt;
+  std::vector<Cdt::Vertex_handle> handles(points.size());
+  Cdt::Face_handle hint;
+  for (const std::size_t i : order) {
+    handles[i] = cdt.insert(points[i], hint);
+    hint = handles[i]->face();
+  }
+  // A repeated point keeps one vertex; its latest index names the same position.
+  for (std::size_t i = 0; i < handles.size(); ++i) handles[i]->info() = static_cast<std::uint32_t>(i);
+  std::size_t first = 0;
+  for (const auto& ring : profile.rings) {
+    for (std::size_t j = 0; j < ring.size(); ++j) {
+      const auto a = handles[first + j], b = handles[first + (j + 1) % ring.size()];
       if (a != b) cdt.insert_constraint(a, b);
     }
+    first += ring.size();
   }
   markDepths(cdt);
   std::vector<Triangle> out;
@@ -75,6 +94,47 @@ std::vector<Triangle> triangulate(const Profile& profile) {
     if (f->info() % 2 == 1) out.push_back({f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
   }
   return out;
+}
+
+// Triangles lower over their longest side than `limit`.
+std::size_t lowTriangles(const std::vector<Vec2>& points, const std::vector<Triangle>& triangles, double limit) {
+  std::size_t count = 0;
+  for (const Triangle& t : triangles) {
+    const Vec2 a = points[t[0]], b = points[t[1]], c = points[t[2]];
+    const double twice_area = std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    const double longest = std::max({std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y),
+                                     std::hypot(a.x - c.x, a.y - c.y)});
+    count += twice_area < limit * longest;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Points on a circle are all but cocircular, and there the Delaunay rule is left to their last digits: most
+// triangles it makes join three neighbouring points, so low that rounding to float32 flattens them (from
+// about 12,900 segments on). Stretched to twice its height or width a circle is no longer round; of the
+// triangulations of the profile as it is and stretched, the one with the fewest low triangles is kept.
+std::vector<Triangle> triangulate(const Profile& profile) {
+  std::vector<Vec2> points;
+  double extent = 0;
+  for (const auto& ring : profile.rings) {
+    for (const Vec2& p : ring) {
+      points.push_back(p);
+      extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
+    }
+  }
+  // Eight times float32's step at the farthest coordinate.
+  const double limit = std::ldexp(extent, -20);
+  std::vector<Triangle> best = delaunay(profile, {1, 1});
+  std::size_t lows = lowTriangles(points, best, limit);
+  for (const Vec2 stretch : {Vec2{1, 2}, Vec2{2, 1}}) {
+    if (lows == 0) break;
+    std::vector<Triangle> other = delaunay(profile, stretch);
+    const std::size_t other_lows = lowTriangles(points, other, limit);
+    if (other_lows < lows) std::tie(best, lows) = std::make_pair(std::move(other), other_lows);
+  }
+  return best;
 }
 
 }  // namespace kernel
