@@ -25,6 +25,9 @@ constexpr int kCopies = 10000;
 // Segments of a circle (of the build and of an object): far above the finest export level (3 x 8192); what a
 // count costs is bounded by the triangles below.
 constexpr int kSegments = 100000;
+// Points of the outlines of one text or SVG object (`_polygons`, all contours together), as many as the
+// segments of a circle.
+constexpr int kPolygonPoints = 100000;
 // Triangles of one object: estimated from its segment counts before it is built, counted in a pattern's
 // copies before they are made and in the built object (about 200 MB of binary STL).
 constexpr long long kTriangles = 4000000;

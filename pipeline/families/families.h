@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +40,20 @@ kernel::Solid buildThread(BuildContext& context, const std::string& type, const 
 kernel::Solid buildImport(BuildContext& context, const std::string& type, const json& object);
 // "bumpmesh", "bumpmeshCylinder".
 kernel::Solid buildRelief(BuildContext& context, const std::string& type, const json& object);
+
+// Rows and columns of a grid pattern, bounded in their product; the count of a radial pattern, bounded.
+std::pair<int, int> gridSize(const json& object, int default_size);
+int radialCount(const json& object);
+// An older "array" keeps its copies in an `array` record; without one it is a radial array.
+const json* olderArray(const json& object);
+int olderArrayCount(const json& record);
+// The copies at the bottom of an object's references: a pattern's own copies times the most that one of the
+// objects it names makes; an included part makes those of every object its document builds.
+double nestedCopies(const json& document, const json& object);
+// The copies the objects of a document make, summed: those an included part of it makes.
+double includedCopies(const json& included);
+// The first attachment with this vid and filetype.
+const json* attachmentOf(const json& document, const std::string& vid, const char* filetype);
 
 // The types laid in the plane by their own 2D placement instead of the 3D one.
 bool isPlacedInThePlane(const std::string& type);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -25,11 +26,14 @@ const std::set<std::string>& layeredTypes() {
 Profile roundOffset(const Profile& p, double delta, int segments) { return p.offset(delta, Join::Round, 2, segments); }
 
 // `_polygons`: contours of [x, y] points; points that are not pairs are skipped, coordinates beyond
-// bounds::kMagnitude fail.
+// bounds::kMagnitude and more than bounds::kPolygonPoints points fail.
 std::vector<kernel::Ring> contoursOf(const json& object) {
   std::vector<kernel::Ring> out;
   const json& polygons = read::member(object, "_polygons");
   if (!polygons.is_array()) return out;
+  long long points = 0;
+  for (const json& contour : polygons) points += contour.is_array() ? static_cast<long long>(contour.size()) : 0;
+  bounds::bounded(static_cast<int>(std::min<long long>(points, INT_MAX)), bounds::kPolygonPoints, "_polygons");
   for (const json& contour : polygons) {
     if (!contour.is_array()) continue;
     kernel::Ring ring;

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 
 #include "base64.h"
+#include "bounds.h"
 #include "families/families.h"
 #include "pipeline.h"
 #include "readers.h"
@@ -150,21 +153,11 @@ Solid textStl(const std::vector<std::uint8_t>& bytes) {
   return solid;
 }
 
-// The first attachment with this vid whose filetype is the given one.
-const json* attachment(const json& document, const std::string& vid, const char* filetype) {
-  const json& attachments = read::member(document, "attachments");
-  if (vid.empty() || !attachments.is_array()) return nullptr;
-  for (const json& a : attachments) {
-    if (read::text(a, "vid", "") == vid && read::text(a, "filetype", "") == filetype) return &a;
-  }
-  return nullptr;
-}
-
 Solid meshes(BuildContext& context, const json& object) {
   if (!read::member(object, "attachmentVids").is_array()) return Solid();
   std::vector<Solid> parts;
   for (const std::string& vid : read::vidList(object, "attachmentVids")) {
-    const json* file = attachment(context.document, vid, "model/stl");
+    const json* file = attachmentOf(context.document, vid, "model/stl");
     if (!file) continue;
     const std::vector<std::uint8_t> bytes = base64DecodeLenient(read::text(*file, "content", ""));
     parts.push_back(ramuStlBufferToManifold(bytes, context.pipeline.defaultCircularSegments()));
@@ -210,16 +203,33 @@ void applyPartValues(json& included, const json& values, const json& including) 
 }
 
 Solid includedPart(BuildContext& context, const json& object) {
-  const json* file = attachment(context.document, read::text(object, "attachmentVid", ""), "ramu");
+  const json* file = attachmentOf(context.document, read::text(object, "attachmentVid", ""), "ramu");
   if (!file || !read::member(*file, "content").is_object()) return Solid();
   json included = file->at("content");
   if (included.contains("objects")) applyPartValues(included, read::member(object, "partvalues"), context.document);
   resolveDocumentExpressions(included);
   resolveDropdownTexts(included);
+  // Included parts of included parts multiply: bounded before any is built.
+  const double copies = includedCopies(included);
+  if (copies > bounds::kCopies) {
+    std::ostringstream message;
+    message.precision(0);
+    message << std::fixed << "copies through included parts: " << copies << " is more than " << bounds::kCopies;
+    throw std::runtime_error(message.str());
+  }
   return context.pipeline.buildIncludedDocument(included);
 }
 
 }  // namespace
+
+const json* attachmentOf(const json& document, const std::string& vid, const char* filetype) {
+  const json& attachments = read::member(document, "attachments");
+  if (vid.empty() || !attachments.is_array()) return nullptr;
+  for (const json& a : attachments) {
+    if (read::text(a, "vid", "") == vid && read::text(a, "filetype", "") == filetype) return &a;
+  }
+  return nullptr;
+}
 
 Solid ramuStlBufferToManifold(const std::vector<std::uint8_t>& bytes, int /*segments*/) {
   if (bytes.size() < 84) {

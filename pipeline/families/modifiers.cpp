@@ -39,80 +39,9 @@ kernel::Vec3 mirrorNormal(const json& object) {
   return {1, 0, 0};
 }
 
-// Rows and columns of a grid pattern, bounded in their product.
-std::pair<int, int> gridSize(const json& object, int default_size) {
-  const json& g = read::member(object, "grid");
-  const int rows = read::integer(g, "rows", default_size), columns = read::integer(g, "columns", default_size);
-  bounds::boundedProduct(rows, columns, bounds::kCopies, "grid.rows x grid.columns");
-  return {rows, columns};
-}
-
-int radialCount(const json& object) {
-  const json& g = read::member(object, "grid");
-  const int n = read::integer(g, "count", read::integer(g, "instanceCount", 6));
-  return bounds::bounded(n <= 0 ? 6 : n, bounds::kCopies, "grid.count");
-}
-
-// An older "array" keeps its copies in an `array` record; without one it is a radial array.
-const json* olderArray(const json& object) {
-  const json& record = read::member(object, "array");
-  return read::text(object, "type", "") == "array" && record.is_object() ? &record : nullptr;
-}
-
-int olderArrayCount(const json& record) {
-  return bounds::bounded(read::integer(record, "count", 0), bounds::kCopies, "array.count");
-}
-
-// Copies a pattern object makes of each of its sources; 1 for other types.
-double ownCopies(const json& object) {
-  const std::string type = read::text(object, "type", "");
-  if (const json* record = olderArray(object)) return std::max(olderArrayCount(*record), 1);
-  if (type == "radialArray" || type == "array") return radialCount(object);
-  const bool hexagonal = type == "hexagonalGrid";
-  if (!hexagonal && type != "rectangularGrid" && type != "grid") return 1;
-  const auto [rows, columns] = gridSize(object, hexagonal ? 4 : 3);
-  return rows > 0 && columns > 0 ? static_cast<double>(rows) * columns : 1;
-}
-
-// The copies of the objects at the bottom of an object's references: its own copies times the most that one
-// of the objects it names makes. Each object is walked once; a reference back into the walk counts 1.
-class NestedCopies {
- public:
-  explicit NestedCopies(const json& document) {
-    const json& objects = read::member(document, "objects");
-    if (!objects.is_array()) return;
-    for (const json& o : objects) by_vid_.try_emplace(read::text(o, "vid", ""), &o);
-  }
-
-  double of(const json& object, int depth = 0) {
-    double most = 1;
-    if (depth < bounds::kReferences) {
-      for (const auto& [key, value] : object.items()) {
-        if (!value.is_array()) continue;
-        for (const json& item : value) {
-          if (item.is_string()) most = std::max(most, ofVid(item.get<std::string>(), depth));
-        }
-      }
-    }
-    return ownCopies(object) * most;
-  }
-
- private:
-  double ofVid(const std::string& vid, int depth) {
-    const auto object = by_vid_.find(vid);
-    if (vid.empty() || object == by_vid_.end()) return 1;
-    if (const auto seen = copies_.find(vid); seen != copies_.end()) return seen->second;
-    copies_[vid] = 1;
-    return copies_[vid] = of(*object->second, depth + 1);
-  }
-
-  std::unordered_map<std::string, const json*> by_vid_;
-  std::unordered_map<std::string, double> copies_;
-};
-
 // Fails at once when the pattern's copies multiplied through the patterns it copies pass bounds::kCopies.
 void boundNestedCopies(BuildContext& context, const json& object) {
-  const double copies = NestedCopies(context.document).of(object);
+  const double copies = nestedCopies(context.document, object);
   if (copies > bounds::kCopies) {
     std::ostringstream message;
     message.precision(0);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,32 @@ json includes(int levels) {
   return document;
 }
 
+// target includes a part of `count` included parts of a part of 100 cubes: 100 x count copies of a cube.
+std::string wideIncludes(int count) {
+  json cubes = json::array();
+  for (int i = 0; i < 100; ++i) {
+    cubes.push_back(object("cube", {{"size", 1}, {"move", {{"x", 2 * i}}}}, ""));
+    cubes.back()["vid"] = "c" + std::to_string(i);
+  }
+  const json part = {{"objects", cubes}};
+  json includes = json::array();
+  for (int i = 0; i < count; ++i) {
+    includes.push_back(object("includepart", {{"attachmentVid", "p"}}, ""));
+    includes.back()["vid"] = "i" + std::to_string(i);
+  }
+  const json middle = {{"attachments", {{{"vid", "p"}, {"filetype", "ramu"}, {"content", part}}}}, {"objects", includes}};
+  return json{{"attachments", {{{"vid", "m"}, {"filetype", "ramu"}, {"content", middle}}}},
+              {"objects", {object("includepart", {{"attachmentVid", "m"}})}}}
+      .dump();
+}
+
+// target: an svg outline of one ring of n points.
+std::string svgRing(int n) {
+  json ring = json::array();
+  for (int i = 0; i < n; ++i) ring.push_back({50 * std::cos(2 * M_PI * i / n), 50 * std::sin(2 * M_PI * i / n)});
+  return withObjects(json::array({object("svg", {{"_polygons", {ring}}})}));
+}
+
 TEST(Limits, EachBoundIsReachedAndNotPassed) {
   struct Row {
     const char* name;
@@ -80,6 +107,9 @@ TEST(Limits, EachBoundIsReachedAndNotPassed) {
        "object \"target\": included parts nested deeper than 16 levels"},
       {"copies", grid(100), grid(101), "object \"target\": grid.rows x grid.columns: 10100 is more than 10000"},
       {"segments", cylinder(100000), cylinder(100001), "object \"target\": size.segments: 100001 is more than 100000"},
+      {"copies through included parts", wideIncludes(100), wideIncludes(101),
+       "object \"target\": copies through included parts: 10100 is more than 10000"},
+      {"outline points", svgRing(100000), svgRing(100001), "object \"target\": _polygons: 100001 is more than 100000"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(failureOf(row.at_bound), "") << row.name;
@@ -148,6 +178,13 @@ TEST(Limits, CopiesAreBoundedThroughNestedPatterns) {
                                              {"move", {{"x", 5000}}}}, "b"),
                              object("union", {{"baseObjects", {"a", "b"}}})};
   EXPECT_EQ(failureOf(withObjects(side_by_side)), "");
+  // An included part counts the copies of its document's objects: a cube and a grid of 100 of it, 101.
+  const std::string include_grid = json{
+      {"attachments", {{{"vid", "p"}, {"filetype", "ramu"}, {"content", json::parse(nestedGrids(1, 10, 10))}}}},
+      {"objects", {object("includepart", {{"attachmentVid", "p"}}, "i"),
+                   object("grid", {{"baseObjects", {"i"}}, {"grid", {{"rows", 10}, {"columns", 11}, {"x", 500}, {"y", 500}}}})}}}
+                                       .dump();
+  EXPECT_EQ(failureOf(include_grid), "object \"target\": copies through nested patterns: 11110 is more than 10000");
 }
 
 TEST(Limits, NumbersAndCoordinatesStayWithinTheKernelsRange) {

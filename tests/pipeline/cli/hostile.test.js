@@ -1,5 +1,5 @@
 'use strict';
-// Hostile payloads found by fuzzing the tool (tests/pipeline/hostile/): each ends without a signal, either
+// Hostile payloads (tests/pipeline/hostile/, found by fuzzing the tool and by hand): each ends without a signal, either
 // refused at once by a bound that names the object and field, or answered with one reply. The tool runs under
 // a 2 GB address-space limit, as in the fuzz.
 const test = require('node:test');
@@ -12,10 +12,20 @@ const { spawnSync } = require('node:child_process');
 const DIR = path.join(__dirname, '../hostile');
 const COPIES = (vid, copies) => new RegExp(`^torvane-cli: (build|build_xml) failed: object "${vid}": copies through nested patterns: ${copies} is more than 10000\\n$`);
 
-// A run past timeoutMs (when given) is stopped and ends with a signal.
-function run(file, op, timeoutMs) {
+function payloadOf(file) {
   const bytes = fs.readFileSync(path.join(DIR, file));
-  const input = file.endsWith('.gz') ? zlib.gunzipSync(bytes) : bytes;
+  return JSON.parse(file.endsWith('.gz') ? zlib.gunzipSync(bytes) : bytes);
+}
+
+// An svg object whose outline is one ring of n points on a circle of 50 mm.
+function svgRing(n) {
+  const ring = Array.from({ length: n }, (_, i) => [50 * Math.cos((2 * Math.PI * i) / n), 50 * Math.sin((2 * Math.PI * i) / n)]);
+  return { jsonStr: JSON.stringify({ objects: [{ vid: 's', type: 'svg', _polygons: [ring], size: { z: 2 } }] }), vid: 's', segments: 16 };
+}
+
+// A run past timeoutMs (when given) is stopped and ends with a signal.
+function run(payload, op, timeoutMs) {
+  const input = JSON.stringify(payload);
   const r = spawnSync('prlimit', ['--as=2000000000', '--', process.env.TORVANE_CLI, op],
     { input, encoding: 'utf8', maxBuffer: 1 << 28, timeout: timeoutMs });
   return { status: r.status, signal: r.signal, stdout: r.stdout, stderr: r.stderr };
@@ -48,11 +58,28 @@ const rows = [
   // minutes; in one pass it takes milliseconds, so a minute stops only the search that starts over.
   { file: 'expr-unclosed-1e6chars.build.json.gz', op: 'build', bound: 'one pass over an expression', timeoutMs: 60000,
     reply: (reply) => assert.strictEqual(reply.numTri, 12) },
+  // A plate on a circle of 100,000 segments, the most a circle may have, and an svg ring of as many points:
+  // every wall and cap triangle is kept (their caps took minutes to clean of triangles float32 flattened).
+  { file: 'plate-circle-seg-100000.build.json.gz', op: 'build', bound: 'segments of a circle (100,000)',
+    reply: (reply) => assert.ok(reply.numTri > 399000 && reply.numTri <= 399996, `${reply.numTri}`) },
+  { name: 'svg-ring-100000', payload: () => svgRing(100000), op: 'build', bound: 'points of an outline (100,000)',
+    reply: (reply) => assert.ok(reply.numTri > 399000 && reply.numTri <= 399996, `${reply.numTri}`) },
+  { name: 'svg-ring-1000000', payload: () => svgRing(1000000), op: 'build', bound: 'points of an outline (100,000)',
+    message: /^torvane-cli: build failed: object "s": _polygons: 1000000 is more than 100000\n$/ },
+  // 10^6 cubes through includes of includes, ten wide and six deep: the whole document leaves out each of
+  // its ten included parts, one alone is refused.
+  { file: 'wide-include-10x6.build.json.gz', op: 'build', bound: 'copies through included parts (objects left out)',
+    reply: (reply) => assert.strictEqual(reply.empty, true) },
+  { file: 'wide-include-10x6.build.json.gz', vid: 'i0', op: 'build', bound: 'copies through included parts',
+    message: /^torvane-cli: build failed: object "i0": copies through included parts: 100000 is more than 10000\n$/ },
 ];
 
 for (const row of rows) {
-  test(`${row.file}: ${row.message ? 'refused' : 'answered'} (${row.bound})`, { timeout: 10 * 60 * 1000 }, () => {
-    const r = run(row.file, row.op, row.timeoutMs);
+  const name = row.name || row.file + (row.vid ? ` (${row.vid})` : '');
+  test(`${name}: ${row.message ? 'refused' : 'answered'} (${row.bound})`, { timeout: 10 * 60 * 1000 }, () => {
+    const payload = row.payload ? row.payload() : payloadOf(row.file);
+    if (row.vid) payload.vid = row.vid;
+    const r = run(payload, row.op, row.timeoutMs);
     assert.strictEqual(r.signal, null);
     if (row.message) {
       assert.strictEqual(r.status, 1, r.stdout.slice(0, 200));
