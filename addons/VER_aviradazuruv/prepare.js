@@ -140,6 +140,7 @@
 
   function ringsSvg(rings) {
     if (!rings.length) return '<svg/>';
+    // Counted in a loop: a spread of as many arguments as an outline has points overflows the stack.
     var minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
     rings.forEach(function (ring) {
       ring.forEach(function (p) {
@@ -227,6 +228,8 @@
       return make(object, document, resolveNumber);
     } catch (error) {
       console.error(TAG + ' engrave ' + object.type + ' error for vid=' + object.vid + ':', error);
+      // An outline past a bound fails its build, which says so, instead of building nothing.
+      if (error && error.bound) throw error;
       return null;
     }
   }

@@ -5,8 +5,12 @@
 
   // Upper bounds of what one object may ask for (the same as the shipped tool's); past one the object fails
   // with an error naming the field instead of exhausting the memory. Copies count also multiplied through
-  // patterns of patterns; triangles are those of one object, estimated before it is built.
-  var LIMITS = { copies: 10000, segments: 100000, triangles: 4000000, slices: 1000, includes: 16, threadTurns: 1000, textCharacters: 1000 };
+  // patterns of patterns and included parts; triangles are those of one object, estimated before it is built;
+  // outline points are those of one text or SVG object.
+  var LIMITS = {
+    copies: 10000, segments: 100000, polygonPoints: 100000, triangles: 4000000, slices: 1000, includes: 16,
+    threadTurns: 1000, textCharacters: 1000,
+  };
 
   function isMissing(record, key) {
     return !record || record[key] === undefined || record[key] === null;
@@ -41,8 +45,15 @@
     return match ? parseInt(match[0], 10) : fallback;
   }
 
+  // The failure of a bound, marked so that callers which go on after other failures pass it on.
+  function pastBound(message) {
+    var error = new Error(message);
+    error.bound = true;
+    return error;
+  }
+
   function bounded(value, maximum, field) {
-    if (value > maximum) throw new Error(field + ': ' + value + ' ist mehr als ' + maximum);
+    if (value > maximum) throw pastBound(field + ': ' + value + ' ist mehr als ' + maximum);
     return value;
   }
 
@@ -52,7 +63,7 @@
     bounded: bounded,
     // Fails when what is described would make more than LIMITS.triangles triangles.
     boundedTriangles: function (count, what) {
-      if (count > LIMITS.triangles) throw new Error(what + ' ergibt ' + count + ' Dreiecke, mehr als ' + LIMITS.triangles);
+      if (count > LIMITS.triangles) throw pastBound(what + ' ergibt ' + count + ' Dreiecke, mehr als ' + LIMITS.triangles);
     },
     // Copies of a pattern of rows by columns (loops run to the next whole number above a fraction).
     boundedCopies: function (rows, columns, field) {
@@ -67,6 +78,11 @@
     nonZero: function (job, record, key, fallback) {
       var number = isMissing(record, key) ? 0 : job.num(record[key]);
       return number && isFinite(number) ? number : fallback;
+    },
+    // The first key of a record, or the second when the first is missing, 0 or empty.
+    either: function (job, record, key, alternative) {
+      var first = record[key];
+      return first === undefined || first === null || first === '' || job.num(first) === 0 ? job.num(record[alternative]) : job.num(first);
     },
     // A count is a whole number: fractions are dropped rather than handed to loops and the solid library.
     count: function (job, record, key, fallback) {

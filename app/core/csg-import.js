@@ -89,6 +89,8 @@
     }
     if (includeDepth >= fields.LIMITS.includes) throw new Error('eingebundene Teile tiefer als ' + fields.LIMITS.includes + ' Ebenen verschachtelt');
     var document = prepared(included, documentKey, overrides);
+    // Included parts of included parts multiply: bounded before any is built.
+    fields.bounded(RAMU3D.csgOps.copies.included(document, job), fields.LIMITS.copies, 'Kopien durch eingebundene Teile');
     var part;
     includeDepth++;
     try {

@@ -5,6 +5,7 @@
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
   var cases = RAMU3D.csgOps.cases;
   var fields = RAMU3D.csgOps.fields;
+  var copyCounts = RAMU3D.csgOps.copies;
   var unite = RAMU3D.csgOps.unite;
 
   // Fields are read as the shipped tool's pipeline reads them, with its fall-backs, so that a build that
@@ -14,50 +15,10 @@
     return fields.vids(object, key).map(function (vid) { return job.source(vid); });
   }
 
-  // An older "array" keeps its copies in an `array` record; without one it is a radial array.
-  function olderArray(object) {
-    return object.type === 'array' && fields.isRecord(object.array) ? object.array : null;
-  }
-
-  // Copies a pattern object makes of each of its sources; 1 for other types.
-  function ownCopies(object, job) {
-    if (olderArray(object)) return Math.max(1, fields.integer(job, olderArray(object), 'count', 0));
-    if (object.type === 'radialArray' || object.type === 'array') return radialCount(object, job);
-    var hexagonal = object.type === 'hexagonalGrid';
-    if (!hexagonal && object.type !== 'grid' && object.type !== 'rectangularGrid') return 1;
-    var n = gridSize(object, job, hexagonal ? 4 : 3);
-    return n.rows > 0 && n.columns > 0 ? n.rows * n.columns : 1;
-  }
-
-  // The copies of the objects at the bottom of an object's references: its own copies times the most that
-  // one of the objects it names makes; each object walked once, a reference back into the walk counting 1.
-  function nestedCopies(object, job) {
-    var known = new Map();
-    function walk(o, depth) {
-      var most = 1;
-      if (depth < 256) {
-        Object.keys(o).forEach(function (key) {
-          if (!Array.isArray(o[key])) return;
-          o[key].forEach(function (vid) {
-            if (typeof vid !== 'string') return;
-            if (!known.has(vid)) {
-              var named = RAMU3D.csgOps.findObject(job.file, vid);
-              known.set(vid, 1);
-              if (named) known.set(vid, walk(named, depth + 1));
-            }
-            most = Math.max(most, known.get(vid));
-          });
-        });
-      }
-      return ownCopies(o, job) * most;
-    }
-    return walk(object, 0);
-  }
-
   // Every source built once and each of its copies added to the result; the copies through nested patterns
-  // are bounded before anything is built, the copies' triangles before any copy is made.
+  // and included parts are bounded before anything is built, the copies' triangles before any copy is made.
   function pattern(object, job, offsets) {
-    fields.bounded(nestedCopies(object, job), fields.LIMITS.copies, 'Kopien durch verschachtelte Muster');
+    fields.bounded(copyCounts.nested(object, job), fields.LIMITS.copies, 'Kopien durch verschachtelte Muster');
     var copies = [];
     sources(object, job, 'baseObjects').forEach(function (solid) {
       fields.boundedTriangles(offsets.length * solid.polygons.length, offsets.length + ' Kopien von ' + solid.polygons.length + ' Flächen');
@@ -116,20 +77,12 @@
     return unite(sources(object, job, 'baseObjects'))[mirrored]();
   };
 
-  // Rows and columns, whole numbers, bounded in their product.
-  function gridSize(object, job, fallback) {
-    var grid = object.grid;
-    var rows = fields.integer(job, grid, 'rows', fallback), columns = fields.integer(job, grid, 'columns', fallback);
-    fields.boundedCopies(rows, columns, 'grid.rows x grid.columns');
-    return { rows: rows, columns: columns };
-  }
-
   // The pitches: x, else width; y, else length; 10 mm where neither is given.
   function gridPattern(object, job, fallback, hexagonal) {
     var grid = object.grid;
     var pitchX = fields.number(job, grid, 'x', fields.number(job, grid, 'width', 10));
     var pitchY = fields.number(job, grid, 'y', fields.number(job, grid, 'length', 10));
-    return pattern(object, job, translations(gridOffsets(gridSize(object, job, fallback), pitchX, pitchY, hexagonal)));
+    return pattern(object, job, translations(gridOffsets(copyCounts.gridSize(object, job, fallback), pitchX, pitchY, hexagonal)));
   }
 
   cases.rectangularGrid = function (object, job) { return gridPattern(object, job, 3, false); };
@@ -141,18 +94,11 @@
     return count > 1 ? total / (count - 1) : 0;
   }
 
-  // count, else instanceCount; 6 where neither gives a count above 0.
-  function radialCount(object, job) {
-    var grid = object.grid;
-    var count = fields.integer(job, grid, 'count', fields.integer(job, grid, 'instanceCount', 6));
-    return fields.bounded(count > 0 ? count : 6, fields.LIMITS.copies, 'grid.count');
-  }
-
   // Copy i turned about Z by i steps of the angle (else degree, 360 where neither is given), set out from the
   // axis by the radius in that direction and raised by i steps of the height.
   cases.radialArray = function (object, job) {
     var grid = object.grid;
-    var count = radialCount(object, job);
+    var count = copyCounts.radialCount(object, job);
     var step = steps(count, fields.number(job, grid, 'angle', fields.number(job, grid, 'degree', 360)));
     var rise = steps(count, fields.number(job, grid, 'height', 0));
     var radius = fields.number(job, grid, 'radius', 0);
@@ -169,7 +115,7 @@
   // The older array's own record: copies moved onto the circle of the radius, not turned; no copies where
   // the count is missing.
   cases.array = function (object, job) {
-    var array = olderArray(object);
+    var array = copyCounts.olderArray(object);
     if (!array) return cases.radialArray(object, job);
     var count = fields.bounded(fields.integer(job, array, 'count', 0), fields.LIMITS.copies, 'array.count');
     var step = steps(count, fields.number(job, array, 'angle', 0));

@@ -193,7 +193,7 @@
     var sx = read('x') / box.w;
     var sy = read('y') / box.h;
     if (size.keepRatio !== false) sx = sy = Math.min(sx, sy);
-    return engrave._ringsToCAG(rings.map(function (ring) {
+    return engrave._ringsToCAG(engrave._boundedOutline(rings).map(function (ring) {
       return ring.map(function (p) { return [(p[0] - box.x) * sx, (box.h - (p[1] - box.y)) * sy]; });
     }));
   };

@@ -134,6 +134,6 @@
         rings.push.apply(rings, engrave._fontPathToRings(item.glyph.getPath(item.x + dx, baseline, s.fontSize).commands));
       });
     });
-    return engrave._ringsToCAG(rings);
+    return engrave._ringsToCAG(engrave._boundedOutline(rings));
   };
 })(typeof window !== 'undefined' ? window : self);

@@ -51,6 +51,14 @@
     return points;
   };
 
+  // The rings of one outline, at most LIMITS.polygonPoints points in all (counted before they are joined).
+  engrave._boundedOutline = function (rings) {
+    var fields = RAMU3D.csgOps.fields;
+    var points = rings.reduce(function (sum, ring) { return sum + ring.length; }, 0);
+    fields.bounded(points, fields.LIMITS.polygonPoints, '_polygons');
+    return rings;
+  };
+
   // Even-odd by nesting, whatever the direction of the rings; overlapping solid areas merge into one outline.
   engrave._ringsToCAG = function (rings) {
     var kept = rings

@@ -1,10 +1,11 @@
 'use strict';
-// Counts, copies through nested patterns, triangles, segments, thread turns and include depth past their bounds fail the object with an error that names
+// Counts, copies through nested patterns and included parts, triangles, segments, outline points, thread turns and include depth past their bounds fail the object with an error that names
 // the field, instead of exhausting the memory of the page's engine.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const { createBuilder, volume } = require('../../support/family-builder');
 
 const { build, solid } = createBuilder();
@@ -47,9 +48,20 @@ test('objects past a bound fail naming the field', () => {
 });
 
 // The tool's payloads of the hostile corpus, as documents.
-function corpusDocument(name) {
-  const payload = JSON.parse(fs.readFileSync(path.join(__dirname, '../../pipeline/hostile', name), 'utf8'));
-  return { file: JSON.parse(payload.jsonStr), vid: payload.vid };
+function corpusDocument(name, vid) {
+  const bytes = fs.readFileSync(path.join(__dirname, '../../pipeline/hostile', name));
+  const payload = JSON.parse(name.endsWith('.gz') ? zlib.gunzipSync(bytes) : bytes);
+  return { file: JSON.parse(payload.jsonStr), vid: vid || payload.vid };
+}
+
+// An svg object drawing one polygon of n points.
+function svgPolygon(n) {
+  const points = Array.from({ length: n }, (_, i) => `${50 + 50 * Math.cos((2 * Math.PI * i) / n)},${50 + 50 * Math.sin((2 * Math.PI * i) / n)}`);
+  const drawing = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><polygon points="${points.join(' ')}"/></svg>`;
+  return {
+    objects: [{ vid: 's', type: 'svg', svgVid: 'd', size: { x: 100, y: 100, z: 2 } }],
+    attachments: [{ vid: 'd', filetype: 'image/svg+xml', content: Buffer.from(drawing).toString('base64') }],
+  };
 }
 
 test('a text at the bound of characters is laid out', () => {
@@ -71,6 +83,16 @@ test('work multiplied through nested patterns or fine segments fails before it i
     { name: '10,000 copies of a sphere', vid: 'g', resolution: 64,
       file: { objects: [sphere, { vid: 'g', type: 'grid', baseObjects: ['s'], grid: { rows: 100, columns: 100, x: 2, y: 2 } }] },
       message: /^10000 Kopien von 2048 Flächen ergibt 20480000 Dreiecke, mehr als 4000000$/ },
+    { name: '10^6 cubes through includes of includes', ...corpusDocument('wide-include-10x6.build.json.gz', 'i0'), resolution: 32,
+      message: /^Kopien durch eingebundene Teile: 100000 ist mehr als 10000$/ },
+    { name: 'a grid of an included part of a grid', vid: 'g', resolution: 32,
+      file: {
+        attachments: [{ vid: 'wide-grid', filetype: 'ramu', content: { objects: [cube, { vid: 'h', type: 'grid', baseObjects: ['c'], grid: { rows: 10, columns: 10, x: 2, y: 2 } }] } }],
+        objects: [{ vid: 'i', type: 'includepart', attachmentVid: 'wide-grid' }, { vid: 'g', type: 'grid', baseObjects: ['i'], grid: { rows: 10, columns: 11, x: 50, y: 50 } }],
+      },
+      message: /^Kopien durch verschachtelte Muster: 11110 ist mehr als 10000$/ },
+    { name: 'an svg outline of 100,001 points', file: svgPolygon(100001), vid: 's', resolution: 32,
+      message: /^_polygons: 100001 ist mehr als 100000$/ },
   ];
   for (const row of rows) assert.throws(() => build(row.file, row.vid, row.resolution), (error) => row.message.test(error.message), row.name);
   // Side by side, patterns do not multiply: 101 x 100 copies would pass the bound.

@@ -90,6 +90,9 @@ test('contour sides are joined into rings', () => {
       sides: [side(0, 0, 1e-6 - 2e-10, 0), side(1e-6 + 2e-10, 0, 3, 3), side(1e-6 - 3e-10, 0, 2, 2), side(2, 2, 0, 0), side(3, 3, 0, 0)],
       expected: [[[0, 0], [1e-6 - 2e-10, 0], [3, 3]]] },
     { name: 'no sides', sides: [], expected: [] },
+    { name: 'a start within 1e-9 of the end continues the ring, the first such side in side order',
+      sides: [side(0, 0, 1, 0), side(1 + 8e-10, 0, 5, 5), side(1, -8e-10, 1, 1), side(1, 1, 0, 0), side(5, 5, 1, 0)],
+      expected: [[[0, 0], [1, 0], [5, 5], [1, 0], [1, 1]]] },
   ];
   for (const row of rows) assert.deepStrictEqual(plain(prepare.cagToPolygons({ sides: row.sides })), row.expected, row.name);
 });
