@@ -41,6 +41,36 @@ function manyCubes(n) {
     ({ vid: `c${i}`, type: 'cube', size: { x: 1, y: 1, z: 1 }, move: { x: 2 * (i % side), y: 2 * Math.floor(i / side) } })) };
 }
 
+// A plate on a circle of n segments.
+function plateOnCircle(n) {
+  return { objects: [{ vid: 'r', type: 'circle', size: { diameter: 50, segments: n } },
+    { vid: 'target', type: 'plate', outershell: 'r', size: { depth: 3 } }] };
+}
+
+// The start document's plate: a rounded rectangle with four through holes and a chamfered edge.
+function holedPlate() {
+  const hole = (vid, x, y) => ({ vid, type: 'circle', size: { diameter: 5 }, move: { x, y } });
+  return { objects: [{ vid: 'r', type: 'rectangle', size: { x: 40, y: 50, corners: 3 } },
+    hole('h1', 7, 7), hole('h2', 33, 7), hole('h3', 33, 43), hole('h4', 7, 43),
+    { vid: 'target', type: 'plate', outershell: 'r', innercuts: ['h1', 'h2', 'h3', 'h4'].map((vid) => ({ vid, depth: 0 })),
+      size: { depth: 3, faseTopOuter: 2 } }] };
+}
+
+// An svg outline of one ring of n points on an ellipse of these radii.
+function svgRing(n, rx, ry) {
+  const ring = Array.from({ length: n }, (_, i) => [rx * Math.cos((2 * Math.PI * i) / n), ry * Math.sin((2 * Math.PI * i) / n)]);
+  return { objects: [{ vid: 'target', type: 'svg', _polygons: [ring], size: { z: 2 } }] };
+}
+
+// A part of k included parts of a part of 100 cubes, each included part making 100 copies.
+function wideIncludes(k) {
+  const cubes = Array.from({ length: 100 }, (_, i) => ({ vid: `c${i}`, type: 'cube', size: { x: 1, y: 1, z: 1 }, move: { x: 2 * i } }));
+  const middle = { attachments: [{ vid: 'p', filetype: 'ramu', content: { objects: cubes } }],
+    objects: Array.from({ length: k }, (_, i) => ({ vid: `i${i}`, type: 'includepart', attachmentVid: 'p', move: { y: 2 * i } })) };
+  return { attachments: [{ vid: 'm', filetype: 'ramu', content: middle }],
+    objects: [{ vid: 'target', type: 'includepart', attachmentVid: 'm' }] };
+}
+
 const cases = [
   ...[24000, 48000, 96000].map((facets) => ({
     name: `STL import, text, ${facets} facets`,
@@ -53,14 +83,19 @@ const cases = [
     name: `expression of ${n} unclosed "{{"`,
     document: { objects: [{ vid: 'target', type: 'cube', size: { x: `= ${'{{'.repeat(n)}}`, y: 1, z: 1 } }] },
   })),
+  ...[25000, 50000, 100000].map((n) => ({ name: `plate on a circle of ${n} segments`, document: plateOnCircle(n) })),
+  ...[2048, 4096, 8192].map((r) => ({ name: `holed plate at ${3 * r} segments (export level)`, segments: 3 * r, document: holedPlate() })),
+  ...[25000, 50000, 100000].map((n) => ({ name: `svg ring of ${n} points on a circle`, document: svgRing(n, 50, 50) })),
+  ...[25000, 50000, 100000].map((n) => ({ name: `svg ring of ${n} points on an ellipse`, document: svgRing(n, 50, 20) })),
+  ...[25, 50, 100].map((k) => ({ name: `included part of ${100 * k} cubes through includes`, document: wideIncludes(k) })),
 ];
 
 console.log(`torvane-cli: ${tool}`);
 for (const c of cases) {
-  const payload = JSON.stringify({ jsonStr: JSON.stringify(c.document), vid: c.vid || 'target', segments: 32 });
+  const payload = JSON.stringify({ jsonStr: JSON.stringify(c.document), vid: c.vid || 'target', segments: c.segments || 32 });
   const start = performance.now();
   const run = spawnSync(tool, ['build'], { input: payload, encoding: 'utf8', maxBuffer: 1 << 30 });
   const ms = performance.now() - start;
   if (run.status !== 0) throw new Error(`${c.name}: ${run.stderr}`);
-  console.log(`${c.name.padEnd(48)} ${(ms / 1000).toFixed(3)} s  ${JSON.parse(run.stdout).numTri} triangles`);
+  console.log(`${c.name.padEnd(52)} ${(ms / 1000).toFixed(3)} s  ${JSON.parse(run.stdout).numTri} triangles`);
 }

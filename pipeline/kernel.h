@@ -120,11 +120,11 @@ class Solid {
   // Walls from each bottom ring (at z = 0) to the top ring of the same index placed by top_placement,
   // point i to point i; each end closed by a triangulation of all its rings (holes left open).
   static Solid loft(const std::vector<Ring>& bottom, const std::vector<Ring>& top, const Affine& top_placement);
-  // The profile straight up from z = 0 to `straight`, then on to the profile grown (delta > 0) or shrunk
-  // by |delta| at `straight` + height: every edge runs to its offset copy and every corner the offset rounds
-  // becomes a cone, so those walls bevel at atan(height / |delta|). One mesh, no boolean. Empty when the
-  // offset would change the outline's shape (delta too large).
-  static Solid offsetLoft(const Profile& profile, double delta, double height, int segments, double straight = 0);
+  // Each ring of the profile straight up from z = 0 and, over the top |deltas[r]| of the height, at 45 degrees
+  // on to its offset: ring r grows the region by deltas[r] (shrinks it when negative; 0 keeps the ring
+  // straight). Every edge runs to its offset copy and every corner the offset rounds becomes a cone. One mesh,
+  // no boolean. Empty when an offset would change its ring's shape (a delta too large) or rings would meet.
+  static Solid bevelledPrism(const Profile& profile, const std::vector<double>& deltas, double height, int segments);
   // A closed mesh given by its corners and outward-wound triangles.
   static Solid fromMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangles);
   // A mesh from outside: checked to be closed and manifold, collapsed triangles dropped, turned outwards.

@@ -30,7 +30,8 @@ struct Bevel {
   // From z = 0 up to z = length, the bevel in its top |delta|; without a bevel, straight walls.
   Solid up(const Profile& o, double delta, double length) const {
     const double bevel = std::min(std::abs(delta), length);
-    const Solid s = bevel > 0 ? Solid::offsetLoft(o, delta > 0 ? bevel : -bevel, bevel, segments, length - bevel) : Solid();
+    const Solid s = bevel > 0 ? Solid::bevelledPrism(o, std::vector<double>(o.rings.size(), delta > 0 ? bevel : -bevel), length, segments)
+                              : Solid();
     return s.isEmpty() ? Solid::extrude(o, length) : s;
   }
   // The same turned upside down: from z = 0 (the bevelled end) up to z = length.
@@ -39,19 +40,46 @@ struct Bevel {
   }
 };
 
+// The plate with its through cuts as one mesh: the cuts' rings are holes of the outline, each bevelled by its
+// own chamfer, so no boolean meets their many segments. Empty unless every cut lies inside the outline, apart
+// from the others and from the edge's chamfer.
+Solid throughCutPlate(const Profile& outline, const std::vector<const PlateCut*>& cuts, double outer, double inner,
+                      double t, int segments) {
+  if (cuts.empty()) return Solid();
+  Profile holed = outline;
+  std::vector<double> deltas(outline.rings.size(), -outer);
+  for (const PlateCut* cut : cuts) {
+    for (kernel::Ring ring : cut->profile.rings) {
+      std::reverse(ring.begin(), ring.end());
+      holed.rings.push_back(std::move(ring));
+      deltas.push_back(-inner);
+    }
+  }
+  return Solid::bevelledPrism(holed, deltas, t, segments);
+}
+
 Solid plate(const PlateParams& p, int segments) {
   if (p.outline.isEmpty() || p.thickness <= 0) return Solid();
   const Bevel bevel{segments};
   const double t = p.thickness;
   const Profile outline = p.offset != 0 ? p.outline.offset(p.offset, Join::Round, 2, segments) : p.outline;
-  const Solid solid = bevel.up(outline, -std::clamp(p.topOuterChamfer, 0.0, t), t);
+  const double outer = std::clamp(p.topOuterChamfer, 0.0, t), inner = std::clamp(p.topInnerChamfer, 0.0, t);
+  std::vector<const PlateCut*> through, pocketed;
+  for (const PlateCut& cut : p.cuts) {
+    if (cut.profile.isEmpty()) continue;
+    (cut.depth <= 0 || cut.depth >= t ? through : pocketed).push_back(&cut);
+  }
+  Solid solid = throughCutPlate(outline, through, outer, inner, t, segments);
+  if (solid.isEmpty()) {
+    solid = bevel.up(outline, -outer, t);
+    pocketed.insert(pocketed.begin(), through.begin(), through.end());
+  }
   if (solid.isEmpty()) return solid;
   // The pockets are joined first and cut once: one boolean instead of one per pocket.
   std::vector<Solid> pockets;
-  for (const PlateCut& cut : p.cuts) {
-    if (cut.profile.isEmpty()) continue;
-    const double d = cut.depth <= 0 ? t : std::min(cut.depth, t);
-    pockets.push_back(bevel.up(cut.profile, std::clamp(p.topInnerChamfer, 0.0, d), d).translated({0, 0, t - d}));
+  for (const PlateCut* cut : pocketed) {
+    const double d = cut->depth <= 0 ? t : std::min(cut->depth, t);
+    pockets.push_back(bevel.up(cut->profile, std::min(inner, d), d).translated({0, 0, t - d}));
   }
   return solid.difference(Solid::unionAll(pockets));
 }

@@ -208,78 +208,127 @@ Solid Solid::loft(const std::vector<Ring>& bottom, const std::vector<Ring>& top,
   return fromMesh(std::move(v), std::move(t));
 }
 
-Solid Solid::offsetLoft(const Profile& profile, double delta, double height, int segments, double straight) {
-  if (profile.isEmpty() || delta == 0 || height <= 0) return Solid();
-  straight = std::max(straight, 0.0);
+namespace {
+
+// One ring of a bevelled prism: its points at the bevel's foot (each repeated once per top point of its corner,
+// so the walls pair point with point) and at the top, and the original point of every foot point.
+struct BevelRing {
+  Ring foot, top;
+  std::vector<std::size_t> owner;
+};
+
+// The ring offset by delta (the region grown when delta > 0); false when an edge has no length or a corner
+// is a spike whose offset edges never meet.
+bool bevelRing(const Ring& ring, double delta, int segments, BevelRing& out) {
+  const std::size_t count = ring.size();
   const double side = delta > 0 ? 1 : -1, r = std::abs(delta);
-  const int n = segments >= 3 ? segments : defaultSegments(r);
-  // Each bottom point is repeated once per top point of its corner, so the walls pair point with point.
-  Profile lower, upper;
-  std::vector<std::size_t> owner;  // the original point of every bottom point
-  std::size_t original = 0;
-  for (const auto& ring : profile.rings) {
-    const std::size_t count = ring.size();
-    std::vector<Vec2> normal(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const Vec2 a = ring[i], b = ring[(i + 1) % count];
-      const double dx = b.x - a.x, dy = b.y - a.y, length = portable::hypot(dx, dy);
-      if (length == 0) return Solid();
-      normal[i] = {side * dy / length, -side * dx / length};
-    }
-    Ring bottom, top;
-    for (std::size_t i = 0; i < count; ++i) {
-      const Vec2 v = ring[i], before = normal[(i + count - 1) % count], after = normal[i];
-      const double cross = before.x * after.y - before.y * after.x, dot = before.x * after.x + before.y * after.y;
-      if (cross * side > 0) {
-        const double angle = portable::atan2(cross, dot);
-        const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(angle) / (2 * kPi) * n)));
-        for (int k = 0; k <= steps; ++k) {
-          const double a = angle * k / steps, c = portable::cos(a), s = portable::sin(a);
-          bottom.push_back(v);
-          owner.push_back(original);
-          top.push_back({v.x + r * (c * before.x - s * before.y), v.y + r * (s * before.x + c * before.y)});
-        }
-      } else {
-        if (1 + dot < 1e-9) return Solid();  // a spike: its offset edges never meet
-        bottom.push_back(v);
-        owner.push_back(original);
-        top.push_back({v.x + r * (before.x + after.x) / (1 + dot), v.y + r * (before.y + after.y) / (1 + dot)});
+  std::vector<Vec2> normal(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Vec2 a = ring[i], b = ring[(i + 1) % count];
+    const double dx = b.x - a.x, dy = b.y - a.y, length = portable::hypot(dx, dy);
+    if (length == 0) return false;
+    normal[i] = {side * dy / length, -side * dx / length};
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const Vec2 v = ring[i], before = normal[(i + count - 1) % count], after = normal[i];
+    const double cross = before.x * after.y - before.y * after.x, dot = before.x * after.x + before.y * after.y;
+    if (cross * side > 0) {
+      const double angle = portable::atan2(cross, dot);
+      const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(angle) / (2 * kPi) * segments)));
+      for (int k = 0; k <= steps; ++k) {
+        const double a = angle * k / steps, c = portable::cos(a), s = portable::sin(a);
+        out.foot.push_back(v);
+        out.owner.push_back(i);
+        out.top.push_back({v.x + r * (c * before.x - s * before.y), v.y + r * (s * before.x + c * before.y)});
       }
-      ++original;
+    } else {
+      if (1 + dot < 1e-9) return false;
+      out.foot.push_back(v);
+      out.owner.push_back(i);
+      out.top.push_back({v.x + r * (before.x + after.x) / (1 + dot), v.y + r * (before.y + after.y) / (1 + dot)});
     }
-    lower.rings.push_back(std::move(bottom));
-    upper.rings.push_back(std::move(top));
   }
-  // The walls are right only while the offset outline keeps the shape of the original.
-  const double expected = profile.offset(delta, Join::Round, 2, n).area();
-  if (std::abs(upper.area() - expected) > 1e-6 * std::max(1.0, std::abs(expected))) return Solid();
-  const std::size_t count = pointCount(lower);
+  return true;
+}
+
+bool nearlyEqual(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(b)); }
+
+// Rings that neither cross nor overlap: the region they wind round has the area of their signed areas summed.
+bool ringsApart(const std::vector<Ring>& rings) {
+  std::vector<WeightedRing> weighted;
+  double sum = 0;
+  for (const Ring& ring : rings) {
+    weighted.push_back({&ring, 1});
+    sum += signedArea(ring);
+  }
+  return nearlyEqual(windingRegion(weighted, Fill::Positive).area(), sum);
+}
+
+}  // namespace
+
+Solid Solid::bevelledPrism(const Profile& profile, const std::vector<double>& deltas, double height, int segments) {
+  if (profile.isEmpty() || height <= 0 || deltas.size() != profile.rings.size()) return Solid();
+  std::vector<BevelRing> bevels(profile.rings.size());
+  Profile upper;
+  for (std::size_t r = 0; r < profile.rings.size(); ++r) {
+    const Ring& ring = profile.rings[r];
+    const double delta = std::clamp(deltas[r], -height, height);
+    if (delta == 0) {
+      bevels[r].foot = bevels[r].top = ring;
+      for (std::size_t i = 0; i < ring.size(); ++i) bevels[r].owner.push_back(i);
+    } else {
+      const int n = segments >= 3 ? segments : defaultSegments(std::abs(delta));
+      if (!bevelRing(ring, delta, n, bevels[r])) return Solid();
+      // The walls are right only while the offset ring keeps the shape of the ring's own offset.
+      const bool outline = signedArea(ring) > 0;
+      Ring alone = ring;
+      if (!outline) std::reverse(alone.begin(), alone.end());
+      const double expected = Profile{{alone}}.offset(outline ? delta : -delta, Join::Round, 2, n).area();
+      if (!nearlyEqual(std::abs(signedArea(bevels[r].top)), expected)) return Solid();
+    }
+    upper.rings.push_back(bevels[r].top);
+  }
+  if (!ringsApart(profile.rings) || !ringsApart(upper.rings)) return Solid();
   std::vector<Vec3> v;
-  v.reserve(2 * count);
-  for (const auto& ring : lower.rings)
-    for (const Vec2& p : ring) v.push_back({p.x, p.y, straight});
-  for (const auto& ring : upper.rings)
-    for (const Vec2& p : ring) v.push_back({p.x, p.y, straight + height});
-  // Copies of one bottom point are one vertex: the first copy's.
-  std::vector<std::uint32_t> first_copy, bottom_vertex;
-  for (std::size_t j = 0; j < count; ++j) {
-    if (j == 0 || owner[j] != owner[j - 1]) first_copy.push_back(index(j));
-    bottom_vertex.push_back(first_copy.back());
-  }
-  // The straight part: the profile's own points at z = 0, walled up to the bevel's foot.
-  const std::size_t foot = v.size();
-  if (straight > 0) {
-    for (const auto& ring : profile.rings)
-      for (const Vec2& p : ring) v.push_back({p.x, p.y, 0});
-  }
-  const auto bottom = [&](std::size_t o) { return straight > 0 ? index(foot + o) : first_copy[o]; };
   std::vector<Triangle> t;
-  for (const Triangle& cap : triangulate(profile)) t.push_back({bottom(cap[0]), bottom(cap[2]), bottom(cap[1])});
-  if (straight > 0) addWalls(profile, bottom, [&](std::size_t o) { return first_copy[o]; }, t);
-  for (const Triangle& cap : triangulate(upper)) {
-    t.push_back({index(cap[0] + count), index(cap[1] + count), index(cap[2] + count)});
+  const auto quad = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    // a-b along the lower edge, d-c above it; an edge collapsed at a corner leaves one triangle.
+    if (a != b) t.push_back({a, b, c});
+    if (c != d) t.push_back({a, c, d});
+  };
+  // foot[o]: point o of the profile at z = 0; top[i]: top point i at the height.
+  std::vector<std::uint32_t> foot, top;
+  for (std::size_t r = 0; r < profile.rings.size(); ++r) {
+    const Ring& ring = profile.rings[r];
+    const BevelRing& b = bevels[r];
+    const double bevel = std::min(std::abs(deltas[r]), height), straight = height - bevel;
+    const auto add = [&](Vec2 p, double z) {
+      v.push_back({p.x, p.y, z});
+      return index(v.size() - 1);
+    };
+    std::vector<std::uint32_t> ring_foot, ring_top;
+    for (const Vec2& p : ring) ring_foot.push_back(add(p, 0));
+    for (const Vec2& p : b.top) ring_top.push_back(add(p, height));
+    const std::size_t count = ring.size();
+    if (bevel == 0) {
+      for (std::size_t o = 0; o < count; ++o) quad(ring_foot[o], ring_foot[(o + 1) % count], ring_top[(o + 1) % count], ring_top[o]);
+    } else {
+      // The bevel's foot: one vertex per original point, the foot itself when the bevel starts at z = 0.
+      std::vector<std::uint32_t> knee = ring_foot;
+      if (straight > 0) {
+        for (std::size_t o = 0; o < count; ++o) knee[o] = add(ring[o], straight);
+        for (std::size_t o = 0; o < count; ++o) quad(ring_foot[o], ring_foot[(o + 1) % count], knee[(o + 1) % count], knee[o]);
+      }
+      for (std::size_t i = 0; i < b.foot.size(); ++i) {
+        const std::size_t j = (i + 1) % b.foot.size();
+        quad(knee[b.owner[i]], knee[b.owner[j]], ring_top[j], ring_top[i]);
+      }
+    }
+    foot.insert(foot.end(), ring_foot.begin(), ring_foot.end());
+    top.insert(top.end(), ring_top.begin(), ring_top.end());
   }
-  addWalls(lower, [&](std::size_t i) { return bottom_vertex[i]; }, [&](std::size_t i) { return index(i + count); }, t);
+  for (const Triangle& cap : triangulate(profile)) t.push_back({foot[cap[0]], foot[cap[2]], foot[cap[1]]});
+  for (const Triangle& cap : triangulate(upper)) t.push_back({top[cap[0]], top[cap[1]], top[cap[2]]});
   MeshStatus status{};
   return fromImportedMesh(std::move(v), std::move(t), status);
 }

@@ -119,6 +119,54 @@ TEST(Families, PlatesCutTheirPocketsChamfersAndHoles) {
                   .isEmpty());
 }
 
+// Through cuts lying apart inside the outline are holes of one bevelled mesh; the solid is the one the
+// pockets' boolean cuts from the plate (the outline's bevelled prism minus each cut's bevelled prism).
+TEST(Families, ThroughCutsMakeTheSolidTheirBooleanMakes) {
+  struct Row {
+    const char* name;
+    std::vector<json> cuts;
+    double outer, inner;
+  };
+  const json island = object("merge2d", {{"union", {"ring_out"}}, {"subtract", {"ring_in"}}}, "ring");
+  const Row rows[] = {
+      {"four holes and an outer chamfer", {circle("h1", 5, 7, 7), circle("h2", 5, 33, 7), circle("h3", 5, 33, 43), circle("h4", 5, 7, 43)}, 2, 0},
+      {"holes with their own chamfer", {circle("h1", 5, 7, 7), circle("h2", 8, 25, 30)}, 1, 0.5},
+      {"a ring cut leaving an island", {circle("ring_out", 16, 20, 25), circle("ring_in", 8, 20, 25), island}, 0.5, 0.5},
+      {"a hole in the outer chamfer", {circle("h1", 5, 2, 25)}, 2, 0},
+      {"overlapping holes", {circle("h1", 10, 15, 25), circle("h2", 10, 22, 25)}, 0, 0.5},
+      {"a hole beside the plate", {circle("h1", 5, 60, 25)}, 1, 0},
+  };
+  constexpr int kSegments = 96;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    json cuts = json::array();
+    for (const json& cut : row.cuts) {
+      if (cut["vid"] != "ring_out" && cut["vid"] != "ring_in") cuts.push_back({{"vid", cut["vid"]}, {"depth", 0}});
+    }
+    std::vector<json> objects = with({rect("r", 40, 50, {{"size", {{"x", 40}, {"y", 50}, {"corners", 3}}}})}, row.cuts);
+    objects.push_back(object("plate", {{"outershell", "r"}, {"innercuts", cuts},
+                                       {"size", {{"depth", 3}, {"faseTopOuter", row.outer}, {"faseTopInner", row.inner}}}}));
+    const kernel::Solid plate = buildTarget(objects, kSegments);
+    ASSERT_FALSE(plate.isEmpty());
+    EXPECT_TRUE(mesh_checks::isClosed(plate));
+    pipeline::RamuPipeline p;
+    p.setDefaultCircularSegments(kSegments);
+    const std::string document = json{{"objects", objects}}.dump();
+    const auto bevelled = [&](const kernel::Profile& profile, double delta) {
+      return kernel::Solid::bevelledPrism(profile, std::vector<double>(profile.rings.size(), delta), 3, kSegments);
+    };
+    std::vector<kernel::Solid> pockets;
+    for (const json& cut : cuts) pockets.push_back(bevelled(p.resolve2DCrossSection(document, cut["vid"]), row.inner));
+    const kernel::Profile outline = p.resolve2DCrossSection(document, "r");
+    const kernel::Solid body = row.outer > 0 ? bevelled(outline, -row.outer) : kernel::Solid::extrude(outline, 3);
+    const kernel::Solid expected = body.difference(kernel::Solid::unionAll(pockets));
+    EXPECT_NEAR(plate.volume(), expected.volume(), 1e-9 * expected.volume());
+    EXPECT_NEAR(plate.bounds().max.z, 3, 1e-12);
+    EXPECT_NEAR(plate.bounds().min.x, expected.bounds().min.x, 1e-9);
+    EXPECT_NEAR(plate.bounds().max.y, expected.bounds().max.y, 1e-9);
+  }
+}
+
 TEST(Families, ChamfersOfNonConvexOutlinesStay) {
   const kernel::Solid s = buildTarget(with(lShape("l"), {circle("h", 4, 5, 20),
                                                          object("plate", {{"outershell", "l"},
