@@ -115,6 +115,9 @@ class Solid {
   // Straight up by height in `divisions` layers, the profile turning counter-clockwise by twist_degrees
   // from the bottom to the top.
   static Solid extrude(const Profile& profile, double height, int divisions = 1, double twist_degrees = 0);
+  // The profile straight up by height with no edge longer than max_edge: its caps laid over a triangular
+  // lattice of corners inside, so their triangles grow with the area rather than with the outline's points.
+  static Solid extrudeRefined(const Profile& outline, double height, double max_edge);
   // Turns the profile's (x, y) about its y axis, which becomes z; the part at negative x is dropped.
   static Solid revolve(const Profile& profile, int segments);
   // Walls from each bottom ring (at z = 0) to the top ring of the same index placed by top_placement,

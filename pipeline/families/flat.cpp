@@ -252,19 +252,21 @@ Profile flatProfile(BuildContext& context, const std::string& type, const json& 
 
 Solid buildFlat(BuildContext& context, const std::string& type, const json& object) {
   if (type == "text" || type == "svg") return engravingSolid(type, object);
-  const Solid plate = Solid::extrude(flatProfile(context, type, object), context.pipeline.plateThickness2D());
+  const Profile profile = flatProfile(context, type, object);
+  const double thickness = context.pipeline.plateThickness2D();
+  const Solid plate = Solid::extrude(profile, thickness);
   if (plate.isEmpty()) return plate;
   const int below = layerBelow(context.document, object);
-  const Solid lifted = plate.translated({0, 0, below < 0 ? 0 : (below + 1) * kLayerStep});
+  const kernel::Vec3 lift{0, 0, below < 0 ? 0 : (below + 1) * kLayerStep};
   const int segments = type == "circle" ? ownSegments(read::member(object, "size"), context.pipeline.defaultCircularSegments())
                                         : context.pipeline.defaultCircularSegments();
-  if (segments < 32) return lifted;
-  // Refining splits the plate into squares of kRefineEdge, a count that grows with the area: a larger plate
-  // keeps its few triangles (the same shape).
-  const kernel::Box3 box = lifted.bounds();
+  if (segments < 32) return plate.translated(lift);
+  // Refining lays the plate out in triangles of edges up to kRefineEdge, a count that grows with the area: a
+  // larger plate keeps its few triangles (the same shape).
+  const kernel::Box3 box = plate.bounds();
   const double pieces = std::ceil((box.max.x - box.min.x) / kRefineEdge) * std::ceil((box.max.y - box.min.y) / kRefineEdge);
-  if (pieces > bounds::kRefinedPieces) return lifted;
-  return lifted.refined(kRefineEdge);
+  if (pieces > bounds::kRefinedPieces) return plate.translated(lift);
+  return Solid::extrudeRefined(profile, thickness, kRefineEdge).translated(lift);
 }
 
 }  // namespace pipeline

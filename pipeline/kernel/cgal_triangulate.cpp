@@ -61,11 +61,12 @@ void markDepths(Cdt& cdt) {
 // The triangulation of the points stretched by `stretch` (factors of 1 or 2: exact, so every corner keeps
 // its side of every line and the triangles are those of the profile itself). The points go in along a
 // space-filling curve: in the order of a ring, each would flip its way across all before it.
-std::vector<Triangle> delaunay(const Profile& profile, Vec2 stretch) {
+std::vector<Triangle> delaunay(const Profile& profile, const std::vector<Vec2>& inner, Vec2 stretch) {
   std::vector<K::Point_2> points;
   for (const auto& ring : profile.rings) {
     for (const Vec2& p : ring) points.emplace_back(stretch.x * p.x, stretch.y * p.y);
   }
+  for (const Vec2& p : inner) points.emplace_back(stretch.x * p.x, stretch.y * p.y);
   std::vector<std::size_t> order(points.size());
   std::iota(order.begin(), order.end(), 0);
   CGAL::spatial_sort(order.begin(), order.end(),
@@ -115,22 +116,19 @@ std::size_t lowTriangles(const std::vector<Vec2>& points, const std::vector<Tria
 // triangles it makes join three neighbouring points, so low that rounding to float32 flattens them (from
 // about 12,900 segments on). Stretched to twice its height or width a circle is no longer round; of the
 // triangulations of the profile as it is and stretched, the one with the fewest low triangles is kept.
-std::vector<Triangle> triangulate(const Profile& profile) {
+std::vector<Triangle> triangulate(const Profile& profile, const std::vector<Vec2>& inner) {
   std::vector<Vec2> points;
+  for (const auto& ring : profile.rings) points.insert(points.end(), ring.begin(), ring.end());
+  points.insert(points.end(), inner.begin(), inner.end());
   double extent = 0;
-  for (const auto& ring : profile.rings) {
-    for (const Vec2& p : ring) {
-      points.push_back(p);
-      extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
-    }
-  }
+  for (const Vec2& p : points) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
   // Eight times float32's step at the farthest coordinate.
   const double limit = std::ldexp(extent, -20);
-  std::vector<Triangle> best = delaunay(profile, {1, 1});
+  std::vector<Triangle> best = delaunay(profile, inner, {1, 1});
   std::size_t lows = lowTriangles(points, best, limit);
   for (const Vec2 stretch : {Vec2{1, 2}, Vec2{2, 1}}) {
     if (lows == 0) break;
-    std::vector<Triangle> other = delaunay(profile, stretch);
+    std::vector<Triangle> other = delaunay(profile, inner, stretch);
     const std::size_t other_lows = lowTriangles(points, other, limit);
     if (other_lows < lows) std::tie(best, lows) = std::make_pair(std::move(other), other_lows);
   }

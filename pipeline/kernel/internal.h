@@ -39,8 +39,9 @@ Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill);
 // Keeps only the vertices the triangles use, renumbered in order of first use.
 void dropUnusedVertices(std::vector<Vec3>& vertices, std::vector<Triangle>& triangles);
 
-// Triangles covering the profile, as indices into its points taken ring after ring.
-std::vector<Triangle> triangulate(const Profile& profile);
+// Triangles covering the profile, as indices into its points taken ring after ring and then the inner points
+// (those outside the profile are left without a triangle).
+std::vector<Triangle> triangulate(const Profile& profile, const std::vector<Vec2>& inner = {});
 
 inline Solid makeSolid(SolidData data) {
   if (data.triangles.empty()) return Solid();

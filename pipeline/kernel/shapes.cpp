@@ -189,6 +189,104 @@ Solid Solid::extrude(const Profile& profile, double height, int divisions, doubl
   return fromMesh(std::move(v), std::move(t));
 }
 
+namespace {
+
+double distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+  const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// The corners of a triangular lattice of spacing a over the profile's box, less those nearer to an edge of
+// its rings than a / 4 (they would make slivers with it). Each edge is filed under the cells of spacing a
+// within that distance of it, so every corner looks at the edges of its own cell only.
+std::vector<Vec2> latticeInside(const Profile& profile, double a) {
+  Vec2 low = profile.rings.front().front(), high = low;
+  for (const auto& ring : profile.rings) {
+    for (const Vec2& p : ring) {
+      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+  }
+  const double clearance = a / 4;
+  const auto columns = static_cast<std::size_t>((high.x - low.x) / a) + 1, rows = static_cast<std::size_t>((high.y - low.y) / a) + 1;
+  const auto cell = [&](double v, double from, std::size_t count) {
+    return static_cast<std::size_t>(std::clamp((v - from) / a, 0.0, static_cast<double>(count - 1)));
+  };
+  std::vector<std::vector<std::pair<Vec2, Vec2>>> edges(columns * rows);
+  for (const auto& ring : profile.rings) {
+    for (std::size_t j = 0; j < ring.size(); ++j) {
+      const Vec2 p = ring[j], q = ring[(j + 1) % ring.size()];
+      for (std::size_t cx = cell(std::min(p.x, q.x) - clearance, low.x, columns); cx <= cell(std::max(p.x, q.x) + clearance, low.x, columns); ++cx) {
+        for (std::size_t cy = cell(std::min(p.y, q.y) - clearance, low.y, rows); cy <= cell(std::max(p.y, q.y) + clearance, low.y, rows); ++cy) {
+          edges[cx * rows + cy].push_back({p, q});
+        }
+      }
+    }
+  }
+  std::vector<Vec2> out;
+  const double row_height = a * std::sqrt(3.0) / 2;
+  for (std::size_t j = 0; low.y + j * row_height <= high.y; ++j) {
+    for (std::size_t i = 0; low.x + (i + 0.5 * (j % 2)) * a <= high.x; ++i) {
+      const Vec2 p{low.x + (i + 0.5 * (j % 2)) * a, low.y + j * row_height};
+      const auto& near = edges[cell(p.x, low.x, columns) * rows + cell(p.y, low.y, rows)];
+      if (std::none_of(near.begin(), near.end(), [&](const auto& e) { return distanceToSegment(p, e.first, e.second) < clearance; })) {
+        out.push_back(p);
+      }
+    }
+  }
+  return out;
+}
+
+// The profile with every edge longer than a split into equal pieces. The points are reckoned from the same
+// end of an edge whichever way it runs, so an edge run there and back (a slit an offset leaves) splits at the
+// same points both ways.
+Profile withShortEdges(const Profile& profile, double a) {
+  Profile out;
+  for (const auto& ring : profile.rings) {
+    Ring split;
+    for (std::size_t j = 0; j < ring.size(); ++j) {
+      const Vec2 p = ring[j], q = ring[(j + 1) % ring.size()];
+      const int pieces = std::max(1, static_cast<int>(std::ceil(std::hypot(q.x - p.x, q.y - p.y) / a)));
+      const bool forwards = p.x != q.x ? p.x < q.x : p.y < q.y;
+      const Vec2 from = forwards ? p : q, to = forwards ? q : p;
+      for (int k = 0; k < pieces; ++k) {
+        const int at = forwards ? k : pieces - k;
+        split.push_back(k == 0 ? p : Vec2{from.x + (to.x - from.x) * at / pieces, from.y + (to.y - from.y) * at / pieces});
+      }
+    }
+    out.rings.push_back(std::move(split));
+  }
+  return out;
+}
+
+}  // namespace
+
+Solid Solid::extrudeRefined(const Profile& outline, double height, double max_edge) {
+  if (outline.isEmpty() || height <= 0 || !(max_edge > 0)) return Solid();
+  // Just under the limit, so that the lattice's own edges need no splitting.
+  const double a = max_edge * (1 - 1e-6);
+  const Profile profile = withShortEdges(outline, a);
+  const std::vector<Vec2> inner = latticeInside(profile, a);
+  const std::size_t count = pointCount(profile) + inner.size();
+  std::vector<Vec3> v;
+  v.reserve(2 * count);
+  for (const double z : {0.0, height}) {
+    for (const auto& ring : profile.rings)
+      for (const Vec2& p : ring) v.push_back({p.x, p.y, z});
+    for (const Vec2& p : inner) v.push_back({p.x, p.y, z});
+  }
+  std::vector<Triangle> t;
+  for (const Triangle& cap : triangulate(profile, inner)) {
+    t.push_back({cap[0], cap[2], cap[1]});
+    t.push_back({index(cap[0] + count), index(cap[1] + count), index(cap[2] + count)});
+  }
+  addWalls(profile, [](std::size_t j) { return index(j); }, [&](std::size_t j) { return index(j + count); }, t);
+  // Lattice corners outside the profile belong to no triangle.
+  dropUnusedVertices(v, t);
+  return fromMesh(std::move(v), std::move(t)).refined(max_edge);
+}
+
 Solid Solid::loft(const std::vector<Ring>& bottom, const std::vector<Ring>& top, const Affine& top_placement) {
   const Profile lower{bottom}, upper{top};
   if (lower.isEmpty() || pointCount(lower) != pointCount(upper)) return Solid();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -137,6 +138,41 @@ TEST(Profiles, RefinedEdgesAreNoLongerThanTheLimit) {
     }
   }
   EXPECT_EQ(s.faceColors().size(), s.numTri());
+}
+
+// A refined flat plate is laid out anew inside, so its triangles grow with its area and outline (splitting the
+// long triangles of a fine outline's cap made millions of them, more than the bound, at the finest export level).
+TEST(Profiles, RefinedExtrusionsHaveShortEdgesAndTrianglesByAreaAndOutline) {
+  kernel::Profile ring = kernel::Profile::circle(20, 96);
+  ring.rings.push_back(kernel::Profile::circle(12, 96).rings.front());
+  std::reverse(ring.rings.back().begin(), ring.rings.back().end());
+  const struct {
+    const char* name;
+    kernel::Profile profile;
+  } cases[] = {
+      {"disc of 10 mm and 24,576 segments", kernel::Profile::circle(5, 24576)},
+      {"disc of 100 mm and 24,576 segments", kernel::Profile::circle(50, 24576)},
+      {"rectangle", kernel::Profile::polygon({{0, 0}, {40, 0}, {40, 30}, {0, 30}})},
+      {"ring", ring},
+      {"L outline", kernel::Profile::polygon({{0, 0}, {20, 0}, {20, 4}, {4, 4}, {4, 20}, {0, 20}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Solid s = Solid::extrudeRefined(c.profile, 0.001, 0.5);
+    mesh_checks::expectShape(s, {s.bounds().min, s.bounds().max, c.profile.area() * 0.001, 1e-9});
+    const auto& v = s.vertices();
+    for (const kernel::Triangle& t : s.triangles()) {
+      for (int k = 0; k < 3; ++k) {
+        const kernel::Vec3 a = v[t[k]], b = v[t[(k + 1) % 3]];
+        ASSERT_LE(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z), 0.5);
+      }
+    }
+    std::size_t points = 0;
+    for (const auto& r : c.profile.rings) points += r.size();
+    // Walls and caps along the outline, and at most 8 triangles per square of 0.5 mm inside.
+    EXPECT_LE(s.numTri(), 5 * points + 8 * static_cast<std::size_t>(c.profile.area() / 0.25));
+    EXPECT_GE(s.mesh().numTri(), s.numTri() - 100);
+  }
 }
 
 TEST(Profiles, ImportedMeshesAreChecked) {
