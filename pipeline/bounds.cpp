@@ -64,7 +64,7 @@ void boundedTriangles(double count, const std::string& what) {
   std::ostringstream message;
   message.precision(0);
   message << std::fixed << what << " makes " << count << " triangles, more than " << kTriangles;
-  throw std::runtime_error(message.str());
+  throw TooManyTriangles(message.str(), count);
 }
 
 void checkBuilt(const kernel::Solid& solid) {

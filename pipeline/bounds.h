@@ -2,6 +2,7 @@
 // Upper bounds of what one document may ask for. Past one, the object (or the document) fails with an error
 // that names the field, instead of exhausting the memory or the stack.
 
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -46,6 +47,16 @@ constexpr int kRefinedPieces = 500000;
 // coordinate of a built object, in mm: the kernel computes exactly only within this range.
 constexpr double kMagnitude = 1e9;
 
+// The failure of more triangles than kTriangles, with their count.
+class TooManyTriangles : public std::runtime_error {
+ public:
+  TooManyTriangles(const std::string& message, double count) : std::runtime_error(message), count_(count) {}
+  double count() const { return count_; }
+
+ private:
+  double count_;
+};
+
 // value when it is at most maximum; otherwise an error naming the field.
 int bounded(int value, int maximum, const std::string& field);
 // The product of two counts, bounded in the same way.
@@ -56,7 +67,7 @@ void boundedText(const std::string& text, const std::string& field);
 
 // value when it is at most kMagnitude in size; otherwise an error naming the field.
 double withinMagnitude(double value, const std::string& field);
-// Fails when count triangles are more than kTriangles, naming what would make them.
+// Fails (TooManyTriangles) when count triangles are more than kTriangles, naming what would make them.
 void boundedTriangles(double count, const std::string& what);
 // Fails when a built solid has more than kTriangles triangles or a coordinate beyond kMagnitude.
 void checkBuilt(const kernel::Solid& solid);

@@ -1,6 +1,7 @@
 #include "pipeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "families/families.h"
@@ -60,6 +61,8 @@ auto namingFailures(const std::string& vid, Work work) {
     return work();
   } catch (const ObjectFailure&) {
     throw;
+  } catch (const bounds::TooManyTriangles& e) {
+    throw ObjectFailure(vid, e.what(), e.count());
   } catch (const std::exception& e) {
     throw ObjectFailure(vid, e.what());
   }
@@ -85,8 +88,33 @@ void RamuPipeline::startBuild() {
 
 kernel::Solid RamuPipeline::build(const std::string& document_text, const std::string& vid) {
   startBuild();
+  segments_built_ = default_segments_;
   const std::optional<json> document = parseDocument(document_text);
   return document ? buildObject(*document, vid) : kernel::Solid();
+}
+
+kernel::Solid RamuPipeline::buildWithinTriangles(const std::string& document_text, const std::string& vid) {
+  const int asked = default_segments_;
+  double refused = 0;
+  for (int segments = asked;;) {
+    default_segments_ = segments;
+    try {
+      kernel::Solid solid = build(document_text, vid);
+      default_segments_ = asked;
+      return solid;
+    } catch (const ObjectFailure& failure) {
+      default_segments_ = asked;
+      // Counts that do not follow the segments (copies of an imported mesh, an object's own count) stay.
+      if (failure.triangles() <= 0 || (refused > 0 && failure.triangles() >= refused)) throw;
+      refused = failure.triangles();
+      // Triangles grow at most with the square of the segments: this count is the largest for those that
+      // do, and too large for those that grow slower, which the next round lowers further.
+      const double fitting = std::floor(segments * std::sqrt(bounds::kTriangles / refused) * (1 + 1e-12));
+      const int lower = static_cast<int>(std::min<double>(segments - 1, fitting));
+      if (lower < 3) throw;
+      segments = lower;
+    }
+  }
 }
 
 kernel::Profile RamuPipeline::resolve2DCrossSection(const std::string& document_text, const std::string& vid) {

@@ -21,7 +21,13 @@ using json = nlohmann::json;
 // A failure while building an object, named by the innermost object that failed.
 class ObjectFailure : public std::runtime_error {
  public:
-  ObjectFailure(const std::string& vid, const std::string& what) : std::runtime_error("object \"" + vid + "\": " + what) {}
+  ObjectFailure(const std::string& vid, const std::string& what, double triangles = 0)
+      : std::runtime_error("object \"" + vid + "\": " + what), triangles_(triangles) {}
+  // The triangles when the failure was that of the triangle bound, else 0.
+  double triangles() const { return triangles_; }
+
+ private:
+  double triangles_;
 };
 
 class RamuPipeline {
@@ -35,6 +41,12 @@ class RamuPipeline {
   // Parses and resolves the document text, then builds vid ("_all_": every visible object). Text that is
   // not JSON gives an empty solid; failures after parsing are thrown.
   kernel::Solid build(const std::string& document_text, const std::string& vid);
+
+  // build, and where the object's triangles would pass bounds::kTriangles, build again with the segment count
+  // lowered to the largest under that bound (while lowering lessens them); segmentsBuilt() tells the count.
+  // The instance's own count stays.
+  kernel::Solid buildWithinTriangles(const std::string& document_text, const std::string& vid);
+  int segmentsBuilt() const { return segments_built_; }
 
   // The placed (and, with colours on, coloured) solid of one object of a resolved document; built once
   // per build, later references get the cached copy. A missing object gives an empty solid.
@@ -72,6 +84,7 @@ class RamuPipeline {
   void startBuild();
 
   int default_segments_ = 64;
+  int segments_built_ = 64;
   double plate_thickness_ = 0.001;
   bool want_colors_ = false;
   std::map<std::string, kernel::Solid> solid_cache_;

@@ -11,28 +11,42 @@ namespace {
 
 constexpr int kDefaultSegments = 64;
 
+// The payload's object built; with `fitSegments` (exports) its segments lowered where its triangles would
+// pass the bound, and the count built with noted in the reply as `loweredSegments`.
+kernel::Solid builtSolid(RamuPipeline& pipeline, const json& payload, json& reply) {
+  const int segments = read::integer(payload, "segments", kDefaultSegments);
+  pipeline.setDefaultCircularSegments(segments);
+  const std::string text = read::text(payload, "jsonStr", ""), vid = read::text(payload, "vid", "");
+  if (!read::flag(payload, "fitSegments", false)) return pipeline.build(text, vid);
+  kernel::Solid solid = pipeline.buildWithinTriangles(text, vid);
+  if (pipeline.segmentsBuilt() != segments) reply["loweredSegments"] = pipeline.segmentsBuilt();
+  return solid;
+}
+
 json buildReply(const json& payload) {
   RamuPipeline pipeline;
-  pipeline.setDefaultCircularSegments(read::integer(payload, "segments", kDefaultSegments));
   pipeline.setWantColors(read::flag(payload, "wantColors", false));
-  const kernel::Solid solid = pipeline.build(read::text(payload, "jsonStr", ""), read::text(payload, "vid", ""));
+  json reply = json::object();
+  const kernel::Solid solid = builtSolid(pipeline, payload, reply);
   if (solid.isEmpty()) return {{"empty", true}};
   const kernel::MeshGL mesh = solid.mesh();
   // A solid smaller than float32's spacing where it lies has no triangles left in the reply.
   if (mesh.triVerts.empty()) return {{"empty", true}};
-  return {{"numTri", mesh.numTri()},
-          {"numProp", mesh.numProp},
-          {"vp", base64OfFloats(mesh.vertProperties)},
-          {"tv", base64OfUint32(mesh.triVerts)},
-          {"flipWinding", solid.volume() < 0}};
+  reply.update({{"numTri", mesh.numTri()},
+                {"numProp", mesh.numProp},
+                {"vp", base64OfFloats(mesh.vertProperties)},
+                {"tv", base64OfUint32(mesh.triVerts)},
+                {"flipWinding", solid.volume() < 0}});
+  return reply;
 }
 
 json modelReply(const json& payload) {
   RamuPipeline pipeline;
-  pipeline.setDefaultCircularSegments(read::integer(payload, "segments", kDefaultSegments));
   pipeline.setWantColors(true);
-  const kernel::Solid solid = pipeline.build(read::text(payload, "jsonStr", ""), read::text(payload, "vid", ""));
-  return {{"xml", modelXml(solid, read::text(payload, "name", ""))}};
+  json reply = json::object();
+  const kernel::Solid solid = builtSolid(pipeline, payload, reply);
+  reply["xml"] = modelXml(solid, read::text(payload, "name", ""));
+  return reply;
 }
 
 json multiModelReply(const json& payload) {

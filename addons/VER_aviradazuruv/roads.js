@@ -1,6 +1,7 @@
 // The two roads to the geometry pipeline behind one shape: the native tool through the host's commands,
 // and the WASM module on the page (and its worker for view meshes). Each operation resolves to its
-// result (null when the object gave nothing) or rejects with the failure.
+// result (null when the object gave nothing) or rejects with the failure. A file of one object is built within
+// the triangle bound and comes as { blob, asked, built }: the segments asked for and those it has.
 (function () {
   'use strict';
   var addon = RAMU3Daddons.VER_aviradazuruv;
@@ -57,6 +58,14 @@
     }).then(parseAnswer);
   }
 
+  // An export's file (or the promise of it) with the segments asked for and, when the pipeline lowered them to
+  // keep within the triangle bound, the count it built with.
+  function exportFile(blob, asked, lowered) {
+    return Promise.resolve(blob).then(function (made) {
+      return { blob: made, asked: asked, built: lowered === undefined || lowered === null ? asked : lowered };
+    });
+  }
+
   function isEmptyReply(reply) {
     return !reply || reply.empty === true || !reply.numTri;
   }
@@ -75,10 +84,11 @@
     },
 
     stl: function (job, resolution) {
-      return runNative('build', { jsonStr: job.text, vid: job.vid, segments: segmentsFor(resolution, 64), wantColors: false })
+      var segments = segmentsFor(resolution, 64);
+      return runNative('build', { jsonStr: job.text, vid: job.vid, segments: segments, wantColors: false, fitSegments: true })
         .then(function (reply) {
           reply = addon.mesh.decodeMeshReply(reply);
-          return isEmptyReply(reply) ? null : addon.convert.meshGLToStlBlob(reply);
+          return isEmptyReply(reply) ? null : exportFile(addon.convert.meshGLToStlBlob(reply), segments, reply.loweredSegments);
         });
     },
 
@@ -89,8 +99,9 @@
     },
 
     one3mf: function (job, resolution) {
-      return runNative('build_xml', { jsonStr: job.text, vid: job.vid, segments: segmentsFor(resolution, 64), name: job.modelName })
-        .then(function (reply) { return addon.mesh.modelXmlTo3MFBlob(modelXmlOf(reply)); });
+      var segments = segmentsFor(resolution, 64);
+      return runNative('build_xml', { jsonStr: job.text, vid: job.vid, segments: segments, name: job.modelName, fitSegments: true })
+        .then(function (reply) { return exportFile(addon.mesh.modelXmlTo3MFBlob(modelXmlOf(reply)), segments, reply.loweredSegments); });
     },
 
     // Resolves to the decoded mesh, or null for an empty result.
@@ -111,7 +122,7 @@
     },
 
     stlBuffer: function (job, vid, resolution) {
-      return runNative('build', { jsonStr: job.textFor(vid), vid: vid, segments: segmentsFor(resolution, 64), wantColors: false })
+      return runNative('build', { jsonStr: job.textFor(vid), vid: vid, segments: segmentsFor(resolution, 64), wantColors: false, fitSegments: true })
         .then(function (reply) {
           reply = addon.mesh.decodeMeshReply(reply);
           return isEmptyReply(reply) ? null : addon.convert.meshGLToStlBytes(reply).buffer;
@@ -120,13 +131,14 @@
     },
   };
 
-  // Runs use(solid) on a solid of the page-side pipeline and releases it afterwards.
-  function withSolid(resolution, wantColors, job, use) {
+  // Runs use(solid, segments built) on a solid of the page-side pipeline and releases it afterwards; an export
+  // (fit) is built within the triangle bound.
+  function withSolid(resolution, wantColors, job, use, fit) {
     var pipeline = addon.wasm.pipelineFor(resolution);
     pipeline.setWantColors(wantColors);
-    var solid = pipeline.build(job.text, job.vid);
+    var solid = fit ? pipeline.buildWithinTriangles(job.text, job.vid) : pipeline.build(job.text, job.vid);
     try {
-      return use(solid.isEmpty() ? null : solid);
+      return use(solid.isEmpty() ? null : solid, pipeline.segmentsBuilt());
     } finally {
       solid.delete();
     }
@@ -144,8 +156,8 @@
 
   // Exports build in the worker when there is one, so the page goes on meanwhile.
   function stlInWorker(job, vid, resolution) {
-    return inWorker({ jsonStr: job.textFor(vid), vid: vid, resolution: resolution, wantColors: false }).then(function (reply) {
-      return reply.meshGL ? addon.convert.meshGLToStlBlob(reply.meshGL) : null;
+    return inWorker({ jsonStr: job.textFor(vid), vid: vid, resolution: resolution, wantColors: false, fit: true }).then(function (reply) {
+      return reply.meshGL ? exportFile(addon.convert.meshGLToStlBlob(reply.meshGL), segmentsFor(resolution, 64), reply.loweredSegments) : null;
     });
   }
 
@@ -156,9 +168,9 @@
     stl: function (job, resolution) {
       if (addon.worker) return stlInWorker(job, job.vid, resolution);
       return Promise.resolve().then(function () {
-        return withSolid(resolution, false, job, function (solid) {
-          return solid && addon.convert.manifoldToStlBlob(solid);
-        });
+        return withSolid(resolution, false, job, function (solid, built) {
+          return solid && exportFile(addon.convert.manifoldToStlBlob(solid), segmentsFor(resolution, 64), built);
+        }, true);
       });
     },
 
@@ -174,23 +186,26 @@
     },
 
     one3mf: function (job, resolution) {
+      var segments = segmentsFor(resolution, 64);
       if (addon.worker) {
-        return inWorker({ kind: 'model', jsonStr: job.text, vid: job.vid, resolution: resolution, wantColors: true, name: job.modelName })
-          .then(function (reply) { return reply.xml === undefined ? null : addon.mesh.modelXmlTo3MFBlob(reply.xml); });
+        return inWorker({ kind: 'model', jsonStr: job.text, vid: job.vid, resolution: resolution, wantColors: true, name: job.modelName, fit: true })
+          .then(function (reply) {
+            return reply.xml === undefined ? null : exportFile(addon.mesh.modelXmlTo3MFBlob(reply.xml), segments, reply.loweredSegments);
+          });
       }
       return Promise.resolve().then(function () {
         var pipeline = addon.wasm.pipelineFor(resolution);
         var solid;
         pipeline.setWantColors(true);
         try {
-          solid = pipeline.build(job.text, job.vid);
+          solid = pipeline.buildWithinTriangles(job.text, job.vid);
         } finally {
           pipeline.setWantColors(false);
         }
         try {
           if (solid.isEmpty()) return null;
           if (!addon.ramumanifold) throw new Error('ramumanifold.js Helper nicht geladen.');
-          return addon.ramumanifold.manifoldTo3MFBlob(addon.Module, solid, job.modelName);
+          return exportFile(addon.ramumanifold.manifoldTo3MFBlob(addon.Module, solid, job.modelName), segments, pipeline.segmentsBuilt());
         } finally {
           solid.delete();
         }
@@ -231,13 +246,13 @@
       return Promise.resolve()
         .then(function () {
           if (addon.worker) return stlInWorker(job, vid, resolution);
-          return withSolid(resolution, false, { text: job.textFor(vid), vid: vid }, function (solid) {
-            return solid && addon.convert.manifoldToStlBlob(solid);
-          });
+          return withSolid(resolution, false, { text: job.textFor(vid), vid: vid }, function (solid, built) {
+            return solid && exportFile(addon.convert.manifoldToStlBlob(solid), segmentsFor(resolution, 64), built);
+          }, true);
         })
-        .then(function (blob) {
-          if (!blob) return { stlBuffer: null, error: 'empty' };
-          return blob.arrayBuffer().then(function (bytes) { return { stlBuffer: bytes, error: null }; });
+        .then(function (file) {
+          if (!file) return { stlBuffer: null, error: 'empty' };
+          return file.blob.arrayBuffer().then(function (bytes) { return { stlBuffer: bytes, error: null }; });
         }, function (error) {
           return { stlBuffer: null, error: error && error.message !== undefined ? error.message : String(error) };
         });

@@ -194,12 +194,29 @@
     R.threem.addCSGObject(job.vid, pair, style.opacity === 0 && colored ? 1 : style.opacity);
   }
 
+  // An export's notice from its start to its end; a file built with fewer segments than asked for says so.
+  function exportRun(format, job) {
+    var key = format.toLowerCase() + ':' + job.vid;
+    core().exportStarted(format, key);
+    return {
+      offered: function (file) {
+        core().exportDone(key);
+        if (file.built !== file.asked) core().exportLowered(format, file.asked, file.built);
+      },
+      ended: function () { core().exportDone(key); },
+    };
+  }
+
   function stlDownload(job, aim, resolution, fallback) {
     var fileName = aim === 'stl' ? job.baseName + '.stl' : (aim.slice(aim.indexOf('!') + 1) || 'model') + '.stl';
-    road.stl(job, resolution).then(function (blob) {
-      if (blob) core().offerDownload(blob, fileName);
+    var run = exportRun('STL', job);
+    road.stl(job, resolution).then(function (file) {
+      if (!file) return run.ended();
+      core().offerDownload(file.blob, fileName);
+      run.offered(file);
     }).catch(function (error) {
       console.error(TAG + ' ' + road.errors.stl, error);
+      run.ended();
       if (BOUND_FAILURE.test(messageOf(error))) core().exportFailed('STL', error);
       else fallback();
     });
@@ -219,10 +236,14 @@
   }
 
   function oneObject3mf(job, resolution) {
-    road.one3mf(job, resolution).then(function (blob) {
-      if (blob) core().offerDownload(blob, job.baseName + '.3mf');
+    var run = exportRun('3MF', job);
+    road.one3mf(job, resolution).then(function (file) {
+      if (!file) return run.ended();
+      core().offerDownload(file.blob, job.baseName + '.3mf');
+      run.offered(file);
     }).catch(function (error) {
       console.error(TAG + ' ' + road.errors.one3mf, error);
+      run.ended();
       core().exportFailed('3MF', error);
     });
   }

@@ -88,6 +88,11 @@
     worker.addEventListener('error', function (event) {
       console.error(TAG + ' worker error, threem faellt auf sync zurueck:', event && event.message);
       if (addon.worker === worker) addon.worker = null;
+      // Requests the worker will never answer fail, so no caller waits for ever.
+      var message = 'WASM-Worker abgebrochen: ' + ((event && event.message) || 'unbekannter Fehler');
+      var handlers = Array.from(waiting.values());
+      waiting.clear();
+      handlers.forEach(function (handler) { handler({ error: message }); });
     });
     worker.postMessage({ op: 'init', urlJs: urls.js, urlWasm: urls.wasm });
     return worker;
@@ -119,6 +124,7 @@
       vid: request.vid,
       resolution: request.resolution,
       wantColors: request.wantColors,
+      fit: request.fit,
       name: request.name,
       parts: request.parts,
     });

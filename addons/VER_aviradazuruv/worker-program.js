@@ -37,10 +37,12 @@
       if (message.kind === 'models') return processModels(message);
       var pipeline = getPipe(message.resolution);
       pipeline.setWantColors(Boolean(message.wantColors));
-      var solid = pipeline.build(message.jsonStr, message.vid);
+      // A file (fit) is built within the triangle bound, its segments lowered where that needs it.
+      var solid = message.fit ? pipeline.buildWithinTriangles(message.jsonStr, message.vid) : pipeline.build(message.jsonStr, message.vid);
+      var lowered = message.fit && pipeline.segmentsBuilt() !== pipeSegments ? pipeline.segmentsBuilt() : undefined;
       try {
         if (message.kind === 'model' && !solid.isEmpty()) {
-          self.postMessage({ op: 'build', id: message.id, vid: message.vid, xml: module._ramuModelXML(solid, message.name) });
+          self.postMessage({ op: 'build', id: message.id, vid: message.vid, xml: module._ramuModelXML(solid, message.name), loweredSegments: lowered });
           return;
         }
         if (solid.isEmpty()) {
@@ -56,7 +58,7 @@
           flipWinding: typeof solid.volume === 'function' && solid.volume() < 0,
         };
         var transfer = [meshGL.vertProperties, meshGL.triVerts].filter(Boolean).map(function (a) { return a.buffer; });
-        self.postMessage({ op: 'build', id: message.id, vid: message.vid, meshGL: meshGL }, transfer);
+        self.postMessage({ op: 'build', id: message.id, vid: message.vid, meshGL: meshGL, loweredSegments: lowered }, transfer);
       } finally {
         solid.delete();
       }

@@ -63,7 +63,28 @@
     bounded: bounded,
     // Fails when what is described would make more than LIMITS.triangles triangles.
     boundedTriangles: function (count, what) {
-      if (count > LIMITS.triangles) throw pastBound(what + ' ergibt ' + count + ' Dreiecke, mehr als ' + LIMITS.triangles);
+      if (count <= LIMITS.triangles) return;
+      var error = pastBound(what + ' ergibt ' + count + ' Dreiecke, mehr als ' + LIMITS.triangles);
+      error.triangles = count;
+      throw error;
+    },
+    // { result: build(resolution), resolution }; where the triangles would pass the bound, built again with the
+    // resolution lowered to the largest under it (while lowering lessens them). Triangles grow at most with the
+    // square of the resolution: the count taken is the largest for those that do, and too large for those that
+    // grow slower, which the next round lowers further.
+    withinTriangles: function (build, resolution) {
+      var refused = 0;
+      for (;;) {
+        try {
+          return { result: build(resolution), resolution: resolution };
+        } catch (error) {
+          if (!error || !error.triangles || (refused && error.triangles >= refused)) throw error;
+          refused = error.triangles;
+          var lower = Math.min(resolution - 1, Math.floor(resolution * Math.sqrt(LIMITS.triangles / refused) * (1 + 1e-12)));
+          if (lower < 3) throw error;
+          resolution = lower;
+        }
+      }
     },
     // Copies of a pattern of rows by columns (loops run to the next whole number above a fraction).
     boundedCopies: function (rows, columns, field) {

@@ -92,38 +92,60 @@
     RAMU3D.offerDownload(new Blob([solid.toStlBinary()], { type: 'application/octet-stream' }), fileName + '.stl');
   }
 
-  function download3mf(solved, vid, solid) {
+  // What an export aim shows while it is made and when it ends.
+  function exportKey(aim, vid) {
+    return aim + ':' + vid;
+  }
+
+  // An export that ends without a file: its notice goes, the failure is told.
+  function exportFailed(vid, aim, error) {
+    RAMU3D.exportDone(exportKey(aim, vid));
+    RAMU3D.exportFailed(aim.toUpperCase(), error);
+  }
+
+  // An export whose file was offered; lowered: the resolution asked for and the one built, when they differ.
+  function exportOffered(vid, aim, lowered) {
+    RAMU3D.exportDone(exportKey(aim, vid));
+    if (lowered) RAMU3D.exportLowered(aim.toUpperCase(), lowered.asked, lowered.built);
+  }
+
+  function download3mf(solved, vid, solid, lowered) {
     RAMU3D['3mf']
       .exportCSG(solid, { unit: 'millimeter', name: exportName(solved, vid) })
-      .then(function (blob) { RAMU3D.offerDownload(blob, downloadName(solved, vid) + '.3mf'); })
+      .then(function (blob) {
+        RAMU3D.offerDownload(blob, downloadName(solved, vid) + '.3mf');
+        exportOffered(vid, '3mf', lowered);
+      })
       .catch(function (error) {
         console.error('3MF Download Error:', error);
-        RAMU3D.exportFailed('3MF', error);
+        exportFailed(vid, '3mf', error);
       });
   }
 
   // The downloads of one solid by aim; errors on the way are logged, never raised.
-  function deliverFile(solved, vid, aim, solid) {
+  function deliverFile(solved, vid, aim, solid, lowered) {
     if (aim === 'stl') {
       try {
         downloadStl(solid, downloadName(solved, vid));
       } catch (error) {
         console.error('STL Download Error:', error);
-        RAMU3D.exportFailed('STL', error);
+        exportFailed(vid, aim, error);
+        return;
       }
+      exportOffered(vid, aim, lowered);
       return;
     }
     try {
-      download3mf(solved, vid, solid);
+      download3mf(solved, vid, solid, lowered);
     } catch (error) {
       console.error('3MF Download Error:', error);
-      RAMU3D.exportFailed('3MF', error);
+      exportFailed(vid, aim, error);
     }
   }
 
-  function route(solved, vid, aim, solid) {
+  function route(solved, vid, aim, solid, lowered) {
     if (aim === 'stl' || aim === '3mf') {
-      deliverFile(solved, vid, aim, solid);
+      deliverFile(solved, vid, aim, solid, lowered);
       return;
     }
     try {
@@ -162,21 +184,26 @@
       return;
     }
     console.error('CSG Worker Error (' + vid + '):', error);
-    if (aim === 'stl' || aim === '3mf') RAMU3D.exportFailed(aim.toUpperCase(), error);
+    if (aim === 'stl' || aim === '3mf') exportFailed(vid, aim, error);
     reportError(vid, error);
+  }
+
+  // The resolutions asked for and built, when a file was lowered to keep within the triangle bound.
+  function loweredFrom(asked, built) {
+    return built !== undefined && built !== asked ? { asked: asked, built: built } : null;
   }
 
   function buildInPage(solved, vid, aim, resolution) {
     if (aim === 'stl' || aim === '3mf') {
-      var solid;
+      var made;
       try {
-        solid = buildSolid(solved, vid, resolution);
+        made = RAMU3D.csgOps.fields.withinTriangles(function (r) { return buildSolid(solved, vid, r); }, resolution);
       } catch (error) {
         console.error(aim === 'stl' ? 'STL Download Error:' : '3MF Download Error:', error);
-        RAMU3D.exportFailed(aim.toUpperCase(), error);
+        exportFailed(vid, aim, error);
         return;
       }
-      deliverFile(solved, vid, aim, solid);
+      deliverFile(solved, vid, aim, made.result, loweredFrom(resolution, made.resolution));
       return;
     }
     try {
@@ -209,7 +236,10 @@
           return;
         }
         retryEntries.delete(vid);
-        route(solved, vid, aim, CSG.fromCompactBinary(answer.csgData));
+        route(solved, vid, aim, CSG.fromCompactBinary(answer.csgData), loweredFrom(resolution, answer.resolution));
+      }, function (reason) {
+        // A worker replaced before it answered (it crashed) leaves no export unanswered.
+        if (aim === 'stl' || aim === '3mf') exportFailed(vid, aim, 'Rechen-Worker ersetzt (' + reason + ')');
       });
       latestSeqByVid.set(vid, seq);
     };
@@ -228,6 +258,7 @@
       return;
     }
     var solved = solvedCopy(file);
+    if (aim === 'stl' || aim === '3mf') RAMU3D.exportStarted(aim.toUpperCase(), exportKey(aim, vid));
     if (isViewAim(aim) || aim === 'stl' || aim === '3mf') {
       pool.enqueueJob(buildJob(file, solved, vid, aim, resolution, attempt));
     } else if (typeof aim === 'string' && aim.indexOf('download') !== -1) {

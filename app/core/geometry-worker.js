@@ -64,9 +64,13 @@
         return;
       }
       try {
-        var solid = RAMU3D.csgFromCAG(RAMU3D.csgOps(data.file, data.vid, data.resolution || 32));
-        var compact = solid.toCompactBinary();
-        scope.postMessage({ vid: data.vid, csgData: compact, aim: data.aim, seq: data.seq }, buffersOf(compact));
+        var build = function (resolution) { return RAMU3D.csgFromCAG(RAMU3D.csgOps(data.file, data.vid, resolution)); };
+        var resolution = data.resolution || 32;
+        // A file keeps within the triangle bound at the finest resolution under it.
+        var made = data.aim === 'stl' || data.aim === '3mf' ? RAMU3D.csgOps.fields.withinTriangles(build, resolution)
+          : { result: build(resolution), resolution: resolution };
+        var compact = made.result.toCompactBinary();
+        scope.postMessage({ vid: data.vid, csgData: compact, aim: data.aim, seq: data.seq, resolution: made.resolution }, buffersOf(compact));
       } catch (error) {
         scope.postMessage({ vid: data.vid, error: (error && error.message) || 'CSG Generation failed', seq: data.seq });
       }

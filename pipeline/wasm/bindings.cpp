@@ -74,6 +74,10 @@ kernel::Solid build(pipeline::RamuPipeline& pipe, const std::string& document, c
   return guarded([&] { return pipe.build(document, vid); });
 }
 
+kernel::Solid buildWithinTriangles(pipeline::RamuPipeline& pipe, const std::string& document, const std::string& vid) {
+  return guarded([&] { return pipe.buildWithinTriangles(document, vid); });
+}
+
 kernel::Profile resolve2DCrossSection(pipeline::RamuPipeline& pipe, const std::string& document,
                                       const std::string& vid) {
   return guarded([&] { return pipe.resolve2DCrossSection(document, vid); });
@@ -191,6 +195,8 @@ EMSCRIPTEN_BINDINGS(torvane) {
       .function("set2DPlateThickness", &pipeline::RamuPipeline::set2DPlateThickness)
       .function("setWantColors", &pipeline::RamuPipeline::setWantColors)
       .function("build", &build)
+      .function("buildWithinTriangles", &buildWithinTriangles)
+      .function("segmentsBuilt", &pipeline::RamuPipeline::segmentsBuilt)
       .function("resolve2DCrossSection", &resolve2DCrossSection);
 
   function("_crossSectionToPolygons", &crossSectionToPolygons);

@@ -1,7 +1,8 @@
 'use strict';
 // Every level of an item's three export menus (STL, 3MF, SVG) on a cylinder, a sphere and a 2D circle, clicked as
-// a user clicks them with the engine's WebAssembly build: each entry gives a file of its kind, or an alert that
-// says why not.
+// a user clicks them with the engine's WebAssembly build: each entry gives a file of its kind (where the level's
+// segments would pass the triangle bound, with fewer segments and one notice saying so), or an alert that says
+// why not.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
@@ -36,8 +37,10 @@ const MENUS = ['stl', '3mf', 'svg'];
 // segments.
 const RESOLUTION = { 2: 64, 3: 128, 4: 256, 5: 512, 6: 1024, 7: 2048, 8: 4096, 9: 5120, 10: 8192 };
 const LEVELS = Object.keys(RESOLUTION).map(Number);
-// A sphere of n segments is estimated at n * n triangles and refused past 4,000,000 of them: from level 6 on.
+// A sphere of n segments is estimated at n * n triangles, more than 4,000,000 from level 6 on: there its file
+// has 2000 segments, 2 x 2000 x 999 triangles.
 const TRIANGLE_BOUND = 4000000;
+const FITTING_SPHERE = { segments: 2000, triangles: 2 * 2000 * 999 };
 
 // The triangles (STL, 3MF) or points (SVG) of a file, where they follow from the segments: a closed prism of
 // n segments has 2n vertices and so 4n - 4 triangles; a circle's outline is n points and its start again; a
@@ -58,12 +61,17 @@ function expected(vid, menu, level) {
   }
   const segments = 3 * RESOLUTION[level];
   if (vid === 'ball' && segments * segments > TRIANGLE_BOUND) {
-    return { alert: `${format}-Export fehlgeschlagen: `, reason: `a sphere of ${segments} segments makes ${segments * segments} triangles, more than ${TRIANGLE_BOUND}` };
+    return { file: `${object.name}.${menu}`, size: FITTING_SPHERE.triangles, lowered: true,
+      notice: `${format}-Export: mit ${segments} Segmenten wären es zu viele Dreiecke, die Datei hat ${FITTING_SPHERE.segments} Segmente.` };
   }
   return { file: `${object.name}.${menu}`, ...fileSize(vid, menu, segments) };
 }
 
-const ROWS = Object.keys(OBJECTS).flatMap((vid) => MENUS.flatMap((menu) => LEVELS.map((level) => ({ vid, menu, level, want: expected(vid, menu, level) }))));
+// The sphere's 3MF files of levels 7 to 10 are the one of level 6 (a model text of 300 MB, a minute to pack):
+// left out; its STL files of every level are checked.
+const SAME_AS_NEIGHBOURS = (vid, menu, level) => vid === 'ball' && menu === '3mf' && level > 6;
+const ROWS = Object.keys(OBJECTS).flatMap((vid) => MENUS.flatMap((menu) => LEVELS.filter((level) => !SAME_AS_NEIGHBOURS(vid, menu, level))
+  .map((level) => ({ vid, menu, level, want: expected(vid, menu, level) }))));
 
 // The page's downloads and alerts, handed out in the order they come; every alert is accepted at once, so the
 // page goes on (a dialog listener that neither accepts nor dismisses leaves the page blocked in its alert).
@@ -81,6 +89,22 @@ function outcomeQueue(page) {
     next: () => (arrived.length ? Promise.resolve(arrived.shift()) : new Promise((resolve) => waiting.push(resolve))),
     unclaimed: () => arrived.map((outcome) => outcome.alert || (outcome.download && outcome.download.suggestedFilename())),
   };
+}
+
+// From now on window.noticesShown lists the text of every export notice the page shows, however briefly.
+async function recordNotices(page) {
+  await page.evaluate(() => {
+    window.noticesShown = [];
+    new MutationObserver((changes) => changes.forEach((change) => change.addedNodes.forEach((node) => {
+      const list = node.id === 'export-progress' ? node : node.parentNode;
+      if (list && list.id === 'export-progress' && node !== list) window.noticesShown.push(node.textContent);
+    }))).observe(document.body, { childList: true, subtree: true });
+  });
+}
+
+// A download and an alert that came for one entry, as one outcome.
+function mergedOutcomes(first, second) {
+  return { crash: first.crash || second.crash, download: first.download || second.download, alert: first.alert || second.alert };
 }
 
 function levelEntry(item, menu, level) {
@@ -166,16 +190,18 @@ test('each level of each per-object export menu gives a file or says why not', a
     }
     await clickLevel(item, menu, level);
     t.diagnostic(name);
-    const got = await outcomes.next();
+    // A lowered file comes with its notice, in either order.
+    const got = want.notice ? mergedOutcomes(await outcomes.next(), await outcomes.next()) : await outcomes.next();
     assert.ok(!got.crash, `${name}: the page crashed`);
     if (want.file) {
       assert.ok(got.download, `${name}: no file but the alert ${JSON.stringify(got.alert)}`);
       assert.strictEqual(got.download.suggestedFilename(), want.file, name);
+      assert.strictEqual(got.alert, want.notice, name);
       const size = await checkFile(got.download, menu, name);
       if (want.size !== undefined) assert.strictEqual(size, want.size, name);
       if (want.atMost !== undefined) assert.ok(size <= want.atMost, `${name}: ${size} triangles, more than ${want.atMost}`);
       const earlier = sizes[`${vid} ${menu}`];
-      if (earlier !== undefined) assert.ok(size > earlier, `${name}: ${size}, not finer than the level before (${earlier})`);
+      if (earlier !== undefined && !want.lowered) assert.ok(size > earlier, `${name}: ${size}, not finer than the level before (${earlier})`);
       sizes[`${vid} ${menu}`] = size;
     } else {
       assert.ok(got.alert, `${name}: a file ${got.download && got.download.suggestedFilename()} instead of an alert`);
@@ -230,4 +256,49 @@ test('a per-object 3MF names its file and its object after the object', async (t
     assert.deepStrictEqual(read.objects.map((object) => object.name), ['Rolle'], road.name);
   }
   assert.deepStrictEqual(errors, []);
+});
+
+// A torus at level 5 (1536 segments, 2 x 1536 x 1536 triangles) is exported with 1414: a notice stands while the
+// engine works, the file comes with one notice saying so, and the notice goes.
+test('a level past the triangle bound gives a file with fewer segments, a notice meanwhile and one saying so', async (t) => {
+  const session = await startSession();
+  t.after(() => session.close());
+  const document = { ...DOCUMENT, objects: [{ vid: 'tor', type: 'torus', name: 'Ring', size: { majorDiameter: 20, tubeDiameter: 5 } }] };
+  const { page, errors } = await openDocument(session, document);
+  await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status === 'ready');
+  const outcomes = outcomeQueue(page);
+  const item = await openItem(page, 'tor');
+  await item.locator('.icon-row .x-btn').click();
+  await recordNotices(page);
+  await clickLevel(item, 'stl', 5);
+  const got = mergedOutcomes(await outcomes.next(), await outcomes.next());
+  assert.deepStrictEqual(await page.evaluate(() => window.noticesShown), ['STL-Export wird berechnet …']);
+  assert.strictEqual(got.alert, 'STL-Export: mit 1536 Segmenten wären es zu viele Dreiecke, die Datei hat 1414 Segmente.');
+  assert.strictEqual(got.download.suggestedFilename(), 'Ring.stl');
+  assert.strictEqual(await checkFile(got.download, 'stl', 'torus at level 5'), 2 * 1414 * 1414);
+  await page.waitForFunction(() => document.getElementById('export-progress').textContent === '');
+  assert.deepStrictEqual(outcomes.unclaimed(), []);
+  assert.deepStrictEqual(errors, []);
+});
+
+// A worker that dies while it builds a 3MF file leaves no export waiting: the user is told.
+test('an export whose engine worker fails says so', async (t) => {
+  const { page, item } = await exportPage(t, 'cyl');
+  const outcomes = outcomeQueue(page);
+  await page.evaluate(() => {
+    const addon = RAMU3Daddons.VER_aviradazuruv;
+    const send = addon.wasm.sendBuild;
+    addon.wasm.sendBuild = function (request, handler) {
+      addon.wasm.sendBuild = send;
+      send(request, handler);
+      addon.worker.dispatchEvent(new ErrorEvent('error', { message: 'out of memory' }));
+    };
+  });
+  await recordNotices(page);
+  await clickLevel(item, '3mf', 4);
+  const got = await outcomes.next();
+  assert.strictEqual(got.alert, '3MF-Export fehlgeschlagen: WASM-Worker abgebrochen: out of memory');
+  assert.deepStrictEqual(await page.evaluate(() => window.noticesShown), ['3MF-Export wird berechnet …']);
+  await page.waitForFunction(() => document.getElementById('export-progress').textContent === '');
+  assert.deepStrictEqual(outcomes.unclaimed(), []);
 });

@@ -154,6 +154,55 @@ TEST(Limits, TrianglesOfOneObjectAreBoundedBeforeTheyAreMade) {
   for (const Row& row : rows) EXPECT_EQ(failureOf(withObjects(row.objects), "target", row.segments), row.message) << row.name;
 }
 
+// An export keeps within the triangle bound at the largest segment count under it: one more segment passes
+// the bound. Counts that do not follow the segments are refused as before.
+TEST(Limits, ExportsLowerTheirSegmentsToTheLargestCountWithinTheTriangleBound) {
+  struct Row {
+    const char* name;
+    json objects;
+    int segments;  // built with; 0: refused
+    std::string message;
+  };
+  const json circle = object("circle", {{"size", {{"diameter", 4}}}, {"move", {{"x", 5}}}}, "c");
+  const json cylinder = object("cylinder", {{"size", {{"diameter", 1}, {"height", 1}}}}, "cy");
+  const Row rows[] = {
+      {"sphere (n x n triangles)", json::array({object("sphere", json::object())}), 2000, ""},
+      {"torus (2 n x n)", json::array({object("torus", json::object())}), 1414, ""},
+      {"lathe of a circle (4 n x n)", json::array({circle, object("lathe", {{"outcut", {"c"}}})}), 1000, ""},
+      {"a grid of 100 cylinders (100 x (4 n - 4))",
+       json::array({cylinder, object("grid", {{"baseObjects", {"cy"}}, {"grid", {{"rows", 10}, {"columns", 10}, {"x", 2}, {"y", 2}}}})}),
+       10001, ""},
+      {"copies of an outline of its own points",
+       json::array({json::parse(svgRing(200))["objects"][0], object("grid", {{"baseObjects", {"target"}}, {"grid", {{"rows", 100}, {"columns", 100}}}}, "g")}),
+       0, "object \"g\": 10000 copies of 796 triangles makes 7960000 triangles, more than 4000000"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string document = withObjects(row.objects);
+    pipeline::RamuPipeline p;
+    p.setDefaultCircularSegments(3 * 8192);
+    if (row.segments == 0) {
+      EXPECT_THROW(
+          {
+            try {
+              p.buildWithinTriangles(document, "g");
+            } catch (const std::exception& e) {
+              EXPECT_EQ(e.what(), row.message);
+              throw;
+            }
+          },
+          pipeline::ObjectFailure);
+      continue;
+    }
+    const kernel::Solid solid = p.buildWithinTriangles(document, "target");
+    EXPECT_EQ(p.segmentsBuilt(), row.segments);
+    EXPECT_EQ(p.defaultCircularSegments(), 3 * 8192);
+    EXPECT_LE(solid.numTri(), 4000000u);
+    EXPECT_GT(solid.numTri(), 3900000u);
+    EXPECT_NE(failureOf(document, "target", row.segments + 1).find("triangles, more than 4000000"), std::string::npos);
+  }
+}
+
 TEST(Limits, CopiesAreBoundedThroughNestedPatterns) {
   // g(i) is a grid of g(i-1) of rows x columns; target the last.
   const auto nestedGrids = [](int levels, int rows, int columns) {

@@ -29,21 +29,24 @@ function loadHelpers(globals = {}) {
 
 // A page with three.js, the document model, a stub of the core's engine interface that records its calls,
 // a host bridge whose commands answer through host(cmd, args) (none when host is null), and the whole
-// add-on; the router starts at once. context.calls lists [what, ...arguments] in call order.
+// add-on; the router starts at once. context.calls lists [what, ...arguments] in call order; the export
+// notices shown are the lines of the element "export-progress" (exportNotices).
 function loadRouter({ host = null, globals = {} } = {}) {
   const recorder = recordingConsole();
   const calls = [];
-  const body = { children: [], appendChild: (node) => body.children.push(node) };
+  const body = { children: [], appendChild: (node) => { node.parent = body; body.children.push(node); } };
   const document = {
     body,
     querySelector: () => null,
+    getElementById: (id) => body.children.find((node) => node.id === id) || null,
     createElement: (tag) => {
       const node = {
-        tag, style: {}, attributes: {}, listeners: {},
+        tag, style: {}, attributes: {}, listeners: {}, children: [],
         setAttribute: (name, value) => { node.attributes[name] = value; },
         addEventListener: (name, handler) => { node.listeners[name] = handler; },
+        appendChild: (child) => { child.parent = node; node.children.push(child); },
         click: () => calls.push(['download', node.download]),
-        remove: () => body.children.splice(body.children.indexOf(node), 1),
+        remove: () => node.parent.children.splice(node.parent.children.indexOf(node), 1),
       };
       return node;
     },
@@ -63,6 +66,10 @@ function loadRouter({ host = null, globals = {} } = {}) {
   context.RAMU3D.threem = {
     addCSGObject: (vid, pair, opacity) => calls.push(['add', vid, triangles(pair.colorMesh.geometry), opacity]),
     setErrorState: (vid, message) => calls.push(['failed', vid, message]),
+  };
+  context.exportNotices = () => {
+    const list = document.getElementById('export-progress');
+    return list ? list.children.map((line) => line.textContent) : [];
   };
   return loadScripts(context, ROUTER_SCRIPTS);
 }

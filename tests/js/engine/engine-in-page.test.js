@@ -23,6 +23,10 @@ function setUp() {
     setErrorState: (id, message) => errors.push({ id, message: String(message) }),
   };
   R.offerDownload = (blob, name) => downloads.push({ name, type: blob.type, size: blob.size });
+  // The notices of exports under way, by key.
+  const notices = new Map();
+  R.exportStarted = (format, key) => notices.set(key, format);
+  R.exportDone = (key) => notices.delete(key);
   const notifyDone = R.async.viewQueue.notifyDone;
   R.async.viewQueue.notifyDone = (vid) => {
     done.push(vid);
@@ -39,7 +43,7 @@ function setUp() {
     ],
   };
   R.tabs = { tab1: { file } };
-  return { context, R, file, shown, errors, downloads, done, logs, alerts };
+  return { context, R, file, shown, errors, downloads, done, logs, alerts, notices };
 }
 
 test('view requests are built in the page and shown with the object opacity', async (t) => {
@@ -131,15 +135,30 @@ test('downloads are named by aim, object and document', async (t) => {
     assert.deepStrictEqual(logs.pop(), ['error', '3MF Download Error: Error: No triangles to export']);
     assert.deepStrictEqual(alerts, ['3MF-Export fehlgeschlagen: No triangles to export']);
   });
+  // With the bound at 5,000 triangles a sphere of 200 segments (40,000) is exported with 70 (4,900): the
+  // largest count under it.
   for (const aim of ['stl', '3mf']) {
-    await t.test(`a ${aim} export past the triangle bound is told at once, no file`, async () => {
-      const { R, downloads, alerts } = setUp();
-      R.async.generate({ name: 'kugel', objects: [{ vid: 's', type: 'sphere', size: { diameter: 10 } }] }, 's', aim, 8192);
+    await t.test(`a ${aim} export past the triangle bound gives a file with fewer segments and says so once`, async () => {
+      const { R, downloads, alerts, notices } = setUp();
+      R.csgOps.fields.LIMITS.triangles = 5000;
+      R.async.generate({ name: 'kugel', objects: [{ vid: 's', type: 'sphere', size: { diameter: 10 } }] }, 's', aim, 200);
       await until('the alert', arrived(alerts));
-      assert.deepStrictEqual(downloads, []);
-      assert.deepStrictEqual(alerts, [`${aim.toUpperCase()}-Export fehlgeschlagen: eine Kugel mit 8192 Segmenten ergibt 67108864 Dreiecke, mehr als 4000000`]);
+      assert.deepStrictEqual(downloads.map((d) => d.name), [aim === 'stl' ? 'kugel.stl' : 'kugel.3mf']);
+      if (aim === 'stl') assert.strictEqual((downloads[0].size - 84) / 50, 4900);
+      assert.deepStrictEqual(alerts, [`${aim.toUpperCase()}-Export: mit 200 Segmenten wären es zu viele Dreiecke, die Datei hat 70 Segmente.`]);
+      assert.deepStrictEqual([...notices.keys()], []);
     });
   }
+  await t.test('an export whose triangles do not follow the segments fails naming the bound', async () => {
+    const { R, downloads, alerts, notices } = setUp();
+    R.csgOps.fields.LIMITS.triangles = 5000;
+    const cubes = { objects: [{ vid: 'c', type: 'cube' }, { vid: 'g', type: 'grid', baseObjects: ['c'], grid: { rows: 30, columns: 30, x: 2, y: 2 } }] };
+    R.async.generate(cubes, 'g', 'stl', 200);
+    await until('the alert', arrived(alerts));
+    assert.deepStrictEqual(downloads, []);
+    assert.deepStrictEqual(alerts, ['STL-Export fehlgeschlagen: 900 Kopien von 6 Flächen ergibt 5400 Dreiecke, mehr als 5000']);
+    assert.deepStrictEqual([...notices.keys()], []);
+  });
 });
 
 test('STL buffers: one slot per id, in order, with progress', async (t) => {

@@ -3,6 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { loadRouter, base64Words } = require('../../support/engine-addon');
 const { plain } = require('../../support/document-model');
+const { loadScripts } = require('../../support/page-scripts');
 
 const TRIANGLE_REPLY = { numTri: 1, numProp: 3, vp: base64Words([0, 0, 0, 1, 0, 0, 0, 1, 0], 'float'), tv: base64Words([0, 1, 2]) };
 const DOCUMENT = {
@@ -349,4 +350,34 @@ test('builds, whole-document exports and cross sections carry only the attachmen
   const cut = JSON.parse(runs[1].payload.jsonStr);
   assert.deepStrictEqual(cut.objects.map((o) => o.vid), ['cube', 'mesh', 'cut'], 'every object still goes');
   assert.strictEqual(cut.name, 'Teile');
+});
+
+// A per-object export asks the tool to keep within the triangle bound; a file it built with fewer segments
+// than asked for is offered and said so once, and a notice stands while the tool works.
+test('a per-object export is built within the triangle bound: a lowered file says so once, a notice shows meanwhile', async () => {
+  const rows = [
+    { aim: 'stl', op: 'build', reply: { ...TRIANGLE_REPLY, loweredSegments: 2000 }, file: 'left_part.stl',
+      alert: 'STL-Export: mit 24576 Segmenten wären es zu viele Dreiecke, die Datei hat 2000 Segmente.' },
+    { aim: '3mf', op: 'build_xml', reply: { xml: '<model><object id="1"/></model>', loweredSegments: 1414 }, file: 'left_part.3mf',
+      alert: '3MF-Export: mit 24576 Segmenten wären es zu viele Dreiecke, die Datei hat 1414 Segmente.' },
+    { aim: 'stl', op: 'build', reply: TRIANGLE_REPLY, file: 'left_part.stl', alert: null },
+  ];
+  for (const row of rows) {
+    const alerts = [];
+    let answer;
+    const replied = new Promise((resolve) => { answer = resolve; });
+    const { host, runs } = nativeHost(() => replied.then(() => JSON.stringify(row.reply)));
+    const page = loadRouter({ host, globals: { alert: (text) => alerts.push(text) } });
+    loadScripts(page, ['node_modules/jszip/dist/jszip.min.js', 'app/files/threemf-writer.js']);
+    await page.RAMU3Daddons.VER_aviradazuruv.started;
+    page.RAMU3D.async.generate(DOCUMENT, 'a', row.aim, 8192);
+    await settle();
+    assert.deepStrictEqual(page.exportNotices(), [`${row.aim.toUpperCase()}-Export wird berechnet …`], row.aim);
+    assert.deepStrictEqual([runs[0].op, runs[0].payload.segments, runs[0].payload.fitSegments], [row.op, 24576, true]);
+    answer();
+    for (let i = 0; i < 20 && !page.calls.some((c) => c[0] === 'download'); i++) await settle();
+    assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'download').map((c) => c[1]), [row.file]);
+    assert.deepStrictEqual(alerts, row.alert ? [row.alert] : []);
+    assert.deepStrictEqual(page.exportNotices(), []);
+  }
 });

@@ -47,6 +47,16 @@ test('build follows the segment count and the colour switch', () => {
   assert.deepStrictEqual(vp.slice(3, 6), [1, 0, 0]);
 });
 
+test('a file asked to fit its segments keeps within the triangle bound and answers the count it was built with', () => {
+  const torus = JSON.stringify({ objects: [{ vid: 't', type: 'torus' }, { vid: 'c', type: 'cube' }] });
+  const lowered = call('build', { jsonStr: torus, vid: 't', segments: 3 * 8192, fitSegments: true });
+  assert.deepStrictEqual([lowered.loweredSegments, lowered.numTri], [1414, 2 * 1414 * 1414]);
+  const kept = call('build', { jsonStr: torus, vid: 't', segments: 96, fitSegments: true });
+  assert.deepStrictEqual([kept.loweredSegments, kept.numTri], [undefined, 2 * 96 * 96]);
+  const model = call('build_xml', { jsonStr: torus, vid: 'c', segments: 3 * 8192, name: 'm', fitSegments: true });
+  assert.deepStrictEqual(Object.keys(model), ['xml']);
+});
+
 test('operations without geometry answer empty results', () => {
   const rows = [
     { op: 'build', payload: { jsonStr, vid: 'missing', segments: 96 }, reply: { empty: true } },

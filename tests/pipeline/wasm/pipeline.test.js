@@ -28,6 +28,18 @@ test('a new pipeline divides circles into 64 segments until told another count',
   }
 });
 
+test('a file built within the triangle bound lowers its segments to the largest count under it, on this build only', () => {
+  const s = scope();
+  const pipe = s.keep(new m.RamuPipeline());
+  pipe.setDefaultCircularSegments(3 * 8192);
+  const torus = doc({ vid: 't', type: 'torus' });
+  assert.strictEqual(s.keep(pipe.buildWithinTriangles(torus, 't')).getMesh().numTri, 2 * 1414 * 1414);
+  assert.strictEqual(pipe.segmentsBuilt(), 1414);
+  assert.throws(() => pipe.build(torus, 't'), /a torus of 24576 segments makes 1207959552 triangles, more than 4000000/);
+  assert.strictEqual(pipe.segmentsBuilt(), 3 * 8192);
+  s.free();
+});
+
 test('documents that are not JSON or lead nowhere give empty results without an error', () => {
   const rows = [
     { name: 'not JSON', text: '{not json', vid: 'a' },
