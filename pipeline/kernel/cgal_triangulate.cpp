@@ -81,6 +81,7 @@ std::vector<Triangle> delaunay(const Profile& profile, const std::vector<Vec2>& 
   }
   // A repeated point keeps one vertex; its latest index names the same position.
   for (std::size_t i = 0; i < handles.size(); ++i) handles[i]->info() = static_cast<std::uint32_t>(i);
+  const std::size_t vertices = cdt.number_of_vertices();
   std::size_t first = 0;
   for (const auto& ring : profile.rings) {
     for (std::size_t j = 0; j < ring.size(); ++j) {
@@ -89,6 +90,8 @@ std::vector<Triangle> delaunay(const Profile& profile, const std::vector<Vec2>& 
     }
     first += ring.size();
   }
+  // Crossing edges got a vertex where they cross, which is no point of the profile.
+  if (cdt.number_of_vertices() != vertices) throw CrossingRings();
   markDepths(cdt);
   std::vector<Triangle> out;
   for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {

@@ -2,6 +2,7 @@
 // Shared by the kernel's own .cpp files only.
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "kernel.h"
@@ -39,8 +40,14 @@ Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill);
 // Keeps only the vertices the triangles use, renumbered in order of first use.
 void dropUnusedVertices(std::vector<Vec3>& vertices, std::vector<Triangle>& triangles);
 
+// Rings that cross one another (where rounding moved a point across an edge): they bound no triangulation of
+// their points alone.
+struct CrossingRings : std::runtime_error {
+  CrossingRings() : std::runtime_error("the rings of a profile cross one another") {}
+};
+
 // Triangles covering the profile, as indices into its points taken ring after ring and then the inner points
-// (those outside the profile are left without a triangle).
+// (those outside the profile are left without a triangle). Throws CrossingRings.
 std::vector<Triangle> triangulate(const Profile& profile, const std::vector<Vec2>& inner = {});
 
 inline Solid makeSolid(SolidData data) {

@@ -266,8 +266,17 @@ Solid Solid::extrudeRefined(const Profile& outline, double height, double max_ed
   if (outline.isEmpty() || height <= 0 || !(max_edge > 0)) return Solid();
   // Just under the limit, so that the lattice's own edges need no splitting.
   const double a = max_edge * (1 - 1e-6);
-  const Profile profile = withShortEdges(outline, a);
+  Profile profile = withShortEdges(outline, a);
   const std::vector<Vec2> inner = latticeInside(profile, a);
+  std::vector<Triangle> caps;
+  try {
+    caps = triangulate(profile, inner);
+  } catch (const CrossingRings&) {
+    // Pieces of edges that lay all but on one another crossed where they were rounded: the outline's own
+    // edges go in whole, to be split with their triangles below.
+    profile = outline;
+    caps = triangulate(profile, inner);
+  }
   const std::size_t count = pointCount(profile) + inner.size();
   std::vector<Vec3> v;
   v.reserve(2 * count);
@@ -277,7 +286,7 @@ Solid Solid::extrudeRefined(const Profile& outline, double height, double max_ed
     for (const Vec2& p : inner) v.push_back({p.x, p.y, z});
   }
   std::vector<Triangle> t;
-  for (const Triangle& cap : triangulate(profile, inner)) {
+  for (const Triangle& cap : caps) {
     t.push_back({cap[0], cap[2], cap[1]});
     t.push_back({index(cap[0] + count), index(cap[1] + count), index(cap[2] + count)});
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "families/families.h"
 #include "kernel.h"
 #include "mesh_checks.h"
 
@@ -149,12 +150,18 @@ TEST(Profiles, RefinedExtrusionsHaveShortEdgesAndTrianglesByAreaAndOutline) {
   const struct {
     const char* name;
     kernel::Profile profile;
+    bool by_area;  // whether its triangles are counted
   } cases[] = {
-      {"disc of 10 mm and 24,576 segments", kernel::Profile::circle(5, 24576)},
-      {"disc of 100 mm and 24,576 segments", kernel::Profile::circle(50, 24576)},
-      {"rectangle", kernel::Profile::polygon({{0, 0}, {40, 0}, {40, 30}, {0, 30}})},
-      {"ring", ring},
-      {"L outline", kernel::Profile::polygon({{0, 0}, {20, 0}, {20, 4}, {4, 4}, {4, 20}, {0, 20}})},
+      {"disc of 10 mm and 24,576 segments", kernel::Profile::circle(5, 24576), true},
+      {"disc of 100 mm and 24,576 segments", kernel::Profile::circle(50, 24576), true},
+      {"rectangle", kernel::Profile::polygon({{0, 0}, {40, 0}, {40, 30}, {0, 30}}), true},
+      {"ring", ring, true},
+      {"L outline", kernel::Profile::polygon({{0, 0}, {20, 0}, {20, 4}, {4, 4}, {4, 20}, {0, 20}}), true},
+      // The rounded rectangle's slits and the offset's edges lie all but on one another: split into pieces
+      // they would cross, so they are split with their triangles.
+      {"offset outline of a rounded rectangle minus a circle",
+       pipeline::ramuRectangle(20, 3, 2, 192).translated({10, 1.5}).difference(kernel::Profile::circle(4, 192, {10, 5})).offset(1, Join::Round, 2, 192),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,6 +176,7 @@ TEST(Profiles, RefinedExtrusionsHaveShortEdgesAndTrianglesByAreaAndOutline) {
     }
     std::size_t points = 0;
     for (const auto& r : c.profile.rings) points += r.size();
+    if (!c.by_area) continue;
     // Walls and caps along the outline, and at most 8 triangles per square of 0.5 mm inside.
     EXPECT_LE(s.numTri(), 5 * points + 8 * static_cast<std::size_t>(c.profile.area() / 0.25));
     EXPECT_GE(s.mesh().numTri(), s.numTri() - 100);
