@@ -30,8 +30,8 @@ struct Bevel {
   // From z = 0 up to z = length, the bevel in its top |delta|; without a bevel, straight walls.
   Solid up(const Profile& o, double delta, double length) const {
     const double bevel = std::min(std::abs(delta), length);
-    const Solid s = bevel > 0 ? Solid::bevelledPrism(o, std::vector<double>(o.rings.size(), delta > 0 ? bevel : -bevel), length, segments)
-                              : Solid();
+    const std::vector<double> deltas(o.rings.size(), delta > 0 ? bevel : -bevel);
+    const Solid s = bevel > 0 ? Solid::bevelledPrism(o, deltas, length, segments) : Solid();
     return s.isEmpty() ? Solid::extrude(o, length) : s;
   }
   // The same turned upside down: from z = 0 (the bevelled end) up to z = length.

@@ -209,7 +209,8 @@ std::vector<Vec2> latticeInside(const Profile& profile, double a) {
     }
   }
   const double clearance = a / 4;
-  const auto columns = static_cast<std::size_t>((high.x - low.x) / a) + 1, rows = static_cast<std::size_t>((high.y - low.y) / a) + 1;
+  const auto columns = static_cast<std::size_t>((high.x - low.x) / a) + 1;
+  const auto rows = static_cast<std::size_t>((high.y - low.y) / a) + 1;
   const auto cell = [&](double v, double from, std::size_t count) {
     return static_cast<std::size_t>(std::clamp((v - from) / a, 0.0, static_cast<double>(count - 1)));
   };
@@ -217,10 +218,12 @@ std::vector<Vec2> latticeInside(const Profile& profile, double a) {
   for (const auto& ring : profile.rings) {
     for (std::size_t j = 0; j < ring.size(); ++j) {
       const Vec2 p = ring[j], q = ring[(j + 1) % ring.size()];
-      for (std::size_t cx = cell(std::min(p.x, q.x) - clearance, low.x, columns); cx <= cell(std::max(p.x, q.x) + clearance, low.x, columns); ++cx) {
-        for (std::size_t cy = cell(std::min(p.y, q.y) - clearance, low.y, rows); cy <= cell(std::max(p.y, q.y) + clearance, low.y, rows); ++cy) {
-          edges[cx * rows + cy].push_back({p, q});
-        }
+      const std::size_t x0 = cell(std::min(p.x, q.x) - clearance, low.x, columns);
+      const std::size_t x1 = cell(std::max(p.x, q.x) + clearance, low.x, columns);
+      const std::size_t y0 = cell(std::min(p.y, q.y) - clearance, low.y, rows);
+      const std::size_t y1 = cell(std::max(p.y, q.y) + clearance, low.y, rows);
+      for (std::size_t cx = x0; cx <= x1; ++cx) {
+        for (std::size_t cy = y0; cy <= y1; ++cy) edges[cx * rows + cy].push_back({p, q});
       }
     }
   }
@@ -230,9 +233,8 @@ std::vector<Vec2> latticeInside(const Profile& profile, double a) {
     for (std::size_t i = 0; low.x + (i + 0.5 * (j % 2)) * a <= high.x; ++i) {
       const Vec2 p{low.x + (i + 0.5 * (j % 2)) * a, low.y + j * row_height};
       const auto& near = edges[cell(p.x, low.x, columns) * rows + cell(p.y, low.y, rows)];
-      if (std::none_of(near.begin(), near.end(), [&](const auto& e) { return distanceToSegment(p, e.first, e.second) < clearance; })) {
-        out.push_back(p);
-      }
+      const auto close = [&](const auto& e) { return distanceToSegment(p, e.first, e.second) < clearance; };
+      if (std::none_of(near.begin(), near.end(), close)) out.push_back(p);
     }
   }
   return out;
@@ -252,7 +254,8 @@ Profile withShortEdges(const Profile& profile, double a) {
       const Vec2 from = forwards ? p : q, to = forwards ? q : p;
       for (int k = 0; k < pieces; ++k) {
         const int at = forwards ? k : pieces - k;
-        split.push_back(k == 0 ? p : Vec2{from.x + (to.x - from.x) * at / pieces, from.y + (to.y - from.y) * at / pieces});
+        const Vec2 between{from.x + (to.x - from.x) * at / pieces, from.y + (to.y - from.y) * at / pieces};
+        split.push_back(k == 0 ? p : between);
       }
     }
     out.rings.push_back(std::move(split));
@@ -418,13 +421,17 @@ Solid Solid::bevelledPrism(const Profile& profile, const std::vector<double>& de
     for (const Vec2& p : b.top) ring_top.push_back(add(p, height));
     const std::size_t count = ring.size();
     if (bevel == 0) {
-      for (std::size_t o = 0; o < count; ++o) quad(ring_foot[o], ring_foot[(o + 1) % count], ring_top[(o + 1) % count], ring_top[o]);
+      for (std::size_t o = 0; o < count; ++o) {
+        quad(ring_foot[o], ring_foot[(o + 1) % count], ring_top[(o + 1) % count], ring_top[o]);
+      }
     } else {
       // The bevel's foot: one vertex per original point, the foot itself when the bevel starts at z = 0.
       std::vector<std::uint32_t> knee = ring_foot;
       if (straight > 0) {
         for (std::size_t o = 0; o < count; ++o) knee[o] = add(ring[o], straight);
-        for (std::size_t o = 0; o < count; ++o) quad(ring_foot[o], ring_foot[(o + 1) % count], knee[(o + 1) % count], knee[o]);
+        for (std::size_t o = 0; o < count; ++o) {
+          quad(ring_foot[o], ring_foot[(o + 1) % count], knee[(o + 1) % count], knee[o]);
+        }
       }
       for (std::size_t i = 0; i < b.foot.size(); ++i) {
         const std::size_t j = (i + 1) % b.foot.size();
