@@ -26,6 +26,12 @@ function standInModule() {
     }
     setDefaultCircularSegments(count) { this.note.segments = count; }
     setWantColors(on) { this.note.colours.push(on); }
+    // "sphere" is built with 2000 segments within the triangle bound, anything else as asked.
+    buildWithinTriangles(text, vid) {
+      this.built = vid === 'sphere' ? 2000 : this.note.segments;
+      return this.build(text, vid);
+    }
+    segmentsBuilt() { return this.built === undefined ? this.note.segments : this.built; }
     build(text, vid) {
       if (vid === 'broken') throw new Error('kaputt');
       return {
@@ -134,4 +140,16 @@ test('3MF model texts: of one object built with its colours, or of a document\'s
   ]);
   assert.deepStrictEqual(stand.made.map((p) => [p.segments, p.colours]), [[192, [true, true]]]);
   assert.deepStrictEqual(stand.released, ['a', 'empty']);
+});
+
+test('files are built within the triangle bound and answer the segments they were lowered to', async () => {
+  const worker = startWorker(standInModule());
+  worker.init();
+  await posted(worker, 'ready');
+  worker.send({ ...build(1, 'sphere', 8192), fit: true });
+  worker.send({ ...build(2, 'sphere', 8192), kind: 'model', name: 'Kugel', fit: true });
+  worker.send({ ...build(3, 'a', 8192), fit: true });
+  worker.send(build(4, 'a', 8192));
+  const lowered = worker.posted.filter(({ message }) => message.op === 'build').map(({ message }) => [message.id, message.loweredSegments]);
+  assert.deepStrictEqual(lowered, [[1, 2000], [2, 2000], [3, undefined], [4, undefined]]);
 });
