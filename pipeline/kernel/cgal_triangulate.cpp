@@ -15,6 +15,7 @@
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
 #include "kernel/internal.h"
+#include "kernel/portable_math.h"
 
 namespace kernel {
 namespace {
@@ -106,8 +107,8 @@ std::size_t lowTriangles(const std::vector<Vec2>& points, const std::vector<Tria
   for (const Triangle& t : triangles) {
     const Vec2 a = points[t[0]], b = points[t[1]], c = points[t[2]];
     const double twice_area = std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-    const double longest = std::max({std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y),
-                                     std::hypot(a.x - c.x, a.y - c.y)});
+    const double longest = std::max({portable::hypot(b.x - a.x, b.y - a.y), portable::hypot(c.x - b.x, c.y - b.y),
+                                     portable::hypot(a.x - c.x, a.y - c.y)});
     count += twice_area < limit * longest;
   }
   return count;

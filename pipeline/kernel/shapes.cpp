@@ -194,7 +194,7 @@ namespace {
 double distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
   const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
   const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
-  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+  return portable::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
 // The corners of a triangular lattice of spacing a over the profile's box, less those nearer to an edge of
@@ -249,7 +249,7 @@ Profile withShortEdges(const Profile& profile, double a) {
     Ring split;
     for (std::size_t j = 0; j < ring.size(); ++j) {
       const Vec2 p = ring[j], q = ring[(j + 1) % ring.size()];
-      const int pieces = std::max(1, static_cast<int>(std::ceil(std::hypot(q.x - p.x, q.y - p.y) / a)));
+      const int pieces = std::max(1, static_cast<int>(std::ceil(portable::hypot(q.x - p.x, q.y - p.y) / a)));
       const bool forwards = p.x != q.x ? p.x < q.x : p.y < q.y;
       const Vec2 from = forwards ? p : q, to = forwards ? q : p;
       for (int k = 0; k < pieces; ++k) {
