@@ -288,13 +288,30 @@ Solid Solid::extrudeRefined(const Profile& outline, double height, double max_ed
       for (const Vec2& p : ring) v.push_back({p.x, p.y, z});
     for (const Vec2& p : inner) v.push_back({p.x, p.y, z});
   }
+  // The walls stand on the caps' border: the sides of cap triangles that no other cap triangle runs back.
+  // Pieces of edges that lie all but on one another can meet in one point, which the caps make one corner,
+  // or a corner can lie on another piece, which the caps split there: walls along the rings would miss both.
+  const auto key = [](std::uint64_t from, std::uint64_t to) { return from << 32 | to; };
+  std::vector<std::uint64_t> sides;
+  for (const Triangle& cap : caps) {
+    for (int k = 0; k < 3; ++k) sides.push_back(key(cap[k], cap[(k + 1) % 3]));
+  }
+  std::sort(sides.begin(), sides.end());
+  const auto top = [&](std::uint32_t j) { return index(j + count); };
   std::vector<Triangle> t;
   for (const Triangle& cap : caps) {
     t.push_back({cap[0], cap[2], cap[1]});
-    t.push_back({index(cap[0] + count), index(cap[1] + count), index(cap[2] + count)});
+    t.push_back({top(cap[0]), top(cap[1]), top(cap[2])});
   }
-  addWalls(profile, [](std::size_t j) { return index(j); }, [&](std::size_t j) { return index(j + count); }, t);
-  // Lattice corners outside the profile belong to no triangle.
+  for (const Triangle& cap : caps) {
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t p = cap[k], q = cap[(k + 1) % 3];
+      if (std::binary_search(sides.begin(), sides.end(), key(q, p))) continue;
+      t.push_back({p, q, top(q)});
+      t.push_back({p, top(q), top(p)});
+    }
+  }
+  // Lattice corners outside the profile and points the caps merged belong to no triangle.
   dropUnusedVertices(v, t);
   return fromMesh(std::move(v), std::move(t)).refined(max_edge);
 }

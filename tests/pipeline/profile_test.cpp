@@ -162,6 +162,11 @@ TEST(Profiles, RefinedExtrusionsHaveShortEdgesAndTrianglesByAreaAndOutline) {
       {"offset outline of a rounded rectangle minus a circle",
        pipeline::ramuRectangle(20, 3, 2, 192).translated({10, 1.5}).difference(kernel::Profile::circle(4, 192, {10, 5})).offset(1, Join::Round, 2, 192),
        false},
+      // Its slits' pieces do not cross: some meet in one point, some corners lie on another piece.
+      {"offset outline of a rounded rectangle minus a coarse circle",
+       pipeline::ramuRectangle(20, 10, 2, 96).translated({10, 5}).difference(kernel::Profile::circle(4, 24, {10, 5}))
+           .offset(1, Join::Round, 2, 96),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
