@@ -2,15 +2,15 @@
 // at an odd nesting depth (inside an outline, outside its holes).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <numeric>
 #include <utility>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Spatial_sort_traits_adapter_2.h>
-#include <CGAL/property_map.h>
-#include <CGAL/spatial_sort.h>
+#include <CGAL/Hilbert_sort_median_2.h>
+#include <CGAL/Multiscale_sort.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
@@ -59,24 +59,57 @@ void markDepths(Cdt& cdt) {
   }
 }
 
+// Sorting traits over indices of points: less along an axis, ties going to the lower index. A total order, so
+// a median split takes the same points with every standard library's nth_element.
+class ByCoordinate {
+ public:
+  using Point_2 = std::size_t;
+  explicit ByCoordinate(const std::vector<K::Point_2>& points) : points_(&points) {}
+  template <int axis>
+  struct Less {
+    const std::vector<K::Point_2>* points;
+    bool operator()(std::size_t a, std::size_t b) const {
+      const double u = (*points)[a].cartesian(axis), v = (*points)[b].cartesian(axis);
+      return u < v || (u == v && a < b);
+    }
+  };
+  Less<0> less_x_2_object() const { return {points_}; }
+  Less<1> less_y_2_object() const { return {points_}; }
+
+ private:
+  const std::vector<K::Point_2>* points_;
+};
+
+// The points' indices in rounds of growing size (each a quarter of the next), each round along a space-filling
+// curve. The shuffle is a fixed generator in 64-bit integers and the curve is split down to single points (not
+// to CGAL's default of four, whose order nth_element would leave), so every build inserts in the same order.
+std::vector<std::size_t> insertionOrder(const std::vector<K::Point_2>& points) {
+  std::vector<std::size_t> order(points.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::uint64_t state = 0;
+  for (std::size_t i = order.size(); i > 1; --i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    std::swap(order[i - 1], order[(state >> 32) % i]);
+  }
+  using Curve = CGAL::Hilbert_sort_median_2<ByCoordinate, CGAL::Sequential_tag>;
+  CGAL::Multiscale_sort<Curve>(Curve(ByCoordinate(points), 1), 16, 0.25)(order.begin(), order.end());
+  return order;
+}
+
 // The triangulation of the points stretched by `stretch` (factors of 1 or 2: exact, so every corner keeps
 // its side of every line and the triangles are those of the profile itself). The points go in along a
-// space-filling curve: in the order of a ring, each would flip its way across all before it.
+// space-filling curve: in the order of a ring, each would flip its way across all before it. Which of
+// cocircular points' triangulations is made depends on that order alone.
 std::vector<Triangle> delaunay(const Profile& profile, const std::vector<Vec2>& inner, Vec2 stretch) {
   std::vector<K::Point_2> points;
   for (const auto& ring : profile.rings) {
     for (const Vec2& p : ring) points.emplace_back(stretch.x * p.x, stretch.y * p.y);
   }
   for (const Vec2& p : inner) points.emplace_back(stretch.x * p.x, stretch.y * p.y);
-  std::vector<std::size_t> order(points.size());
-  std::iota(order.begin(), order.end(), 0);
-  CGAL::spatial_sort(order.begin(), order.end(),
-                     CGAL::Spatial_sort_traits_adapter_2<K, CGAL::Pointer_property_map<K::Point_2>::type>(
-                         CGAL::make_property_map(points)));
   Cdt cdt;
   std::vector<Cdt::Vertex_handle> handles(points.size());
   Cdt::Face_handle hint;
-  for (const std::size_t i : order) {
+  for (const std::size_t i : insertionOrder(points)) {
     handles[i] = cdt.insert(points[i], hint);
     hint = handles[i]->face();
   }

@@ -178,6 +178,12 @@ test('the shipped tool and the WebAssembly build give the same mesh, bit for bit
       cases.push({ name: `${standard} ${vid === 'rod' ? 'rod' : 'hole in a plate'}`, file: threaded(standard), vid, segments: [96, 192] });
     }
   }
+  // Points on a fine circle are all but cocircular: which triangles their cap gets is left to the order the
+  // points go in, and past about 12,900 segments the cap of the outline stretched is taken.
+  const fine = { vid: 'fine', type: 'circle', visible: false, size: { diameter: 50, segments: 20000 } };
+  cases.push(
+    { name: 'a plate on a circle of 20,000 segments', file: { objects: [fine, target('plate', { outershell: 'fine', size: { depth: 3 } })] }, vid: 'target' },
+    { name: 'a flat circle of 20,000 segments', file: { objects: [{ ...fine, visible: true }] }, vid: 'fine' });
   for (const c of cases) {
     await t.test(c.name, () => {
       for (const segments of c.segments || [96]) assertSameMesh(`${segments} segments`, bothRoads(pipeline, c.file, c.vid, segments, c.colours));
