@@ -72,13 +72,26 @@ void BoxTree::build(const std::vector<Box3>& boxes, std::uint32_t node, std::uin
     nodes_[node].count = end - begin;
     return;
   }
-  // Split at the median of the box centres along the longest side.
-  const Vec3 size = box.max - box.min;
-  double Vec3::*axis = size.x >= size.y && size.x >= size.z ? &Vec3::x : size.y >= size.z ? &Vec3::y : &Vec3::z;
+  // Split at the median of the box centres along the side where the centres lie farthest apart: along the
+  // box's longest side, long boxes that share their centre's height (a cylinder's walls) were never parted.
+  // Ties go by number, so that every build splits alike.
+  Vec3 low = boxes[items_[begin]].min + boxes[items_[begin]].max, high = low;
+  for (std::uint32_t i = begin + 1; i < end; ++i) {
+    const Vec3 c = boxes[items_[i]].min + boxes[items_[i]].max;
+    low = {std::min(low.x, c.x), std::min(low.y, c.y), std::min(low.z, c.z)};
+    high = {std::max(high.x, c.x), std::max(high.y, c.y), std::max(high.z, c.z)};
+  }
+  const Vec3 spread = high - low;
+  double Vec3::*axis = spread.x >= spread.y && spread.x >= spread.z ? &Vec3::x
+                       : spread.y >= spread.z                        ? &Vec3::y
+                                                                     : &Vec3::z;
   const auto centre = [&](std::uint32_t i) { return boxes[i].min.*axis + boxes[i].max.*axis; };
   const std::uint32_t mid = begin + (end - begin) / 2;
   std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
-                   [&](std::uint32_t a, std::uint32_t b) { return centre(a) < centre(b); });
+                   [&](std::uint32_t a, std::uint32_t b) {
+                     const double ca = centre(a), cb = centre(b);
+                     return ca < cb || (ca == cb && a < b);
+                   });
   nodes_[node].first = free;
   nodes_[node].count = 0;
   const std::uint32_t right = free + 2 + nodesFor(mid - begin) - 1;
