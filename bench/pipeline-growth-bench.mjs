@@ -56,6 +56,14 @@ function holedPlate() {
       size: { depth: 3, faseTopOuter: 2 } }] };
 }
 
+// An M8 threaded rod of 20 mm, and a plate with an M8 threaded through hole.
+function threads() {
+  return { objects: [{ vid: 'rod', type: 'thread', size: { standard: 'M8', height: 20 } },
+    { vid: 'r', type: 'rectangle', visible: false, size: { x: 30, y: 20, corners: 0 } },
+    { vid: 'hole', type: 'thread', visible: false, size: { standard: 'M8', height: 10 }, move: { x: 10, y: 10 } },
+    { vid: 'plate', type: 'plate', outershell: 'r', innercuts: [{ vid: 'hole', depth: 0 }], size: { depth: 5 } }] };
+}
+
 // An svg outline of one ring of n points on an ellipse of these radii.
 function svgRing(n, rx, ry) {
   const ring = Array.from({ length: n }, (_, i) => [rx * Math.cos((2 * Math.PI * i) / n), ry * Math.sin((2 * Math.PI * i) / n)]);
@@ -85,6 +93,9 @@ const cases = [
   })),
   ...[25000, 50000, 100000].map((n) => ({ name: `plate on a circle of ${n} segments`, document: plateOnCircle(n) })),
   ...[2048, 4096, 8192].map((r) => ({ name: `holed plate at ${3 * r} segments (export level)`, segments: 3 * r, document: holedPlate() })),
+  ...[3072, 6144, 12288].map((n) => ({ name: `M8 rod at ${n} segments`, vid: 'rod', segments: n, document: threads() })),
+  ...[6144, 12288, 24576].map((n) => ({ name: `plate with an M8 threaded hole at ${n} segments`, vid: 'plate', segments: n,
+    document: threads() })),
   ...[25000, 50000, 100000].map((n) => ({ name: `svg ring of ${n} points on a circle`, document: svgRing(n, 50, 50) })),
   ...[25000, 50000, 100000].map((n) => ({ name: `svg ring of ${n} points on an ellipse`, document: svgRing(n, 50, 20) })),
   ...[25, 50, 100].map((k) => ({ name: `included part of ${100 * k} cubes through includes`, document: wideIncludes(k) })),

@@ -36,35 +36,54 @@ Metric metricOf(const json& size, Metric fallback) {
   return m;
 }
 
-// The tooth swept along the helix: six (radius, height) corners per ring, one ring per step.
-Solid helix(double r1, double R, double pitch, int n, double runout, int steps) {
-  const double profile[6][2] = {{r1 / 2, 0},
-                                {r1, 0},
-                                {R, 5 * pitch / 16},
-                                {R, 7 * pitch / 16},
-                                {r1, 3 * pitch / 4},
-                                {r1 / 2, 3 * pitch / 4}};
+// The threaded rod's surface as one helical sheet, one ring of the profile's corners (root, flank, crest,
+// flank) per step, n steps a turn; the root from one turn's lower flank to the next turn's upper flank joins
+// ring i to ring i + n. Inside the rod the sheet's ends are closed: a helicoid from the axis to the first
+// turn's root and to the last turn's flank, and the half-planes through the first and the last ring.
+Solid threadedRod(double r1, double R, double pitch, int n, double z0, int steps) {
+  const double profile[4][2] = {{r1, 0}, {R, 5 * pitch / 16}, {R, 7 * pitch / 16}, {r1, 3 * pitch / 4}};
+  using kernel::Triangle;
   std::vector<kernel::Vec3> v;
+  const auto rise = [&](int i) { return z0 + pitch * i / n; };
   for (int i = 0; i <= steps; ++i) {
-    // The directions of the core's corners, so that the tooth's foot stands on the core's side exactly.
+    // The directions of a cylinder's corners, so that the root's facets stand as a cylinder's sides.
     const kernel::Vec2 d = kernel::directionAt(360.0 * (i % n) / n);
-    const double rise = pitch * i / n - runout;
-    for (const auto& p : profile) v.push_back({p[0] * d.x, p[0] * d.y, p[1] + rise});
+    for (const auto& p : profile) v.push_back({p[0] * d.x, p[0] * d.y, p[1] + rise(i)});
   }
-  std::vector<kernel::Triangle> t;
-  const auto at = [](int ring, int j) { return static_cast<std::uint32_t>(ring * 6 + j % 6); };
+  // Corner k of ring i; corner 4 is the next turn's root.
+  const auto at = [&](int i, int k) { return static_cast<std::uint32_t>(k == 4 ? 4 * (i + n) : 4 * i + k); };
+  // The axis points of the bottom helicoid (at each step's root) and of the top one (at its upper flank).
+  const auto axis = [&](double z) {
+    v.push_back({0, 0, z});
+    return static_cast<std::uint32_t>(v.size() - 1);
+  };
+  std::vector<std::uint32_t> low, high;
+  for (int j = 0; j <= n; ++j) low.push_back(axis(rise(j)));
+  for (int j = 0; j <= n; ++j) high.push_back(axis(rise(steps - n + j) + 3 * pitch / 4));
+  std::vector<Triangle> t;
   for (int i = 0; i < steps; ++i) {
-    for (int j = 0; j < 6; ++j) {
-      t.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
-      t.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    for (int k = 0; k < 4 && (k < 3 || i + 1 + n <= steps); ++k) {
+      t.push_back({at(i, k), at(i + 1, k), at(i + 1, k + 1)});
+      t.push_back({at(i, k), at(i + 1, k + 1), at(i, k + 1)});
     }
   }
-  for (int j = 1; j <= 4; ++j) {
-    t.push_back({at(0, 0), at(0, j), at(0, j + 1)});
-    t.push_back({at(steps, 0), at(steps, j + 1), at(steps, j)});
+  for (int j = 0; j < n; ++j) {
+    t.push_back({at(j + 1, 0), at(j, 0), low[j]});
+    t.push_back({at(j + 1, 0), low[j], low[j + 1]});
+    const int i = steps - n + j;
+    t.push_back({at(i, 3), at(i + 1, 3), high[j + 1]});
+    t.push_back({at(i, 3), high[j + 1], high[j]});
   }
-  kernel::MeshStatus status{};
-  return Solid::fromImportedMesh(std::move(v), std::move(t), status);
+  // The first ring's half-plane: its profile, the root up to the next turn and the axis.
+  const std::uint32_t a0 = at(0, 0), b0 = at(0, 1), c0 = at(0, 2), d0 = at(0, 3), an = at(n, 0);
+  t.insert(t.end(), {{b0, c0, d0}, {a0, b0, d0}, {d0, an, low[n]}, {a0, d0, low[n]}});
+  for (int j = n; j > 0; --j) t.push_back({a0, low[j], low[j - 1]});
+  // The last ring's half-plane: its profile, the root down to the turn before and the axis.
+  const std::uint32_t as = at(steps, 0), bs = at(steps, 1), cs = at(steps, 2), ds = at(steps, 3);
+  const std::uint32_t below = at(steps - n, 3);
+  t.insert(t.end(), {{ds, cs, bs}, {ds, bs, as}, {high[n], ds, as}, {below, high[n], as}});
+  for (int j = 0; j < n; ++j) t.push_back({below, high[j], high[j + 1]});
+  return Solid::fromMesh(std::move(v), std::move(t));
 }
 
 }  // namespace
@@ -79,13 +98,12 @@ Solid ramuMetricScrew(double diameter, double length, double pitch, int segments
     throw std::runtime_error("size.screw: a pitch of " + formatNumberText(pitch) + " mm over " + formatNumberText(length) +
                              " mm makes more than " + formatNumberText(bounds::kThreadTurns) + " turns");
   }
-  const double step_count = std::ceil(swept / pitch * n);
-  // Each step adds a ring of the hexagonal tooth section: 12 triangles.
-  bounds::boundedTriangles(12 * step_count, "a thread of " + formatNumberText(step_count) + " steps");
-  const int steps = static_cast<int>(step_count);
-  // The core's side and the teeth's foot share the minor radius.
-  const Solid core = Solid::cylinder(swept, r1, r1, n).translated({0, 0, -runout});
-  const Solid rod = core.unite(helix(r1, R, pitch, n, runout, steps));
+  // The sheet's closed ends lie in the run-outs, a run-out and more below 0 and above the length.
+  const double z0 = -runout - pitch;
+  const double step_count = std::ceil((length + 2 * runout + 2.25 * pitch) / pitch * n);
+  // Each step adds a ring of the profile: 8 triangles; each end's helicoid and half-plane 3 a step of a turn.
+  bounds::boundedTriangles(8 * step_count + 6.0 * n, "a thread of " + formatNumberText(step_count) + " steps");
+  const Solid rod = threadedRod(r1, R, pitch, n, z0, static_cast<int>(step_count));
   // The run-out at both ends is cut off square.
   const double s = R + std::max(pitch, 1.0);
   return rod.intersection(Solid::cube({2 * s, 2 * s, length}).translated({-s, -s, 0}));
