@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,44 @@ TEST(CrossesItself, OnlyAtTrianglesWithACornerWhereItChanged) {
   EXPECT_TRUE(crossesItself(mesh, {{2, 0, 0}}, 0.1));
   EXPECT_FALSE(crossesItself(mesh, {{0.7, 0.5, 0.31}}, 0.1));
   EXPECT_FALSE(crossesItself(mesh, {}, 0.1));
+}
+
+// A flat face of many triangles is looked up as a whole; a triangle reaching through its plane still meets the
+// wedge it crosses, one only touching the face from above meets none. The face's corners lie off its plane by
+// up to 1e-7.
+TEST(CrossesItself, ThroughAWideFaceOfLongWedges) {
+  std::vector<Vec3> vertices{{0, 0, 0}};
+  std::vector<Triangle> triangles;
+  const int wedges = 200;
+  for (int i = 0; i <= wedges; ++i) {
+    const double a = 1.5 * i / wedges;
+    vertices.push_back({20 * std::cos(a), 20 * std::sin(a), i % 2 ? 1e-7 : -1e-7});
+  }
+  for (std::uint32_t i = 1; i <= wedges; ++i) triangles.push_back({0, i, i + 1});
+  std::vector<std::uint32_t> face(triangles.size(), 7);
+  const auto standing = [&](double low, double high) {
+    Mesh mesh{vertices, triangles, face};
+    const auto at = static_cast<std::uint32_t>(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), {{9, 9, low}, {10, 9.2, low}, {9.5, 9.1, high}});
+    mesh.triangles.push_back({at, at + 1, at + 2});
+    mesh.face.push_back(8);
+    return mesh;
+  };
+  const struct {
+    std::string name;
+    double low, high, depth;
+    bool crosses;
+  } rows[] = {
+      {"standing through it", -1, 0.3, 0.01, true},
+      {"reaching through it by 1e-3", -1e-3, 1, 5e-4, true},
+      {"reaching through it by less than the depth", -1e-4, 1, 5e-4, false},
+      {"standing on it", 1e-6, 1, 1e-9, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Mesh mesh = standing(row.low, row.high);
+    EXPECT_EQ(crossesItself(mesh, mesh.vertices, row.depth), row.crosses);
+  }
 }
 
 }  // namespace

@@ -102,6 +102,79 @@ bool crossDeeper(const Corners& a, Vec3 na, const Corners& b, Vec3 nb, double de
   return std::min(sa[1], sb[1]) - std::max(sa[0], sb[0]) > depth;
 }
 
+// Suspects of a face with this many or more are looked up through their face.
+constexpr std::size_t kWideFace = 64;
+
+// A flat face's suspects, with the plane they lie in: the unit normal of their summed areas through one of
+// their corners, how far their own planes turn from it and how far their corners lie off it.
+struct WideFace {
+  std::uint32_t id;
+  std::vector<std::uint32_t> members;  // places in the suspects
+  Box3 box;
+  Vec3 normal, at;
+  double turn = 0, off = 0;
+};
+
+struct Groups {
+  std::vector<std::uint32_t> loose;  // places in the suspects of those in no wide face
+  std::vector<WideFace> faces;
+};
+
+Groups groupsOf(const Mesh& mesh, const std::vector<std::uint32_t>& suspects, const std::vector<Box3>& boxes,
+                const std::vector<Vec3>& normals) {
+  Groups groups;
+  std::vector<std::uint32_t> order(suspects.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (mesh.face.empty()) {
+    groups.loose = order;
+    return groups;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return mesh.face[suspects[a]] < mesh.face[suspects[b]]; });
+  for (std::size_t begin = 0, end = 0; begin < order.size(); begin = end) {
+    const std::uint32_t id = mesh.face[suspects[order[begin]]];
+    while (end < order.size() && mesh.face[suspects[order[end]]] == id) ++end;
+    if (end - begin < kWideFace) {
+      groups.loose.insert(groups.loose.end(), order.begin() + begin, order.begin() + end);
+      continue;
+    }
+    WideFace face{id, {order.begin() + begin, order.begin() + end}, boxes[order[begin]], {}, {}};
+    Vec3 sum{0, 0, 0};
+    for (std::uint32_t i : face.members) {
+      const Triangle& tri = mesh.triangles[suspects[i]];
+      const Vec3 a = mesh.vertices[tri[0]];
+      sum = sum + cross(mesh.vertices[tri[1]] - a, mesh.vertices[tri[2]] - a);
+      face.box = merged(face.box, boxes[i]);
+    }
+    const double l = length(sum);
+    if (!(l > 0)) {
+      groups.loose.insert(groups.loose.end(), face.members.begin(), face.members.end());
+      continue;
+    }
+    face.normal = (1 / l) * sum;
+    face.at = mesh.vertices[mesh.triangles[suspects[face.members.front()]][0]];
+    for (std::uint32_t i : face.members) {
+      face.turn = std::max(face.turn, length(normals[i] - face.normal));
+      for (std::uint32_t v : mesh.triangles[suspects[i]]) {
+        face.off = std::max(face.off, std::abs(dot(face.normal, mesh.vertices[v] - face.at)));
+      }
+    }
+    groups.faces.push_back(std::move(face));
+  }
+  std::sort(groups.loose.begin(), groups.loose.end());
+  return groups;
+}
+
+// Whether triangle c (box `box`) reaches through the plane of none of the face's suspects by more than `depth`:
+// its reach through one of them is at most its reach through the face's plane, and what that plane's turn over
+// the boxes and its corners' distance off it can add.
+bool passesBy(const Corners& c, const Box3& box, const WideFace& face, double depth) {
+  const Box3 both = merged(box, face.box);
+  const double across = length(both.max - both.min);
+  const double spare = face.off + face.turn * across + 1e-15 * across;
+  return reach(distances(c, {face.at, face.at, face.at}, face.normal)) + spare <= depth;
+}
+
 }  // namespace
 
 bool crossesItself(const Mesh& mesh, std::vector<Vec3> changed, double depth) {
@@ -137,7 +210,17 @@ bool crossesItself(const Mesh& mesh, std::vector<Vec3> changed, double depth) {
   });
   Box3 all = boxes.front();
   for (const Box3& b : boxes) all = merged(all, b);
-  const BoxTree tree(boxes, all);
+  const Groups groups = groupsOf(mesh, suspects, boxes, normals);
+  std::vector<Box3> looseBoxes, faceBoxes;
+  for (std::uint32_t i : groups.loose) looseBoxes.push_back(boxes[i]);
+  for (const WideFace& face : groups.faces) faceBoxes.push_back(face.box);
+  const BoxTree loose(looseBoxes, all), faces(faceBoxes, all);
+  std::vector<BoxTree> members;
+  for (const WideFace& face : groups.faces) {
+    std::vector<Box3> of;
+    for (std::uint32_t i : face.members) of.push_back(boxes[i]);
+    members.emplace_back(of, all);
+  }
   // Every triangle against the suspects near it; a pair of suspects once.
   std::atomic<bool> crossed{false};
   forEachRange(mesh.triangles.size(), kPerJob, [&](std::size_t from, std::size_t to) {
@@ -147,7 +230,7 @@ bool crossesItself(const Mesh& mesh, std::vector<Vec3> changed, double depth) {
       const Corners cx = corners(x);
       const Triangle& tx = mesh.triangles[x];
       std::optional<Vec3> nx;
-      tree.query(box, [&](std::uint32_t i) {
+      const auto visit = [&](std::uint32_t i) {
         const std::uint32_t y = suspects[i];
         if (y == x || (suspect[x] && y < x) || crossed.load(std::memory_order_relaxed)) return;
         // Triangles of one flat face lie in its plane.
@@ -158,6 +241,12 @@ bool crossesItself(const Mesh& mesh, std::vector<Vec3> changed, double depth) {
         if (shared >= 2) return;
         if (!nx) nx = unitNormal(cx);
         if (crossDeeper(cx, *nx, corners(y), normals[i], depth)) crossed = true;
+      };
+      loose.query(box, [&](std::uint32_t k) { visit(groups.loose[k]); });
+      faces.query(box, [&](std::uint32_t f) {
+        const WideFace& face = groups.faces[f];
+        if ((!mesh.face.empty() && mesh.face[x] == face.id) || passesBy(cx, box, face, depth)) return;
+        members[f].query(box, [&](std::uint32_t k) { visit(face.members[k]); });
       });
     }
   });
