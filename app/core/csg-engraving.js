@@ -26,7 +26,7 @@
       if (offset) outline = RAMU3D._offsetCAG(outline, offset, job.resolution);
       if (!RAMU3D._hasSides(outline)) return new CSG();
       if (job.mode === '2d') return profiles.placeInPlane(turnOver ? outline.mirroredY() : outline, object, job);
-      var solid = outline.extrude({ offset: [0, 0, height] });
+      var solid = RAMU3D.extrudeShape(outline, { offset: [0, 0, height] });
       return turnOver ? solid.transform(CSG.Matrix4x4.rotationX(180)).translate([0, 0, height]) : solid;
     };
   }

@@ -139,7 +139,7 @@
 
   RAMU3D.csgFromCAG = function (shape) {
     if (!(shape instanceof CAG)) return shape;
-    var slab = shape.extrude({ offset: [0, 0, SLAB_THICKNESS] });
+    var slab = RAMU3D.extrudeShape(shape, { offset: [0, 0, SLAB_THICKNESS] });
     return shape._zOffset ? slab.translate([0, 0, shape._zOffset]) : slab;
   };
 })(typeof window !== 'undefined' ? window : self);

@@ -19,7 +19,7 @@
 
   function prism(shape, z0, height) {
     if (!(height > 0) || !RAMU3D._hasSides(shape)) return null;
-    return shape.extrude({ offset: [0, 0, height] }).translate([0, 0, z0]);
+    return RAMU3D.extrudeShape(shape, { offset: [0, 0, height] }).translate([0, 0, z0]);
   }
 
   function cutEntries(plate) {
@@ -80,7 +80,7 @@
     var offset = job.num(s.offset);
     if (offset > 0) outline = outline.expand(offset, steps);
     else if (offset < 0) outline = outline.contract(-offset, steps);
-    var body = outline.extrude({ offset: [0, 0, thickness] });
+    var body = RAMU3D.extrudeShape(outline, { offset: [0, 0, thickness] });
     var chamfer = Math.min(job.num(s.faseTopOuter), thickness);
     if (chamfer > 0) {
       var bevel = prism(outline, 0, chamfer).subtract(outline.loft(outline.contract(chamfer, steps), { height: chamfer }));

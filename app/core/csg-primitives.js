@@ -76,7 +76,7 @@
   cases.torus = function (object, job) {
     boundSurface('ein Torus', job.resolution, 2);
     var major = dimension(job, object.size, 'majorDiameter', 20), tube = dimension(job, object.size, 'tubeDiameter', 5);
-    return CAG.circle({ center: [major / 2, 0], radius: tube / 2, resolution: job.resolution }).rotateExtrude({ resolution: job.resolution, angle: 360 });
+    return RAMU3D.revolveShape(CAG.circle({ center: [major / 2, 0], radius: tube / 2, resolution: job.resolution }), { resolution: job.resolution, angle: 360 });
   };
 
   // A right-angled prism lying with its right angle on the Y axis.

@@ -26,7 +26,7 @@
   cases.lathe = function (object, job) {
     var segments = fields.bounded(fields.count(job, size(object), 'segments', 0), fields.LIMITS.segments, 'size.segments');
     var steps = 2 * (segments >= 3 ? segments : job.resolution);
-    var revolve = function (shape) { return shape.rotateExtrude({ resolution: steps, angle: 360 }); };
+    var revolve = function (shape) { return RAMU3D.revolveShape(shape, { resolution: steps, angle: 360 }); };
     var body = profiles.list(job, object, object.outcut).reduce(function (solid, shape) { return solid.union(revolve(shape)); }, new CSG());
     return profiles.list(job, object, cutIds(object.innercuts)).reduce(function (solid, shape) { return solid.subtract(revolve(shape)); }, body);
   };
@@ -67,7 +67,7 @@
     var steps = Math.max(1, slices === 0 || !isFinite(slices) ? DEFAULT_TWIST_STEPS : slices);
     fields.bounded(steps, fields.LIMITS.slices, 'size.slices');
     var profile = profiles.unionFold(shapes);
-    if (Math.abs(twist) < NO_TWIST) return profile.extrude({ offset: [0, 0, height] });
-    return profile.extrude({ offset: [0, 0, height], twistangle: twist, twiststeps: steps });
+    if (Math.abs(twist) < NO_TWIST) return RAMU3D.extrudeShape(profile, { offset: [0, 0, height] });
+    return RAMU3D.extrudeShape(profile, { offset: [0, 0, height], twistangle: twist, twiststeps: steps });
   };
 })(typeof window !== 'undefined' ? window : self);
