@@ -186,8 +186,21 @@
     return mended;
   }
 
+  // A group of many holes as the groups of its bands, else as itself.
+  function piecesOf(points, group) {
+    var bands = RAMU3D.capBands(points, group);
+    var pieces = [];
+    var whole = !bands || bands.some(function (band) {
+      var grouped = groups(points, band);
+      if (grouped) grouped.forEach(function (piece) { pieces.push(piece); });
+      return !grouped;
+    });
+    return whole ? [group] : pieces;
+  }
+
   // The cap of rings of indices into points (outer rings counter-clockwise, holes clockwise) as triangles of
   // indices, counter-clockwise; null when the rings do not form outer rings with holes or earcut misses area.
+  // Where a region of many holes is cut into bands, the points on the cuts are added to points and rings.
   RAMU3D.capTriangles = function (points, rings) {
     var grouped = groups(points, rings);
     if (!grouped) return null;
@@ -195,7 +208,9 @@
     var expected = 0;
     grouped.forEach(function (group) {
       group.forEach(function (ring) { expected += area2(points, ring); });
-      triangles.push.apply(triangles, triangulate(points, group));
+      piecesOf(points, group).forEach(function (piece) {
+        triangulate(points, piece).forEach(function (tri) { triangles.push(tri); });
+      });
     });
     var covered = triangles.reduce(function (sum, tri) { return sum + triangleArea2(points, tri); }, 0);
     if (Math.abs(covered - expected) > 1e-6 * Math.max(1, Math.abs(expected))) return null;

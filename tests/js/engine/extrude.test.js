@@ -68,3 +68,33 @@ test('outlines are traced into rings of indices, outer rings counter-clockwise a
   assert.deepStrictEqual(traced.rings.map(turn).sort((a, b) => a - b), [-24, 400]);
   assert.strictEqual(run('return RAMU3D.outlineRings(new CAG());'), null);
 });
+
+// A w x h sheet of 4 mm cells, each with a hole of an 8-gon of radius 1 in its middle.
+const SHEET = (w, h) => `(function () {
+  var holes = [];
+  for (var i = 0; i < ${w * h}; i++) holes.push(CAG.circle({ center: [2 + 4 * (i % ${w}), 2 + 4 * Math.floor(i / ${w})], radius: 1, resolution: 8 }).flipped());
+  return CAG.fromSides(holes.reduce(function (sides, hole) { return sides.concat(hole.sides); }, CAG.rectangle({ corner1: [0, 0], corner2: [${4 * w}, ${4 * h}] }).sides));
+})()`;
+
+test('a region of many holes is capped in bands that close against the walls', async (t) => {
+  const rows = [
+    { name: 'a sheet of 15 x 15 holes', w: 15, h: 15 },
+    { name: 'a row of 300 holes', w: 300, h: 1 },
+    { name: 'a column of 300 holes', w: 1, h: 300 },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      const area = 16 * row.w * row.h - row.w * row.h * ngonArea(8, 1);
+      const bands = JSON.parse(run(`var o = RAMU3D.outlineRings(${SHEET(row.w, row.h)}); var bands = RAMU3D.capBands(o.points, o.rings);
+        return JSON.stringify(bands.map(function (band) { return band.reduce(function (sum, ring) {
+          for (var i = 0; i < ring.length; i++) { var p = o.points[ring[i]], q = o.points[ring[(i + 1) % ring.length]]; sum += (p[0] * q[1] - q[0] * p[1]) / 2; }
+          return sum; }, 0); }));`));
+      assert.ok(bands.length > 1, `${bands.length} bands`);
+      const banded = bands.reduce((sum, a) => sum + a, 0);
+      assert.ok(Math.abs(banded - area) < 1e-9 * area, `bands cover ${banded} of ${area}`);
+      const solid = run(`return RAMU3D.extrudeShape(${SHEET(row.w, row.h)}, { offset: [0, 0, 2] });`);
+      assert.ok(isClosedOnce(loops(solid)), 'every edge used once each way');
+      assert.ok(Math.abs(volume(solid) - 2 * area) < 1e-9 * area, `volume ${volume(solid)} against ${2 * area}`);
+    });
+  }
+});
