@@ -1,6 +1,7 @@
 'use strict';
 // Builds documents with the built-in engine in node, the way the geometry worker loads it, and prints the
-// build time and triangle count of every object at resolutions 32 and 64.
+// build time and triangle count of every object at resolutions 32 and 64: SVG outlines of many points, the
+// start document and a document of many booleans.
 // Usage: node bench/engine-bench.js
 const fs = require('fs');
 const path = require('path');
@@ -22,9 +23,38 @@ function heavyDocument() {
   return { name: 'heavy', objects };
 }
 
+// An SVG of one round ring of n points engraved 2 mm high.
+function svgRing(points) {
+  const corners = Array.from({ length: points }, (_, i) => {
+    const turn = (2 * Math.PI * i) / points;
+    return `${(50 + 40 * Math.cos(turn)).toFixed(6)},${(50 + 40 * Math.sin(turn)).toFixed(6)}`;
+  });
+  const markup = `<svg viewBox="0 0 100 100"><polygon points="${corners.join(' ')}"/></svg>`;
+  return {
+    name: `svg ring of ${points} points`,
+    attachments: [{ vid: 'a', filetype: 'image/svg+xml', filename: 'ring.svg', content: Buffer.from(markup).toString('base64') }],
+    objects: [{ vid: 'ring', name: `svg ring, ${points} points`, type: 'svg', svgVid: 'a', size: { x: 100, y: 100, z: 2 } }],
+  };
+}
+
+// An SVG of a square sheet with a grid of round holes, 4 mm apart, engraved 2 mm high.
+function svgSheet(holes) {
+  const side = Math.ceil(Math.sqrt(holes));
+  const circles = Array.from({ length: holes }, (_, i) => `<circle cx="${2 + 4 * (i % side)}" cy="${2 + 4 * Math.floor(i / side)}" r="1"/>`);
+  const markup = `<svg viewBox="0 0 ${4 * side} ${4 * side}"><rect width="${4 * side}" height="${4 * side}"/>${circles.join('')}</svg>`;
+  return {
+    name: `svg sheet of ${holes} holes`,
+    attachments: [{ vid: 'a', filetype: 'image/svg+xml', filename: 'sheet.svg', content: Buffer.from(markup).toString('base64') }],
+    objects: [{ vid: 'sheet', name: `svg sheet, ${holes} holes`, type: 'svg', svgVid: 'a', size: { x: 4 * side, y: 4 * side, z: 2 } }],
+  };
+}
+
 function run() {
   const build = builtInEngine();
   const documents = [
+    ['svg ring of 10,000 points', svgRing(10000)],
+    ['svg ring of 100,000 points', svgRing(100000)],
+    ['svg sheet of 3,000 holes (about 100,000 points)', svgSheet(3000)],
     ['start document', JSON.parse(fs.readFileSync(path.join(REPO, 'app/core/start-document.nudo'), 'utf8'))],
     ['heavy document', heavyDocument()],
   ];
