@@ -1,11 +1,14 @@
 'use strict';
 // Times each mesh, scene and vector export of the start document in node, the way the page runs them (the
 // built-in builder on the calling thread), from the call to the finished download; the median of RUNS runs (default 1: one export of it takes the better part of a minute).
-// Usage: node bench/export-bench.js
+// Then the 3MF package of a height field of 4,000,000 triangles, from the solid to the finished ZIP.
+// Usage: node --max-old-space-size=8000 bench/export-bench.js
 const fs = require('fs');
 const path = require('path');
 const { REPO } = require('../tests/support/page-scripts');
+const vm = require('vm');
 const { createExportContext, runExport } = require('../tests/support/export-fixture');
+const { createEngineContext } = require('../tests/support/engine-context');
 
 const RUNS = Number(process.env.RUNS) || 1;
 const CALLS = [
@@ -38,4 +41,22 @@ async function run() {
   }
 }
 
-run();
+// setImmediate lets the ZIP library hand on its chunks at once, as a message channel does in the page.
+async function largeThreeMF(triangles) {
+  const context = createEngineContext({ blocks: ['jszip', 'threemf-writer'], globals: { Blob, setImmediate } });
+  context.side = Math.ceil(Math.sqrt(triangles / 2));
+  vm.runInContext(`var corners = [];
+    for (var j = 0; j <= side; j++) for (var i = 0; i <= side; i++) corners.push(new CSG.Vertex(new CSG.Vector3D(i / 10, j / 10, Math.sin(i / 100) * Math.cos(j / 77))));
+    var polygons = [];
+    for (var j = 0; j < side; j++) for (var i = 0; i < side; i++) {
+      var a = corners[j * (side + 1) + i], b = corners[j * (side + 1) + i + 1], c = corners[(j + 1) * (side + 1) + i + 1], d = corners[(j + 1) * (side + 1) + i];
+      polygons.push(new CSG.Polygon([a, b, c]), new CSG.Polygon([a, c, d]));
+    }
+    var field = CSG.fromPolygons(polygons);`, context);
+  const began = process.hrtime.bigint();
+  const blob = await vm.runInContext('RAMU3D["3mf"].exportCSG(field, { name: "field" })', context);
+  const ms = Number(process.hrtime.bigint() - began) / 1e6;
+  console.log(`${'3MF'.padEnd(12)} ${ms.toFixed(0).padStart(6)} ms  ${2 * context.side * context.side} triangles, ${blob.size} bytes`);
+}
+
+run().then(() => largeThreeMF(4000000));

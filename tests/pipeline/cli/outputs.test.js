@@ -153,3 +153,20 @@ test('colours survive a union of two coloured parts', () => {
   for (let i = 0; i < vp.length; i += 6) colours.add(vp.slice(i + 3, i + 6).join());
   assert.deepStrictEqual([...colours].sort(), ['0,0,1', '1,0,0']);
 });
+
+test("the page's 3MF of a height field of 100 x 100 squares shares each of its 10,201 corners once, read by lib3mf", async () => {
+  const page = createEngineContext({ blocks: ['jszip', 'threemf-writer'], globals: { Blob } });
+  const blob = await vm.runInContext(`(function () {
+    var corners = [];
+    for (var j = 0; j <= 100; j++) for (var i = 0; i <= 100; i++) corners.push([i / 10, j / 10, Math.sin(i / 7) * Math.cos(j / 9)]);
+    var at = function (i, j) { return new CSG.Vertex(new CSG.Vector3D(corners[j * 101 + i])); };
+    var polygons = [];
+    for (var j = 0; j < 100; j++) for (var i = 0; i < 100; i++) {
+      polygons.push(new CSG.Polygon([at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)]));
+    }
+    return RAMU3D["3mf"].exportCSG(CSG.fromPolygons(polygons), { name: 'field' });
+  })()`, page);
+  const model = readPackageWithLib3mf(Buffer.from(await blob.arrayBuffer()));
+  assert.strictEqual(model.warnings, 0);
+  assert.deepStrictEqual(model.objects.map(({ vertices, triangles, name }) => ({ vertices, triangles, name })), [{ vertices: 10201, triangles: 20000, name: 'field' }]);
+});
