@@ -103,7 +103,10 @@ int Predicates::xOfFirstEdge(std::uint32_t v, std::uint32_t e) const {
 }
 
 int Predicates::rayToEdgeOfFirst(std::uint32_t v, std::uint32_t e) const {
-  const int x = xOfFirstEdge(v, e);
+  return rayToEdgeOfFirst(v, e, xOfFirstEdge(v, e));
+}
+
+int Predicates::rayToEdgeOfFirst(std::uint32_t v, std::uint32_t e, int x) const {
   if (x == 0) return 0;
   const Vec3 p = b_.vertices[v];
   const Edge& edge = topoA_.edges[e];
@@ -121,16 +124,28 @@ int Predicates::rayToEdgeOfFirst(std::uint32_t v, std::uint32_t e) const {
 }
 
 int Predicates::rayToTriangleOfSecond(std::uint32_t v, std::uint32_t t) const {
+  std::array<int, 3> rays;
+  for (int k = 0; k < 3; ++k) rays[k] = rayToEdgeOfSecond(v, topoB_.sides[t][k]);
+  return rayToTriangleOfSecond(v, t, rays);
+}
+
+int Predicates::rayToTriangleOfSecond(std::uint32_t v, std::uint32_t t, const std::array<int, 3>& rays) const {
   int inside = 0;
-  for (int k = 0; k < 3; ++k) inside += topoB_.runs[t][k] * rayToEdgeOfSecond(v, topoB_.sides[t][k]);
+  for (int k = 0; k < 3; ++k) inside += topoB_.runs[t][k] * rays[k];
   if (inside == 0) return 0;
   const Vec3 p = a_.vertices[v], d = vertexShift(v), n = normalOf(b_, t);
   return firstBelow(p.z, planeZ(b_, t, p.x, p.y), planeChanges(n, d)) ? inside : 0;
 }
 
 int Predicates::rayToTriangleOfFirst(std::uint32_t v, std::uint32_t t) const {
+  std::array<int, 3> rays;
+  for (int k = 0; k < 3; ++k) rays[k] = rayToEdgeOfFirst(v, topoA_.sides[t][k]);
+  return rayToTriangleOfFirst(v, t, rays);
+}
+
+int Predicates::rayToTriangleOfFirst(std::uint32_t v, std::uint32_t t, const std::array<int, 3>& rays) const {
   int inside = 0;
-  for (int k = 0; k < 3; ++k) inside += topoA_.runs[t][k] * rayToEdgeOfFirst(v, topoA_.sides[t][k]);
+  for (int k = 0; k < 3; ++k) inside += topoA_.runs[t][k] * rays[k];
   if (inside == 0) return 0;
   const Vec3 p = b_.vertices[v];
   const Triangle& tri = a_.triangles[t];
@@ -141,15 +156,6 @@ int Predicates::rayToTriangleOfFirst(std::uint32_t v, std::uint32_t t) const {
   const double wc = finite(((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / n.z);
   const Vec3 d = (1 - wb - wc) * vertexShift(tri[0]) + wb * vertexShift(tri[1]) + wc * vertexShift(tri[2]);
   return secondBelow(p.z, planeZ(a_, t, p.x, p.y), planeChanges(n, d)) ? inside : 0;
-}
-
-// Follows the +y ray's hit on f from e[0] to e[1]: it changes where e's shadow crosses f's, and where e
-// passes under an end of f; the latter is what the rays from f's ends to e tell.
-int Predicates::shadowCrossing(std::uint32_t e, std::uint32_t f) const {
-  const Edge& ea = topoA_.edges[e];
-  const Edge& fb = topoB_.edges[f];
-  const auto under = [&](std::uint32_t end) { return xOfFirstEdge(end, e) - rayToEdgeOfFirst(end, e); };
-  return rayToEdgeOfSecond(ea[1], f) - rayToEdgeOfSecond(ea[0], f) + under(fb[1]) - under(fb[0]);
 }
 
 bool Predicates::secondAbove(std::uint32_t e, std::uint32_t f) const {
@@ -187,12 +193,30 @@ bool Predicates::collinearSecondAbove(std::uint32_t e, std::uint32_t f) const {
   return firstBelow(ze, zf, std::array{change(edgeShift(e, s)), change({1, 0, 0}), change({0, 1, 0}), 1.0});
 }
 
+// How the shadows of an edge e of the first and an edge f of the second cross follows the +y ray's hit on f from
+// e[0] to e[1]: it changes where e's shadow crosses f's, and where e passes under an end of f; the latter is
+// what the rays from f's ends to e tell. Each ray between the edge and the triangle's sides and corners is
+// asked once: the rays from the edge's ends make up both the triangle's rays and the crossings.
 int Predicates::edgeOfFirstThrough(std::uint32_t e, std::uint32_t t) const {
   const Edge& edge = topoA_.edges[e];
-  int change = rayToTriangleOfSecond(edge[1], t) - rayToTriangleOfSecond(edge[0], t);
+  std::array<int, 3> from0, from1;
+  for (int k = 0; k < 3; ++k) {
+    from0[k] = rayToEdgeOfSecond(edge[0], topoB_.sides[t][k]);
+    from1[k] = rayToEdgeOfSecond(edge[1], topoB_.sides[t][k]);
+  }
+  // At each corner of t: where e passes under it.
+  const Triangle& corners = b_.triangles[t];
+  std::array<int, 3> under;
+  for (int j = 0; j < 3; ++j) {
+    const int x = xOfFirstEdge(corners[j], e);
+    under[j] = x - rayToEdgeOfFirst(corners[j], e, x);
+  }
+  const auto underAt = [&](std::uint32_t w) { return under[w == corners[0] ? 0 : w == corners[1] ? 1 : 2]; };
+  int change = rayToTriangleOfSecond(edge[1], t, from1) - rayToTriangleOfSecond(edge[0], t, from0);
   for (int k = 0; k < 3; ++k) {
     const std::uint32_t f = topoB_.sides[t][k];
-    const int crossing = shadowCrossing(e, f);
+    const Edge& ends = topoB_.edges[f];
+    const int crossing = from1[k] - from0[k] + underAt(ends[1]) - underAt(ends[0]);
     if (crossing != 0 && secondAbove(e, f)) change -= topoB_.runs[t][k] * crossing;
   }
   return change;
@@ -200,10 +224,24 @@ int Predicates::edgeOfFirstThrough(std::uint32_t e, std::uint32_t t) const {
 
 int Predicates::edgeOfSecondThrough(std::uint32_t f, std::uint32_t t) const {
   const Edge& edge = topoB_.edges[f];
-  int change = rayToTriangleOfFirst(edge[1], t) - rayToTriangleOfFirst(edge[0], t);
+  std::array<int, 3> x0, x1, from0, from1;
   for (int k = 0; k < 3; ++k) {
     const std::uint32_t e = topoA_.sides[t][k];
-    const int crossing = shadowCrossing(e, f);
+    x0[k] = xOfFirstEdge(edge[0], e);
+    x1[k] = xOfFirstEdge(edge[1], e);
+    from0[k] = rayToEdgeOfFirst(edge[0], e, x0[k]);
+    from1[k] = rayToEdgeOfFirst(edge[1], e, x1[k]);
+  }
+  // From each corner of t to f.
+  const Triangle& corners = a_.triangles[t];
+  std::array<int, 3> to;
+  for (int j = 0; j < 3; ++j) to[j] = rayToEdgeOfSecond(corners[j], f);
+  const auto toAt = [&](std::uint32_t w) { return to[w == corners[0] ? 0 : w == corners[1] ? 1 : 2]; };
+  int change = rayToTriangleOfFirst(edge[1], t, from1) - rayToTriangleOfFirst(edge[0], t, from0);
+  for (int k = 0; k < 3; ++k) {
+    const std::uint32_t e = topoA_.sides[t][k];
+    const Edge& ends = topoA_.edges[e];
+    const int crossing = toAt(ends[1]) - toAt(ends[0]) + (x1[k] - from1[k]) - (x0[k] - from0[k]);
     if (crossing != 0 && !secondAbove(e, f)) change += topoA_.runs[t][k] * crossing;
   }
   return change;

@@ -5,6 +5,7 @@
 // are broken by moving the first operand's vertices an infinitesimal along their normals (outwards when
 // grown), its edges and faces following them, and what that leaves tied by moving the whole first operand by
 // smaller infinitesimals along x, then y, then z.
+#include <array>
 #include <cstdint>
 
 #include "kernel/boolean/topology.h"
@@ -30,8 +31,12 @@ class Predicates {
   int edgeOfSecondThrough(std::uint32_t e, std::uint32_t t) const;
 
  private:
-  // How the shadows of edge e (first) and edge f (second) cross, and whether f passes above e there.
-  int shadowCrossing(std::uint32_t e, std::uint32_t f) const;
+  // The rays from the corners of t to its sides, given: `rays[k]` from v to side k.
+  int rayToTriangleOfSecond(std::uint32_t v, std::uint32_t t, const std::array<int, 3>& rays) const;
+  int rayToTriangleOfFirst(std::uint32_t v, std::uint32_t t, const std::array<int, 3>& rays) const;
+  // The ray from v to edge e of the first, given x = xOfFirstEdge(v, e).
+  int rayToEdgeOfFirst(std::uint32_t v, std::uint32_t e, int x) const;
+  // Whether edge f (second) passes above edge e (first) where their shadows cross.
   bool secondAbove(std::uint32_t e, std::uint32_t f) const;
   bool collinearSecondAbove(std::uint32_t e, std::uint32_t f) const;
   int xOfFirstEdge(std::uint32_t v, std::uint32_t e) const;
