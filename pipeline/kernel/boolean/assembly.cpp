@@ -393,12 +393,11 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op, double sliver, bo
     splitTouching(out, itself, 0);
   }
   dropUnusedVertices(out.vertices, out.triangles);
-  const double tolerance = toleranceOf(first, given);
-  const std::vector<Vec3> mended = cornersToMend(out, tolerance, false);
+  std::vector<Vec3> mended;
+  const bool flat = removeDegenerates(out, toleranceOf(first, given), false, 0, mended);
   changed.insert(changed.end(), mended.begin(), mended.end());
   // With no triangle to mend, the clean-up leaves the mesh as it is.
   closed = closed && mended.empty();
-  const bool flat = removeDegenerates(out, tolerance);
   return {std::move(out), flat, closed, std::move(changed)};
 }
 
@@ -418,9 +417,7 @@ void finish(Made& made, const Reply& reply) {
     for (Vec3& p : made.changed) p = p + reply.origin;
   }
   const double epsilon = 1e-9 * reply.diagonal;
-  const std::vector<Vec3> mended = cornersToMend(out, epsilon, true);
-  made.changed.insert(made.changed.end(), mended.begin(), mended.end());
-  if (removeDegenerates(out, epsilon, true) && !made.flat) made.flat = holdsFlat(out, epsilon);
+  if (removeDegenerates(out, epsilon, true, 0, made.changed) && !made.flat) made.flat = holdsFlat(out, epsilon);
 }
 
 // How deep a finished result may pass through itself: 1e-9 of the operands' box diagonal, and no less than

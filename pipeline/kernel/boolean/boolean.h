@@ -77,6 +77,8 @@ std::vector<std::uint32_t> flatFaces(const std::vector<Vec3>& vertices, const st
 // themselves keep their doubles). A part still holding such a triangle afterwards and thinner than `thin` on
 // average (at least epsilon) goes as a whole. Returns whether a triangle lower than `epsilon` is left.
 bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float = false, double thin = 0);
+// The same, adding to `mended` the corners cornersToMend(mesh, epsilon, as_float) gives before it.
+bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float, double thin, std::vector<Vec3>& mended);
 
 // The corners of the triangles removeDegenerates(mesh, epsilon, as_float) mends: every triangle it changes or
 // makes holds one of them.

@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <queue>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,23 @@ bool anyTriangle(const Mesh& mesh, const Low& low) {
     if (std::any_of(mesh.triangles.begin() + from, mesh.triangles.begin() + to, low)) found = true;
   });
   return found;
+}
+
+// The triangles lower than epsilon, also on the corners `rounded` where there are any, in order.
+std::vector<std::uint32_t> lowTriangles(const Mesh& mesh, double epsilon, const std::vector<Vec3>& rounded) {
+  // Each range's triangles, put together in the order of the ranges.
+  std::vector<std::vector<std::uint32_t>> found((mesh.triangles.size() + kPerJob - 1) / kPerJob);
+  forEachRange(mesh.triangles.size(), kPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Triangle& t = mesh.triangles[i];
+      if (lowIn(mesh.vertices, t, epsilon) || (!rounded.empty() && lowIn(rounded, t, epsilon))) {
+        found[from / kPerJob].push_back(static_cast<std::uint32_t>(i));
+      }
+    }
+  });
+  std::vector<std::uint32_t> low;
+  for (const std::vector<std::uint32_t>& range : found) low.insert(low.end(), range.begin(), range.end());
+  return low;
 }
 
 // Passes over the mesh until one changes nothing; each mends what the previous one made possible (a flip
@@ -109,33 +128,56 @@ class Repair {
   Repair(Mesh& mesh, double epsilon, std::vector<Vec3> rounded)
       : m_(mesh), epsilon_(epsilon), rounded_(std::move(rounded)) {
     alive_.assign(m_.triangles.size(), 1);
-    // Each vertex's list made at its size at once, the vertices' lists side by side.
-    std::vector<std::uint32_t> start(m_.vertices.size() + 1, 0), at(3 * m_.triangles.size());
+    visitLater_.assign(m_.triangles.size(), 0);
+    visitNext_.assign(m_.triangles.size(), 0);
+    // The triangles at each vertex in order, listed where a step first looks at the vertex.
+    start_.assign(m_.vertices.size() + 1, 0);
+    at_.resize(3 * m_.triangles.size());
     for (const Triangle& t : m_.triangles) {
-      for (std::uint32_t v : t) ++start[v + 1];
+      for (std::uint32_t v : t) ++start_[v + 1];
     }
-    for (std::size_t v = 0; v + 1 < start.size(); ++v) start[v + 1] += start[v];
-    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t v = 0; v + 1 < start_.size(); ++v) start_[v + 1] += start_[v];
+    std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
     for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
-      for (std::uint32_t v : m_.triangles[t]) at[fill[v]++] = t;
+      for (std::uint32_t v : m_.triangles[t]) at_[fill[v]++] = t;
     }
     around_.resize(m_.vertices.size());
-    forEachRange(m_.vertices.size(), kPerJob, [&](std::size_t from, std::size_t to) {
-      for (std::size_t v = from; v < to; ++v) around_[v].assign(at.begin() + start[v], at.begin() + start[v + 1]);
-    });
+    listed_.assign(m_.vertices.size(), 0);
   }
 
-  void run() {
+  // Mends the triangles `low` (all those lower than epsilon, in order) as passes over the whole mesh in the
+  // order of the triangles would: a pass looks at the triangles low when the one before ended and at those a
+  // step changes ahead of it, the next pass at those it found low and at those changed behind it; no other
+  // triangle can be low. Returns whether a triangle lower than epsilon is left.
+  bool run(std::vector<std::uint32_t> low) {
     bool mended = false;
-    for (int pass = 0; pass < kPasses; ++pass) {
+    for (int pass = 0; pass < kPasses && !low.empty(); ++pass) {
       bool changed = false;
-      for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
-        if (alive_[t] && low(t) && mend(t)) changed = true;
+      for (std::uint32_t t : low) visitLater_[t] = 1;
+      std::size_t i = 0;
+      while (i < low.size() || !later_.empty()) {
+        std::uint32_t t;
+        if (later_.empty() || (i < low.size() && low[i] < later_.top())) {
+          t = low[i++];
+        } else {
+          t = later_.top();
+          later_.pop();
+        }
+        visitLater_[t] = 0;
+        visiting_ = t;
+        if (!alive_[t] || !this->low(t)) continue;
+        if (mend(t)) changed = true;
+        visitNextPass(t);
       }
+      low.swap(next_);
+      next_.clear();
+      std::sort(low.begin(), low.end());
+      for (std::uint32_t t : low) visitNext_[t] = 0;
       if (!changed) break;
       mended = true;
     }
-    if (!mended) return;
+    const bool left = std::any_of(low.begin(), low.end(), [&](std::uint32_t t) { return alive_[t] && this->low(t); });
+    if (!mended) return left;
     std::vector<Triangle> triangles;
     std::vector<std::uint32_t> face;
     for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
@@ -146,6 +188,7 @@ class Repair {
     m_.triangles = std::move(triangles);
     m_.face = std::move(face);
     dropUnusedVertices(m_.vertices, m_.triangles);
+    return left;
   }
 
  private:
@@ -219,9 +262,9 @@ class Repair {
   }
 
   // The triangle running the edge from `from` to `to`, if any.
-  std::int64_t running(std::uint32_t from, std::uint32_t to) const {
+  std::int64_t running(std::uint32_t from, std::uint32_t to) {
     // Either end's triangles hold it: the shorter list is searched (a fan's centre has many).
-    for (std::uint32_t t : around_[around_[to].size() < around_[from].size() ? to : from]) {
+    for (std::uint32_t t : around(around(to).size() < around(from).size() ? to : from)) {
       if (!alive_[t]) continue;
       const Triangle& tri = m_.triangles[t];
       for (int k = 0; k < 3; ++k) {
@@ -233,7 +276,7 @@ class Repair {
 
   // The live triangles at v (the list is pruned of stale entries on the way).
   const std::vector<std::uint32_t>& trianglesAt(std::uint32_t v) {
-    std::vector<std::uint32_t>& list = around_[v];
+    std::vector<std::uint32_t>& list = around(v);
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     list.erase(std::remove_if(list.begin(), list.end(),
@@ -423,6 +466,7 @@ class Repair {
         m_.vertices.push_back(m_.vertices[w]);
         if (!rounded_.empty()) rounded_.push_back(rounded_[w]);
         around_.emplace_back();
+        listed_.push_back(1);
         for (std::uint32_t x : (*fans)[f]) {
           save(x);
           for (std::uint32_t& v : m_.triangles[x]) {
@@ -440,19 +484,40 @@ class Repair {
   void save(std::uint32_t x) {
     journal_.push_back({x, m_.triangles[x], m_.face[x], alive_[x]});
     if (tree_) changed_.push_back(x);
+    // A triangle ahead of the pass is looked at later in it, one behind it in the next pass.
+    if (x > visiting_) {
+      if (!visitLater_[x]) later_.push(x);
+      visitLater_[x] = 1;
+    } else {
+      visitNextPass(x);
+    }
+  }
+  void visitNextPass(std::uint32_t x) {
+    if (!visitNext_[x]) next_.push_back(x);
+    visitNext_[x] = 1;
+  }
+
+  // The triangles at v, possibly stale: listed from the mesh as it was at the start when first asked for.
+  std::vector<std::uint32_t>& around(std::uint32_t v) {
+    if (!listed_[v]) {
+      listed_[v] = 1;
+      around_[v].assign(at_.begin() + start_[v], at_.begin() + start_[v + 1]);
+    }
+    return around_[v];
   }
   void undo(std::size_t vertices) {
     for (auto it = journal_.rbegin(); it != journal_.rend(); ++it) {
       m_.triangles[it->triangle] = it->corners;
       m_.face[it->triangle] = it->face;
       alive_[it->triangle] = it->alive;
-      for (std::uint32_t v : it->corners) around_[v].push_back(it->triangle);
+      for (std::uint32_t v : it->corners) around(v).push_back(it->triangle);
       if (tree_) changed_.push_back(it->triangle);
     }
     journal_.clear();
     m_.vertices.resize(vertices);
     if (!rounded_.empty()) rounded_.resize(vertices);
     around_.resize(vertices);
+    listed_.resize(vertices);
   }
 
   // The edge from corner k of t (from a to b, c the third corner) and the triangle u across it (d its
@@ -460,7 +525,7 @@ class Repair {
   struct Wing {
     std::uint32_t a, b, c, u, d;
   };
-  std::optional<Wing> wingOf(std::uint32_t t, int k) const {
+  std::optional<Wing> wingOf(std::uint32_t t, int k) {
     const Triangle& tri = m_.triangles[t];
     const std::uint32_t a = tri[k], b = tri[(k + 1) % 3], c = tri[(k + 2) % 3];
     const std::int64_t across = running(b, a);
@@ -530,13 +595,13 @@ class Repair {
         save(static_cast<std::uint32_t>(mirror));
         alive_[x] = alive_[mirror] = 0;
       }
-      around_[keep].push_back(x);
+      around(keep).push_back(x);
     }
     if (guarded && crossesOthers(moved)) {
       undo(vertices);
       return false;
     }
-    around_[gone].clear();
+    around(gone).clear();
     if (common.size() == 2) return true;
     common.push_back(keep);
     if (separateSheets(common)) return true;
@@ -628,7 +693,7 @@ class Repair {
     for (std::size_t x = 0; x < set.size(); ++x) {
       save(set[x]);
       m_.triangles[set[x]] = laid[x];
-      for (std::uint32_t v : laid[x]) around_[v].push_back(set[x]);
+      for (std::uint32_t v : laid[x]) around(v).push_back(set[x]);
     }
     if (judgesRounded() && crossesOthers(set)) {
       undo(vertices);
@@ -687,8 +752,8 @@ class Repair {
     }
     // The new pair covers the opposite triangle's place; t had no area to give.
     m_.face[t] = m_.face[u];
-    around_[c].push_back(u);
-    around_[d].push_back(t);
+    around(c).push_back(u);
+    around(d).push_back(t);
     if (fold && !separateSheets({d, c})) {
       undo(vertices);
       return false;
@@ -709,7 +774,13 @@ class Repair {
   double epsilon_;
   std::vector<Vec3> rounded_;  // the corners rounded to float32, or none when only doubles count
   std::vector<char> alive_;
+  std::vector<std::uint32_t> start_, at_;           // the triangles at each vertex at the start, in order
   std::vector<std::vector<std::uint32_t>> around_;  // triangles at each vertex, possibly stale
+  std::vector<char> listed_;                        // whether around_ holds the vertex's list
+  std::uint32_t visiting_ = 0;                      // the triangle the pass is at
+  std::vector<char> visitLater_, visitNext_;        // whether a triangle is to be looked at later in the pass, in the next
+  std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> later_;
+  std::vector<std::uint32_t> next_;
   std::optional<BoxTree> tree_;         // the triangles' boxes when a step was first checked for crossings
   std::vector<std::uint32_t> changed_;  // triangles changed since then, possibly more than once
 };
@@ -718,18 +789,10 @@ class Repair {
 
 std::vector<Vec3> cornersToMend(const Mesh& mesh, double epsilon, bool as_float) {
   const std::vector<Vec3> rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
-  // Each range's corners, put together in the order of the ranges.
-  std::vector<std::vector<Vec3>> found((mesh.triangles.size() + kPerJob - 1) / kPerJob);
-  forEachRange(mesh.triangles.size(), kPerJob, [&](std::size_t from, std::size_t to) {
-    std::vector<Vec3>& corners = found[from / kPerJob];
-    for (std::size_t i = from; i < to; ++i) {
-      const Triangle& t = mesh.triangles[i];
-      if (!lowIn(mesh.vertices, t, epsilon) && !(as_float && lowIn(rounded, t, epsilon))) continue;
-      for (std::uint32_t v : t) corners.push_back(mesh.vertices[v]);
-    }
-  });
   std::vector<Vec3> corners;
-  for (const std::vector<Vec3>& range : found) corners.insert(corners.end(), range.begin(), range.end());
+  for (std::uint32_t t : lowTriangles(mesh, epsilon, rounded)) {
+    for (std::uint32_t v : mesh.triangles[t]) corners.push_back(mesh.vertices[v]);
+  }
   return corners;
 }
 
@@ -737,18 +800,25 @@ bool holdsFlat(const Mesh& mesh, double epsilon) {
   return anyTriangle(mesh, [&](const Triangle& t) { return lowIn(mesh.vertices, t, epsilon); });
 }
 
-bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float, double thin) {
+bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float, double thin, std::vector<Vec3>& mended) {
   std::vector<Vec3> rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
-  const auto low = [&](const Triangle& t) {
+  std::vector<std::uint32_t> low = lowTriangles(mesh, epsilon, rounded);
+  for (std::uint32_t t : low) {
+    for (std::uint32_t v : mesh.triangles[t]) mended.push_back(mesh.vertices[v]);
+  }
+  if (low.empty() || !Repair(mesh, epsilon, std::move(rounded)).run(std::move(low))) return false;
+  rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
+  const auto lowTriangle = [&](const Triangle& t) {
     return lowIn(mesh.vertices, t, epsilon) || (as_float && lowIn(rounded, t, epsilon));
   };
-  if (!anyTriangle(mesh, low)) return false;
-  Repair(mesh, epsilon, std::move(rounded)).run();
-  rounded = as_float ? roundedCorners(mesh.vertices) : std::vector<Vec3>{};
-  if (!anyTriangle(mesh, low)) return false;
   // What no step could mend, in a part too thin to keep, goes with its part.
-  if (!dropThinParts(mesh, std::max(thin, epsilon), low)) return true;
-  return anyTriangle(mesh, low);
+  if (!dropThinParts(mesh, std::max(thin, epsilon), lowTriangle)) return true;
+  return anyTriangle(mesh, lowTriangle);
+}
+
+bool removeDegenerates(Mesh& mesh, double epsilon, bool as_float, double thin) {
+  std::vector<Vec3> mended;
+  return removeDegenerates(mesh, epsilon, as_float, thin, mended);
 }
 
 }  // namespace kernel::boolean
