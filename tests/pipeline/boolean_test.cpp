@@ -419,8 +419,25 @@ TEST(MeshBoolean, GivesEachVertexOneFan) {
 // vertex.
 TEST(MeshTopology, IsClosedManifoldOnlyWithEveryEdgeRunOnceEachWayAndOneFanAtEachVertex) {
   using kernel::Triangle;
-  const std::vector<Vec3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
-                                     {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {3, 3, 3}};
+  std::vector<Vec3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {3, 3, 3}};
+  // Cones of 40 sides, more triangles at a vertex than at any of the others: apex 8 at (5, 5, 1), below it one
+  // with its base on z = 0, above it its mirror image with its base on z = 2.
+  const auto cone = [&](double base) {
+    const auto centre = static_cast<std::uint32_t>(corners.size());
+    corners.push_back({5, 5, base});
+    std::vector<Triangle> out;
+    for (std::uint32_t i = 0; i < 40; ++i) {
+      corners.push_back({5 + std::cos(i * M_PI / 20), 5 + std::sin(i * M_PI / 20), base});
+      const std::uint32_t a = centre + 1 + i, b = centre + 1 + (i + 1) % 40;
+      out.push_back(base < 1 ? Triangle{8, a, b} : Triangle{8, b, a});
+      out.push_back(base < 1 ? Triangle{centre, b, a} : Triangle{centre, a, b});
+    }
+    return out;
+  };
+  corners.push_back({5, 5, 1});
+  const std::vector<Triangle> below = cone(0), above = cone(2);
+  std::vector<Triangle> coneTurned = below;
+  coneTurned[6] = {coneTurned[6][0], coneTurned[6][2], coneTurned[6][1]};
   const std::vector<Triangle> tetrahedron = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
   // The same on corners 0, 4, 5 and 6: it shares corner 0 with the first.
   const std::vector<Triangle> atCorner = {{0, 5, 4}, {0, 4, 6}, {4, 5, 6}, {0, 6, 5}};
@@ -447,6 +464,9 @@ TEST(MeshTopology, IsClosedManifoldOnlyWithEveryEdgeRunOnceEachWayAndOneFanAtEac
       {"two tetrahedra touching at a corner", with(tetrahedron, atCorner), false},
       {"two tetrahedra apart", with(tetrahedron, apart), true},
       {"two triangles on the same corners, run both ways", {{1, 2, 3}, {1, 3, 2}}, true},
+      {"a cone of 40 sides", below, true},
+      {"a cone of 40 sides with one triangle at its apex turned round", coneTurned, false},
+      {"two cones of 40 sides touching at their apexes", with(below, above), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(kernel::boolean::isClosedManifold(Mesh{corners, c.triangles, {}}), c.closed) << c.name;

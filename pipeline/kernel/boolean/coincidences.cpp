@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "kernel/boolean/assembly.h"
+#include "kernel/boolean/short_sort.h"
 #include "kernel/parallel.h"
 #include "kernel/portable_math.h"
 
@@ -181,7 +182,7 @@ void dropCancelling(Mesh& m, const Box3& region) {
     std::vector<std::uint32_t> up, down;
     for (std::size_t v = from; v < to; ++v) {
       const auto first = sorted.begin() + start[v], last = sorted.begin() + start[v + 1];
-      std::sort(first, last, [](const Candidate& x, const Candidate& y) {
+      sortShort(first, last, [](const Candidate& x, const Candidate& y) {
         return x.corners != y.corners ? x.corners < y.corners : x.triangle < y.triangle;
       });
       for (auto i = first; i != last;) {

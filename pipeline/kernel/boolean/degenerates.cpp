@@ -21,6 +21,7 @@
 #include "kernel/boolean/boolean.h"
 #include "kernel/boolean/broad_phase.h"
 #include "kernel/boolean/crossing.h"
+#include "kernel/boolean/short_sort.h"
 #include "kernel/boolean/vec3.h"
 #include "kernel/internal.h"
 #include "kernel/parallel.h"
@@ -277,7 +278,7 @@ class Repair {
   // The live triangles at v (the list is pruned of stale entries on the way).
   const std::vector<std::uint32_t>& trianglesAt(std::uint32_t v) {
     std::vector<std::uint32_t>& list = around(v);
-    std::sort(list.begin(), list.end());
+    sortShort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](std::uint32_t t) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "kernel/boolean/short_sort.h"
 #include "kernel/parallel.h"
 
 namespace kernel::boolean {
@@ -35,7 +36,7 @@ Topology topologyOf(const Mesh& mesh) {
   for (std::uint32_t side = 0; side < 3 * n; ++side) keyed[fill[key(side) >> 32]++] = {key(side), side};
   const std::size_t nv = mesh.vertices.size();
   forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
-    for (std::size_t v = from; v < to; ++v) std::sort(keyed.begin() + bucket[v], keyed.begin() + bucket[v + 1]);
+    for (std::size_t v = from; v < to; ++v) sortShort(keyed.begin() + bucket[v], keyed.begin() + bucket[v + 1]);
   });
   // Calls found(edge, forward, backward) for the edges whose smaller vertex is in [from, to), in order, with
   // the sides that run each one way and the other.
@@ -123,8 +124,7 @@ Topology topologyOf(const Mesh& mesh) {
 }
 
 bool isClosedManifold(const Mesh& mesh) {
-  // The edges leaving each vertex: where each ends and the corner its triangle turns to next, sorted by
-  // where they end.
+  // The edges leaving each vertex: where each ends and the corner its triangle turns to next.
   struct Leaving {
     std::uint32_t to, then;
     bool operator<(const Leaving& other) const { return to < other.to; }
@@ -139,47 +139,46 @@ bool isClosedManifold(const Mesh& mesh) {
   for (const Triangle& t : mesh.triangles) {
     for (int k = 0; k < 3; ++k) leaving[fill[t[k]]++] = {t[(k + 1) % 3], t[(k + 2) % 3]};
   }
-  const std::size_t nv = mesh.vertices.size();
-  const auto of = [&](std::uint32_t v) {
-    return std::make_pair(leaving.begin() + start[v], leaving.begin() + start[v + 1]);
-  };
-  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
-    for (std::size_t v = from; v < to; ++v) std::sort(leaving.begin() + start[v], leaving.begin() + start[v + 1]);
-  });
+  // Each vertex is looked at on its own. Going round it, each triangle leads to the one across its other side
+  // there: the edge leaving the vertex towards the corner the triangle turns to next. It is closed, oriented
+  // and one fan where that edge is run by exactly one triangle for each, and the walk from any one meets
+  // every triangle at the vertex before it comes back; then every edge is run once each way (the edges
+  // leaving the vertex end at other vertices once each, and those coming in start there once each).
   std::atomic<bool> closed{true};
-  // Every edge is run once each way.
-  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
-    if (!closed.load(std::memory_order_relaxed)) return;
-    for (std::size_t a = from; a < to; ++a) {
-      const auto [first, last] = of(static_cast<std::uint32_t>(a));
-      for (auto e = first; e != last; ++e) {
-        const auto [back, end] = of(e->to);
-        const auto [lo, hi] = std::equal_range(back, end, Leaving{static_cast<std::uint32_t>(a), 0});
-        if ((e + 1 != last && (e + 1)->to == e->to) || hi - lo != 1) {
-          closed = false;
-          return;
+  const auto oneFan = [](std::vector<Leaving>::iterator first, std::vector<Leaving>::iterator last,
+                         std::vector<std::uint32_t>& next) {
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    next.resize(n);
+    if (n <= 32) {
+      for (std::size_t i = 0; i < n; ++i) {
+        std::size_t found = 0, count = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+          if (first[j].to == first[i].then) found = j, ++count;
         }
+        if (count != 1) return false;
+        next[i] = static_cast<std::uint32_t>(found);
+      }
+    } else {
+      // Many triangles at one vertex (a fan's centre): looked up by where their edges end.
+      std::sort(first, last);
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto [lo, hi] = std::equal_range(first, last, Leaving{first[i].then, 0});
+        if (hi - lo != 1) return false;
+        next[i] = static_cast<std::uint32_t>(lo - first);
       }
     }
-  });
-  if (!closed) return false;
-  // One fan: going round from the first triangle's side, each triangle leads to the one across its other
-  // side at a, and the walk meets every triangle at a before it comes back.
-  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
-    if (!closed.load(std::memory_order_relaxed)) return;
-    for (std::size_t a = from; a < to; ++a) {
-      const auto [first, last] = of(static_cast<std::uint32_t>(a));
-      if (first == last) continue;
-      auto e = first;
-      std::ptrdiff_t steps = 0;
-      do {
-        e = std::lower_bound(first, last, Leaving{e->then, 0});
-        ++steps;
-      } while (e != first);
-      if (steps != last - first) {
-        closed = false;
-        return;
-      }
+    std::size_t steps = 0, at = 0;
+    do {
+      at = next[at];
+      ++steps;
+    } while (at != 0 && steps <= n);
+    return steps == n;
+  };
+  forEachRange(mesh.vertices.size(), kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    std::vector<std::uint32_t> next;
+    for (std::size_t a = from; a < to && closed.load(std::memory_order_relaxed); ++a) {
+      const auto first = leaving.begin() + start[a], last = leaving.begin() + start[a + 1];
+      if (first != last && !oneFan(first, last, next)) closed = false;
     }
   });
   return closed;
