@@ -473,6 +473,29 @@ TEST(MeshTopology, IsClosedManifoldOnlyWithEveryEdgeRunOnceEachWayAndOneFanAtEac
   }
 }
 
+// An operand with an edge run more often one way than the other has no topology: two triangles missing from
+// a tetrahedron leave edges run only once, a triangle twice edges run twice one way. Where an edge is run as
+// often each way by more than two triangles, each side is paired with one run the other way.
+TEST(MeshTopology, NeedsEveryEdgeRunAsOftenEachWay) {
+  using kernel::Triangle;
+  const std::vector<Vec3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const std::vector<Triangle> tetrahedron = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+  const std::vector<Triangle> open(tetrahedron.begin(), tetrahedron.end() - 2);
+  std::vector<Triangle> doubled = tetrahedron;
+  doubled.push_back(tetrahedron[1]);
+  EXPECT_THROW(kernel::boolean::topologyOf(Mesh{corners, open, {}}), std::runtime_error);
+  EXPECT_THROW(kernel::boolean::topologyOf(Mesh{corners, doubled, {}}), std::runtime_error);
+  std::vector<Triangle> twice = tetrahedron;
+  twice.insert(twice.end(), tetrahedron.begin(), tetrahedron.end());
+  const kernel::boolean::Topology topology = kernel::boolean::topologyOf(Mesh{corners, twice, {}});
+  EXPECT_EQ(topology.edges.size(), 12u);
+  for (std::uint32_t e = 0; e < topology.edges.size(); ++e) {
+    for (const std::uint32_t t : topology.triangleOf[e]) {
+      EXPECT_EQ(topology.sides[t][0] == e || topology.sides[t][1] == e || topology.sides[t][2] == e, true);
+    }
+  }
+}
+
 // A Menger sponge of level 3 as one cube less the union of all its bars: bars of one size lie face on face
 // and edge on edge, and the edges of a thinner bar run along the inner corners of the thicker ones it
 // passes.

@@ -21,81 +21,84 @@ constexpr std::size_t kTrianglesPerJob = 1 << 15;
 
 Topology topologyOf(const Mesh& mesh) {
   Topology topo;
-  const std::size_t n = mesh.triangles.size();
+  const std::size_t n = mesh.triangles.size(), nv = mesh.vertices.size();
   // Every side keyed by its undirected edge, in buckets by the smaller vertex and sorted within them, so
   // that the sides of an edge come next to each other.
   const auto key = [&](std::uint32_t side) {
     std::uint64_t a = mesh.triangles[side / 3][side % 3], b = mesh.triangles[side / 3][(side + 1) % 3];
     return a < b ? a << 32 | b : b << 32 | a;
   };
-  std::vector<std::uint32_t> bucket(mesh.vertices.size() + 1, 0);
-  for (std::uint32_t side = 0; side < 3 * n; ++side) ++bucket[(key(side) >> 32) + 1];
+  // Each range of vertices numbers the edges whose smaller vertex it holds from where the ranges before end:
+  // as many as the sides there run from their smaller vertex (one each way for every edge of a closed mesh).
+  std::vector<std::uint32_t> bucket(nv + 1, 0), firstEdge((nv + kVerticesPerJob - 1) / kVerticesPerJob + 1, 0);
+  for (std::uint32_t side = 0; side < 3 * n; ++side) {
+    const std::uint32_t smaller = static_cast<std::uint32_t>(key(side) >> 32);
+    ++bucket[smaller + 1];
+    if (mesh.triangles[side / 3][side % 3] == smaller) ++firstEdge[smaller / kVerticesPerJob + 1];
+  }
   for (std::size_t v = 0; v + 1 < bucket.size(); ++v) bucket[v + 1] += bucket[v];
+  std::partial_sum(firstEdge.begin(), firstEdge.end(), firstEdge.begin());
   std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(3 * n);
   std::vector<std::uint32_t> fill(bucket.begin(), bucket.end() - 1);
   for (std::uint32_t side = 0; side < 3 * n; ++side) keyed[fill[key(side) >> 32]++] = {key(side), side};
-  const std::size_t nv = mesh.vertices.size();
-  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
-    for (std::size_t v = from; v < to; ++v) sortShort(keyed.begin() + bucket[v], keyed.begin() + bucket[v + 1]);
-  });
-  // Calls found(edge, forward, backward) for the edges whose smaller vertex is in [from, to), in order, with
-  // the sides that run each one way and the other.
-  const auto eachEdge = [&](std::size_t from, std::size_t to, auto&& found) {
-    std::vector<std::uint32_t> forward, backward;
-    for (std::size_t i = bucket[from]; i < bucket[to];) {
-      std::size_t j = i;
-      while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
-      const Edge e{static_cast<std::uint32_t>(keyed[i].first >> 32), static_cast<std::uint32_t>(keyed[i].first)};
-      forward.clear();
-      backward.clear();
-      for (std::size_t k = i; k < j; ++k) {
-        const std::uint32_t side = keyed[k].second;
-        (mesh.triangles[side / 3][side % 3] == e[0] ? forward : backward).push_back(side);
-      }
-      if (forward.size() != backward.size()) throw std::runtime_error("boolean operand is not a closed mesh");
-      found(e, forward, backward);
-      i = j;
-    }
-  };
-  // Each range of vertices counts its edges first, so that it numbers them from where the ranges before end.
-  std::vector<std::uint32_t> firstEdge((nv + kVerticesPerJob - 1) / kVerticesPerJob + 1, 0);
-  forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
-    std::uint32_t count = 0;
-    eachEdge(from, to, [&](const Edge&, const auto& forward, const auto&) { count += forward.size(); });
-    firstEdge[from / kVerticesPerJob + 1] = count;
-  });
-  std::partial_sum(firstEdge.begin(), firstEdge.end(), firstEdge.begin());
   topo.sides.resize(n);
   topo.runs.resize(n);
   topo.edges.resize(firstEdge.back());
   topo.triangleOf.resize(firstEdge.back());
+  // The edges of each range of vertices in order, with the sides that run each one way and the other. Where
+  // more than two triangles meet at an edge (solids touching along it), each side run one way is paired with
+  // one run the other way, as if the touching parts were apart.
   forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t v = from; v < to; ++v) sortShort(keyed.begin() + bucket[v], keyed.begin() + bucket[v + 1]);
     std::uint32_t id = firstEdge[from / kVerticesPerJob];
-    eachEdge(from, to, [&](const Edge& e, const auto& forward, const auto& backward) {
-      // Where more than two triangles meet at an edge (solids touching along it), each side run one way is
-      // paired with one run the other way, as if the touching parts were apart.
-      for (std::size_t k = 0; k < forward.size(); ++k, ++id) {
-        topo.edges[id] = e;
-        topo.triangleOf[id] = {forward[k] / 3, backward[k] / 3};
-        topo.sides[forward[k] / 3][forward[k] % 3] = id;
-        topo.runs[forward[k] / 3][forward[k] % 3] = 1;
-        topo.sides[backward[k] / 3][backward[k] % 3] = id;
-        topo.runs[backward[k] / 3][backward[k] % 3] = -1;
+    const auto add = [&](const Edge& e, std::uint32_t forward, std::uint32_t backward) {
+      topo.edges[id] = e;
+      topo.triangleOf[id] = {forward / 3, backward / 3};
+      topo.sides[forward / 3][forward % 3] = id;
+      topo.runs[forward / 3][forward % 3] = 1;
+      topo.sides[backward / 3][backward % 3] = id;
+      topo.runs[backward / 3][backward % 3] = -1;
+      ++id;
+    };
+    std::vector<std::uint32_t> forward, backward;
+    for (std::size_t i = bucket[from]; i < bucket[to];) {
+      const std::uint64_t k = keyed[i].first;
+      std::size_t j = i + 1;
+      while (j < bucket[to] && keyed[j].first == k) ++j;
+      const Edge e{static_cast<std::uint32_t>(k >> 32), static_cast<std::uint32_t>(k)};
+      const auto runsForward = [&](std::uint32_t side) { return mesh.triangles[side / 3][side % 3] == e[0]; };
+      const std::uint32_t s = keyed[i].second;
+      if (j - i == 2 && runsForward(s) != runsForward(keyed[i + 1].second)) {
+        const std::uint32_t r = keyed[i + 1].second;
+        runsForward(s) ? add(e, s, r) : add(e, r, s);
+      } else {
+        forward.clear();
+        backward.clear();
+        for (std::size_t m = i; m < j; ++m) (runsForward(keyed[m].second) ? forward : backward).push_back(keyed[m].second);
+        if (forward.size() != backward.size()) throw std::runtime_error("boolean operand is not a closed mesh");
+        for (std::size_t m = 0; m < forward.size(); ++m) add(e, forward[m], backward[m]);
       }
-    });
-  });
-  topo.faceNormal.resize(n);
-  forEachRange(n, kTrianglesPerJob, [&](std::size_t from, std::size_t to) {
-    for (std::size_t t = from; t < to; ++t) {
-      const Triangle& tri = mesh.triangles[t];
-      const Vec3 a = mesh.vertices[tri[0]];
-      topo.faceNormal[t] = cross(mesh.vertices[tri[1]] - a, mesh.vertices[tri[2]] - a);
+      i = j;
     }
   });
   // Each flat face at a vertex counts once, whatever its area and however many triangles it has there:
   // otherwise a face cut into many triangles would turn the normal towards itself, and moving the vertex
   // along it would no longer move it out of the solid.
-  std::vector<std::uint32_t> start(mesh.vertices.size() + 1, 0), around(3 * n);
+  topo.faceNormal.resize(n);
+  std::vector<Vec3> unit(n);  // the normal made of length 1, where it has a length
+  std::vector<char> flat(n);
+  forEachRange(n, kTrianglesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) {
+      const Triangle& tri = mesh.triangles[t];
+      const Vec3 a = mesh.vertices[tri[0]];
+      const Vec3 normal = cross(mesh.vertices[tri[1]] - a, mesh.vertices[tri[2]] - a);
+      const double length = std::sqrt(dot(normal, normal));
+      topo.faceNormal[t] = normal;
+      flat[t] = length == 0;
+      unit[t] = flat[t] ? Vec3{0, 0, 0} : (1 / length) * normal;
+    }
+  });
+  std::vector<std::uint32_t> start(nv + 1, 0), around(3 * n);
   for (const Triangle& tri : mesh.triangles) {
     for (std::uint32_t v : tri) ++start[v + 1];
   }
@@ -104,18 +107,18 @@ Topology topologyOf(const Mesh& mesh) {
   for (std::uint32_t t = 0; t < n; ++t) {
     for (std::uint32_t v : mesh.triangles[t]) around[next[v]++] = t;
   }
-  const auto faceOf = [&](std::uint32_t t) { return mesh.face.empty() ? t : mesh.face[t]; };
-  topo.vertexNormal.assign(mesh.vertices.size(), Vec3{});
+  const std::uint32_t* faces = mesh.face.empty() ? nullptr : mesh.face.data();
+  const auto faceOf = [&](std::uint32_t t) { return faces ? faces[t] : t; };
+  topo.vertexNormal.assign(nv, Vec3{});
   forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
     for (std::size_t v = from; v < to; ++v) {
       std::uint32_t counted = start[v];  // the triangles counted at v are moved to the front of its list
       for (std::uint32_t i = start[v]; i < start[v + 1]; ++i) {
         const std::uint32_t t = around[i];
-        const double length = std::sqrt(dot(topo.faceNormal[t], topo.faceNormal[t]));
-        bool again = length == 0;
+        bool again = flat[t];
         for (std::uint32_t j = start[v]; j < counted && !again; ++j) again = faceOf(around[j]) == faceOf(t);
         if (again) continue;
-        topo.vertexNormal[v] = topo.vertexNormal[v] + (1 / length) * topo.faceNormal[t];
+        topo.vertexNormal[v] = topo.vertexNormal[v] + unit[t];
         around[counted++] = t;
       }
     }
