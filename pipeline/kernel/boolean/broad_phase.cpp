@@ -9,23 +9,6 @@
 
 namespace kernel::boolean {
 
-Box3 boxOf(Vec3 a, Vec3 b) {
-  return {{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
-          {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
-}
-
-Box3 merged(const Box3& a, const Box3& b) {
-  return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)},
-          {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
-}
-
-Box3 inflated(const Box3& box) {
-  const double size = std::max({std::abs(box.min.x), std::abs(box.min.y), std::abs(box.min.z), std::abs(box.max.x),
-                                std::abs(box.max.y), std::abs(box.max.z), 1.0});
-  const double d = size * 1e-12;
-  return {{box.min.x - d, box.min.y - d, box.min.z - d}, {box.max.x + d, box.max.y + d, box.max.z + d}};
-}
-
 BoxTree::BoxTree(const std::vector<Box3>& boxes, const Box3& within) {
   for (std::uint32_t i = 0; i < boxes.size(); ++i) {
     if (meets(boxes[i], within)) items_.push_back(i);

@@ -1,5 +1,7 @@
 #pragma once
 // A bounding-volume tree over boxes, for finding the triangles whose boxes meet a given box.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -54,9 +56,22 @@ class BoxTree {
   std::vector<Node> nodes_;
 };
 
-Box3 boxOf(Vec3 a, Vec3 b);
-Box3 merged(const Box3& a, const Box3& b);
+inline Box3 boxOf(Vec3 a, Vec3 b) {
+  return {{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+          {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
+}
+
+inline Box3 merged(const Box3& a, const Box3& b) {
+  return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)},
+          {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
+}
+
 // Grown by a small fraction of its coordinates' size, so that rounding in the predicates cannot reach out.
-Box3 inflated(const Box3& box);
+inline Box3 inflated(const Box3& box) {
+  const double size = std::max({std::abs(box.min.x), std::abs(box.min.y), std::abs(box.min.z), std::abs(box.max.x),
+                                std::abs(box.max.y), std::abs(box.max.z), 1.0});
+  const double d = size * 1e-12;
+  return {{box.min.x - d, box.min.y - d, box.min.z - d}, {box.max.x + d, box.max.y + d, box.max.z + d}};
+}
 
 }  // namespace kernel::boolean
