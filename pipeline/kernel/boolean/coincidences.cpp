@@ -23,44 +23,71 @@ std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vec
                                                                   double slack) {
   std::vector<std::pair<std::uint32_t, Vec3>> near;
   if (!meets(common, common) || slack <= 0) return near;
-  // A grid of cells twice the slack: a corner's slack box meets one cell, or a few where it straddles a
-  // border.
-  const double cell = 2 * slack;
+  // The fixed corners in a grid of cells many times the slack, sorted by a number for their cell: a corner's
+  // slack box meets one cell, or a few where it straddles a border. Of the corners within the slack whose
+  // cells of a grid twice as fine as the slack the slack box meets, the nearest is taken, the first in the
+  // order of those cells and then by number where several are.
+  const double coarse = 64 * slack, fine = 2 * slack;
   using Cell = std::array<std::int64_t, 3>;
-  const auto cellOf = [&](Vec3 p) {
-    return Cell{static_cast<std::int64_t>(std::floor(p.x / cell)), static_cast<std::int64_t>(std::floor(p.y / cell)),
-                static_cast<std::int64_t>(std::floor(p.z / cell))};
+  const auto cellOf = [](Vec3 p, double size) {
+    return Cell{static_cast<std::int64_t>(std::floor(p.x / size)), static_cast<std::int64_t>(std::floor(p.y / size)),
+                static_cast<std::int64_t>(std::floor(p.z / size))};
   };
-  std::vector<std::pair<Cell, std::uint32_t>> cells;
-  for (std::uint32_t i = 0; i < fixed.size(); ++i) {
-    if (meets(boxOf(fixed[i], fixed[i]), common)) cells.push_back({cellOf(fixed[i]), i});
-  }
+  const auto numberOf = [](const Cell& c) {
+    std::uint64_t h = 0;
+    for (const std::int64_t x : c) h = (h ^ static_cast<std::uint64_t>(x)) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+    return h;
+  };
+  std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> ranges((fixed.size() + kVerticesPerJob - 1) /
+                                                                          kVerticesPerJob);
+  forEachRange(fixed.size(), kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (meets(boxOf(fixed[i], fixed[i]), common)) {
+        ranges[from / kVerticesPerJob].push_back({numberOf(cellOf(fixed[i], coarse)), static_cast<std::uint32_t>(i)});
+      }
+    }
+  });
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> cells;
+  for (const auto& range : ranges) cells.insert(cells.end(), range.begin(), range.end());
   if (cells.empty()) return near;
   std::sort(cells.begin(), cells.end());
-  const Vec3 half{cell / 2, cell / 2, cell / 2};
-  for (std::uint32_t i = 0; i < moving.size(); ++i) {
-    const Vec3 q = moving[i];
-    if (!meets(boxOf(q, q), common)) continue;
-    const Cell lo = cellOf(q - half), hi = cellOf(q + half);
-    double best = cell;
-    std::uint32_t nearest = 0;
-    for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
-      for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
-        for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-          auto c = std::lower_bound(cells.begin(), cells.end(), std::pair{Cell{x, y, z}, 0u});
-          for (; c != cells.end() && c->first == Cell{x, y, z}; ++c) {
-            const Vec3 p = fixed[c->second], d = q - p;
-            const double distance = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)});
-            if (distance < best && withinRounding(q, p, slack)) {
+  std::vector<std::vector<std::pair<std::uint32_t, Vec3>>> found((moving.size() + kVerticesPerJob - 1) / kVerticesPerJob);
+  forEachRange(moving.size(), kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Vec3 q = moving[i];
+      if (!meets(boxOf(q, q), common)) continue;
+      const Vec3 half{slack, slack, slack};
+      const Cell lo = cellOf(q - half, coarse), hi = cellOf(q + half, coarse);
+      const Cell fineLo = cellOf(q - half, fine), fineHi = cellOf(q + half, fine);
+      double best = fine;
+      std::int64_t nearest = -1;
+      Cell nearestCell{};
+      for (std::int64_t x = lo[0]; x <= hi[0]; ++x) {
+        for (std::int64_t y = lo[1]; y <= hi[1]; ++y) {
+          for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+            const std::uint64_t number = numberOf(Cell{x, y, z});
+            auto c = std::lower_bound(cells.begin(), cells.end(), std::pair{number, 0u});
+            for (; c != cells.end() && c->first == number; ++c) {
+              const Vec3 p = fixed[c->second], d = q - p;
+              if (!withinRounding(q, p, slack)) continue;
+              const double distance = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)});
+              if (distance > best) continue;
+              const Cell cell = cellOf(p, fine);
+              bool met = true;
+              for (int k = 0; k < 3; ++k) met = met && fineLo[k] <= cell[k] && cell[k] <= fineHi[k];
+              if (!met) continue;
+              if (distance == best && nearest >= 0 && std::tie(nearestCell, nearest) <= std::tie(cell, c->second)) continue;
               best = distance;
               nearest = c->second;
+              nearestCell = cell;
             }
           }
         }
       }
+      if (nearest >= 0 && best > 0) found[from / kVerticesPerJob].push_back({static_cast<std::uint32_t>(i), fixed[nearest]});
     }
-    if (best > 0 && best < cell) near.push_back({i, fixed[nearest]});
-  }
+  });
+  for (const auto& range : found) near.insert(near.end(), range.begin(), range.end());
   return near;
 }
 
