@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <tuple>
 
@@ -50,7 +51,7 @@ std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vec
   std::vector<std::pair<std::uint64_t, std::uint32_t>> cells;
   for (const auto& range : ranges) cells.insert(cells.end(), range.begin(), range.end());
   if (cells.empty()) return near;
-  std::sort(cells.begin(), cells.end());
+  sortSideBySide(cells, std::less<>());
   std::vector<std::vector<std::pair<std::uint32_t, Vec3>>> found((moving.size() + kVerticesPerJob - 1) / kVerticesPerJob);
   forEachRange(moving.size(), kVerticesPerJob, [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
@@ -93,22 +94,41 @@ std::vector<std::pair<std::uint32_t, Vec3>> cornersWithinRounding(const std::vec
 
 std::vector<std::uint32_t> firstAtPlace(const std::vector<Vec3>& vertices, const Box3& common,
                                         std::uint32_t firstOfSecond, std::uint32_t firstCrossing) {
-  std::vector<std::uint32_t> order, first(vertices.size());
+  std::vector<std::uint32_t> first(vertices.size());
   std::iota(first.begin(), first.end(), 0u);
-  for (std::uint32_t i = 0; i < vertices.size(); ++i) {
-    if (meets(boxOf(vertices[i], vertices[i]), common)) order.push_back(i);
-  }
-  const auto place = [&](std::uint32_t i) { return std::tuple(vertices[i].x, vertices[i].y, vertices[i].z); };
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return place(a) != place(b) ? place(a) < place(b) : a < b;
+  // The vertices in `common` by place, then by number.
+  struct Placed {
+    Vec3 at;
+    std::uint32_t vertex;
+  };
+  std::vector<std::vector<Placed>> ranges((vertices.size() + kVerticesPerJob - 1) / kVerticesPerJob);
+  forEachRange(vertices.size(), kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (meets(boxOf(vertices[i], vertices[i]), common)) {
+        ranges[from / kVerticesPerJob].push_back({vertices[i], static_cast<std::uint32_t>(i)});
+      }
+    }
+  });
+  std::vector<Placed> order;
+  for (const std::vector<Placed>& range : ranges) order.insert(order.end(), range.begin(), range.end());
+  const auto samePlace = [](const Placed& a, const Placed& b) {
+    return a.at.x == b.at.x && a.at.y == b.at.y && a.at.z == b.at.z;
+  };
+  sortSideBySide(order, [](const Placed& a, const Placed& b) {
+    if (a.at.x != b.at.x) return a.at.x < b.at.x;
+    if (a.at.y != b.at.y) return a.at.y < b.at.y;
+    if (a.at.z != b.at.z) return a.at.z < b.at.z;
+    return a.vertex < b.vertex;
   });
   // Copies an operand keeps apart (where it touches itself) stay apart unless something else meets them.
   const auto source = [&](std::uint32_t v) { return v < firstOfSecond ? 0 : v < firstCrossing ? 1 : 2; };
   for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i + 1;
-    bool one = source(order[i]) < 2;
-    for (; j < order.size() && place(order[j]) == place(order[i]); ++j) one = one && source(order[j]) == source(order[i]);
-    for (std::size_t k = i; k < j; ++k) first[order[k]] = one ? order[k] : order[i];
+    bool one = source(order[i].vertex) < 2;
+    for (; j < order.size() && samePlace(order[j], order[i]); ++j) {
+      one = one && source(order[j].vertex) == source(order[i].vertex);
+    }
+    for (std::size_t k = i; k < j; ++k) first[order[k].vertex] = one ? order[k].vertex : order[i].vertex;
     i = j;
   }
   return first;
