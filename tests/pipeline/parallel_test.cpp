@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kernel.h"
@@ -48,6 +49,23 @@ TEST(Parallel, RangesCoverEveryIndexOnceInsideOneAnother) {
       });
     });
     for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(calls[i], 1) << "index " << i << " of " << count;
+  }
+}
+
+// Sorted in ranges side by side and merged, items come out as one sort gives them: lengths within a range,
+// a range and one more, and many ranges of which the last is short.
+TEST(Parallel, SortingSideBySideGivesTheOrderOfOneSort) {
+  for (const std::size_t count : {0u, 5u, 16385u, 100003u}) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> items(count);
+    std::uint32_t x = 12345;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      x = x * 1103515245u + 12345u;
+      items[i] = {x >> 20, i};  // first members repeat, the second tells them apart
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = items;
+    std::sort(expected.begin(), expected.end());
+    kernel::sortSideBySide(items, std::less<>());
+    EXPECT_EQ(items, expected) << count << " items";
   }
 }
 
