@@ -263,17 +263,36 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
     std::uint64_t key;
     std::uint32_t corner;  // 3 * triangle + the side's first corner
   };
-  std::vector<Side> sides;
+  // In buckets by the smaller vertex, each in the order of the triangles, sorted within them side by side:
+  // the order of a sort of them all by edge, then corner.
+  std::vector<std::uint32_t> start(m.vertices.size() + 1, 0);
+  const auto keyOf = [&](std::uint32_t t, std::uint32_t k) {
+    const std::uint64_t a = m.triangles[t][k], b = m.triangles[t][(k + 1) % 3];
+    return a < b ? a << 32 | b : b << 32 | a;
+  };
+  const auto atShared = [&](const Triangle& tri) { return inside(tri[0]) || inside(tri[1]) || inside(tri[2]); };
   for (std::uint32_t t = 0; t < m.triangles.size(); ++t) {
-    const Triangle& tri = m.triangles[t];
-    if (!inside(tri[0]) && !inside(tri[1]) && !inside(tri[2])) continue;
-    for (std::uint32_t k = 0; k < 3; ++k) {
-      const std::uint64_t a = tri[k], b = tri[(k + 1) % 3];
-      sides.push_back({a < b ? a << 32 | b : b << 32 | a, 3 * t + k});
+    if (!atShared(m.triangles[t])) continue;
+    for (std::uint32_t k = 0; k < 3; ++k) ++start[(keyOf(t, k) >> 32) + 1];
+  }
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<Side> sides(start.back());
+  {
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::uint32_t t = 0; t < m.triangles.size(); ++t) {
+      if (!atShared(m.triangles[t])) continue;
+      for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint64_t key = keyOf(t, k);
+        sides[fill[key >> 32]++] = {key, 3 * t + k};
+      }
     }
   }
-  std::sort(sides.begin(), sides.end(), [](const Side& x, const Side& y) {
-    return x.key != y.key ? x.key < y.key : x.corner < y.corner;
+  forEachRange(m.vertices.size(), kVerticesPerJob, [&](std::size_t from, std::size_t to) {
+    for (std::size_t v = from; v < to; ++v) {
+      sortShort(sides.begin() + start[v], sides.begin() + start[v + 1], [](const Side& x, const Side& y) {
+        return x.key != y.key ? x.key < y.key : x.corner < y.corner;
+      });
+    }
   });
   // Corners of one vertex joined across the sides that pair up; a vertex whose corners fall into several
   // groups is where parts touch, and gets a copy per group.

@@ -131,6 +131,7 @@ class Repair {
     alive_.assign(m_.triangles.size(), 1);
     visitLater_.assign(m_.triangles.size(), 0);
     visitNext_.assign(m_.triangles.size(), 0);
+    inPart_.assign(m_.triangles.size(), 0);
     // The triangles at each vertex in order, listed where a step first looks at the vertex.
     start_.assign(m_.vertices.size() + 1, 0);
     at_.resize(3 * m_.triangles.size());
@@ -334,16 +335,24 @@ class Repair {
   // for among a few triangles only: such parts are small).
   bool dropFlatPart(std::uint32_t t) {
     constexpr std::size_t kLargest = 64;
-    std::vector<std::uint32_t> part{t};
-    for (std::size_t i = 0; i < part.size(); ++i) {
-      for (int k = 0; k < 3; ++k) {
-        const std::optional<Wing> wing = wingOf(part[i], k);
-        if (!wing) return false;
-        if (std::find(part.begin(), part.end(), wing->u) != part.end()) continue;
-        if (part.size() == kLargest) return false;
-        part.push_back(wing->u);
+    std::vector<std::uint32_t>& part = part_;
+    part.assign(1, t);
+    inPart_[t] = 1;
+    const auto found = [&]() {
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+          const std::optional<Wing> wing = wingOf(part[i], k);
+          if (!wing) return false;
+          if (inPart_[wing->u]) continue;
+          if (part.size() == kLargest) return false;
+          part.push_back(wing->u);
+          inPart_[wing->u] = 1;
+        }
       }
-    }
+      return true;
+    }();
+    for (std::uint32_t x : part) inPart_[x] = 0;
+    if (!found) return false;
     // Flat: its volume (about one of its corners) under epsilon times the square of its longest edge,
     // which rounding cannot reach as it can a bound by its area; and, lest a long thin solid go, under
     // epsilon times its area too, unless that volume is more than any closed surface of that area holds
@@ -782,6 +791,8 @@ class Repair {
   std::vector<char> visitLater_, visitNext_;        // whether a triangle is to be looked at later in the pass, in the next
   std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> later_;
   std::vector<std::uint32_t> next_;
+  std::vector<std::uint32_t> part_;  // the triangles dropFlatPart has joined, each marked in inPart_
+  std::vector<char> inPart_;
   std::optional<BoxTree> tree_;         // the triangles' boxes when a step was first checked for crossings
   std::vector<std::uint32_t> changed_;  // triangles changed since then, possibly more than once
 };
