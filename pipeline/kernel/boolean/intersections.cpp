@@ -97,20 +97,26 @@ void crossEdges(const Side& from, const Side& to, const Box3& toBox, const BoxTr
     std::vector<Crossing>& crossings = found[begin / kPerJob];
     std::vector<std::uint32_t>& edges = ids[begin / kPerJob];
     std::vector<Vec3>& unsure = unsures[begin / kPerJob];
+    EdgeMemo memo;
+    std::vector<std::uint32_t> near;
+    std::vector<int> changes;
     for (auto e = static_cast<std::uint32_t>(begin); e < end; ++e) {
       const Edge& edge = from.topo.edges[e];
       const Vec3 p = from.mesh.vertices[edge[0]], q = from.mesh.vertices[edge[1]];
       const Box3 box = boxOf(p, q);  // the triangles' boxes are grown enough for both
       if (!meets(box, toBox)) continue;
+      near.clear();
+      toTree.query(box, [&](std::uint32_t t) { near.push_back(t); });
+      if (near.empty()) continue;
+      through(e, near, memo, changes);
       const std::size_t first = crossings.size();
-      toTree.query(box, [&](std::uint32_t t) {
-        const int sign = through(e, t);
-        if (sign == 0) return;
+      for (std::size_t i = 0; i < near.size(); ++i) {
+        if (changes[i] == 0) continue;
         bool unsurePoint = false;
-        crossings.push_back({edge, t, sign, pointOnPlane(p, q, to.mesh, t, slack, unsurePoint)});
+        crossings.push_back({edge, near[i], changes[i], pointOnPlane(p, q, to.mesh, near[i], slack, unsurePoint)});
         if (unsurePoint) unsure.push_back(crossings.back().point);
         edges.push_back(e);
-      });
+      }
       // In the order of the triangles, not of the tree's walk, so that every build numbers them alike.
       std::sort(crossings.begin() + first, crossings.end(),
                 [](const Crossing& x, const Crossing& y) { return x.triangle < y.triangle; });
@@ -202,10 +208,14 @@ Found findCrossings(const Mesh& first, const Topology& firstTopology, const Mesh
   std::vector<Vec3> unsureOfSecond;
   both([&](bool isFirst) {
     if (isFirst) {
-      crossEdges(a, b, boxB, *treeB, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfFirstThrough(e, t); },
+      crossEdges(a, b, boxB, *treeB,
+                 [&](std::uint32_t e, const std::vector<std::uint32_t>& near, EdgeMemo& memo,
+                     std::vector<int>& changes) { is.edgeOfFirstThrough(e, near, memo, changes); },
                  slack, out.edgesOfFirst, found.edgeOfFirst, found.unsure);
     } else {
-      crossEdges(b, a, boxA, *treeA, [&](std::uint32_t e, std::uint32_t t) { return is.edgeOfSecondThrough(e, t); },
+      crossEdges(b, a, boxA, *treeA,
+                 [&](std::uint32_t e, const std::vector<std::uint32_t>& near, EdgeMemo& memo,
+                     std::vector<int>& changes) { is.edgeOfSecondThrough(e, near, memo, changes); },
                  slack, out.edgesOfSecond, found.edgeOfSecond, unsureOfSecond);
     }
   });

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 
@@ -193,58 +194,135 @@ bool Predicates::collinearSecondAbove(std::uint32_t e, std::uint32_t f) const {
   return firstBelow(ze, zf, std::array{change(edgeShift(e, s)), change({1, 0, 0}), change({0, 1, 0}), 1.0});
 }
 
-// How the shadows of an edge e of the first and an edge f of the second cross follows the +y ray's hit on f from
-// e[0] to e[1]: it changes where e's shadow crosses f's, and where e passes under an end of f; the latter is
-// what the rays from f's ends to e tell. Each ray between the edge and the triangle's sides and corners is
-// asked once: the rays from the edge's ends make up both the triangle's rays and the crossings.
-int Predicates::edgeOfFirstThrough(std::uint32_t e, std::uint32_t t) const {
-  const Edge& edge = topoA_.edges[e];
-  std::array<int, 3> from0, from1;
-  for (int k = 0; k < 3; ++k) {
-    from0[k] = rayToEdgeOfSecond(edge[0], topoB_.sides[t][k]);
-    from1[k] = rayToEdgeOfSecond(edge[1], topoB_.sides[t][k]);
-  }
-  // At each corner of t: where e passes under it.
-  const Triangle& corners = b_.triangles[t];
-  std::array<int, 3> under;
-  for (int j = 0; j < 3; ++j) {
-    const int x = xOfFirstEdge(corners[j], e);
-    under[j] = x - rayToEdgeOfFirst(corners[j], e, x);
-  }
-  const auto underAt = [&](std::uint32_t w) { return under[w == corners[0] ? 0 : w == corners[1] ? 1 : 2]; };
-  int change = rayToTriangleOfSecond(edge[1], t, from1) - rayToTriangleOfSecond(edge[0], t, from0);
-  for (int k = 0; k < 3; ++k) {
-    const std::uint32_t f = topoB_.sides[t][k];
-    const Edge& ends = topoB_.edges[f];
-    const int crossing = from1[k] - from0[k] + underAt(ends[1]) - underAt(ends[0]);
-    if (crossing != 0 && secondAbove(e, f)) change -= topoB_.runs[t][k] * crossing;
-  }
-  return change;
+void EdgeMemo::start(std::size_t triangles) {
+  std::size_t size = 16;
+  while (size < 6 * triangles) size *= 2;  // at most three sides and corners each: the tables stay half empty
+  mask_ = static_cast<std::uint32_t>(size - 1);
+  sideKeys_.assign(size, UINT32_MAX);
+  cornerKeys_.assign(size, UINT32_MAX);
+  sides_.resize(size);
+  corners_.resize(size);
 }
 
-int Predicates::edgeOfSecondThrough(std::uint32_t f, std::uint32_t t) const {
+namespace {
+
+// The slot of `key` in a table of keys open to the next slot on a collision.
+std::pair<std::uint32_t, bool> slotOf(std::vector<std::uint32_t>& keys, std::uint32_t mask, std::uint32_t key) {
+  std::uint32_t slot = (key * 2654435761u) & mask;
+  while (keys[slot] != key && keys[slot] != UINT32_MAX) slot = (slot + 1) & mask;
+  const bool added = keys[slot] == UINT32_MAX;
+  keys[slot] = key;
+  return {slot, added};
+}
+
+}  // namespace
+
+std::pair<EdgeMemo::Side*, bool> EdgeMemo::side(std::uint32_t key) {
+  const auto [slot, added] = slotOf(sideKeys_, mask_, key);
+  return {&sides_[slot], added};
+}
+
+std::pair<int*, bool> EdgeMemo::corner(std::uint32_t key) {
+  const auto [slot, added] = slotOf(cornerKeys_, mask_, key);
+  return {&corners_[slot], added};
+}
+
+// How the shadows of an edge e of the first and an edge f of the second cross follows the +y ray's hit on f from
+// e[0] to e[1]: it changes where e's shadow crosses f's, and where e passes under an end of f; the latter is
+// what the rays from f's ends to e tell. Each ray between the edge and the triangles' sides and corners is
+// asked once: the rays from the edge's ends make up both a triangle's rays and the crossings, and neighbouring
+// triangles share sides and corners.
+void Predicates::edgeOfFirstThrough(std::uint32_t e, const std::vector<std::uint32_t>& triangles, EdgeMemo& memo,
+                                    std::vector<int>& changes) const {
+  const Edge& edge = topoA_.edges[e];
+  memo.start(triangles.size());
+  changes.clear();
+  // Where e passes under corner w of the second.
+  const auto under = [&](std::uint32_t w) {
+    const auto [value, added] = memo.corner(w);
+    if (added) {
+      const int x = xOfFirstEdge(w, e);
+      *value = x - rayToEdgeOfFirst(w, e, x);
+    }
+    return *value;
+  };
+  for (const std::uint32_t t : triangles) {
+    std::array<EdgeMemo::Side*, 3> sides;
+    std::array<int, 3> from0, from1;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t f = topoB_.sides[t][k];
+      const auto [side, added] = memo.side(f);
+      if (added) {
+        side->from0 = rayToEdgeOfSecond(edge[0], f);
+        side->from1 = rayToEdgeOfSecond(edge[1], f);
+        side->crossed = false;
+        side->above = -1;
+      }
+      sides[k] = side;
+      from0[k] = side->from0;
+      from1[k] = side->from1;
+    }
+    int change = rayToTriangleOfSecond(edge[1], t, from1) - rayToTriangleOfSecond(edge[0], t, from0);
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t f = topoB_.sides[t][k];
+      EdgeMemo::Side& side = *sides[k];
+      if (!side.crossed) {
+        const Edge& ends = topoB_.edges[f];
+        side.crossing = side.from1 - side.from0 + under(ends[1]) - under(ends[0]);
+        side.crossed = true;
+      }
+      if (side.crossing == 0) continue;
+      if (side.above < 0) side.above = secondAbove(e, f);
+      if (side.above) change -= topoB_.runs[t][k] * side.crossing;
+    }
+    changes.push_back(change);
+  }
+}
+
+void Predicates::edgeOfSecondThrough(std::uint32_t f, const std::vector<std::uint32_t>& triangles, EdgeMemo& memo,
+                                     std::vector<int>& changes) const {
   const Edge& edge = topoB_.edges[f];
-  std::array<int, 3> x0, x1, from0, from1;
-  for (int k = 0; k < 3; ++k) {
-    const std::uint32_t e = topoA_.sides[t][k];
-    x0[k] = xOfFirstEdge(edge[0], e);
-    x1[k] = xOfFirstEdge(edge[1], e);
-    from0[k] = rayToEdgeOfFirst(edge[0], e, x0[k]);
-    from1[k] = rayToEdgeOfFirst(edge[1], e, x1[k]);
+  memo.start(triangles.size());
+  changes.clear();
+  // The ray from corner w of the first to f.
+  const auto to = [&](std::uint32_t w) {
+    const auto [value, added] = memo.corner(w);
+    if (added) *value = rayToEdgeOfSecond(w, f);
+    return *value;
+  };
+  for (const std::uint32_t t : triangles) {
+    std::array<EdgeMemo::Side*, 3> sides;
+    std::array<int, 3> from0, from1;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t e = topoA_.sides[t][k];
+      const auto [side, added] = memo.side(e);
+      if (added) {
+        side->x0 = xOfFirstEdge(edge[0], e);
+        side->x1 = xOfFirstEdge(edge[1], e);
+        side->from0 = rayToEdgeOfFirst(edge[0], e, side->x0);
+        side->from1 = rayToEdgeOfFirst(edge[1], e, side->x1);
+        side->crossed = false;
+        side->above = -1;
+      }
+      sides[k] = side;
+      from0[k] = side->from0;
+      from1[k] = side->from1;
+    }
+    int change = rayToTriangleOfFirst(edge[1], t, from1) - rayToTriangleOfFirst(edge[0], t, from0);
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t e = topoA_.sides[t][k];
+      EdgeMemo::Side& side = *sides[k];
+      if (!side.crossed) {
+        const Edge& ends = topoA_.edges[e];
+        side.crossing = to(ends[1]) - to(ends[0]) + (side.x1 - side.from1) - (side.x0 - side.from0);
+        side.crossed = true;
+      }
+      if (side.crossing == 0) continue;
+      if (side.above < 0) side.above = secondAbove(e, f);
+      if (!side.above) change += topoA_.runs[t][k] * side.crossing;
+    }
+    changes.push_back(change);
   }
-  // From each corner of t to f.
-  const Triangle& corners = a_.triangles[t];
-  std::array<int, 3> to;
-  for (int j = 0; j < 3; ++j) to[j] = rayToEdgeOfSecond(corners[j], f);
-  const auto toAt = [&](std::uint32_t w) { return to[w == corners[0] ? 0 : w == corners[1] ? 1 : 2]; };
-  int change = rayToTriangleOfFirst(edge[1], t, from1) - rayToTriangleOfFirst(edge[0], t, from0);
-  for (int k = 0; k < 3; ++k) {
-    const std::uint32_t e = topoA_.sides[t][k];
-    const Edge& ends = topoA_.edges[e];
-    const int crossing = toAt(ends[1]) - toAt(ends[0]) + (x1[k] - from1[k]) - (x0[k] - from0[k]);
-    if (crossing != 0 && !secondAbove(e, f)) change += topoA_.runs[t][k] * crossing;
-  }
-  return change;
 }
 
 }  // namespace kernel::boolean

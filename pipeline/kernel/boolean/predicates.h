@@ -7,10 +7,39 @@
 // smaller infinitesimals along x, then y, then z.
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "kernel/boolean/topology.h"
 
 namespace kernel::boolean {
+
+// What the tests of one edge against many triangles of the other operand share: the rays between the edge and
+// each side and corner of them, and how the edge's shadow crosses each side's, each found once. One for each
+// thread, holding one edge at a time.
+class EdgeMemo {
+ public:
+  // Forgets the last edge; the next one is tested against at most `triangles` triangles.
+  void start(std::size_t triangles);
+
+ private:
+  friend class Predicates;
+  struct Side {
+    int x0, x1;        // for a side of the first operand: where the tested edge's ends lie against it along x
+    int from0, from1;  // the rays from the tested edge's ends to the side, or from the side's ends to the edge
+    int crossing;      // how the shadows cross, once asked for
+    signed char above;  // whether the second's edge passes above the first's there: -1 until asked
+    bool crossed;       // whether `crossing` is known
+  };
+  // The entry kept for `key` (an edge's or a vertex's number), and whether it is new.
+  std::pair<Side*, bool> side(std::uint32_t key);
+  std::pair<int*, bool> corner(std::uint32_t key);
+
+  std::vector<std::uint32_t> sideKeys_, cornerKeys_;
+  std::vector<Side> sides_;
+  std::vector<int> corners_;
+  std::uint32_t mask_ = 0;
+};
 
 class Predicates {
  public:
@@ -25,10 +54,13 @@ class Predicates {
   int rayToTriangleOfSecond(std::uint32_t v, std::uint32_t t) const;
   int rayToTriangleOfFirst(std::uint32_t v, std::uint32_t t) const;
 
-  // Edge e of the first operand crosses triangle t of the second: the change of e's winding number about
-  // the second, running from e[0] to e[1]. And the other way round.
-  int edgeOfFirstThrough(std::uint32_t e, std::uint32_t t) const;
-  int edgeOfSecondThrough(std::uint32_t e, std::uint32_t t) const;
+  // Edge e of the first operand crosses each of the triangles of the second: the change of e's winding
+  // number about the second, running from e[0] to e[1] (0 where it does not cross), in `changes` in the order
+  // of the triangles. And the other way round.
+  void edgeOfFirstThrough(std::uint32_t e, const std::vector<std::uint32_t>& triangles, EdgeMemo& memo,
+                          std::vector<int>& changes) const;
+  void edgeOfSecondThrough(std::uint32_t e, const std::vector<std::uint32_t>& triangles, EdgeMemo& memo,
+                           std::vector<int>& changes) const;
 
  private:
   // The rays from the corners of t to its sides, given: `rays[k]` from v to side k.
