@@ -22,7 +22,7 @@ BoxTree::BoxTree(const std::vector<Box3>& boxes, const Box3& within) {
 
 namespace {
 
-constexpr std::uint32_t kLeaf = 4;
+constexpr std::uint32_t kLeaf = 16;
 // Subtrees over more boxes than this are built side by side.
 constexpr std::uint32_t kApart = 1 << 13;
 

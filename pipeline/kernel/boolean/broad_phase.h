@@ -23,21 +23,21 @@ class BoxTree {
   // Calls found(i) for every box i that meets `box`.
   template <typename Found>
   void query(const Box3& box, Found&& found) const {
-    if (nodes_.empty()) return;
+    if (nodes_.empty() || !meets(nodes_.front().box, box)) return;
     std::uint32_t stack[64];
     int top = 0;
     stack[top++] = 0;
     while (top > 0) {
       const Node& node = nodes_[stack[--top]];
-      if (!meets(node.box, box)) continue;
       if (node.count > 0) {
         for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
           if (meets(boxes_[i], box)) found(items_[i]);
         }
-      } else {
-        stack[top++] = node.first;
-        stack[top++] = node.first + 1;
+        continue;
       }
+      // Children are looked at before they are taken, the second first so that the first comes next.
+      if (meets(nodes_[node.first + 1].box, box)) stack[top++] = node.first + 1;
+      if (meets(nodes_[node.first].box, box)) stack[top++] = node.first;
     }
   }
 
