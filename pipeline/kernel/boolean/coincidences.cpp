@@ -258,10 +258,12 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
     if (place[v] != v || v >= firstCrossing) shared[place[v]] = true;
   }
   const auto inside = [&](std::uint32_t v) { return v < shared.size() && shared[v]; };
-  // Sides of the triangles at shared vertices and crossings, keyed by their undirected edge.
+  // Sides of the triangles at shared vertices and crossings, keyed by their undirected edge. Only these
+  // triangles' corners are joined: they are numbered among them alone, in the order of the triangles.
   struct Side {
     std::uint64_t key;
     std::uint32_t corner;  // 3 * triangle + the side's first corner
+    std::uint32_t local;   // 3 * the triangle's place among those at shared vertices + the same corner
   };
   // In buckets by the smaller vertex, each in the order of the triangles, sorted within them side by side:
   // the order of a sort of them all by edge, then corner.
@@ -271,19 +273,20 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
     return a < b ? a << 32 | b : b << 32 | a;
   };
   const auto atShared = [&](const Triangle& tri) { return inside(tri[0]) || inside(tri[1]) || inside(tri[2]); };
+  std::vector<std::uint32_t> involved;
   for (std::uint32_t t = 0; t < m.triangles.size(); ++t) {
     if (!atShared(m.triangles[t])) continue;
+    involved.push_back(t);
     for (std::uint32_t k = 0; k < 3; ++k) ++start[(keyOf(t, k) >> 32) + 1];
   }
   std::partial_sum(start.begin(), start.end(), start.begin());
   std::vector<Side> sides(start.back());
   {
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    for (std::uint32_t t = 0; t < m.triangles.size(); ++t) {
-      if (!atShared(m.triangles[t])) continue;
+    for (std::uint32_t r = 0; r < involved.size(); ++r) {
       for (std::uint32_t k = 0; k < 3; ++k) {
-        const std::uint64_t key = keyOf(t, k);
-        sides[fill[key >> 32]++] = {key, 3 * t + k};
+        const std::uint64_t key = keyOf(involved[r], k);
+        sides[fill[key >> 32]++] = {key, 3 * involved[r] + k, 3 * r + k};
       }
     }
   }
@@ -296,7 +299,7 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
   });
   // Corners of one vertex joined across the sides that pair up; a vertex whose corners fall into several
   // groups is where parts touch, and gets a copy per group.
-  std::vector<std::uint32_t> leader(3 * m.triangles.size());
+  std::vector<std::uint32_t> leader(sides.size());
   std::iota(leader.begin(), leader.end(), 0u);
   const auto find = [&](std::uint32_t i) {
     while (leader[i] != i) i = leader[i] = leader[leader[i]];
@@ -304,7 +307,7 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
   };
   const auto next = [](std::uint32_t corner) { return corner / 3 * 3 + (corner % 3 + 1) % 3; };
   const auto join = [&](std::uint32_t x, std::uint32_t y) {
-    // Side x runs a to b, side y runs b to a: the corners at a and at b meet.
+    // Side x runs a to b, side y runs b to a (both numbered locally): the corners at a and at b meet.
     leader[find(x)] = find(next(y));
     leader[find(next(x))] = find(y);
   };
@@ -334,7 +337,7 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
     std::size_t j = i;
     while (j < sides.size() && sides[j].key == sides[i].key) ++j;
     if (j - i == 2) {
-      join(sides[i].corner, sides[i + 1].corner);
+      join(sides[i].local, sides[i + 1].local);
     } else {
       // More than two triangles at the edge: each side run a to b is paired with the next one run b to a
       // turning from it through the solid behind it, about the edge.
@@ -345,16 +348,15 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
       const Vec3 v = cross(d, u);
       around.clear();
       for (std::size_t k = i; k < j; ++k) {
-        const std::uint32_t c = sides[k].corner;
-        const Vec3 off = m.vertices[towards(c)] - m.vertices[a];
-        around.push_back({portable::atan2(dot(off, v), dot(off, u)), c});
+        const Vec3 off = m.vertices[towards(sides[k].corner)] - m.vertices[a];
+        around.push_back({portable::atan2(dot(off, v), dot(off, u)), sides[k].local});
       }
       std::sort(around.begin(), around.end());
       // Turning backwards about the edge from a side run a to b passes through the solid first, to the side
       // run b to a behind it. Sheets nearly on one another may come out of turn (two sides run one way next
       // to each other): each side run a to b takes the nearest one behind it not taken yet, as brackets are
       // matched, going round from where the fewest are open, so that every side finds its partner.
-      const auto forward = [&](std::uint32_t c) { return m.triangles[c / 3][c % 3] == a; };
+      const auto forward = [&](std::uint32_t c) { return m.triangles[involved[c / 3]][c % 3] == a; };
       const std::size_t n = around.size();
       std::size_t start = 0;
       std::ptrdiff_t depth = 0, fewest = 0;
@@ -378,10 +380,10 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
     }
     i = j;
   }
-  std::vector<std::int64_t> copyOf(3 * m.triangles.size(), -1);
+  std::vector<std::int64_t> copyOf(sides.size(), -1);
   std::vector<std::int64_t> first(m.vertices.size(), -1);
-  for (std::uint32_t c = 0; c < 3 * m.triangles.size(); ++c) {
-    const std::uint32_t v = m.triangles[c / 3][c % 3];
+  for (std::uint32_t c = 0; c < sides.size(); ++c) {
+    std::uint32_t& v = m.triangles[involved[c / 3]][c % 3];
     if (!inside(v)) continue;
     const std::uint32_t group = find(c);
     if (first[v] < 0) first[v] = group;
@@ -390,7 +392,7 @@ void splitTouching(Mesh& m, const std::vector<std::uint32_t>& place, std::uint32
       copyOf[group] = static_cast<std::int64_t>(m.vertices.size());
       m.vertices.push_back(m.vertices[v]);
     }
-    m.triangles[c / 3][c % 3] = static_cast<std::uint32_t>(copyOf[group]);
+    v = static_cast<std::uint32_t>(copyOf[group]);
   }
 }
 
