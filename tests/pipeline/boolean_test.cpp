@@ -386,6 +386,35 @@ TEST(MeshBoolean, JoinsCornersThatRoundingSetApart) {
   });
 }
 
+// Faces of earlier results lie in one plane but for their cut corners' last digit, so the cut through two
+// such faces turns wherever their triangles tilt apart: laid straight across them, it kept part of a face a
+// second time, turned round, over a part kept already (closed, of the right volume, but with too much
+// surface). A plate with holes drilled one after the other, once with a pin in the next hole and once with
+// that hole drilled too and a pin in the one after, united either way round: every shadow is the exact one.
+TEST(MeshBoolean, LaysNoFaceTwiceWhereCutFacesTiltByRounding) {
+  const auto pin = [](int i) { return Solid::cylinder(14, 1, 1, 12).translated({3.0 + 3 * i, 3.0 + 2 * (i % 3), -2}); };
+  for (int holes = 1; holes <= 8; ++holes) {
+    Solid drilled = Solid::cube({40, 10, 10});
+    for (int i = 0; i < holes; ++i) drilled = drilled.difference(pin(i));
+    const Solid pinned = drilled.unite(pin(holes)), next = drilled.difference(pin(holes)).unite(pin(holes + 1));
+    const Mesh a{pinned.vertices(), pinned.triangles(), {}}, b{next.vertices(), next.triangles(), {}};
+    const boolean_oracle::Measures exact = boolean_oracle::measures(a, b, Op::Union);
+    ASSERT_FALSE(std::isnan(exact.volume));
+    for (const auto& [name, result] : {std::pair{"pinned and next", pinned.unite(next)},
+                                       std::pair{"next and pinned", next.unite(pinned)}}) {
+      SCOPED_TRACE(std::to_string(holes) + " holes, " + name);
+      const Mesh united{result.vertices(), result.triangles(), {}};
+      const Edges edges = edgesOf(united);
+      EXPECT_TRUE(edges.closed && edges.manifold);
+      EXPECT_NEAR(volume(united), exact.volume, 1e-9 * exact.volume);
+      const boolean_oracle::Shadows shadows = boolean_oracle::shadowAreasOf(united);
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(shadows[axis], exact.shadows[axis], 1e-9 * exact.shadows[axis]) << "seen along axis " << axis;
+      }
+    }
+  }
+}
+
 // A result closed along every edge may still meet itself at a corner (two fans of triangles at one vertex):
 // that is no manifold either, and is mended before it is handed on. Nine frustums each turned a little
 // further than the one before: a union step joins two fans at a corner, or a cut runs within rounding along
