@@ -33,51 +33,12 @@ bool combine(Exact& a, Exact& b, Op op, Exact& result) {
 
 double volumeOf(const Exact& m) { return m.is_empty() ? 0.0 : CGAL::to_double(PMP::volume(m)); }
 
-// Half the absolute cross product's components of each triangle p, q, r, summed.
-class ShadowSum {
- public:
-  void add(kernel::Vec3 p, kernel::Vec3 q, kernel::Vec3 r) {
-    const kernel::Vec3 u{q.x - p.x, q.y - p.y, q.z - p.z}, v{r.x - p.x, r.y - p.y, r.z - p.z};
-    sum_[0] += std::abs(u.y * v.z - u.z * v.y) / 2.0L;
-    sum_[1] += std::abs(u.z * v.x - u.x * v.z) / 2.0L;
-    sum_[2] += std::abs(u.x * v.y - u.y * v.x) / 2.0L;
-  }
-  Shadows areas() const { return {static_cast<double>(sum_[0]), static_cast<double>(sum_[1]), static_cast<double>(sum_[2])}; }
-
- private:
-  long double sum_[3] = {0, 0, 0};
-};
-
-Shadows shadowsOf(const Exact& m) {
-  ShadowSum sum;
-  const auto at = [&](Exact::Vertex_index v) {
-    const K::Point_3& p = m.point(v);
-    return kernel::Vec3{CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())};
-  };
-  for (const Exact::Face_index f : m.faces()) {
-    const Exact::Halfedge_index h = m.halfedge(f);
-    sum.add(at(m.source(h)), at(m.target(h)), at(m.target(m.next(h))));
-  }
-  return sum.areas();
-}
-
 }  // namespace
 
-Measures measures(const kernel::boolean::Mesh& a, const kernel::boolean::Mesh& b, Op op) {
+double volume(const kernel::boolean::Mesh& a, const kernel::boolean::Mesh& b, Op op) {
   Exact ea = exactMesh(a), eb = exactMesh(b), result;
-  if (!combine(ea, eb, op, result)) {
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    return {none, {none, none, none}};
-  }
-  return {volumeOf(result), shadowsOf(result)};
-}
-
-double volume(const kernel::boolean::Mesh& a, const kernel::boolean::Mesh& b, Op op) { return measures(a, b, op).volume; }
-
-Shadows shadowAreasOf(const kernel::boolean::Mesh& mesh) {
-  ShadowSum sum;
-  for (const kernel::Triangle& t : mesh.triangles) sum.add(mesh.vertices[t[0]], mesh.vertices[t[1]], mesh.vertices[t[2]]);
-  return sum.areas();
+  if (!combine(ea, eb, op, result)) return std::numeric_limits<double>::quiet_NaN();
+  return volumeOf(result);
 }
 
 double selfCrossingDepth(const kernel::boolean::Mesh& mesh) {

@@ -1,6 +1,5 @@
 #pragma once
 // CGAL's corefinement in exact numbers, the reference the mesh boolean in doubles is compared with.
-#include <array>
 #include <vector>
 
 #include "kernel/boolean/boolean.h"
@@ -9,23 +8,6 @@ namespace boolean_oracle {
 
 // The result's volume, or NaN when corefinement finds no manifold result.
 double volume(const kernel::boolean::Mesh& a, const kernel::boolean::Mesh& b, kernel::boolean::Op op);
-
-// The area of a surface seen along x, y and z: its triangles' shadows on the planes across the axes, summed
-// whichever way they face (a patch laid twice, once turned round, adds twice its shadow).
-using Shadows = std::array<double, 3>;
-
-Shadows shadowAreasOf(const kernel::boolean::Mesh& mesh);
-
-// The exact result's volume and shadows; NaN when corefinement finds no manifold result.
-struct Measures {
-  double volume;
-  Shadows shadows;
-};
-
-Measures measures(const kernel::boolean::Mesh& a, const kernel::boolean::Mesh& b, kernel::boolean::Op op);
-
-// Of a fold over more than two operands, the shadows are not known (NaN).
-Measures measures(const std::vector<kernel::boolean::Mesh>& operands, kernel::boolean::Op op);
 
 // The first operand combined with each of the others in turn, exactly: two by corefinement (NaN when it finds
 // no manifold result), more by cutting each operand's faces along the others.

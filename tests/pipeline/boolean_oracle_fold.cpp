@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -194,14 +193,6 @@ class Fold {
 };
 
 }  // namespace
-
-Measures measures(const std::vector<kernel::boolean::Mesh>& operands, Op op) {
-  const double none = std::numeric_limits<double>::quiet_NaN();
-  if (operands.empty()) return {0, {0, 0, 0}};
-  if (operands.size() == 1) return {volume(operands, op), shadowAreasOf(operands[0])};
-  if (operands.size() == 2) return measures(operands[0], operands[1], op);
-  return {volume(operands, op), {none, none, none}};
-}
 
 double volume(const std::vector<kernel::boolean::Mesh>& operands, Op op) {
   if (operands.empty()) return 0;

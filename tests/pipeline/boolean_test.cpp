@@ -386,63 +386,6 @@ TEST(MeshBoolean, JoinsCornersThatRoundingSetApart) {
   });
 }
 
-// Faces of earlier results lie in one plane but for their cut corners' last digit, so the cut through two
-// such faces turns wherever their triangles tilt apart: laid straight across them, it kept part of a face a
-// second time, turned round, over a part kept already (closed, of the right volume, but with too much
-// surface). A plate with holes drilled one after the other, once with a pin in the next hole and once with
-// that hole drilled too and a pin in the one after, united either way round: every shadow is the exact one.
-TEST(MeshBoolean, LaysNoFaceTwiceWhereCutFacesTiltByRounding) {
-  const auto pin = [](int i) { return Solid::cylinder(14, 1, 1, 12).translated({3.0 + 3 * i, 3.0 + 2 * (i % 3), -2}); };
-  for (int holes = 1; holes <= 8; ++holes) {
-    Solid drilled = Solid::cube({40, 10, 10});
-    for (int i = 0; i < holes; ++i) drilled = drilled.difference(pin(i));
-    const Solid pinned = drilled.unite(pin(holes)), next = drilled.difference(pin(holes)).unite(pin(holes + 1));
-    const Mesh a{pinned.vertices(), pinned.triangles(), {}}, b{next.vertices(), next.triangles(), {}};
-    const boolean_oracle::Measures exact = boolean_oracle::measures(a, b, Op::Union);
-    ASSERT_FALSE(std::isnan(exact.volume));
-    for (const auto& [name, result] : {std::pair{"pinned and next", pinned.unite(next)},
-                                       std::pair{"next and pinned", next.unite(pinned)}}) {
-      SCOPED_TRACE(std::to_string(holes) + " holes, " + name);
-      const Mesh united{result.vertices(), result.triangles(), {}};
-      const Edges edges = edgesOf(united);
-      EXPECT_TRUE(edges.closed && edges.manifold);
-      EXPECT_NEAR(volume(united), exact.volume, 1e-9 * exact.volume);
-      const boolean_oracle::Shadows shadows = boolean_oracle::shadowAreasOf(united);
-      for (int axis = 0; axis < 3; ++axis) {
-        EXPECT_NEAR(shadows[axis], exact.shadows[axis], 1e-9 * exact.shadows[axis]) << "seen along axis " << axis;
-      }
-    }
-  }
-}
-
-// A pyramid whose base lies on a face of the other operand: its base, moved along the normals of its corners,
-// went out of the pyramid, so that a difference kept the base twice (once turned round, from the other
-// operand) and an intersection of solids touching there kept a flat part of no volume.
-TEST(MeshBoolean, BreaksTiesOfFacesLyingOnOneAnotherAtCornersOfFewFaces) {
-  const Mesh pyramid = meshOf(Solid::cylinder(5, 5, 0, 5).translated({10, 10, 0}));
-  const struct {
-    const char* name;
-    Mesh other;
-    Op op;
-  } cases[] = {
-      {"less a box on part of its base", box({4, 7, 0}, {10, 9, 3}), Op::Difference},
-      {"and a box on part of its base", box({4, 7, 0}, {10, 9, 3}), Op::Union},
-      {"and a box under it in common", box({0, 0, -5}, {20, 20, 0}), Op::Intersection},
-      {"and a box under part of it in common", box({4, 7, -5}, {10, 9, 0}), Op::Intersection},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const boolean_oracle::Measures exact = boolean_oracle::measures(pyramid, c.other, c.op);
-    ASSERT_FALSE(std::isnan(exact.volume));
-    const Mesh result = kernel::boolean::apply(pyramid, c.other, c.op);
-    EXPECT_NEAR(volume(result), exact.volume, 1e-9 * volume(pyramid));
-    const boolean_oracle::Shadows shadows = boolean_oracle::shadowAreasOf(result);
-    for (int axis = 0; axis < 3; ++axis) {
-      EXPECT_NEAR(shadows[axis], exact.shadows[axis], 1e-9 * volume(pyramid)) << "seen along axis " << axis;
-    }
-  }
-}
-
 // A result closed along every edge may still meet itself at a corner (two fans of triangles at one vertex):
 // that is no manifold either, and is mended before it is handed on. Nine frustums each turned a little
 // further than the one before: a union step joins two fans at a corner, or a cut runs within rounding along
@@ -469,27 +412,6 @@ TEST(MeshBoolean, GivesEachVertexOneFan) {
     EXPECT_TRUE(edges.closed);
     EXPECT_TRUE(edges.manifold);
     EXPECT_NEAR(volume(united), volume(meshOf(frustums.front())), 1e-6 * volume(united));
-  }
-}
-
-// The first operand moves along its vertex normals to break ties: each must go out of every face at its vertex,
-// or a face lying on the other operand's moves to the wrong side of it. At the corners of a pyramid's base the
-// two sides' normals outweigh the base's.
-TEST(MeshTopology, VertexNormalsGoOutOfEveryFaceAtTheirVertex) {
-  for (const auto& [name, solid] : {std::pair{"pyramid", Solid::cylinder(5, 5, 0, 5)},
-                                    std::pair{"steep pyramid", Solid::cylinder(20, 2, 0, 3)},
-                                    std::pair{"cube", Solid::cube({1, 2, 3})},
-                                    std::pair{"sphere", Solid::sphere(3, 12)}}) {
-    SCOPED_TRACE(name);
-    const Mesh m = meshOf(solid);
-    const kernel::boolean::Topology topo = kernel::boolean::topologyOf(m);
-    for (std::size_t t = 0; t < m.triangles.size(); ++t) {
-      for (std::uint32_t v : m.triangles[t]) {
-        const Vec3 n = topo.vertexNormal[v], f = topo.faceNormal[t];
-        EXPECT_GT(kernel::boolean::dot(n, f), 1e-3 * kernel::boolean::length(n) * kernel::boolean::length(f))
-            << "vertex " << v << ", triangle " << t;
-      }
-    }
   }
 }
 

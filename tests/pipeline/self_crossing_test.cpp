@@ -50,17 +50,6 @@ TEST(CrossesItself, OnlyDeeperThanTheTolerance) {
         {-1.1613468178469817, 4.3342057806562275, 20}},
        {{0, 1, 2}, {3, 4, 5}},
        3.1810424426017346e-08},
-      // A sliver 5.4e-8 wide at the corner it shares with a triangle standing across it, the edge of that
-      // triangle from there nearly in the sliver's plane: the sliver's normal, rounded, puts the shared corner
-      // 9e-16 off its plane, which moves where that edge passes it by 2.5e-7. They cross by 3.39e-8.
-      {"sliver from a shared corner through a triangle",
-       {{10, 5.4330214337484045e-08, 0},
-        {0, 0, 4.4956007150665309},
-        {0, 0, 0},
-        {0, 17.591722560185662, 4.4956006720992852},
-        {10, 0, 0}},
-       {{0, 1, 2}, {3, 4, 0}},
-       3.3861338014901397e-08},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -368,7 +368,7 @@ Made applyInFrame(const Mesh& first, const Mesh& given, Op op, double sliver, bo
   std::vector<Segment> segmentsA, segmentsB;
   std::vector<bool> cutA(first.triangles.size(), false), cutB(second.triangles.size(), false);
   crossTriangles(a, b, segmentsA, segmentsB, cutA, cutB);
-  joinStraightCuts(a, b, out.vertices, segmentsA, segmentsB);
+  joinStraightCuts(a, b, segmentsA, segmentsB);
   const std::vector<std::uint32_t> place = firstAtPlace(out.vertices, both, na, na + nb);
   std::vector<Vec3> changed = found.unsure;
   // Both sides at once, the first's share first.

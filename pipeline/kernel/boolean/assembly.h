@@ -73,10 +73,8 @@ void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std
 
 // Where an edge inside a flat face crosses the other operand, its point lies on the straight cut through
 // that face: the two segments meeting there are joined into one, in the faces of both operands, so that
-// the cut has no needless corners. Points of edges between faces, met by more segments, or off the joined
-// segment by more than rounding (`vertices`: the result's, crossings included) stay.
-void joinStraightCuts(const Side& a, const Side& b, const std::vector<Vec3>& vertices, std::vector<Segment>& ofA,
-                      std::vector<Segment>& ofB);
+// the cut has no needless corners. Points of edges between faces, or met by more segments, stay.
+void joinStraightCuts(const Side& a, const Side& b, std::vector<Segment>& ofA, std::vector<Segment>& ofB);
 
 // The corners of `moving` within `slack` of a corner of `fixed` (both within `common`), each with the
 // nearest such corner: corners of results computed apart that should be one (the two sides of one cut, a

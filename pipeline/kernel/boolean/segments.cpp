@@ -82,8 +82,7 @@ void crossTriangles(const Side& a, const Side& b, std::vector<Segment>& ofA, std
   }
 }
 
-void joinStraightCuts(const Side& a, const Side& b, const std::vector<Vec3>& vertices, std::vector<Segment>& ofA,
-                      std::vector<Segment>& ofB) {
+void joinStraightCuts(const Side& a, const Side& b, std::vector<Segment>& ofA, std::vector<Segment>& ofB) {
   const std::uint32_t first = a.crossingBase;
   const std::size_t n = a.crossings.size() + b.crossings.size();
   constexpr std::uint32_t kNone = ~0u;
@@ -112,14 +111,6 @@ void joinStraightCuts(const Side& a, const Side& b, const std::vector<Vec3>& ver
     return ends.count[x] == 2 && ends.in[x] != kNone && ends.out[x] != kNone &&
            segments[ends.in[x]].patch == segments[ends.out[x]].patch;
   };
-  // Whether the point lies, but for rounding, on the segment the two meeting there would be joined into:
-  // where the faces are nearly coplanar, the cut through one turns wherever the other's triangles tilt apart.
-  const double slack = roundingSlack(largestCoordinate(vertices));
-  const auto onJoined = [&](const Ends& ends, const std::vector<Segment>& segments, std::size_t x) {
-    const Vec3 p = vertices[segments[ends.in[x]].edge[0]], q = vertices[segments[ends.out[x]].edge[1]];
-    const Vec3 along = q - p, off = vertices[first + x] - p;
-    return length(cross(along, off)) <= slack * length(along);
-  };
   std::vector<bool> gone(ofA.size() + ofB.size(), false);
   const auto join = [&](Ends& ends, std::vector<Segment>& segments, std::size_t x, std::size_t base) {
     const std::uint32_t into = ends.in[x], from = ends.out[x];
@@ -133,7 +124,6 @@ void joinStraightCuts(const Side& a, const Side& b, const std::vector<Vec3>& ver
     const bool straight = ofFirst ? inside(a, static_cast<std::uint32_t>(x))
                                   : inside(b, static_cast<std::uint32_t>(x - a.crossings.size()));
     if (!straight || !single(endsA, ofA, x) || !single(endsB, ofB, x)) continue;
-    if (!onJoined(endsA, ofA, x) || !onJoined(endsB, ofB, x)) continue;
     join(endsA, ofA, x, 0);
     join(endsB, ofB, x, ofA.size());
   }

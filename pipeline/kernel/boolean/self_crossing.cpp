@@ -20,18 +20,9 @@ constexpr std::size_t kPerJob = 1 << 12;
 
 using Corners = std::array<Vec3, 3>;
 
-// The corners' distances from the plane through `plane`, unit normal `n`: none for a corner of `plane` itself,
-// which the rounding of a sliver's normal would move off it by more than the span along an edge nearly in the
-// plane can bear.
+// The corners' distances from the plane through `plane`, unit normal `n`.
 std::array<double, 3> distances(const Corners& t, const Corners& plane, Vec3 n) {
-  std::array<double, 3> d{};
-  for (int i = 0; i < 3; ++i) {
-    const bool shared = (t[i].x == plane[0].x && t[i].y == plane[0].y && t[i].z == plane[0].z) ||
-                        (t[i].x == plane[1].x && t[i].y == plane[1].y && t[i].z == plane[1].z) ||
-                        (t[i].x == plane[2].x && t[i].y == plane[2].y && t[i].z == plane[2].z);
-    d[i] = shared ? 0 : dot(n, t[i] - plane[0]);
-  }
-  return d;
+  return {dot(n, t[0] - plane[0]), dot(n, t[1] - plane[0]), dot(n, t[2] - plane[0])};
 }
 
 // How far the corners reach to the lesser side.

@@ -17,42 +17,6 @@ namespace {
 constexpr std::size_t kVerticesPerJob = 1 << 14;
 constexpr std::size_t kTrianglesPerJob = 1 << 15;
 
-// How far, as the cosine of its angle, a vertex's move must go out of each of its faces.
-constexpr double kOutOfEveryFace = 1e-3;
-
-// Faces at a vertex for which a move out of them all is looked for when their normals' sum is none.
-constexpr std::size_t kMostFaces = 16;
-
-// The unit direction whose least cosine with the unit normals `faces` is highest, with that cosine: the one
-// direction or the middle of two or three of them (the centre of the smallest cap on the sphere holding them).
-std::pair<Vec3, double> outOfAll(const std::vector<Vec3>& faces) {
-  const auto least = [&](Vec3 d) {
-    double lowest = 1;
-    for (const Vec3& n : faces) lowest = std::min(lowest, dot(d, n));
-    return lowest;
-  };
-  std::pair<Vec3, double> best{faces.front(), least(faces.front())};
-  const auto consider = [&](Vec3 d) {
-    const double l = length(d);
-    if (!(l > 0)) return;
-    d = (1 / l) * d;
-    const double lowest = least(d);
-    if (lowest > best.second) best = {d, lowest};
-  };
-  const std::size_t k = faces.size();
-  for (std::size_t i = 0; i < k; ++i) {
-    consider(faces[i]);
-    for (std::size_t j = i + 1; j < k; ++j) {
-      consider(faces[i] + faces[j]);
-      for (std::size_t l = j + 1; l < k; ++l) {
-        const Vec3 c = cross(faces[j] - faces[i], faces[l] - faces[i]);
-        consider(dot(c, faces[i]) < 0 ? -1 * c : c);
-      }
-    }
-  }
-  return best;
-}
-
 }  // namespace
 
 Topology topologyOf(const Mesh& mesh) {
@@ -145,32 +109,18 @@ Topology topologyOf(const Mesh& mesh) {
   }
   const std::uint32_t* faces = mesh.face.empty() ? nullptr : mesh.face.data();
   const auto faceOf = [&](std::uint32_t t) { return faces ? faces[t] : t; };
-  // Where the sum does not go out of every face at the vertex (a corner of a pyramid's base: its two sides
-  // outweigh the base, and moving along it would take the base out of the solid), the direction going out of
-  // all of them furthest is taken.
   topo.vertexNormal.assign(nv, Vec3{});
   forEachRange(nv, kVerticesPerJob, [&](std::size_t from, std::size_t to) {
-    std::vector<Vec3> normals;  // the unit normals of the faces at v
     for (std::size_t v = from; v < to; ++v) {
-      normals.clear();
       std::uint32_t counted = start[v];  // the triangles counted at v are moved to the front of its list
       for (std::uint32_t i = start[v]; i < start[v + 1]; ++i) {
         const std::uint32_t t = around[i];
         bool again = flat[t];
         for (std::uint32_t j = start[v]; j < counted && !again; ++j) again = faceOf(around[j]) == faceOf(t);
         if (again) continue;
-        normals.push_back(unit[t]);
         topo.vertexNormal[v] = topo.vertexNormal[v] + unit[t];
         around[counted++] = t;
       }
-      if (normals.empty() || normals.size() > kMostFaces) continue;
-      const Vec3 sum = topo.vertexNormal[v];
-      const double size = length(sum);
-      double lowest = size > 0 ? 1 : -1;
-      for (const Vec3& n : normals) lowest = size > 0 ? std::min(lowest, dot(sum, n) / size) : lowest;
-      if (lowest >= kOutOfEveryFace) continue;
-      const auto [direction, cosine] = outOfAll(normals);
-      if (cosine > lowest) topo.vertexNormal[v] = (size > 0 ? size : 1) * direction;
     }
   });
   return topo;
