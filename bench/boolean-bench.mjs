@@ -6,9 +6,10 @@
 // ratios of ours to manifold-3d's and what each side's result is: triangles, degenerate triangles, closed,
 // volume. Every measurement runs in a child process of its own, killed at the time limit; a side killed or
 // failing on a row is not run on that row again, and a row marked builtIn: false (far beyond csg.js's reach) is
-// skipped by the built-in engine. The WebAssembly modules are compiled whole when they load, so
-// that the build's time is the build's; with --lazy they are compiled as node does by default, a function on
-// its first call, which puts that compiling into the first build.
+// skipped by the built-in engine. The WebAssembly modules are compiled whole by the optimizing compiler when
+// they load, so that the build's time is the build's, as in the program, which loads its engine long before it
+// builds; with --lazy they are compiled as node does by default, a function by the baseline compiler on its
+// first call and again by the optimizing one once it runs hot, which puts that compiling into the first build.
 // Usage (after a build): node bench/boolean-bench.mjs [--rows 1,5]
 //   [--sides native,native1,wasm,csg,manifold,mfnative] [--rounds 5] [--limit 300 (seconds)] [--lazy]
 //   [--mfdoc PATH (default: $MFDOC, else manifold-native/mfdoc in the temporary folder)]
@@ -79,7 +80,7 @@ const builders = {
 // One measurement in a child process: {ms, reply?, triangles?, volume?}, {killed}, or {failure}.
 function measureInChild(side, index, limitMs, lazy, mfdoc) {
   const row = booleanRows[index];
-  const compiling = lazy ? [] : ['--no-wasm-lazy-compilation'];
+  const compiling = lazy ? [] : ['--no-wasm-lazy-compilation', '--no-liftoff'];
   const payload = (objects) =>
     JSON.stringify({ jsonStr: JSON.stringify({ objects }), vid: 'target', segments: row.segments });
   const [command, args, input] = {
