@@ -56,6 +56,14 @@ function holedPlate() {
       size: { depth: 3, faseTopOuter: 2 } }] };
 }
 
+// A 20 mm cube less a cylinder through it: the cube's top and bottom faces each get a hole of the
+// cylinder's segments.
+function cubeLessCylinder() {
+  return { objects: [{ vid: 'k', type: 'cube', size: { x: 20, y: 20, z: 20 } },
+    { vid: 'c', type: 'cylinder', size: { diameter: 10, height: 30 }, move: { x: 10, y: 10, z: -5 } },
+    { vid: 'target', type: 'subtract', baseObjects: ['k'], subtractObjects: ['c'] }] };
+}
+
 // An M8 threaded rod of 20 mm, and a plate with an M8 threaded through hole.
 function threads() {
   return { objects: [{ vid: 'rod', type: 'thread', size: { standard: 'M8', height: 20 } },
@@ -93,6 +101,8 @@ const cases = [
   })),
   ...[25000, 50000, 100000].map((n) => ({ name: `plate on a circle of ${n} segments`, document: plateOnCircle(n) })),
   ...[2048, 4096, 8192].map((r) => ({ name: `holed plate at ${3 * r} segments (export level)`, segments: 3 * r, document: holedPlate() })),
+  ...[6144, 12288, 24576].map((n) => ({ name: `cube less a cylinder at ${n} segments`, segments: n,
+    document: cubeLessCylinder() })),
   ...[3072, 6144, 12288].map((n) => ({ name: `M8 rod at ${n} segments`, vid: 'rod', segments: n, document: threads() })),
   ...[6144, 12288, 24576].map((n) => ({ name: `plate with an M8 threaded hole at ${n} segments`, vid: 'plate', segments: n,
     document: threads() })),

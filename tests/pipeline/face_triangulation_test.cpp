@@ -257,6 +257,14 @@ std::vector<Case> cases() {
     for (int i = 0; i < 900; ++i) plate.rings.push_back(circle({1.5 + 3 * (i % 30), 1.5 + 3 * (i / 30)}, 1, 32, true));
     c.push_back(plate);
   }
+  // One hole of many points (a threaded hole through a plate): long thin triangles fan out from the
+  // outline's corners past the hole's points, and long runs of its corners are no ears.
+  c.push_back({"plate_with_a_hole_of_20000_points", {{{0, 0}, {30, 0}, {30, 20}, {0, 20}}, circle({10, 10}, 4, 20000, true)}});
+  {
+    Ring hole = star(5000, 7);
+    for (Vec2& p : hole) p = {8 + 3 * p.x, 6 - 3 * p.y};  // mirrored: clockwise
+    c.push_back({"plate_with_a_star_hole_of_5000_points", {{{0, 0}, {20, 0}, {20, 12}, {0, 12}}, hole}});
+  }
   return c;
 }
 

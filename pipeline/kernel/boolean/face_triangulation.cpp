@@ -24,6 +24,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Below this sine of the angle at a corner, its three points count as collinear.
 constexpr double kFlat = 1e-10;
+// Corners an ear search walks past after a cut before it tries the corner beside the cut.
+constexpr std::size_t kLongWalk = 32;
 
 using face::BridgeIndex;
 using face::cross;
@@ -257,15 +259,22 @@ class Clipper {
     std::int32_t ear = ring;
     std::int32_t stop = ear;
     bool relaxed = false;
+    // The corner after the last ear cut, while the walk from there has found no ear and it is still in the
+    // ring, and the corners walked since.
+    std::int32_t beside = -1;
+    std::size_t walked = 0;
     while (nodes_[ear].prev != nodes_[ear].next) {
       // Two copies of one vertex in a row (a bridge of no length, a pinch cut free) are one point.
       if (nodes_[ear].vertex == nodes_[nodes_[ear].next].vertex) {
         ear = stop = nodes_[ear].next;
         unlink(nodes_[ear].prev);
+        beside = -1;
         continue;
       }
       if (isEar(ear, relaxed)) {
         const std::int32_t after = nodes_[nodes_[ear].next].next;
+        beside = nodes_[ear].next;
+        walked = 0;
         cut(ear);
         // Going on two corners further gives fewer slivers than fanning out from one point.
         ear = stop = after;
@@ -273,6 +282,13 @@ class Clipper {
         continue;
       }
       ear = nodes_[ear].next;
+      // A long run of corners that are no ears (the points of a hole bridged in) is not walked round after
+      // every cut: the corner beside the cut, whose angle the cut changed, is tried next.
+      if (beside >= 0 && ++walked == kLongWalk) {
+        ear = stop = beside;
+        beside = -1;
+        continue;
+      }
       if (ear != stop) continue;
       // A round without a clean ear: next accept nearly flat ones, then cut the least harmful corner.
       if (!relaxed) {
@@ -283,6 +299,7 @@ class Clipper {
       ear = stop = nodes_[worst].next;
       cut(worst);
       relaxed = false;
+      beside = -1;
     }
   }
 
@@ -494,15 +511,45 @@ class Clipper {
       if (sides == Sides::Entered) return exact.holds(p) || (area.holds(p) && entered(i));
       return area.holds(p);
     };
-    const std::uint32_t x_end = column(hi.x), y_end = row(hi.y);
+    const std::uint32_t y_end = row(hi.y);
     for (std::uint32_t y = row(lo.y); y <= y_end; ++y) {
-      for (std::uint32_t x = column(lo.x); x <= x_end; ++x) {
+      const auto [from, to] = spanInRow(y, area, lo, hi);
+      if (from > to) continue;
+      const std::uint32_t x_end = column(to);
+      for (std::uint32_t x = column(from); x <= x_end; ++x) {
         for (std::int32_t i = head_[cellOf(x, y)]; i >= 0; i = nodes_[i].next_in_cell) {
           if (inside(i)) return true;
         }
       }
     }
     return false;
+  }
+
+  // Where in the grid's row the points `area` holds within lo..hi may lie along x, a little wider than
+  // rounding can reach: a long thin triangle crossing the grid is looked for in the cells along it, not in
+  // every cell of its box.
+  std::pair<double, double> spanInRow(std::uint32_t y, const Area& area, Point lo, Point hi) const {
+    const double slack = 1e-9 * (std::abs(lo.x) + std::abs(lo.y) + std::abs(hi.x) + std::abs(hi.y));
+    double from = lo.x, to = hi.x;
+    if (per_y_ > 0) {
+      const double y0 = grid_lo_.y + y / per_y_ - slack, y1 = grid_lo_.y + (y + 1) / per_y_ + slack;
+      // A side's half plane, cross(a, b, p) >= -margin, bounds p.x on one side at either end of the row.
+      const Point corners[] = {area.a, area.b, area.c};
+      const double margins[] = {area.ab, area.bc, area.ca};
+      for (int k = 0; k < 3; ++k) {
+        const Point a = corners[k], b = corners[(k + 1) % 3];
+        const double dx = b.x - a.x, dy = b.y - a.y, margin = margins[k];
+        // Nearly level sides bound p.x too steeply for rounding to be sure of it: the box bounds them.
+        if (!(std::abs(dy) >= 1e-6 * (std::abs(dx) + std::abs(dy)))) continue;
+        const double at0 = a.x + (dx * (y0 - a.y) + margin) / dy, at1 = a.x + (dx * (y1 - a.y) + margin) / dy;
+        if (dy > 0) {
+          to = std::min(to, std::max(at0, at1));
+        } else {
+          from = std::max(from, std::min(at0, at1));
+        }
+      }
+    }
+    return {from - slack, to + slack};
   }
 
   // Twice the area of the corner at b, and whether it is too flat to count as turning left.
