@@ -21,9 +21,10 @@ add_custom_command(
 # WebAssembly cannot switch the FPU's rounding mode, so CGAL must assume round-to-nearest; there is no
 # GMP, so exact numbers come from Boost.Multiprecision; CGAL throws in normal operation, so exceptions on;
 # nothing fused into one rounding, as in the native build, so that both round alike. Loops the compiler
-# vectorizes run on 128-bit lanes, each of which rounds as the scalar code would.
+# vectorizes run on 128-bit lanes, each of which rounds as the scalar code would; the link optimizes across
+# the sources (-flto).
 set(RAMU_WASM_COMPILE_FLAGS
-    -std=c++17 -O3 -msimd128 -DNDEBUG -DCGAL_DISABLE_GMP=1 -DCGAL_ALWAYS_ROUND_TO_NEAREST=1 -fwasm-exceptions -ffp-contract=off
+    -std=c++17 -O3 -msimd128 -flto -DNDEBUG -DCGAL_DISABLE_GMP=1 -DCGAL_ALWAYS_ROUND_TO_NEAREST=1 -fwasm-exceptions -ffp-contract=off
     -Wall -Wextra -Wpedantic -Werror
     -isystem ${RAMU_WASM_INCLUDE}/include -I${CMAKE_SOURCE_DIR}/pipeline)
 
@@ -73,7 +74,7 @@ set(RAMU_WASM_FILES ${RAMU_WASM_OUT}/torvane.js ${RAMU_WASM_OUT}/torvane.wasm)
 add_custom_command(
   OUTPUT ${RAMU_WASM_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RAMU_WASM_OUT}
-  COMMAND ${RAMU_EMXX_COMMAND} -O3 -fwasm-exceptions --bind ${RAMU_WASM_OBJECTS}
+  COMMAND ${RAMU_EMXX_COMMAND} -O3 -flto -fwasm-exceptions --bind ${RAMU_WASM_OBJECTS}
           --pre-js ${RAMU_WASM_SOURCE_DIR}/setup.js
           -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=Torvane -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,worker
           -o ${RAMU_WASM_OUT}/torvane.js
