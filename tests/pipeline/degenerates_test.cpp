@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "families/families.h"
 #include "kernel.h"
 #include "kernel/boolean/boolean.h"
 
@@ -426,6 +427,24 @@ TEST(RemoveDegenerates, ReplyHasNoTriangleFlattenedByFloat32) {
   Mesh m = meshOf(Solid::cube({2, 3, 4}).translated({1, 1, 1}));
   for (std::size_t t = 0; t < 12; ++t) splitAt(m, t, nearCorner(m, t, static_cast<int>(t % 3), 3e-8));
   EXPECT_EQ(zeroAreaInReply(Solid::fromMesh(m.vertices, m.triangles)), 0u);
+}
+
+// A triangular prism less a box standing a little more than epsilon off its base: its sloping face keeps a strip
+// that thin below the box, between the base's long side and the box's corners, which no triangulation of its
+// corners holds without a triangle of no area. That side is split below a corner, and the cap flipped onto it.
+TEST(RemoveDegenerates, SplitsALongSideWhereNoFlipMendsACap) {
+  const double off = 3.6348510651715461e-08, depth = 9.0090496686309116, height = 12.36222051127703;
+  const Solid result = pipeline::ramuTriangle3D(20, 20, depth, 0)
+                           .difference(Solid::cube({10, 20, height}).translated({off, off, off}));
+  ASSERT_FALSE(result.isEmpty());
+  EXPECT_EQ(zeroArea(result.vertices(), result.triangles(), false), 0u);
+  EXPECT_EQ(zeroAreaInReply(result), 0u);
+  const Mesh m = meshOf(result);
+  expectSound(m, std::set<std::uint32_t>(m.face.begin(), m.face.end()), volume(m));
+  // The strip stays (its volume, 6e-6, is more than the tolerance): the box takes a 10 by height rectangle but
+  // for the corner beyond the sloping face, from the prism's depth less the strip.
+  const double cut = height - 10 + 2 * off;
+  EXPECT_NEAR(result.volume(), 200 * depth - (depth - off) * (10 * height - cut * cut / 2), 1e-9 * 200 * depth);
 }
 
 // Booleans of a solid and its copy moved or turned by less than float32's spacing: no triangle of no area in
