@@ -478,6 +478,7 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
   const Solid ball = Solid::sphere(6.5178952721872854, 12);
   const Solid cone = Solid::cylinder(7.7731757634577487, 6.6470478007434597, 0, 24);
   const double e = 1.3343834442903291e-08;
+  const Solid torus = pipeline::ramuTorus(10, 1.7906559714037225, 8);
   const std::vector<Near> cases = {
       {"cube and its copy moved", wide.unite(wide.translated({0, dy, 0})), 5 * 10 * (10 + dy)},
       {"cube less its copy moved", odd.difference(odd.translated({d, d, 0})),
@@ -495,6 +496,10 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
       // Sides of the copies' sheets meet an edge of the union out of turn about it.
       {"cones turned by steps about their axis", fan(cone, 0, 8, 3.9697918726415296e-07), std::nan("")},
       {"ball less its copy moved", ball.difference(ball.translated({e, 0, e})), std::nan("")},
+      // Caps on both sides of a crease, their far corners as near to one another as float32's spacing.
+      {"torus and its copy turned about a slanted axis",
+       torus.unite(torus.transformed(Affine::rotationXYZ(0, 0.0025150498816398684, 0.0025150498816398684))),
+       std::nan("")},
   };
   for (const Near& c : cases) {
     SCOPED_TRACE(c.name);

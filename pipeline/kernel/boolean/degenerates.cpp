@@ -701,14 +701,10 @@ class Repair {
     return false;
   }
 
-  // Whether neither triangle is low in any view and, in each, they face the same way.
+  // Whether neither triangle is low in doubles and they face the same way there.
   bool standsFlat(const Triangle& first, const Triangle& second) const {
-    if (lowTriangle(first) || lowTriangle(second)) return false;
-    for (const std::vector<Vec3>* view : std::array<const std::vector<Vec3>*, 2>{&m_.vertices, &rounded_}) {
-      if (view->empty()) continue;
-      if (dot(normalIn(*view, first), normalIn(*view, second)) <= 0) return false;
-    }
-    return true;
+    return !lowIn(m_.vertices, first, epsilon_) && !lowIn(m_.vertices, second, epsilon_) &&
+           dot(normalIn(m_.vertices, first), normalIn(m_.vertices, second)) > 0;
   }
 
   // The outline of the triangles `set` of one face, as one loop through each of their corners once; none
@@ -808,8 +804,9 @@ class Repair {
     if (heightIn(m_.vertices, m_.triangles[u]) < epsilon_) {
       // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
       // no flip is ever undone), which the triangles beyond can take next, or which is collapsed; and only
-      // where the new pair are slivers too (a cap's flip would undo it otherwise), or stand in every view
-      // and face one way (a ridge thinner than epsilon laid flat).
+      // where the new pair are slivers too (a cap's flip would undo it otherwise), or stand in doubles and
+      // face one way (a ridge thinner than epsilon laid flat; where float32 rounds the new edge's ends onto
+      // one another, the next pass mends them).
       if (t_height >= epsilon_) return false;
       if (length(m_.vertices[d] - m_.vertices[c]) >= length(m_.vertices[b] - m_.vertices[a])) return false;
       const bool slivers = heightIn(m_.vertices, first) < epsilon_ && heightIn(m_.vertices, second) < epsilon_;
