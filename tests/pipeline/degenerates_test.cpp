@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "families/families.h"
 #include "kernel.h"
 #include "kernel/boolean/boolean.h"
 
@@ -428,6 +429,24 @@ TEST(RemoveDegenerates, ReplyHasNoTriangleFlattenedByFloat32) {
   EXPECT_EQ(zeroAreaInReply(Solid::fromMesh(m.vertices, m.triangles)), 0u);
 }
 
+// A triangular prism less a box standing a little more than epsilon off its base: its sloping face keeps a strip
+// that thin below the box, between the base's long side and the box's corners, which no triangulation of its
+// corners holds without a triangle of no area. That side is split below a corner, and the cap flipped onto it.
+TEST(RemoveDegenerates, SplitsALongSideWhereNoFlipMendsACap) {
+  const double off = 3.6348510651715461e-08, depth = 9.0090496686309116, height = 12.36222051127703;
+  const Solid result = pipeline::ramuTriangle3D(20, 20, depth, 0)
+                           .difference(Solid::cube({10, 20, height}).translated({off, off, off}));
+  ASSERT_FALSE(result.isEmpty());
+  EXPECT_EQ(zeroArea(result.vertices(), result.triangles(), false), 0u);
+  EXPECT_EQ(zeroAreaInReply(result), 0u);
+  const Mesh m = meshOf(result);
+  expectSound(m, std::set<std::uint32_t>(m.face.begin(), m.face.end()), volume(m));
+  // The strip stays (its volume, 6e-6, is more than the tolerance): the box takes a 10 by height rectangle but
+  // for the corner beyond the sloping face, from the prism's depth less the strip.
+  const double cut = height - 10 + 2 * off;
+  EXPECT_NEAR(result.volume(), 200 * depth - (depth - off) * (10 * height - cut * cut / 2), 1e-9 * 200 * depth);
+}
+
 // Booleans of a solid and its copy moved or turned by less than float32's spacing: no triangle of no area in
 // doubles nor in the reply, closed, and the volume kept where it is known (what is thinner than the tolerance
 // may vanish).
@@ -459,6 +478,7 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
   const Solid ball = Solid::sphere(6.5178952721872854, 12);
   const Solid cone = Solid::cylinder(7.7731757634577487, 6.6470478007434597, 0, 24);
   const double e = 1.3343834442903291e-08;
+  const Solid torus = pipeline::ramuTorus(10, 1.7906559714037225, 8);
   const std::vector<Near> cases = {
       {"cube and its copy moved", wide.unite(wide.translated({0, dy, 0})), 5 * 10 * (10 + dy)},
       {"cube less its copy moved", odd.difference(odd.translated({d, d, 0})),
@@ -476,6 +496,10 @@ TEST(RemoveDegenerates, BooleansOfNearCopiesHaveNoFlatTriangles) {
       // Sides of the copies' sheets meet an edge of the union out of turn about it.
       {"cones turned by steps about their axis", fan(cone, 0, 8, 3.9697918726415296e-07), std::nan("")},
       {"ball less its copy moved", ball.difference(ball.translated({e, 0, e})), std::nan("")},
+      // Caps on both sides of a crease, their far corners as near to one another as float32's spacing.
+      {"torus and its copy turned about a slanted axis",
+       torus.unite(torus.transformed(Affine::rotationXYZ(0, 0.0025150498816398684, 0.0025150498816398684))),
+       std::nan("")},
   };
   for (const Near& c : cases) {
     SCOPED_TRACE(c.name);

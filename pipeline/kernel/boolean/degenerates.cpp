@@ -152,6 +152,7 @@ class Repair {
   // step changes ahead of it, the next pass at those it found low and at those changed behind it; no other
   // triangle can be low. Returns whether a triangle lower than epsilon is left.
   bool run(std::vector<std::uint32_t> low) {
+    const std::size_t given = m_.triangles.size();
     bool mended = false;
     for (int pass = 0; pass < kPasses && !low.empty(); ++pass) {
       bool changed = false;
@@ -179,7 +180,12 @@ class Repair {
       mended = true;
     }
     const bool left = std::any_of(low.begin(), low.end(), [&](std::uint32_t t) { return alive_[t] && this->low(t); });
-    if (!mended) return left;
+    if (!mended) {
+      // Triangles a split added and its undoing left gone.
+      m_.triangles.resize(given);
+      m_.face.resize(given);
+      return left;
+    }
     std::vector<Triangle> triangles;
     std::vector<std::uint32_t> face;
     for (std::uint32_t t = 0; t < m_.triangles.size(); ++t) {
@@ -327,8 +333,84 @@ class Repair {
     const bool gone = collapse(t, order[0], true);
     turning_ = 0;
     // A cap no single flip mends, as where a face's outline has a notch of no width beside a long side: the
-    // face's triangles at t's corners are laid anew.
-    return gone || relayAround(t);
+    // face's triangles at t's corners are laid anew, or the triangle across its longest side has its own
+    // longest side split where its far corner stands over it, so that the flip has a corner to turn to.
+    return gone || relayAround(t) || splitAndFlip(t, order[2]);
+  }
+
+  // Splits the longest side of the triangle across corner k's edge of t, not that edge, at the foot of the
+  // corner facing it, both triangles of that side in two; then flips t's edge. Taken only where the flip
+  // mends t, no new triangle is low and each faces as the one it halves in every view judged.
+  bool splitAndFlip(std::uint32_t t, int k) {
+    const std::optional<Wing> wing = wingOf(t, k);
+    if (!wing) return false;
+    const auto [a, b, c, u, d] = *wing;
+    // u runs b, a, d: the side split is a to d (facing b) or d to b (facing a), whichever is the longer.
+    const double ad = length(m_.vertices[d] - m_.vertices[a]), db = length(m_.vertices[b] - m_.vertices[d]);
+    if (std::max(ad, db) <= length(m_.vertices[b] - m_.vertices[a])) return false;
+    const std::uint32_t from = ad >= db ? a : d, to = ad >= db ? d : b, facing = ad >= db ? b : a;
+    const std::int64_t across = running(to, from);
+    if (across < 0 || static_cast<std::uint32_t>(across) == t) return false;
+    const auto w = static_cast<std::uint32_t>(across);
+    const Triangle& wt = m_.triangles[w];
+    const std::uint32_t e = wt[0] != from && wt[0] != to ? wt[0] : wt[1] != from && wt[1] != to ? wt[1] : wt[2];
+    const Vec3 p0 = m_.vertices[from], side = m_.vertices[to] - p0;
+    const double s = dot(m_.vertices[facing] - p0, side) / dot(side, side);
+    if (!(s * length(side) >= epsilon_ && (1 - s) * length(side) >= epsilon_)) return false;
+    const auto p = static_cast<std::uint32_t>(m_.vertices.size());
+    // u and w in two, each half keeping its triangle's direction: from, p, facing and p, to, facing; to, p, e
+    // and p, from, e.
+    const std::array<std::pair<std::uint32_t, Triangle>, 4> halves{{{u, {from, p, facing}},
+                                                                    {u, {p, to, facing}},
+                                                                    {w, {to, p, e}},
+                                                                    {w, {p, from, e}}}};
+    const Vec3 at = p0 + s * side;
+    // The halves judged on their own corners (from, to, facing, e, p) in each view, against the triangle halved.
+    for (const std::vector<Vec3>* view : views()) {
+      const std::vector<Vec3>& v = *view;
+      const std::vector<Vec3> corners{v[from], v[to], v[facing], v[e], view == &rounded_ ? roundedToFloat(at) : at};
+      const std::array<Triangle, 4> local{{{0, 4, 2}, {4, 1, 2}, {1, 4, 3}, {4, 0, 3}}};
+      for (std::size_t h = 0; h < halves.size(); ++h) {
+        if (lowIn(corners, local[h], epsilon_) ||
+            dot(normalIn(corners, local[h]), normalIn(v, m_.triangles[halves[h].first])) <= 0) {
+          return false;
+        }
+      }
+    }
+    const std::size_t vertices = m_.vertices.size();
+    journal_.clear();
+    m_.vertices.push_back(at);
+    if (!rounded_.empty()) rounded_.push_back(roundedToFloat(at));
+    around_.emplace_back();
+    listed_.push_back(1);
+    for (std::size_t h = 0; h < halves.size(); ++h) {
+      const auto [half, tri] = halves[h];
+      // The first half of each takes its triangle's place, the second is new.
+      std::uint32_t x = half;
+      if (h % 2 == 1) {
+        x = static_cast<std::uint32_t>(m_.triangles.size());
+        m_.triangles.push_back(tri);
+        m_.face.push_back(m_.face[half]);
+        alive_.push_back(0);
+        visitLater_.push_back(0);
+        visitNext_.push_back(0);
+        inPart_.push_back(0);
+      }
+      save(x);
+      m_.triangles[x] = tri;
+      alive_[x] = 1;
+      for (std::uint32_t v : tri) around(v).push_back(x);
+    }
+    std::vector<Saved> split = journal_;
+    if (flip(t, k)) {
+      if (!low(t)) return true;
+      undo(vertices + 1);
+    }
+    journal_ = std::move(split);
+    undo(vertices);
+    // The new triangles stay, gone, on corners that are still there.
+    for (std::size_t x = m_.triangles.size() - 2; x < m_.triangles.size(); ++x) m_.triangles[x] = m_.triangles[u];
+    return false;
   }
 
   // Drops the part of the mesh joined to t across edges if it is a flat closed surface of its own (looked
@@ -619,14 +701,10 @@ class Repair {
     return false;
   }
 
-  // Whether neither triangle is low in any view and, in each, they face the same way.
+  // Whether neither triangle is low in doubles and they face the same way there.
   bool standsFlat(const Triangle& first, const Triangle& second) const {
-    if (lowTriangle(first) || lowTriangle(second)) return false;
-    for (const std::vector<Vec3>* view : std::array<const std::vector<Vec3>*, 2>{&m_.vertices, &rounded_}) {
-      if (view->empty()) continue;
-      if (dot(normalIn(*view, first), normalIn(*view, second)) <= 0) return false;
-    }
-    return true;
+    return !lowIn(m_.vertices, first, epsilon_) && !lowIn(m_.vertices, second, epsilon_) &&
+           dot(normalIn(m_.vertices, first), normalIn(m_.vertices, second)) > 0;
   }
 
   // The outline of the triangles `set` of one face, as one loop through each of their corners once; none
@@ -726,8 +804,9 @@ class Repair {
     if (heightIn(m_.vertices, m_.triangles[u]) < epsilon_) {
       // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
       // no flip is ever undone), which the triangles beyond can take next, or which is collapsed; and only
-      // where the new pair are slivers too (a cap's flip would undo it otherwise), or stand in every view
-      // and face one way (a ridge thinner than epsilon laid flat).
+      // where the new pair are slivers too (a cap's flip would undo it otherwise), or stand in doubles and
+      // face one way (a ridge thinner than epsilon laid flat; where float32 rounds the new edge's ends onto
+      // one another, the next pass mends them).
       if (t_height >= epsilon_) return false;
       if (length(m_.vertices[d] - m_.vertices[c]) >= length(m_.vertices[b] - m_.vertices[a])) return false;
       const bool slivers = heightIn(m_.vertices, first) < epsilon_ && heightIn(m_.vertices, second) < epsilon_;
