@@ -28,7 +28,7 @@ const std::uint64_t kFound[] = {
     5757,  5793,  6523,  6544,  6562,  6930,  6963,  6965,  7603,  7632,  8182,  8305,  8379,  8496,  8526,  9079,
     9282,  9612,  9628,  11682, 12200, 13019, 17124, 17498, 17623, 19258, 19502, 23519, 23994, 23999, 24017, 24904,
     24978, 28838, 30275, 30953, 31078, 34673, 36447, 48307, 53405, 54083, 55946, 56756, 61616, 63039, 65157, 70129,
-    103554, 108380, 109058, 711113, 717183, 718608, 730905, 730908, 737669};
+    103554, 108380, 109058, 711113, 717183, 718608, 730905, 730908, 737669, 753825, 757794};
 
 // Seeds that still fail, with the fault classes their first failing boolean shows (as faultsOf gives them): a
 // pending seed that fails in another way has turned worse.
@@ -39,8 +39,9 @@ const std::map<std::uint64_t, std::string> kPending = {
     {109058, "open-or-non-manifold"},
     {718608, "open-or-non-manifold"},
     {730905, "zero-area"},
-    {730908, "self-crossing"},
     {737669, "zero-area-float32"},
+    {753825, "zero-area-float32"},
+    {757794, "zero-area"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.

@@ -801,6 +801,7 @@ class Repair {
     // The flip doubles that edge, and its ends are split between the two sheets.
     const bool fold = running(c, d) >= 0;
     const double t_height = heightIn(m_.vertices, m_.triangles[t]);
+    bool bends = false;  // whether the flip moves the surface in doubles out of the opposite triangle's plane
     if (heightIn(m_.vertices, m_.triangles[u]) < epsilon_) {
       // Two slivers back to back, all four corners on one line: flipping only to a shorter edge (so that
       // no flip is ever undone), which the triangles beyond can take next, or which is collapsed; and only
@@ -826,6 +827,9 @@ class Repair {
         if (dot(normalIn(*view, first), reference) <= 0 || dot(normalIn(*view, second), reference) <= 0) return false;
       }
       if (std::min(heightOf(first), heightOf(second)) <= height(t)) return false;
+      // A cap across a crease: the new pair bends the surface by up to its height, which may push it through
+      // a sheet lying closer than that (as where two sides lie a hair apart).
+      bends = std::abs(dot(m_.vertices[c] - m_.vertices[a], across)) > 1e-3 * epsilon_ * length(across);
       // A cap only once rounded leaves no triangle of no area in doubles (which a flip in doubles would undo).
       if (!flat_in_doubles_ && (lowIn(m_.vertices, first, epsilon_) || lowIn(m_.vertices, second, epsilon_))) return false;
     }
@@ -835,7 +839,7 @@ class Repair {
     save(u);
     m_.triangles[t] = first;
     m_.triangles[u] = second;
-    if (judgesRounded() && crossesOthers({t, u})) {
+    if ((judgesRounded() || bends) && crossesOthers({t, u})) {
       undo(vertices);
       return false;
     }
