@@ -335,7 +335,106 @@ class Repair {
     // A cap no single flip mends, as where a face's outline has a notch of no width beside a long side: the
     // face's triangles at t's corners are laid anew, or the triangle across its longest side has its own
     // longest side split where its far corner stands over it, so that the flip has a corner to turn to.
-    return gone || relayAround(t) || splitAndFlip(t, order[2]);
+    // Where none of that helps, as at a corner of a crease that stands off the line of its neighbours along it
+    // by less than epsilon, a corner of t goes, its triangles laid anew without it.
+    const Triangle corners = m_.triangles[t];
+    return gone || relayAround(t) || splitAndFlip(t, order[2]) ||
+           std::any_of(corners.begin(), corners.end(), [&](std::uint32_t v) { return removeCorner(v); });
+  }
+
+  // Lays the triangles at v anew over the loop of their far sides, without v: the way whose lowest triangle is
+  // highest, taken only where no triangle is low then, v lies closer to every new triangle's plane than a
+  // collapse may take a triangle out of its own (reach()), each faces as the triangles at v do together and as
+  // those whose far sides it takes in each view, no new edge is one the mesh has elsewhere and no new triangle
+  // crosses another.
+  bool removeCorner(std::uint32_t v) {
+    constexpr std::size_t kLargest = 12;
+    const std::vector<std::uint32_t> star = trianglesAt(v);
+    if (star.size() < 3 || star.size() > kLargest) return false;
+    // Each triangle's far side, in its direction, and the loop they make.
+    std::vector<DirectedEdge> sides;
+    for (std::uint32_t x : star) {
+      const Triangle& tri = m_.triangles[x];
+      const int k = tri[0] == v ? 0 : tri[1] == v ? 1 : 2;
+      sides.push_back({tri[(k + 1) % 3], tri[(k + 2) % 3]});
+    }
+    std::vector<std::uint32_t> ring;
+    std::vector<std::size_t> owner;  // the triangle of star whose far side starts at each corner of ring
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < star.size(); ++i) {
+      ring.push_back(sides[at][0]);
+      owner.push_back(at);
+      const auto next =
+          std::find_if(sides.begin(), sides.end(), [&](const DirectedEdge& e) { return e[0] == sides[at][1]; });
+      if (next == sides.end()) return false;
+      at = static_cast<std::size_t>(next - sides.begin());
+    }
+    if (at != 0) return false;
+    std::vector<std::uint32_t> sorted = ring;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+    // The triangles of star as they are, and the one whose far side runs from `from` to `to`, if any.
+    std::vector<Triangle> was;
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t x : star) {
+      was.push_back(m_.triangles[x]);
+      faces.push_back(m_.face[x]);
+    }
+    // The way the star faces as a whole in each view.
+    std::vector<Vec3> reference;
+    for (const std::vector<Vec3>* view : views()) {
+      Vec3 sum{};
+      for (const Triangle& tri : was) sum = sum + normalIn(*view, tri);
+      reference.push_back(sum);
+    }
+    const auto ownerOf = [&](std::uint32_t from, std::uint32_t to) -> std::optional<std::size_t> {
+      const std::size_t i = static_cast<std::size_t>(std::find(ring.begin(), ring.end(), from) - ring.begin());
+      if (i == ring.size() || ring[(i + 1) % ring.size()] != to) return std::nullopt;
+      return owner[i];
+    };
+    const auto chord = [&](std::uint32_t a, std::uint32_t b) { return running(a, b) < 0 && running(b, a) < 0; };
+    const auto quality = [&](const Triangle& tri) {
+      if (lowTriangle(tri)) return -1.0;
+      const Vec3 n = normalIn(m_.vertices, tri);
+      if (!(std::abs(dot(m_.vertices[v] - m_.vertices[tri[0]], n)) < reach() * length(n))) return -1.0;
+      const std::vector<const std::vector<Vec3>*> judged = views();
+      for (std::size_t i = 0; i < judged.size(); ++i) {
+        const std::vector<Vec3>& view = *judged[i];
+        if (dot(normalIn(view, tri), reference[i]) <= 0) return -1.0;
+        for (int k = 0; k < 3; ++k) {
+          const std::optional<std::size_t> old = ownerOf(tri[k], tri[(k + 1) % 3]);
+          if (old && heightIn(view, was[*old]) >= epsilon_ &&
+              dot(normalIn(view, tri), normalIn(view, was[*old])) <= 0) {
+            return -1.0;
+          }
+        }
+      }
+      return heightOf(tri);
+    };
+    const std::vector<Triangle> laid = highestTriangulation(ring, quality, chord);
+    if (laid.empty()) return false;
+    const std::size_t vertices = m_.vertices.size();
+    journal_.clear();
+    for (std::size_t x = 0; x < star.size(); ++x) {
+      save(star[x]);
+      if (x >= laid.size()) {
+        alive_[star[x]] = 0;
+        continue;
+      }
+      m_.triangles[star[x]] = laid[x];
+      // The face of a triangle whose far side it takes.
+      for (int k = 0; k < 3; ++k) {
+        const std::optional<std::size_t> old = ownerOf(laid[x][k], laid[x][(k + 1) % 3]);
+        if (old) m_.face[star[x]] = faces[*old];
+      }
+      for (std::uint32_t w : laid[x]) around(w).push_back(star[x]);
+    }
+    if (crossesOthers(star)) {
+      undo(vertices);
+      return false;
+    }
+    around(v).clear();
+    return true;
   }
 
   // Splits the longest side of the triangle across corner k's edge of t, not that edge, at the foot of the
