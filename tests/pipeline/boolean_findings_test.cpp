@@ -35,12 +35,9 @@ const std::uint64_t kFound[] = {
 const std::map<std::uint64_t, std::string> kPending = {
     {53405, "zero-area"},
     {65157, "zero-area"},
-    {108380, "zero-area-float32"},
     {109058, "open-or-non-manifold"},
     {718608, "open-or-non-manifold"},
     {730905, "zero-area"},
-    {737669, "zero-area-float32"},
-    {753825, "zero-area-float32"},
     {757794, "zero-area"},
 };
 
