@@ -36,7 +36,6 @@ const std::map<std::uint64_t, std::string> kPending = {
     {53405, "zero-area"},
     {109058, "open-or-non-manifold"},
     {718608, "open-or-non-manifold"},
-    {737669, "zero-area-float32"},
 };
 
 // The fault classes of a case's first failing boolean, space separated; empty when every check passed.

@@ -334,11 +334,11 @@ class Repair {
     turning_ = 0;
     // A cap no single flip mends, as where a face's outline has a notch of no width beside a long side: the
     // face's triangles at t's corners are laid anew, or the triangle across its longest side has its own
-    // longest side split where its far corner stands over it, so that the flip has a corner to turn to.
-    // Where none of that helps, as at a corner of a crease that stands off the line of its neighbours along it
+    // longest side split where its far corner stands over it, so that the flip has a corner to turn to, or
+    // a flip that leaves a cap along the crease beyond is followed by the crease's. Where none of that helps, as at a corner of a crease that stands off the line of its neighbours along it
     // by less than epsilon, a corner of t goes, its triangles laid anew without it.
     const Triangle corners = m_.triangles[t];
-    return gone || relayAround(t) || splitAndFlip(t, order[2]) ||
+    return gone || relayAround(t) || splitAndFlip(t, order[2]) || flipOnward(t, order[2]) ||
            std::any_of(corners.begin(), corners.end(), [&](std::uint32_t v) { return removeCorner(v); });
   }
 
@@ -435,6 +435,55 @@ class Repair {
     }
     around(v).clear();
     return true;
+  }
+
+  // Flips the edge from corner k of t (its longest) where one of the new pair is a cap along its own longest
+  // side, and flips that side too: t's third corner lies on the crease beyond (as where float32 rounds a corner
+  // a hair off a face onto the face), and the three triangles become a fan about it. Taken only where none of
+  // them is low then and the first pair's other triangle faces as the one it replaces in every view.
+  bool flipOnward(std::uint32_t t, int k) {
+    const std::optional<Wing> wing = wingOf(t, k);
+    if (!wing) return false;
+    const auto [a, b, c, u, d] = *wing;
+    if (c == d || running(c, d) >= 0 || lowTriangle(m_.triangles[u])) return false;
+    const Triangle first{c, a, d}, second{d, b, c};
+    const bool first_low = lowTriangle(first);
+    if (first_low == lowTriangle(second)) return false;
+    // The cap, its longest side (from corner `side`, not at c) and the triangle kept.
+    const Triangle& cap = first_low ? first : second;
+    const Triangle& kept = first_low ? second : first;
+    const int side = first_low ? 1 : 0;
+    if (length(m_.vertices[cap[(side + 1) % 3]] - m_.vertices[cap[side]]) < longestIn(m_.vertices, cap)) return false;
+    for (const std::vector<Vec3>* view : views()) {
+      if (dot(normalIn(*view, kept), normalIn(*view, m_.triangles[u])) <= 0) return false;
+    }
+    // As in flip: the surface in doubles moves by less than epsilon, and where it bends, it must not cross.
+    const Vec3 across = normalIn(m_.vertices, m_.triangles[u]);
+    const double off = std::abs(dot(m_.vertices[c] - m_.vertices[a], across));
+    if (off >= epsilon_ * length(across)) return false;
+    const bool bends = off > 1e-3 * epsilon_ * length(across);
+    const std::size_t vertices = m_.vertices.size();
+    journal_.clear();
+    save(t);
+    save(u);
+    m_.triangles[t] = first;
+    m_.triangles[u] = second;
+    m_.face[t] = m_.face[u];
+    around(c).push_back(u);
+    around(d).push_back(t);
+    std::vector<Saved> flipped = journal_;
+    const std::uint32_t x = first_low ? t : u;
+    if (flip(x, side)) {
+      const auto good = [&](const Saved& s) { return !low(s.triangle); };
+      if (!low(t) && !low(u) && std::all_of(journal_.begin(), journal_.end(), good) &&
+          !((judgesRounded() || bends) && crossesOthers({t, u}))) {
+        return true;
+      }
+      undo(vertices);
+    }
+    journal_ = std::move(flipped);
+    undo(vertices);
+    return false;
   }
 
   // Splits the longest side of the triangle across corner k's edge of t, not that edge, at the foot of the
