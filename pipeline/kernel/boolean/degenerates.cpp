@@ -335,8 +335,9 @@ class Repair {
     // A cap no single flip mends, as where a face's outline has a notch of no width beside a long side: the
     // face's triangles at t's corners are laid anew, or the triangle across its longest side has its own
     // longest side split where its far corner stands over it, so that the flip has a corner to turn to, or
-    // a flip that leaves a cap along the crease beyond is followed by the crease's. Where none of that helps, as at a corner of a crease that stands off the line of its neighbours along it
-    // by less than epsilon, a corner of t goes, its triangles laid anew without it.
+    // a flip that leaves a cap along the crease beyond is followed by the crease's. Where none of that helps,
+    // as at a corner of a crease that stands off the line of its neighbours along it by less than epsilon, a
+    // corner of t goes, its triangles laid anew without it.
     const Triangle corners = m_.triangles[t];
     return gone || relayAround(t) || splitAndFlip(t, order[2]) || flipOnward(t, order[2]) ||
            std::any_of(corners.begin(), corners.end(), [&](std::uint32_t v) { return removeCorner(v); });
