@@ -374,7 +374,7 @@ class Repair {
     std::vector<std::uint32_t> sorted = ring;
     std::sort(sorted.begin(), sorted.end());
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
-    // The triangles of star as they are, and the one whose far side runs from `from` to `to`, if any.
+    // The triangles of star as they are.
     std::vector<Triangle> was;
     std::vector<std::uint32_t> faces;
     for (std::uint32_t x : star) {
@@ -388,6 +388,7 @@ class Repair {
       for (const Triangle& tri : was) sum = sum + normalIn(*view, tri);
       reference.push_back(sum);
     }
+    // The triangle of star whose far side runs from `from` to `to`, if any.
     const auto ownerOf = [&](std::uint32_t from, std::uint32_t to) -> std::optional<std::size_t> {
       const std::size_t i = static_cast<std::size_t>(std::find(ring.begin(), ring.end(), from) - ring.begin());
       if (i == ring.size() || ring[(i + 1) % ring.size()] != to) return std::nullopt;
@@ -459,10 +460,8 @@ class Repair {
       if (dot(normalIn(*view, kept), normalIn(*view, m_.triangles[u])) <= 0) return false;
     }
     // As in flip: the surface in doubles moves by less than epsilon, and where it bends, it must not cross.
-    const Vec3 across = normalIn(m_.vertices, m_.triangles[u]);
-    const double off = std::abs(dot(m_.vertices[c] - m_.vertices[a], across));
-    if (off >= epsilon_ * length(across)) return false;
-    const bool bends = off > 1e-3 * epsilon_ * length(across);
+    const FlipMove move = flipMove(a, c, u);
+    if (move.far) return false;
     const std::size_t vertices = m_.vertices.size();
     journal_.clear();
     save(t);
@@ -477,7 +476,7 @@ class Repair {
     if (flip(x, side)) {
       const auto good = [&](const Saved& s) { return !low(s.triangle); };
       if (!low(t) && !low(u) && std::all_of(journal_.begin(), journal_.end(), good) &&
-          !((judgesRounded() || bends) && crossesOthers({t, u}))) {
+          !((judgesRounded() || move.bends) && crossesOthers({t, u}))) {
         return true;
       }
       undo(vertices);
@@ -761,6 +760,18 @@ class Repair {
     listed_.resize(vertices);
   }
 
+  // How far flipping the edge a-b of t (c its third corner) to c-d moves the surface in doubles out of the plane
+  // of u, the triangle across it: by epsilon or more, and by more than a thousandth of that.
+  struct FlipMove {
+    bool far;
+    bool bends;
+  };
+  FlipMove flipMove(std::uint32_t a, std::uint32_t c, std::uint32_t u) const {
+    const Vec3 across = normalIn(m_.vertices, m_.triangles[u]);
+    const double off = std::abs(dot(m_.vertices[c] - m_.vertices[a], across));
+    return {off >= epsilon_ * length(across), off > 1e-3 * epsilon_ * length(across)};
+  }
+
   // The edge from corner k of t (from a to b, c the third corner) and the triangle u across it (d its
   // third corner).
   struct Wing {
@@ -964,10 +975,8 @@ class Repair {
     } else {
       // A cap only once rounded may stand up to float32's spacing: the flip must not move the surface in
       // doubles by epsilon or more.
-      const Vec3 across = normalIn(m_.vertices, m_.triangles[u]);
-      if (t_height >= epsilon_ && std::abs(dot(m_.vertices[c] - m_.vertices[a], across)) >= epsilon_ * length(across)) {
-        return false;
-      }
+      const FlipMove move = flipMove(a, c, u);
+      if (t_height >= epsilon_ && move.far) return false;
       // Neither new triangle may turn against the opposite one in any view where that has a direction (t
       // itself has none to speak of), and the pair must be better than what it replaces.
       for (const std::vector<Vec3>* view : views()) {
@@ -978,7 +987,7 @@ class Repair {
       if (std::min(heightOf(first), heightOf(second)) <= height(t)) return false;
       // A cap across a crease: the new pair bends the surface by up to its height, which may push it through
       // a sheet lying closer than that (as where two sides lie a hair apart).
-      bends = std::abs(dot(m_.vertices[c] - m_.vertices[a], across)) > 1e-3 * epsilon_ * length(across);
+      bends = move.bends;
       // A cap only once rounded leaves no triangle of no area in doubles (which a flip in doubles would undo).
       if (!flat_in_doubles_ && (lowIn(m_.vertices, first, epsilon_) || lowIn(m_.vertices, second, epsilon_))) return false;
     }
