@@ -10,7 +10,7 @@ function setUp() {
   const logs = [];
   const alerts = [];
   const context = createEngineContext({
-    blocks: ['three', 'jszip', 'geometry-engine', 'threemf-writer'],
+    blocks: ['three', 'jszip', 'export-mesh', 'geometry-engine', 'threemf-writer'],
     globals: { Blob, alert: (text) => alerts.push(text), console: { ...console, warn: (...a) => logs.push(['warn', a.map(String).join(' ')]), error: (...a) => logs.push(['error', a.map(String).join(' ')]), info: () => {} } },
   });
   const R = context.RAMU3D;
@@ -156,7 +156,7 @@ test('downloads are named by aim, object and document', async (t) => {
     R.async.generate(cubes, 'g', 'stl', 200);
     await until('the alert', arrived(alerts));
     assert.deepStrictEqual(downloads, []);
-    assert.deepStrictEqual(alerts, ['STL-Export fehlgeschlagen: 900 Kopien von 6 Flächen ergibt 5400 Dreiecke, mehr als 5000']);
+    assert.deepStrictEqual(alerts, ['STL-Export fehlgeschlagen: das Objekt g ergibt 10800 Dreiecke, mehr als 5000']);
     assert.deepStrictEqual([...notices.keys()], []);
   });
 });

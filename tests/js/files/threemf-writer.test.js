@@ -5,7 +5,7 @@ const vm = require('vm');
 const JSZip = require('jszip');
 const { createEngineContext } = require('../../support/engine-context');
 
-const context = createEngineContext({ blocks: ['jszip', 'threemf-writer'], globals: { Blob } });
+const context = createEngineContext({ blocks: ['jszip', 'export-mesh', 'threemf-writer'], globals: { Blob } });
 const run = (script) => vm.runInContext(script, context);
 
 // A solid from polygons given as corner lists, each with an optional colour.
