@@ -149,6 +149,17 @@ test('downloads are named by aim, object and document', async (t) => {
       assert.deepStrictEqual([...notices.keys()], []);
     });
   }
+  // Four spheres united: each alone would be lowered to 70 segments, 19,600 triangles together; their sum
+  // is estimated before anything is built and fits the bound at 35 (4 x 1,225 = 4,900).
+  await t.test('an export of a union is lowered until the sum of its parts fits the bound', async () => {
+    const { R, downloads, alerts } = setUp();
+    R.csgOps.fields.LIMITS.triangles = 5000;
+    const spheres = ['a', 'b', 'c', 'd'].map((vid, i) => ({ vid, type: 'sphere', visible: false, size: { diameter: 10 }, move: { x: 8 * i } }));
+    R.async.generate({ name: 'kugeln', objects: [...spheres, { vid: 'u', type: 'union', name: 'Haufen', baseObjects: ['a', 'b', 'c', 'd'] }] }, 'u', 'stl', 200);
+    await until('the alert', arrived(alerts));
+    assert.deepStrictEqual(downloads.map((d) => d.name), ['Haufen.stl']);
+    assert.deepStrictEqual(alerts, ['STL-Export: mit 200 Segmenten wären es zu viele Dreiecke, die Datei hat 35 Segmente.']);
+  });
   await t.test('an export whose triangles do not follow the segments fails naming the bound', async () => {
     const { R, downloads, alerts, notices } = setUp();
     R.csgOps.fields.LIMITS.triangles = 5000;
