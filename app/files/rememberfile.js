@@ -1,5 +1,6 @@
 // Add-on UI_rememberfile: keeps the open document in local storage, shows it again at the next start and offers
-// the last documents in the main menu. The only safeguard of unsaved work: nothing else is flushed at exit.
+// the last documents in the main menu. The only safeguard of unsaved work: the desktop program calls flush before
+// a window closes or the program ends.
 // In the desktop program a document that local storage refuses (its quota is a few MB) goes to the host's
 // autosave file instead, and the restore reads that file when local storage holds no document; its history
 // entry keeps it in a file of its own (RAMU3D.autosaveHistory).
@@ -22,9 +23,10 @@
   var lastSavedText = null;
   var lastFingerprint = null;
   var failureTold = false;
-  // A write to the host's files in progress (the autosave file or a history file), whether the autosave file
-  // holds the autosave, and the shortest text local storage refused in this run (longer ones go to the file).
-  var busy = false;
+  // The writes to the host's files in progress (the autosave file or a history file) as a promise that settles
+  // when they end, or null; whether the autosave file holds the autosave, and the shortest text local storage
+  // refused in this run (longer ones go to the file).
+  var pending = null;
   var fileHolds = false;
   var storageRefusedAt = Infinity;
 
@@ -105,10 +107,13 @@
   });
 
   // Keeps the autosave step waiting while what it started goes on writing files.
-  function whileBusy(pending) {
-    if (!pending || typeof pending.then !== 'function') return;
-    busy = true;
-    pending.then(function () { busy = false; }, function () { busy = false; });
+  function whileBusy(work) {
+    if (!work || typeof work.then !== 'function') return;
+    var settled = work.then(function () {}, function () {});
+    pending = settled;
+    settled.then(function () {
+      if (pending === settled) pending = null;
+    });
   }
 
   // While the autosave fails, the desktop program asks before the window closes.
@@ -140,26 +145,23 @@
   // and then the older copy in local storage goes, so the restore finds the newer one. The history keeps the
   // document in a file of its own, so that it stays when another document takes the autosave's place.
   function saveToFile(invoke, doc, text, fingerprint) {
-    busy = true;
-    RAMU3D().hostTextFile.write(invoke, 'ramu_autosave_write', {}, text).then(function () {
-      busy = false;
+    whileBusy(RAMU3D().hostTextFile.write(invoke, 'ramu_autosave_write', {}, text).then(function () {
       fileHolds = true;
       try {
         storage().removeItem(documentKey());
       } catch (error) {
         // a copy that cannot be removed is older than the file but would be restored first: keep retrying
-        return;
+        return undefined;
       }
       saved(text, fingerprint);
-      whileBusy(documentHistory.record(doc, text, true));
+      return documentHistory.record(doc, text, true);
     }, function (error) {
-      busy = false;
       failed(RAMU3D().documentLoad.reason(error));
-    });
+    }));
   }
 
   function autosaveTick() {
-    if (busy) return;
+    if (pending) return;
     var doc = rootDocument();
     if (!doc) return;
     var fingerprint = fileFingerprint(doc);
@@ -377,8 +379,17 @@
     if (found) RAMU3D().autosaveHistory.then(found, showHistoryDocument);
   }
 
+  // Runs the autosave step at once, after the writes under way, and resolves once what it started is written
+  // (or has failed): the desktop program waits for it before a window closes or the program ends.
+  function flush() {
+    if (pending) return pending.then(flush);
+    autosaveTick();
+    return pending || Promise.resolve();
+  }
+
   record.historyMenu = historyMenu;
   record.loadHistory = loadHistory;
+  record.flush = flush;
 
   if (!wrapBoth()) {
     var retries = 0;

@@ -5,7 +5,7 @@
 namespace shell {
 
 // SIGTERM, SIGINT and SIGHUP quit the application through the main loop, as closing the last window does,
-// instead of ending the process.
+// instead of ending the process: each page first runs its step before closing (within the bound of flush_pages).
 void quit_on_signals();
 
 // Drops the web context and turns the main loop until WebKit's network process has ended: it writes local storage

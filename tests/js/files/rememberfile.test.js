@@ -388,6 +388,22 @@ test('while neither local storage nor the autosave file takes the document, a cl
   assert.deepStrictEqual(host.calls.filter((c) => c.startsWith('ramu_set')), ['ramu_set_close_guard:true', 'ramu_set_close_guard:false']);
 });
 
+test('flush writes a pending change at once, after the writes under way, and resolves once it is written', async (t) => {
+  const host = fakeAutosaveHost();
+  const page = rememberPage(t, { storage: fakeStorage({}, 600), globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(page);
+  page.RAMU3D.tabs.tab1 = { file: bigDocument('q') };
+  t.mock.timers.tick(2000);
+  // The first state is still on its way to the autosave file when the second one is made.
+  page.RAMU3D.tabs.tab1 = { file: { ...bigDocument('q'), lastmodify: 2 } };
+  await page.record.flush();
+  assert.strictEqual(JSON.parse(host.text).lastmodify, 2);
+  page.RAMU3D.tabs.tab1.file.objects = [];
+  page.RAMU3D.tabs.tab1.file.lastmodify = 3;
+  await page.record.flush();
+  assert.strictEqual(JSON.parse(page.storage.getItem('ramu3d.rememberfile.zedov')).lastmodify, 3, 'a small one goes to local storage');
+});
+
 test('the history menu lists escaped names with their time, and each row reopens its own document', (t) => {
   const odd = 'v\'");alert(1)//<b>\\';
   const entries = [
