@@ -29,4 +29,7 @@ shell::CommandResult autosave_read(const std::string& path, std::uint64_t offset
 // Removes the file and its side file; one that is not there counts as removed.
 shell::CommandResult autosave_remove(const std::string& path);
 
+// Removes the side files in folder that a run ended during a write left behind; called at start, before any write.
+void remove_side_files(const std::string& folder);
+
 }  // namespace files
