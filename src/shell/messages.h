@@ -38,6 +38,7 @@ inline constexpr const char* kCloseAnyway = "Trotzdem _schließen";
 
 // The page's step before its window goes (standard error): the window, and what went wrong.
 inline constexpr const char* kFlushFailed = "ramu3d shell: the page of window {} failed its step before closing: {}";
+inline constexpr const char* kDisplayLost = "ramu3d shell: the display went away; the pages write what is pending";
 inline constexpr const char* kFlushTimedOut = "ramu3d shell: the pages did not finish their step before closing within {} s";
 
 // Start-up failures (standard error, status 101).

@@ -41,8 +41,14 @@ bool network_process_running() {
   return false;
 }
 
-// Ends the run the way closing the last window does, once every page has run its step before closing (or the
-// bound has passed): every window is destroyed (the exit-request hook runs) and the application quits.
+gboolean on_quit_signal(gpointer) {
+  quit_application();
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+// Every window is destroyed (the exit-request hook runs), then the application quits.
 void quit_application() {
   Running& app = running();
   if (app.quitting) return;
@@ -57,13 +63,6 @@ void quit_application() {
     g_application_quit(G_APPLICATION(app.gtk));
   });
 }
-
-gboolean on_quit_signal(gpointer) {
-  quit_application();
-  return G_SOURCE_CONTINUE;
-}
-
-}  // namespace
 
 void quit_on_signals() {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_quit_signal, nullptr);

@@ -8,6 +8,10 @@ namespace shell {
 // instead of ending the process: each page first runs its step before closing (within the bound of flush_pages).
 void quit_on_signals();
 
+// Ends the run the way closing the last window does, once every page has run its step before closing (or the
+// bound has passed); a second call while that goes on does nothing. Main thread only.
+void quit_application();
+
 // Drops the web context and turns the main loop until WebKit's network process has ended: it writes local storage
 // out once its connection to this process is gone, and whoever ends the rest of the process group after this
 // process has gone would cut that short.

@@ -3,6 +3,7 @@
 // before the program ends, whichever way it ends, and a page that does not answer cannot hold the end.
 const test = require('node:test');
 const assert = require('node:assert');
+const { spawn } = require('child_process');
 const { playOnce, startApp } = require('../support/desktop');
 
 const AUTOSAVE_KEY = 'ramu3d.rememberfile.zedov';
@@ -80,3 +81,31 @@ for (const stuck of STUCK_PAGES) {
     assert.match(ended.stderr(), /did not finish their step before closing within 10 s/);
   });
 }
+
+// A display server of the test's own, on a display number it chose itself.
+async function ownDisplay() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    server.on('exit', () => reject(new Error('Xvfb ended')));
+  });
+  return { display: `:${number}`, server };
+}
+
+// The page holds a display connection of its own and ends with it, so what it writes then is not sure; the
+// program itself ends through its normal exit instead of at once.
+test('when the display goes away the program ends through its normal exit', async (t) => {
+  const { display, server } = await ownDisplay();
+  t.after(() => server.kill('SIGKILL'));
+  const app = await startApp([], { pageScript: EDIT_BETWEEN_STEPS(), env: { DISPLAY: display } });
+  t.after(() => app.stop());
+  await app.waitForReport('edited');
+  server.kill('SIGTERM');
+  const ended = await app.exited;
+  assert.deepStrictEqual({ code: ended.code, signal: ended.signal }, { code: 0, signal: null }, ended.stderr());
+});
