@@ -13,6 +13,8 @@
   };
 
   var PROBLEMS = {
+    noObjects: 'keine Objektliste',
+    json: 'JSON-Fehler: {message}',
     field: 'Feld \u201E{field}\u201C hat einen falschen Typ',
     entry: '{list} {index}: kein Datensatz',
     entryField: '{list} {index}: Feld \u201E{field}\u201C hat einen falschen Typ',
@@ -91,6 +93,12 @@
     return documentProblem(value) === null;
   }
 
+  // Why a value cannot be loaded as a document, in a few words, or null when it can.
+  function problem(value) {
+    var found = documentProblem(value);
+    return found === 'noObjects' ? PROBLEMS.noObjects : found;
+  }
+
   // The message for the user about a value that documentProblem refused.
   function refusal(fileName, value) {
     var problem = documentProblem(value);
@@ -104,16 +112,19 @@
     return text.replace(/^.*[/\\]/, '').replace(/\.nudo$/i, '');
   }
 
-  // {document} for a text that holds a document, else {refusal} with the message for the user (and the parsed
-  // value when the text was JSON).
+  // {document} for a text that holds a document, else {refusal} with the message for the user and {problem},
+  // why in a few words (and the parsed value when the text was JSON).
   function parse(fileName, text) {
     var value;
     try {
       value = JSON.parse(text);
     } catch (error) {
-      return { refusal: message('jsonError', { name: fileName, message: reason(error) }) };
+      return {
+        refusal: message('jsonError', { name: fileName, message: reason(error) }),
+        problem: problemText('json', { message: reason(error) }),
+      };
     }
-    if (!isDocument(value)) return { refusal: refusal(fileName, value), value: value };
+    if (!isDocument(value)) return { refusal: refusal(fileName, value), problem: problem(value), value: value };
     return { document: value };
   }
 
@@ -176,6 +187,7 @@
     reason: reason,
     isDocument: isDocument,
     nestingProblem: nestingProblem,
+    problem: problem,
     refusal: refusal,
     nameStem: nameStem,
     parse: parse,

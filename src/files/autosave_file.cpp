@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -42,6 +43,17 @@ std::string history_path(const std::string& folder, std::uint64_t slot) {
   return folder + "/history/" + std::to_string(slot) + ".json";
 }
 
+std::string refused_path(const std::string& folder, std::uint64_t stamp) {
+  // Milliseconds as a u64 stay within the years the calendar functions take.
+  const auto seconds = static_cast<std::time_t>(stamp / 1000);
+  std::tm local{};
+  ::localtime_r(&seconds, &local);
+  char when[48];
+  const std::size_t length = std::strftime(when, sizeof when, "%Y-%m-%d_%H-%M-%S", &local);
+  std::snprintf(when + length, sizeof when - length, "-%03u", static_cast<unsigned>(stamp % 1000));
+  return folder + "/refused/" + when + ".json";
+}
+
 shell::CommandResult autosave_write(const std::string& path, const std::string& text, bool first, bool last) {
   const std::string side = side_path(path);
   if (first) {
@@ -76,8 +88,10 @@ void remove_side_files(const std::string& folder) {
     if (fs::symlink_status(side, ignored).type() == fs::file_type::regular) fs::remove(side, ignored);
   };
   remove_file(side_path(autosave_path(folder)));
-  for (const auto& entry : fs::directory_iterator(folder + "/history", ignored)) {
-    if (entry.path().extension() == ".part") remove_file(entry.path());
+  for (const char* below : {"/history", "/refused"}) {
+    for (const auto& entry : fs::directory_iterator(folder + below, ignored)) {
+      if (entry.path().extension() == ".part") remove_file(entry.path());
+    }
   }
 }
 

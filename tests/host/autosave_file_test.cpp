@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -158,6 +159,19 @@ TEST(AutosaveFileOnAFullDisk, AWriteThatDoesNotFitLeavesNoSideFile) {
   }
 }
 
+// A refused state's file is named by its time (local), to the millisecond, in a folder of its own.
+TEST_F(AutosaveFile, ARefusedStateIsNamedByItsTime) {
+  for (const std::uint64_t stamp : {1735123456789ull, 1735123456007ull, 18446744073709551615ull}) {
+    const auto seconds = static_cast<std::time_t>(stamp / 1000);
+    std::tm local{};
+    ASSERT_TRUE(::localtime_r(&seconds, &local));
+    char when[48];
+    std::strftime(when, sizeof when, "%Y-%m-%d_%H-%M-%S", &local);
+    const std::string millis = std::to_string(1000 + stamp % 1000).substr(1);
+    EXPECT_EQ(files::refused_path(folder(), stamp), folder() + "/refused/" + when + "-" + millis + ".json");
+  }
+}
+
 // The side files a run ended during a write left are gone at the next start; the files themselves stay.
 TEST_F(AutosaveFile, SideFilesLeftByAnEndedRunAreRemoved) {
   write({"{\"objects\":[1]}"});
@@ -166,10 +180,12 @@ TEST_F(AutosaveFile, SideFilesLeftByAnEndedRunAreRemoved) {
     ASSERT_TRUE(autosave_write(history_path(folder(), slot), "{}", true, slot == 0).ok);
   }
   ASSERT_TRUE(autosave_write(history_path(folder(), 0), "{\"vid\"", true, false).ok);
+  ASSERT_TRUE(autosave_write(files::refused_path(folder(), 5), "{", true, false).ok);
   // What is no file was not left by a write and stays.
   fs::create_directories(folder() + "/history/9.json.part/inside");
+  const std::string refused_side = fs::relative(files::refused_path(folder(), 5), folder()).string() + ".part";
   EXPECT_EQ(files_below(folder()), (std::set<std::string>{"autosave.json", "autosave.json.part", "history/0.json",
-                                                          "history/0.json.part", "history/3.json.part"}));
+                                                          "history/0.json.part", "history/3.json.part", refused_side}));
   remove_side_files(folder());
   EXPECT_EQ(files_below(folder()), (std::set<std::string>{"autosave.json", "history/0.json"}));
   EXPECT_TRUE(fs::is_directory(folder() + "/history/9.json.part/inside"));
