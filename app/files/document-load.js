@@ -10,6 +10,7 @@
     noObjects: '\u201E{name}\u201C ist keine gültige NUDO-Datei (keine Objektliste).',
     malformed: '\u201E{name}\u201C ist keine gültige NUDO-Datei ({message}).',
     failed: '\u201E{name}\u201C konnte nicht geöffnet werden: {message}',
+    notAdded: '\u201E{name}\u201C kann nicht eingefügt werden: {message}',
   };
 
   var PROBLEMS = {
@@ -19,7 +20,12 @@
     entry: '{list} {index}: kein Datensatz',
     entryField: '{list} {index}: Feld \u201E{field}\u201C hat einen falschen Typ',
     nesting: 'Werte tiefer als {levels} Ebenen verschachtelt',
+    nestingHere: 'Werte tiefer als {levels} Ebenen verschachtelt (an dieser Stelle; ein Dokument mit allem, was es einbindet, hat höchstens {max})',
   };
+  // The levels between a document and what joins it there: an included part's attachment list, attachment and
+  // content; a merged document's objects and attachments stand where the document's own do; an object stands in
+  // the object list.
+  var PLACE_LEVELS = { part: 3, document: 0, object: 2 };
   // The fields the loaders read, by the kind each must have when present: a text field is turned into text
   // and compared, so it must be a string or a number; a record list is walked entry by entry.
   var DOCUMENT_FIELDS = { name: 'text', vid: 'text', lastmodify: 'text', objects: 'records', attachments: 'records' };
@@ -66,6 +72,30 @@
   function nestingProblem(value) {
     var nesting = RAMU3D.nesting;
     return nesting.deeperThan(value, nesting.LEVELS) ? problemText('nesting', { levels: nesting.LEVELS }) : null;
+  }
+
+  // The levels of the outermost document above the document open in the tab: each included part entered adds its
+  // place's levels.
+  function openLevels() {
+    var docnav = RAMU3D.docnav;
+    return PLACE_LEVELS.part * (docnav && typeof docnav.getDepth === 'function' ? docnav.getDepth() : 0);
+  }
+
+  // Why value cannot join a document at place ("part", "document" or "object"), `above` levels below the
+  // outermost one (the open document's when not given), or null: the outermost document, with everything it
+  // includes, holds at most the nesting bound's levels. Checked before anything is added, so a refusal keeps the
+  // open document as it was.
+  function addingProblem(value, place, above) {
+    var nesting = RAMU3D.nesting;
+    var room = nesting.LEVELS - (above === undefined ? openLevels() : above) - PLACE_LEVELS[place];
+    if (!nesting.deeperThan(value, room)) return null;
+    return problemText(room === nesting.LEVELS ? 'nesting' : 'nestingHere', { levels: room, max: nesting.LEVELS });
+  }
+
+  // The message for the user when the document of that file cannot join the open one at place, or null.
+  function addingRefusal(fileName, value, place) {
+    var problem = addingProblem(value, place);
+    return problem ? message('notAdded', { name: fileName, message: problem }) : null;
   }
 
   // Why a value cannot be loaded as a document, or null when it can. Checked before anything is replaced, so a
@@ -186,8 +216,9 @@
     message: message,
     reason: reason,
     isDocument: isDocument,
-    nestingProblem: nestingProblem,
     problem: problem,
+    addingProblem: addingProblem,
+    addingRefusal: addingRefusal,
     refusal: refusal,
     nameStem: nameStem,
     parse: parse,

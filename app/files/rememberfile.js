@@ -22,6 +22,8 @@
   var AUTOSAVE_NAME = 'Automatische Sicherung';
   var STORE_FAILED = 'Automatisches Speichern nicht mehr möglich: das Dokument passt nicht in den Speicher ({reason}). ' +
     'Bitte als Datei speichern \u2013 beim nächsten Start käme sonst ein älterer Stand zurück.';
+  var TEXT_FAILED = 'Automatisches Speichern nicht mehr möglich: das Dokument lässt sich nicht als Text schreiben ({reason}). ' +
+    'Bitte die letzte Änderung rückgängig machen \u2013 beim nächsten Start käme sonst ein älterer Stand zurück.';
 
   var lastSavedText = null;
   var lastFingerprint = null;
@@ -151,12 +153,12 @@
   }
 
   // Told once per stretch of failures, in the console too: the step retries every interval.
-  function failed(why) {
+  function failed(why, message) {
     if (failureTold) return;
     failureTold = true;
     info('Speichern fehlgeschlagen (' + why + ')');
     guardClose(true);
-    root.alert(STORE_FAILED.replace('{reason}', function () { return why; }));
+    root.alert((message || STORE_FAILED).replace('{reason}', function () { return why; }));
   }
 
   // Writes the text to the host's autosave file; the file takes the autosave's place only once it is whole,
@@ -188,7 +190,7 @@
     try {
       text = JSON.stringify(doc);
     } catch (error) {
-      return;
+      return failed(reason(error), TEXT_FAILED);
     }
     if (text === lastSavedText) {
       lastFingerprint = fingerprint;

@@ -220,6 +220,26 @@ test('an autosave that no longer fits tells the user once per stretch of failure
   assert.strictEqual(consoleLines().length, 2);
 });
 
+test('an autosave of a document that cannot become text tells the user once, and goes on when it can again', (t) => {
+  const page = rememberPage(t);
+  page.boot();
+  t.mock.timers.tick(2000);
+  const cyclic = { vid: 'k', name: 'Kreis', lastmodify: 1, objects: [] };
+  cyclic.objects.push({ vid: 'a', type: 'cube', self: cyclic });
+  page.RAMU3D.tabs.tab1 = { file: cyclic };
+  t.mock.timers.tick(2000);
+  cyclic.lastmodify = 2;
+  t.mock.timers.tick(2000);
+  assert.strictEqual(page.seen.alerts.length, 1);
+  assert.match(page.seen.alerts[0], /^Automatisches Speichern nicht mehr möglich: das Dokument lässt sich nicht als Text schreiben \(Converting circular structure/);
+  assert.deepStrictEqual(JSON.parse(page.storage.getItem('ramu3d.rememberfile.zedov')), START, 'the last written state stays');
+  delete cyclic.objects[0].self;
+  cyclic.lastmodify = 3;
+  t.mock.timers.tick(2000);
+  assert.strictEqual(JSON.parse(page.storage.getItem('ramu3d.rememberfile.zedov')).name, 'Kreis');
+  assert.strictEqual(page.seen.alerts.length, 1);
+});
+
 // The desktop program's files as the host keeps them: the autosave ("autosave") and history files ("history/<slot>").
 // Pieces go to a side file that replaces the file when the last piece arrives; reads answer 7 characters at a
 // time. `failWrites` refuses every write.
