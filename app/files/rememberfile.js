@@ -1,8 +1,10 @@
 // Add-on UI_rememberfile: keeps the open document in local storage, shows it again at the next start and offers
-// the last documents in the main menu. The only safeguard of unsaved work: nothing else is flushed at exit.
+// the last documents in the main menu. The only safeguard of unsaved work: the desktop program calls flush before
+// a window closes or the program ends.
 // In the desktop program a document that local storage refuses (its quota is a few MB) goes to the host's
 // autosave file instead, and the restore reads that file when local storage holds no document; its history
-// entry keeps it in a file of its own (RAMU3D.autosaveHistory).
+// entry keeps it in a file of its own (RAMU3D.autosaveHistory). A stored state that fails the document check is
+// kept for the user and never replaced before (RAMU3D.refusedKeep).
 (function (root) {
   'use strict';
   var addons = (root.RAMU3Daddons = root.RAMU3Daddons || {});
@@ -16,15 +18,20 @@
   var WRAP_RETRY_MS = 10;
   var WRAP_RETRIES = 101;
   var DEFAULT_NAME = 'nudo3d';
+  var AUTOSAVE_NAME_KEY = 'autosave.autosaveName';
+  var AUTOSAVE_NAME = 'Automatische Sicherung';
   var STORE_FAILED = 'Automatisches Speichern nicht mehr möglich: das Dokument passt nicht in den Speicher ({reason}). ' +
     'Bitte als Datei speichern \u2013 beim nächsten Start käme sonst ein älterer Stand zurück.';
+  var TEXT_FAILED = 'Automatisches Speichern nicht mehr möglich: das Dokument lässt sich nicht als Text schreiben ({reason}). ' +
+    'Bitte die letzte Änderung rückgängig machen \u2013 beim nächsten Start käme sonst ein älterer Stand zurück.';
 
   var lastSavedText = null;
   var lastFingerprint = null;
   var failureTold = false;
-  // A write to the host's files in progress (the autosave file or a history file), whether the autosave file
-  // holds the autosave, and the shortest text local storage refused in this run (longer ones go to the file).
-  var busy = false;
+  // The writes to the host's files in progress (the autosave file or a history file) as a promise that settles
+  // when they end, or null; whether the autosave file holds the autosave, and the shortest text local storage
+  // refused in this run (longer ones go to the file).
+  var pending = null;
   var fileHolds = false;
   var storageRefusedAt = Infinity;
 
@@ -46,8 +53,9 @@
     return setting('RAMU3D_rememberfileStorageKey', DEFAULT_DOCUMENT_KEY) + suffix();
   }
 
-  function asideKey() {
-    return setting('RAMU3D_rememberfileStorageKey', DEFAULT_DOCUMENT_KEY) + '.broken' + suffix();
+  // Where a refused state is kept outside the desktop program.
+  function refusedKey(stamp) {
+    return setting('RAMU3D_rememberfileStorageKey', DEFAULT_DOCUMENT_KEY) + '.refused.' + stamp + suffix();
   }
 
   function historyKey() {
@@ -95,20 +103,37 @@
     return (ns.tabs && ns.tabs.tab1 && ns.tabs.tab1.file) || null;
   }
 
+  function reason(error) {
+    return RAMU3D().documentLoad.reason(error);
+  }
+
+  var refusedStates = RAMU3D().refusedKeep.create({
+    storage: storage,
+    key: refusedKey,
+    invoke: hostInvoke,
+    info: info,
+    alert: function (text) { root.alert(text); },
+    reason: reason,
+  });
+
   var documentHistory = RAMU3D().autosaveHistory.create({
     storage: storage,
     key: historyKey,
     max: historyMax,
     invoke: hostInvoke,
     info: info,
-    reason: function (error) { return RAMU3D().documentLoad.reason(error); },
+    reason: reason,
+    refused: refusedStates,
   });
 
   // Keeps the autosave step waiting while what it started goes on writing files.
-  function whileBusy(pending) {
-    if (!pending || typeof pending.then !== 'function') return;
-    busy = true;
-    pending.then(function () { busy = false; }, function () { busy = false; });
+  function whileBusy(work) {
+    if (!work || typeof work.then !== 'function') return;
+    var settled = work.then(function () {}, function () {});
+    pending = settled;
+    settled.then(function () {
+      if (pending === settled) pending = null;
+    });
   }
 
   // While the autosave fails, the desktop program asks before the window closes.
@@ -128,38 +153,35 @@
   }
 
   // Told once per stretch of failures, in the console too: the step retries every interval.
-  function failed(why) {
+  function failed(why, message) {
     if (failureTold) return;
     failureTold = true;
     info('Speichern fehlgeschlagen (' + why + ')');
     guardClose(true);
-    root.alert(STORE_FAILED.replace('{reason}', function () { return why; }));
+    root.alert((message || STORE_FAILED).replace('{reason}', function () { return why; }));
   }
 
   // Writes the text to the host's autosave file; the file takes the autosave's place only once it is whole,
   // and then the older copy in local storage goes, so the restore finds the newer one. The history keeps the
   // document in a file of its own, so that it stays when another document takes the autosave's place.
   function saveToFile(invoke, doc, text, fingerprint) {
-    busy = true;
-    RAMU3D().hostTextFile.write(invoke, 'ramu_autosave_write', {}, text).then(function () {
-      busy = false;
+    whileBusy(RAMU3D().hostTextFile.write(invoke, 'ramu_autosave_write', {}, text).then(function () {
       fileHolds = true;
       try {
         storage().removeItem(documentKey());
       } catch (error) {
         // a copy that cannot be removed is older than the file but would be restored first: keep retrying
-        return;
+        return undefined;
       }
       saved(text, fingerprint);
-      whileBusy(documentHistory.record(doc, text, true));
+      return documentHistory.record(doc, text, true);
     }, function (error) {
-      busy = false;
       failed(RAMU3D().documentLoad.reason(error));
-    });
+    }));
   }
 
   function autosaveTick() {
-    if (busy) return;
+    if (pending) return;
     var doc = rootDocument();
     if (!doc) return;
     var fingerprint = fileFingerprint(doc);
@@ -168,7 +190,7 @@
     try {
       text = JSON.stringify(doc);
     } catch (error) {
-      return;
+      return failed(reason(error), TEXT_FAILED);
     }
     if (text === lastSavedText) {
       lastFingerprint = fingerprint;
@@ -193,8 +215,27 @@
     }
   }
 
-  // The stored document, or null. A stored text that is no loadable document is refused and kept aside under
-  // its own key, so it neither comes back at every start nor is lost.
+  // {doc, text} when the text is a loadable document, else {problem, text}; a refusal is told in the console
+  // under the source's name.
+  function loadable(text, source) {
+    var parsed = RAMU3D().documentLoad.parse(source, text);
+    if (!parsed.refusal) return { doc: parsed.document, text: text };
+    info(parsed.refusal);
+    return { problem: parsed.problem, text: text };
+  }
+
+  // A stored autosave that fails the document check is kept for the user, and only then does it go (dropped),
+  // so it neither comes back at every start nor is lost: the autosave step waits until then.
+  function refuse(found, dropped) {
+    var locale = RAMU3D().locale;
+    var name = locale && typeof locale.text === 'function' ? locale.text(AUTOSAVE_NAME_KEY, AUTOSAVE_NAME) : AUTOSAVE_NAME;
+    whileBusy(refusedStates.keep(name, found.problem, found.text).then(function (where) {
+      if (where !== null) return dropped();
+      return undefined;
+    }));
+  }
+
+  // The stored document, or null.
   function storedDocument() {
     var text;
     try {
@@ -204,49 +245,34 @@
     }
     if (!text) return null;
     var found = loadable(text, documentKey());
-    if (!found) setAside(text);
-    return found;
-  }
-
-  // {doc, text} when the text is a loadable document, else null with the refusal told under the source's name.
-  function loadable(text, source) {
-    var doc = null;
-    try {
-      doc = JSON.parse(text);
-    } catch (error) {
-      doc = null;
-    }
-    var documents = RAMU3D().documentLoad;
-    if (!documents.isDocument(doc)) {
-      info(documents.refusal(source, doc));
-      return null;
-    }
-    return { doc: doc, text: text };
+    if (found.doc) return found;
+    refuse(found, function () {
+      try {
+        storage().removeItem(documentKey());
+      } catch (error) {
+        // a refused autosave that cannot be removed is kept already, and the next save replaces it
+      }
+    });
+    return null;
   }
 
   // The document in the host's autosave file: resolves to {doc, text}, or null when there is no file or it holds
-  // no loadable document (it stays for the next save to replace).
+  // no loadable document.
   function fileDocument(invoke) {
     return RAMU3D().hostTextFile.read(invoke, 'ramu_autosave_read', {}).then(function (text) {
-      return text === null ? null : loadable(text, 'autosave.json');
+      if (text === null) return null;
+      var found = loadable(text, 'autosave.json');
+      if (found.doc) return found;
+      refuse(found, function () {
+        return invoke('ramu_autosave_remove', {}).catch(function (error) {
+          info('Sicherungsdatei nicht gelöscht (' + reason(error) + ')');
+        });
+      });
+      return null;
     }, function (error) {
-      info('Sicherungsdatei nicht lesbar (' + RAMU3D().documentLoad.reason(error) + ')');
+      info('Sicherungsdatei nicht lesbar (' + reason(error) + ')');
       return null;
     });
-  }
-
-  function setAside(text) {
-    try {
-      storage().setItem(asideKey(), text);
-      info('Gespeicherter Stand beiseitegelegt unter ' + asideKey());
-    } catch (error) {
-      // without room for the copy the broken state still has to go, or every start would refuse it again
-    }
-    try {
-      storage().removeItem(documentKey());
-    } catch (error) {
-      // an unreadable autosave that cannot be removed is overwritten by the next save
-    }
   }
 
   function wrapTemplateLoad() {
@@ -361,9 +387,11 @@
     RAMU3D().ui.dropdown(anchor, [items]);
   }
 
+  // A refused entry whose stored text is at hand is kept for the user, who is told where.
   function showHistoryDocument(found) {
     if (found.refusal) {
-      root.alert(found.refusal);
+      if (found.text !== undefined) refusedStates.keep(found.name, found.problem, found.text);
+      else root.alert(found.refusal);
       return;
     }
     var documents = RAMU3D().documentLoad;
@@ -377,8 +405,17 @@
     if (found) RAMU3D().autosaveHistory.then(found, showHistoryDocument);
   }
 
+  // Runs the autosave step at once, after the writes under way, and resolves once what it started is written
+  // (or has failed): the desktop program waits for it before a window closes or the program ends.
+  function flush() {
+    if (pending) return pending.then(flush);
+    autosaveTick();
+    return pending || Promise.resolve();
+  }
+
   record.historyMenu = historyMenu;
   record.loadHistory = loadHistory;
+  record.flush = flush;
 
   if (!wrapBoth()) {
     var retries = 0;

@@ -83,6 +83,9 @@ TEST_F(Dispatcher, DecodesArgumentsBeforeRunningAndAnswersEveryCommand) {
       {"ramu_history_write", R"({"slot":-1,"text":"{}","first":true,"last":true})",
        "!invalid value for key slot of command ramu_history_write: -1 is out of range for u64"},
       {"ramu_history_remove", R"({})", "!command ramu_history_remove missing required key slot"},
+      // A refused state's file is named by its time stamp alone.
+      {"ramu_refused_write", R"({"stamp":"../x","text":"{}","first":true,"last":true})",
+       "!invalid type for key stamp of command ramu_refused_write: expected u64, found string \"../x\""},
       {"torvane_run", R"({"op":"probe"})", "!command torvane_run missing required key payloadJson"},
       {"occt_run", R"({"op":1,"payloadJson":"{}"})",
        "!invalid type for key op of command occt_run: expected a string, found number 1"},

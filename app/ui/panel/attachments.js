@@ -109,10 +109,23 @@
     input.click();
   };
 
-  // A PNG gets its grey image; the promise resolves with the attachment either way.
+  // A PNG gets its grey image; the promise resolves with the attachment, also when the picture could not be
+  // decoded, and fails with the message for the user when the picture is too large to take.
   attachments.withGrayImage = function (part) {
     if (part.filetype !== 'image/png') return Promise.resolve(part);
-    return new Promise(function (resolve) { attachments.processPng(part, part.content, function () { resolve(part); }); });
+    var refused = RAMU3D.reliefPicture.refusal(part.filename, part.content);
+    if (refused) return Promise.reject(new Error(refused));
+    return new Promise(function (resolve, reject) {
+      attachments.processPng(part, part.content, function (error) {
+        if (error) reject(error);
+        else resolve(part);
+      });
+    });
+  };
+
+  // A file that did not become an attachment: the user is told why.
+  attachments.alertRefused = function (error) {
+    window.alert(error && error.message !== undefined ? error.message : String(error));
   };
 
   // What every chosen file goes through: the import hooks, then the grey image.
@@ -133,7 +146,7 @@
         }, Promise.resolve()).then(function () {
           if (parts.length) panel.refresh(ctx);
         });
-      });
+      }).catch(attachments.alertRefused);
     });
   };
 
@@ -235,41 +248,36 @@
     span.addEventListener('touchcancel', cancel);
   };
 
-  // Luma composited over white, one byte per pixel.
-  attachments.grayFromRgba = function (rgba, width, height) {
-    var gray = new Uint8Array(width * height);
-    for (var i = 0; i < gray.length; i++) {
-      var a = rgba[4 * i + 3] / 255;
-      var luma = 0.299 * rgba[4 * i] + 0.587 * rgba[4 * i + 1] + 0.114 * rgba[4 * i + 2];
-      gray[i] = Math.round(luma * a + 255 * (1 - a));
-    }
-    return gray;
-  };
-
   attachments.base64Of = function (bytes) {
     var text = '';
     for (var i = 0; i < bytes.length; i += BASE64_CHUNK) text += String.fromCharCode.apply(null, bytes.subarray(i, i + BASE64_CHUNK));
     return btoa(text);
   };
 
+  // Sets the grey image (RAMU3D.reliefPicture) of the picture, then calls callback: with the refusal as an
+  // error when the decoded picture is too large to take (one whose header did not tell its size).
   attachments.processPng = function (attachment, base64, callback) {
-    var done = function () { utils.callIfFunction(callback); };
+    var done = function (error) { utils.callIfFunction(callback, error); };
     var image = new Image();
     image.onload = function () {
+      var picture = RAMU3D.reliefPicture;
+      var width = image.naturalWidth;
+      var height = image.naturalHeight;
+      if (picture.tooLarge(width, height)) return done(new Error(picture.refusalText(attachment.filename, width, height)));
       try {
         var canvas = document.createElement('canvas');
-        canvas.width = image.naturalWidth;
-        canvas.height = image.naturalHeight;
+        canvas.width = width;
+        canvas.height = height;
         var context = canvas.getContext('2d');
         context.drawImage(image, 0, 0);
-        var pixels = context.getImageData(0, 0, canvas.width, canvas.height);
-        attachment.grayBase64 = attachments.base64Of(attachments.grayFromRgba(pixels.data, canvas.width, canvas.height));
-        attachment.grayWidth = canvas.width;
-        attachment.grayHeight = canvas.height;
+        var grey = picture.grayImage(context.getImageData(0, 0, width, height).data, width, height);
+        attachment.grayBase64 = attachments.base64Of(grey.gray);
+        attachment.grayWidth = grey.width;
+        attachment.grayHeight = grey.height;
       } catch (error) {
         console.error('PNG Graustufen-Konvertierung fehlgeschlagen', error);
       }
-      done();
+      return done();
     };
     image.onerror = function (error) {
       console.error('PNG Graustufen-Konvertierung fehlgeschlagen', error);
