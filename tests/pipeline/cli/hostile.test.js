@@ -1,7 +1,7 @@
 'use strict';
 // Hostile payloads (tests/pipeline/hostile/, found by fuzzing the tool and by hand): each ends without a signal, either
 // refused at once by a bound that names the object and field, or answered with one reply. The tool runs under
-// a 2 GB address-space limit, as in the fuzz.
+// a 2 GB address-space limit, as in the fuzz; a build as large as the bounds allow under the host's own.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
