@@ -131,8 +131,8 @@ class VertexLines {
   std::size_t lines_ = 0;
 };
 
-// The triangles a binary file claims, or three vertex lines each of a text one; past the file's own size
-// and shorter than its header, a failure.
+// Fails for a file shorter than an STL header, a binary one shorter than its triangle count claims and one
+// without triangles (triangles_of_text: a text file's vertex lines over three).
 void checkStl(std::size_t size, const std::uint8_t* header, std::size_t triangles_of_text) {
   if (size < 84) throw std::runtime_error("an STL file of " + std::to_string(size) + " bytes is shorter than its 84-byte header");
   const bool binary = isBinaryStl(header, size);
