@@ -217,7 +217,7 @@
     attachments.pickFile('.stl', function (chosen) {
       attachments.readFile(chosen).then(function (dataUrl) {
         var whole = { vid: utils.generateVid(), content: attachments.contentOf(dataUrl), filetype: 'model/stl', filename: chosen.name };
-        return RAMU3D.splitStlAttachment(whole);
+        return attachments.refusesStl(whole) ? [] : RAMU3D.splitStlAttachment(whole);
       }).then(function (parts) {
         if (!parts.length) return undefined;
         if (!RAMU3D.locale.getDefaultForType('polygons')) {

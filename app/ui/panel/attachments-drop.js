@@ -75,6 +75,7 @@
 
   function addStl(ctx, file, content) {
     var whole = { vid: utils.generateVid(), content: content, filetype: 'model/stl', filename: file.name };
+    if (attachments.refusesStl(whole)) return Promise.resolve();
     return RAMU3D.splitStlAttachment(whole).then(function (parts) {
       return parts.reduce(function (chain, part) {
         return chain.then(function () { return RAMU3D.prepareStlAttachment(part); }).then(function () {

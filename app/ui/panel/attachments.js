@@ -128,6 +128,28 @@
     window.alert(error && error.message !== undefined ? error.message : String(error));
   };
 
+  // The message of each way an STL file can hold no readable mesh, from the locale record.
+  var STL_FAULTS = {
+    short: ['mainMenu.stlTooShort', '{file}: Mit {size} Bytes ist die Datei kürzer als der 84 Byte lange Kopf einer STL-Datei. Nichts wurde importiert.'],
+    incomplete: ['mainMenu.stlIncomplete', '{file}: Die Datei nennt {count} Dreiecke, enthält aber nur {held}. Nichts wurde importiert.'],
+    empty: ['mainMenu.stlEmpty', '{file}: Die Datei enthält keine Dreiecke. Nichts wurde importiert.'],
+    notNumbers: ['mainMenu.stlNotNumbers', '{file}: {count} Dreiecke haben Ecken, die keine Zahlen sind. Nichts wurde importiert.'],
+  };
+
+  // An STL file that holds no readable mesh is not imported: true after the user has been told what is wrong
+  // with it. Other files pass.
+  attachments.refusesStl = function (part) {
+    if (part.filetype !== 'model/stl') return false;
+    var fault = RAMU3D.stlFault(attachments.bytesOf(part.content || ''));
+    if (!fault) return false;
+    var message = STL_FAULTS[fault.kind];
+    var values = Object.assign({ file: part.filename || '' }, fault);
+    window.alert(String(RAMU3D.locale.text(message[0], message[1])).replace(/\{(\w+)\}/g, function (whole, name) {
+      return Object.prototype.hasOwnProperty.call(values, name) ? String(values[name]) : whole;
+    }));
+    return true;
+  };
+
   // What every chosen file goes through: the import hooks, then the grey image.
   attachments.preparePart = function (part) {
     return RAMU3D.prepareStlAttachment(part).then(function () { return attachments.withGrayImage(part); });
@@ -139,7 +161,7 @@
       if (!filetype || filetype === 'ramu') return;
       attachments.readFile(chosen).then(function (dataUrl) {
         var attachment = { vid: utils.generateVid(), content: attachments.contentOf(dataUrl), filetype: filetype, filename: chosen.name };
-        return RAMU3D.splitStlAttachment(attachment);
+        return attachments.refusesStl(attachment) ? [] : RAMU3D.splitStlAttachment(attachment);
       }).then(function (parts) {
         return parts.reduce(function (chain, part) {
           return chain.then(function () { return attachments.preparePart(part); }).then(function () { attachments.append(ctx, part); });
