@@ -1,5 +1,6 @@
 #include "mcp_http/server_loop.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 
 #include <mutex>
@@ -30,10 +31,13 @@ constexpr std::chrono::milliseconds kSlowClientPatience{1000};
 constexpr time_t kKeepAliveSeconds = 2;
 
 // SO_REUSEADDR lets a restart bind the port at once while closed connections linger. The library's default,
-// SO_REUSEPORT, would also let another program of the same user bind the port and receive our requests.
+// SO_REUSEPORT, would also let another program of the same user bind the port and receive our requests. The
+// programs the host starts must not hold the listener: one that outlived the program kept its port from the next
+// run.
 void loopback_socket_options(socket_t sock) {
   int yes = 1;
   setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  close_on_exec(sock);
 }
 
 std::string current_token(McpRuntime& runtime) {
