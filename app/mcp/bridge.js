@@ -212,23 +212,35 @@
       root.crypto.getRandomValues(bytes);
       return Array.prototype.map.call(bytes, function (byte) { return (byte < 16 ? '0' : '') + byte.toString(16); }).join('');
     },
+    // Settles once the start at load has ended: with null (started, or nothing to start) or the start's error.
+    afterAutostart: function () {
+      return autostartEnded;
+    },
   };
   root.__nudoMcp = mcp;
 
+  var endAutostart;
+  var autostartEnded = new Promise(function (resolve) { endAutostart = resolve; });
+
   // Restarts the endpoint the user left switched on; a taken saved port falls back to a free one.
   function autostart() {
-    if (!mcp.isEnabled()) return;
+    if (!mcp.isEnabled()) return endAutostart(null);
     var token = mcp.savedToken() || mcp.makeToken();
     var port = mcp.savedPort();
-    var failed = function (error) { console.error('[MCP_app] Autostart fehlgeschlagen:', error); };
+    var failed = function (error) {
+      console.error('[MCP_app] Autostart fehlgeschlagen:', error);
+      return error;
+    };
     mcp.start(port, token).then(function (started) {
       console.log('[MCP_app] aktiv: http://127.0.0.1:' + started.port + '/mcp/');
+      return null;
     }, function (error) {
       if (port === 0) return failed(error);
       return mcp.start(0, token).then(function (started) {
         console.warn('[MCP_app] gespeicherter Port belegt - Auto-Port:', started.port);
+        return null;
       }, failed);
-    });
+    }).then(endAutostart);
   }
 
   if (root.document.readyState === 'loading') root.document.addEventListener('DOMContentLoaded', autostart);
