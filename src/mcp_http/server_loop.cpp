@@ -50,8 +50,18 @@ bool is_endpoint(const std::string& token, const httplib::Request& request) {
   return !token.empty() && constant_time_equals(path, kPathPrefix + token);
 }
 
-bool accepts(const std::string& token, const httplib::Request& request) {
-  return request.method == "POST" && is_endpoint(token, request);
+// Answers a request for any other path with 404 and one from elsewhere with the status its headers earn; true
+// when it answered.
+bool turned_away(McpRuntime& runtime, const httplib::Request& request, httplib::Response& response) {
+  if (!is_endpoint(current_token(runtime), request)) {
+    response.status = 404;
+    return true;
+  }
+  if (const auto refused = refused_for_headers(request)) {
+    response.status = *refused;
+    return true;
+  }
+  return false;
 }
 
 // Gives the request its id and parks the sender under it. With a broken pending lock the sender stays in
@@ -96,14 +106,7 @@ void answer(httplib::Response& response, const std::string& text) {
 
 void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Request& request,
            httplib::Response& response, const httplib::ContentReader& read_body) {
-  if (!accepts(current_token(runtime), request)) {
-    response.status = 404;
-    return;
-  }
-  if (const auto refused = refused_for_headers(request)) {
-    response.status = *refused;
-    return;
-  }
+  if (turned_away(runtime, request, response)) return;
   // A body announced too long is refused by the library with 413 before it reaches the receiver.
   std::string body;
   bool too_long = false;
@@ -136,7 +139,7 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Req
       return fail(response, 503, rpc, kEndpointBusy);
     }
   }
-  if (!accepts(current_token(runtime), request)) {
+  if (!is_endpoint(current_token(runtime), request)) {
     response.status = 404;
     return;
   }
@@ -161,14 +164,7 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Req
 // The endpoint offers no event stream, so other methods on its path are not allowed there (a client of the
 // Streamable HTTP transport asks with GET and takes 405 for "no stream"); elsewhere there is nothing to find.
 void refuse_method(McpRuntime& runtime, const httplib::Request& request, httplib::Response& response) {
-  if (!is_endpoint(current_token(runtime), request)) {
-    response.status = 404;
-    return;
-  }
-  if (const auto refused = refused_for_headers(request)) {
-    response.status = *refused;
-    return;
-  }
+  if (turned_away(runtime, request, response)) return;
   response.status = 405;
   response.set_header("Allow", "POST");
 }
