@@ -17,6 +17,8 @@
   // The add tool's refusal of a missing object, as its callers know it.
   var MISSING_TYPE = 'object.type fehlt';
   var MISSING_TEXTS = { nudo_add_object: { object: MISSING_TYPE } };
+  // How long the host waits for an answer unless it says otherwise, and the most an answer keeps of that time for
+  // its way back.
   var ANSWER_TIME_MS = 60000;
   var ANSWER_MARGIN_MS = 1000;
   var SHORTENED_IN_ANSWERS = ' Die Antwort enthaelt das Dokument; Anhang-Inhalte ueber 4 KiB stehen darin als Hinweis ' +
@@ -333,8 +335,7 @@
     return typeof getter === 'function' ? getter() : undefined;
   }
 
-  // When an answer must be ready: the host's time for the answer (60 s unless it says otherwise), less what the
-  // answer needs for its way back.
+  // When an answer must be ready: the host's time for it less a quarter of it, at most the margin.
   function answerDeadline(timeLimitMs) {
     var limit = typeof timeLimitMs === 'number' && timeLimitMs > 0 ? timeLimitMs : ANSWER_TIME_MS;
     return Date.now() + limit - Math.min(ANSWER_MARGIN_MS, limit / 4);
