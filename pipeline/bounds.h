@@ -29,6 +29,10 @@ constexpr int kSegments = 100000;
 // Points of the outlines of one text or SVG object (`_polygons`, all contours together), as many as the
 // segments of a circle.
 constexpr int kPolygonPoints = 100000;
+// Crossings of the outlines one 2D region is computed from (the fill of a text's or SVG's contours, a 2D
+// union, difference, intersection or offset), counted before they are computed: each costs about 1 KB
+// then.
+constexpr long long kCrossings = 1000000;
 // Triangles of one object: estimated from its segment counts before it is built, counted in a pattern's
 // copies before they are made and in the built object (about 200 MB of binary STL).
 constexpr long long kTriangles = 4000000;

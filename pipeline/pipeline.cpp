@@ -84,6 +84,7 @@ void RamuPipeline::startBuild() {
   profile_cache_.clear();
   index_ = Index();
   bounds::bounded(default_segments_, bounds::kSegments, "segments");
+  kernel::limitCrossings(bounds::kCrossings);
 }
 
 kernel::Solid RamuPipeline::build(const std::string& document_text, const std::string& vid) {

@@ -37,6 +37,37 @@ enum class Fill { Positive, NonZero, AtLeastTwo };
 // keeps, as normalised rings without collinear points. Computed in exact numbers.
 Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill);
 
+// A segment stored left to right (lower x, then lower y first), counted how often the rings run along it that
+// way less how often they run back.
+struct CountedSegment {
+  Vec2 from, to;
+  int count;
+};
+
+// The rings' edges as counted segments, no two overlapping: the pieces of a line that several edges run along
+// are one segment each, its count the sum of theirs; pieces whose counts cancel are left out.
+std::vector<CountedSegment> countedSegments(const std::vector<WeightedRing>& rings);
+
+// Pairs of segments that cross or touch beside a shared end, counted among the pairs whose boxes meet:
+// Within when at most `limit`, Beyond when more, Unknown when over `box_pairs` pairs of boxes meet first.
+enum class Crossings { Within, Beyond, Unknown };
+Crossings crossingPairs(const std::vector<CountedSegment>& segments, long long limit, long long box_pairs);
+
+// Pairs of boxes looked at per crossing allowed before a sweep counts the crossings instead: boxes can meet
+// far more often than their segments cross (long parallel edges side by side).
+constexpr long long kBoxPairsPerCrossing = 32;
+
+// Whether the rings' edges cross more often than four times their count: then a region of them all at once
+// costs more than one joined from parts (whose outlines are far shorter than all their edges).
+bool crossOften(const std::vector<WeightedRing>& rings);
+
+// Whether no two edges of the ring cross or touch beside the corners they share.
+bool isSimple(const Ring& ring);
+
+// Whether the rings' edges meet only at corners they share; moved[k] tells whether point k (ring after ring)
+// was rounded away from where the exact rings had it (only an edge with such a corner can meet another).
+bool meetOnlyAtCorners(const Profile& profile, const std::vector<bool>& moved);
+
 // Keeps only the vertices the triangles use, renumbered in order of first use.
 void dropUnusedVertices(std::vector<Vec3>& vertices, std::vector<Triangle>& triangles);
 
