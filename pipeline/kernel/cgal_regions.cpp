@@ -2,7 +2,10 @@
 // numbers, each edge counting how often it is run left to right, and a walk over the faces sums those
 // counts into each face's winding number. Unions, differences, intersections, offsets and the filling of
 // raw contours are all this one computation with different weights and rules.
+#include <algorithm>
+#include <cmath>
 #include <deque>
+#include <list>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -12,10 +15,13 @@
 #include <CGAL/Arr_segment_traits_2.h>
 #include <CGAL/Arrangement_2.h>
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Snap_rounding_2.h>
+#include <CGAL/Snap_rounding_traits_2.h>
 #include <CGAL/Surface_sweep_2.h>
 #include <CGAL/Surface_sweep_2/Default_visitor.h>
 
 #include "kernel/internal.h"
+#include "kernel/portable_math.h"
 
 namespace kernel {
 namespace {
@@ -226,9 +232,25 @@ std::vector<std::vector<Corner>> ringsOf(const Boundary& b) {
   return rings;
 }
 
-// Rings in doubles, each corner rounded; consecutive corners that round onto one point are kept once.
-// `moved` tells for every point (ring after ring) whether rounding moved it.
-Profile roundedRings(const std::vector<std::vector<Corner>>& rings, std::vector<bool>& moved) {
+// Whether a ring is on average thinner than `width` (twice its area against its length): a sliver that
+// rounding by less than that could turn over or leave on the other side of an edge without crossing it.
+bool thinnerThan(const Ring& ring, double width) {
+  // Summed about its first corner, so that the area keeps the digits a ring far from 0 needs.
+  const Vec2 o = ring.front();
+  double twice = 0, length = 0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+    twice += (a.x - o.x) * (b.y - o.y) - (b.x - o.x) * (a.y - o.y);
+    length += portable::hypot(b.x - a.x, b.y - a.y);
+  }
+  return std::abs(twice) < width * length;
+}
+
+// Rings in doubles, each corner rounded; consecutive corners that round onto one point are kept once, and
+// slivers thinner than a few steps of a double at `reach` (the farthest coordinate) are left out. `moved`
+// tells for every point (ring after ring) whether rounding moved it.
+Profile roundedRings(const std::vector<std::vector<Corner>>& rings, double reach, std::vector<bool>& moved) {
+  const double sliver = 4 * (std::nextafter(reach, INFINITY) - reach);
   Profile out;
   for (const std::vector<Corner>& exact : rings) {
     const std::vector<Corner> ring = withoutCollinear(exact);
@@ -251,7 +273,7 @@ Profile roundedRings(const std::vector<std::vector<Corner>>& rings, std::vector<
       ring_moved.front() = ring_moved.front() || ring_moved.back();
       ring_moved.pop_back();
     }
-    if (points.size() < 3) continue;
+    if (points.size() < 3 || thinnerThan(points, sliver)) continue;
     out.rings.push_back(std::move(points));
     moved.insert(moved.end(), ring_moved.begin(), ring_moved.end());
   }
@@ -278,12 +300,52 @@ void checkCrossings(const std::vector<CountedSegment>& segments) {
   throw TooManyCrossings(crossing_limit);
 }
 
-// How often the region is computed again from its own rounded rings when rounding made them cross.
-constexpr int kRoundingRepairs = 3;
+// The farthest coordinate from 0 of any segment's ends.
+double reachOf(const std::vector<CountedSegment>& segments) {
+  double reach = 0;
+  for (const CountedSegment& s : segments) {
+    reach = std::max({reach, std::abs(s.from.x), std::abs(s.from.y), std::abs(s.to.x), std::abs(s.to.y)});
+  }
+  return reach;
+}
 
-Profile region(const std::vector<WeightedRing>& rings, Fill fill, int repairs) {
-  const std::vector<CountedSegment> segments = countedSegments(rings);
-  checkCrossings(segments);
+// Features of a region under 2^-30 of its reach (about 1e-9 of it, the mesh boolean's tolerance: what
+// near-coincident edges of separate shapes leave, slivers and corners a double's step apart) are too small to
+// build on: triangles over them have no area. Where a region has them, or rounding broke its rings, its
+// segments are snapped to a grid of 2^-28 of the reach, which moves no corner by more than 2e-9 of it.
+constexpr int kSmallestFeature = -30;
+constexpr int kSnapGrid = -28;
+
+// Snap rounding of the segments to a grid of squares of side `pixel`: every segment becomes a path through
+// the centres of the squares it passes that hold an end or a crossing of any segment, and no two paths cross
+// but at those centres. The region of the paths has no corner off the grid, which doubles hold exactly.
+std::vector<CountedSegment> snapped(const std::vector<CountedSegment>& segments, double pixel) {
+  using SnapTraits = CGAL::Snap_rounding_traits_2<K>;
+  std::vector<K::Segment_2> input;
+  input.reserve(segments.size());
+  for (const CountedSegment& s : segments) input.emplace_back(Point(s.from.x, s.from.y), Point(s.to.x, s.to.y));
+  std::list<std::list<Point>> paths;
+  CGAL::snap_rounding_2<SnapTraits>(input.begin(), input.end(), paths, pixel, false, false, 1);
+  std::vector<CountedSegment> out;
+  auto path = paths.begin();
+  for (const CountedSegment& s : segments) {
+    bool unused = false;
+    const Point* previous = nullptr;
+    for (const Point& p : *path) {
+      if (previous != nullptr) {
+        const Vec2 a{rounded(previous->x(), unused), rounded(previous->y(), unused)};
+        const Vec2 b{rounded(p.x(), unused), rounded(p.y(), unused)};
+        if (a.x != b.x || a.y != b.y) out.push_back(counted(a, b, s.count));
+      }
+      previous = &p;
+    }
+    ++path;
+  }
+  return merged(std::move(out));
+}
+
+// The region the rule keeps of the counted segments (no two overlapping), its corners rounded to doubles.
+Profile regionOf(const std::vector<CountedSegment>& segments, Fill fill, std::vector<bool>& moved) {
   std::vector<Traits::X_monotone_curve_2> curves;
   curves.reserve(segments.size());
   for (const CountedSegment& s : segments) curves.emplace_back(segment(s), s.count);
@@ -297,13 +359,19 @@ Profile region(const std::vector<WeightedRing>& rings, Fill fill, int repairs) {
     throw;
   }
   markWindings(*arr);
+  moved.clear();
+  return roundedRings(ringsOf(boundaryOf(*arr, fill)), reachOf(segments), moved);
+}
+
+Profile region(const std::vector<WeightedRing>& rings, Fill fill) {
+  const std::vector<CountedSegment> segments = countedSegments(rings);
+  checkCrossings(segments);
+  int exponent = 0;
+  std::frexp(reachOf(segments), &exponent);
   std::vector<bool> moved;
-  Profile out = roundedRings(ringsOf(boundaryOf(*arr, fill)), moved);
-  arr.reset();
-  if (repairs == 0 || meetOnlyAtCorners(out, moved)) return out;
-  std::vector<WeightedRing> again;
-  for (const Ring& ring : out.rings) again.push_back({&ring, 1});
-  return region(again, Fill::Positive, repairs - 1);
+  const Profile out = regionOf(segments, fill, moved);
+  if (isClean(out, moved, std::ldexp(1.0, exponent + kSmallestFeature))) return out;
+  return regionOf(snapped(segments, std::ldexp(1.0, exponent + kSnapGrid)), fill, moved);
 }
 
 }  // namespace
@@ -313,6 +381,6 @@ TooManyCrossings::TooManyCrossings(long long limit)
 
 void limitCrossings(long long most) { crossing_limit = most; }
 
-Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill) { return region(rings, fill, kRoundingRepairs); }
+Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill) { return region(rings, fill); }
 
 }  // namespace kernel

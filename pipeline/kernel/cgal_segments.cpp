@@ -3,11 +3,13 @@
 // segment each, their counts summed. Only predicates on the input doubles, so every decision is exact.
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/box_intersection_d.h>
 
 #include "kernel/internal.h"
+#include "kernel/portable_math.h"
 
 namespace kernel {
 namespace {
@@ -72,17 +74,11 @@ bool meetBesideCorners(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
 
 }  // namespace
 
-std::vector<CountedSegment> countedSegments(const std::vector<WeightedRing>& rings) {
-  std::vector<CountedSegment> edges;
-  for (const WeightedRing& r : rings) {
-    const Ring& ring = *r.ring;
-    if (r.weight == 0) continue;
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-      const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
-      if (a.x == b.x && a.y == b.y) continue;
-      edges.push_back(before(a, b) ? CountedSegment{a, b, r.weight} : CountedSegment{b, a, -r.weight});
-    }
-  }
+CountedSegment counted(Vec2 a, Vec2 b, int count) {
+  return before(a, b) ? CountedSegment{a, b, count} : CountedSegment{b, a, -count};
+}
+
+std::vector<CountedSegment> merged(std::vector<CountedSegment> edges) {
   // Pieces of one line end up side by side; which of equal keys comes first does not change the pieces.
   std::sort(edges.begin(), edges.end(), onEarlierLine);
   std::vector<CountedSegment> out;
@@ -93,6 +89,19 @@ std::vector<CountedSegment> countedSegments(const std::vector<WeightedRing>& rin
     first = last;
   }
   return out;
+}
+
+std::vector<CountedSegment> countedSegments(const std::vector<WeightedRing>& rings) {
+  std::vector<CountedSegment> edges;
+  for (const WeightedRing& r : rings) {
+    const Ring& ring = *r.ring;
+    if (r.weight == 0) continue;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+      if (a.x != b.x || a.y != b.y) edges.push_back(counted(a, b, r.weight));
+    }
+  }
+  return merged(std::move(edges));
 }
 
 Crossings crossingPairs(const std::vector<CountedSegment>& segments, long long limit, long long box_pairs) {
@@ -126,36 +135,98 @@ bool isSimple(const Ring& ring) {
   return crossingPairs(countedSegments({{&ring, 1}}), 0, std::numeric_limits<long long>::max()) == Crossings::Within;
 }
 
-bool meetOnlyAtCorners(const Profile& profile, const std::vector<bool>& moved) {
+double distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+  const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+  return portable::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Whether two edges that do not meet beside a shared corner still come closer than `smallest` there: an end
+// of one near the other (for edges from one corner, the far end of one near the other: a needle).
+bool closerThan(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1, double smallest) {
+  const auto near = [&](Vec2 p, Vec2 q0, Vec2 q1) {
+    return !same(p, q0) && !same(p, q1) && distanceToSegment(p, q0, q1) < smallest;
+  };
+  return near(a0, b0, b1) || near(a1, b0, b1) || near(b0, a0, a1) || near(b1, a0, a1);
+}
+
+// Directions from one point ordered counter-clockwise from the positive x axis, exactly.
+struct Counterclockwise {
+  Point from;
+  bool lowerHalf(const Point& p) const { return p.y() < from.y() || (p.y() == from.y() && p.x() < from.x()); }
+  bool operator()(const Point& a, const Point& b) const {
+    const bool ha = lowerHalf(a), hb = lowerHalf(b);
+    if (ha != hb) return hb;
+    return CGAL::orientation(from, a, b) == CGAL::LEFT_TURN;
+  }
+};
+
+// Where several corners of the rings lie on one point, whether the region's pieces round it (each corner's,
+// from its edge out counter-clockwise to its edge in) lie apart: rounding can merge corners apart from one
+// another into one whose pieces overlap, though no edges cross.
+bool piecesApart(const std::vector<std::pair<Vec2, Vec2>>& corners, Vec2 at) {
+  struct Side {
+    Point towards;
+    std::size_t corner;
+    bool out;
+  };
+  std::vector<Side> sides;
+  for (std::size_t c = 0; c < corners.size(); ++c) {
+    sides.push_back({point(corners[c].second), c, true});
+    sides.push_back({point(corners[c].first), c, false});
+  }
+  const Counterclockwise order{point(at)};
+  std::sort(sides.begin(), sides.end(), [&](const Side& a, const Side& b) { return order(a.towards, b.towards); });
+  for (std::size_t k = 0; k < sides.size(); ++k) {
+    const Side& next = sides[(k + 1) % sides.size()];
+    if (!order(sides[k].towards, next.towards) && !order(next.towards, sides[k].towards)) return false;
+    if (sides[k].out && (next.out || next.corner != sides[k].corner)) return false;
+  }
+  return true;
+}
+
+bool isClean(const Profile& profile, const std::vector<bool>& moved, double smallest) {
   struct Edge {
     Vec2 a, b;
   };
   using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 2, std::size_t, CGAL::Box_intersection_d::ID_EXPLICIT>;
   std::vector<Edge> edges;
-  std::vector<Box> all, touched;
-  std::size_t point = 0;
+  std::vector<Box> boxes;
   for (const Ring& ring : profile.rings) {
     for (std::size_t i = 0; i < ring.size(); ++i) {
-      const std::size_t j = (i + 1) % ring.size();
-      const Vec2 a = ring[i], b = ring[j];
-      const CGAL::Bbox_2 box(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-      all.emplace_back(box, edges.size());
-      if (moved[point + i] || moved[point + j]) touched.emplace_back(box, edges.size());
+      const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+      if (portable::hypot(b.x - a.x, b.y - a.y) < smallest) return false;
+      const CGAL::Bbox_2 box(std::min(a.x, b.x) - smallest, std::min(a.y, b.y) - smallest,
+                             std::max(a.x, b.x) + smallest, std::max(a.y, b.y) + smallest);
+      boxes.emplace_back(box, edges.size());
       edges.push_back({a, b});
     }
-    point += ring.size();
   }
-  // Edges between corners that stayed where they were are pieces of the exact rings' edges: only an edge
-  // with a moved end can meet another beside their corners.
-  if (touched.empty()) return true;
   try {
-    CGAL::box_intersection_d(touched.begin(), touched.end(), all.begin(), all.end(), [&](const Box& t, const Box& o) {
-      const Edge& e = edges[t.info()];
-      const Edge& f = edges[o.info()];
-      if (t.info() != o.info() && meetBesideCorners(e.a, e.b, f.a, f.b)) throw Met();
+    CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const Box& s, const Box& t) {
+      const Edge &e = edges[s.info()], &f = edges[t.info()];
+      if (meetBesideCorners(e.a, e.b, f.a, f.b) || closerThan(e.a, e.b, f.a, f.b, smallest)) throw Met();
     });
   } catch (const Met&) {
     return false;
+  }
+  // Corners (each with the points before and after it) by where they lie, looked at where a moved corner
+  // lies or turned the edges of its neighbours.
+  std::map<std::pair<double, double>, std::vector<std::pair<Vec2, Vec2>>> at;
+  for (const Ring& ring : profile.rings) {
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      at[{ring[i].x, ring[i].y}].push_back({ring[(i + ring.size() - 1) % ring.size()], ring[(i + 1) % ring.size()]});
+    }
+  }
+  std::size_t point = 0;
+  for (const Ring& ring : profile.rings) {
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const std::size_t before = (i + ring.size() - 1) % ring.size(), after = (i + 1) % ring.size();
+      if (!moved[point + before] && !moved[point + i] && !moved[point + after]) continue;
+      const auto& corners = at[{ring[i].x, ring[i].y}];
+      if (corners.size() > 1 && !piecesApart(corners, ring[i])) return false;
+    }
+    point += ring.size();
   }
   return true;
 }

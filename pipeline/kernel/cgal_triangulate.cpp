@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -107,6 +108,19 @@ std::vector<std::size_t> insertionOrder(const std::vector<K::Point_2>& points) {
 // walls meet the caps on the ring's own vertex.
 void takeOwnCorners(const Cdt& cdt, const Profile& profile, const std::vector<Cdt::Vertex_handle>& handles,
                     std::vector<Triangle>& out) {
+  // Round each such vertex once: its faces by the vertex that follows it in them, counter-clockwise.
+  std::unordered_map<const void*, std::unordered_map<const void*, Cdt::Face_handle>> faces_after;
+  const auto facesAfter = [&](Cdt::Vertex_handle v) -> const std::unordered_map<const void*, Cdt::Face_handle>& {
+    auto [it, added] = faces_after.try_emplace(&*v);
+    if (added) {
+      auto around = cdt.incident_faces(v);
+      const auto stop = around;
+      do {
+        it->second.emplace(&*around->vertex(Cdt::ccw(around->index(v))), around);
+      } while (++around != stop);
+    }
+    return it->second;
+  };
   std::size_t first = 0;
   for (const auto& ring : profile.rings) {
     const std::size_t n = ring.size();
@@ -120,28 +134,19 @@ void takeOwnCorners(const Cdt& cdt, const Profile& profile, const std::vector<Cd
       while (before < n && handles[first + (j + n - before) % n] == v) ++before;
       if (after == n) continue;
       const Cdt::Vertex_handle next = handles[first + (j + after) % n], prev = handles[first + (j + n - before) % n];
-      Cdt::Face_handle f;
-      int k = 0;
-      auto around = cdt.incident_faces(v);
-      const auto stop = around;
-      do {
-        const int at = around->index(v);
-        if (around->vertex(Cdt::ccw(at)) == next) {
-          f = around;
-          k = at;
-          break;
-        }
-      } while (++around != stop);
-      for (std::size_t steps = 0; f != Cdt::Face_handle() && steps < handles.size(); ++steps) {
+      const auto& after_v = facesAfter(v);
+      const auto start = after_v.find(&*next);
+      if (start == after_v.end()) continue;
+      Cdt::Face_handle f = start->second;
+      for (std::size_t steps = 0; steps < after_v.size(); ++steps) {
         if (!cdt.is_infinite(f) && f->info().kept >= 0) {
           for (std::uint32_t& corner : out[static_cast<std::size_t>(f->info().kept)]) {
             if (corner == v->info()) corner = static_cast<std::uint32_t>(i);
           }
         }
+        const int k = f->index(v);
         if (f->vertex(Cdt::cw(k)) == prev) break;
-        const Cdt::Face_handle g = f->neighbor(Cdt::ccw(k));
-        k = g->index(v);
-        f = g;
+        f = f->neighbor(Cdt::ccw(k));
       }
     }
     first += n;

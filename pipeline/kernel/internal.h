@@ -44,6 +44,13 @@ struct CountedSegment {
   int count;
 };
 
+// The segment from a to b counted `count` times, stored left to right.
+CountedSegment counted(Vec2 a, Vec2 b, int count);
+
+// The segments with the pieces of a line that several of them run along merged into one segment each, its
+// count the sum of theirs; pieces whose counts cancel are left out.
+std::vector<CountedSegment> merged(std::vector<CountedSegment> segments);
+
 // The rings' edges as counted segments, no two overlapping: the pieces of a line that several edges run along
 // are one segment each, its count the sum of theirs; pieces whose counts cancel are left out.
 std::vector<CountedSegment> countedSegments(const std::vector<WeightedRing>& rings);
@@ -64,9 +71,11 @@ bool crossOften(const std::vector<WeightedRing>& rings);
 // Whether no two edges of the ring cross or touch beside the corners they share.
 bool isSimple(const Ring& ring);
 
-// Whether the rings' edges meet only at corners they share; moved[k] tells whether point k (ring after ring)
-// was rounded away from where the exact rings had it (only an edge with such a corner can meet another).
-bool meetOnlyAtCorners(const Profile& profile, const std::vector<bool>& moved);
+// Whether the rings form a region the caps and walls can be built on as they stand: no edge crosses, touches
+// or comes closer than `smallest` to another but at the corners they share (nor is shorter than that), and
+// where corners lie on one point the region's pieces round it lie apart (looked at where moved[k] tells that
+// rounding moved point k, ring after ring, or its neighbour).
+bool isClean(const Profile& profile, const std::vector<bool>& moved, double smallest);
 
 // Keeps only the vertices the triangles use, renumbered in order of first use.
 void dropUnusedVertices(std::vector<Vec3>& vertices, std::vector<Triangle>& triangles);

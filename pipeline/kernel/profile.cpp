@@ -44,8 +44,10 @@ Ring joinPiece(Vec2 v, Vec2 n1, Vec2 n2, double r, double side, Join join, doubl
     return {v, a, a + reach * along, b + reach * back, b};
   }
   const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(angle) / (2 * kPi) * segments)));
-  Ring piece{v};
-  for (int k = 0; k <= steps; ++k) piece.push_back(v + r * turned(n1, angle * k / steps));
+  // The arc ends on the bands' corners themselves, not a double's step beside them.
+  Ring piece{v, a};
+  for (int k = 1; k < steps; ++k) piece.push_back(v + r * turned(n1, angle * k / steps));
+  piece.push_back(b);
   return piece;
 }
 

@@ -2,6 +2,7 @@
 // once, and every object built from it is a closed solid of its area, manifold by vertex index and without
 // triangles of no area.
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,48 @@ TEST(Regions, LatheOfTheRegionIsClosed) {
       }
     }
     expectSound(documents::buildTarget(objects), n * std::sin(2 * mesh_checks::kPi / n) * moment, 1e-9);
+  }
+}
+
+// Unit squares of a 4 x 4 grid, neighbours sharing edges, each corner a double's step or two off and the
+// whole turned by some angle, as a drawing's shapes come out of its transforms: their crossings lie a step
+// from one another and from the corners, where rounding them to doubles can move a corner across an edge or
+// turn a sliver over. Each cell is filled where the squares on it, counted by the way they run, do not
+// cancel; every one of these drawings (a fixed sequence) must build a closed solid of that area, up to a
+// layer half a square of the grid the region is snapped to deep (2^-28 of the reach, here under 16) along
+// the outline.
+TEST(Regions, SquaresADoublesStepApartBuildClosedSolids) {
+  std::mt19937_64 random(1);
+  const auto nudged = [&](double v) {
+    for (std::uint64_t steps = random() % 3; steps-- > 0;) v = std::nextafter(v, (random() & 1) ? 100.0 : -100.0);
+    return v;
+  };
+  for (int drawing = 0; drawing < 300; ++drawing) {
+    SCOPED_TRACE(drawing);
+    const kernel::Vec2 d = kernel::directionAt(static_cast<double>(random() % 3600000) / 10000);
+    std::vector<Contour> contours;
+    int cells[4][4] = {};
+    const std::uint64_t squares = 2 + random() % 12;
+    for (std::uint64_t n = squares; n-- > 0;) {
+      const int gx = static_cast<int>(random() % 4), gy = static_cast<int>(random() % 4);
+      const bool backwards = random() % 4 == 0;
+      Contour square;
+      for (const auto& [cx, cy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 1}}) {
+        const double x = nudged(gx + cx), y = nudged(gy + cy);
+        square.push_back({d.x * x - d.y * y + 3.1, d.y * x + d.x * y + 7.7});
+      }
+      contours.push_back(backwards ? reversed(square) : square);
+      cells[gx][gy] += backwards ? -1 : 1;
+    }
+    double area = 0;
+    for (const auto& row : cells)
+      for (const int winding : row) area += winding != 0;
+    const Solid s = documents::buildTarget({object("svg", {{"_polygons", contours}, {"size", {{"z", 1}}}})});
+    if (area == 0) {
+      EXPECT_TRUE(s.isEmpty() || s.volume() < 1e-9);
+      continue;
+    }
+    expectSound(s, area, 4.0 * squares * std::ldexp(1.0, -25) / area);
   }
 }
 
