@@ -30,9 +30,10 @@ constexpr int kSegments = 100000;
 // segments of a circle.
 constexpr int kPolygonPoints = 100000;
 // Crossings of the outlines one 2D region is computed from (the fill of a text's or SVG's contours, a 2D
-// union, difference, intersection or offset), counted before they are computed: each costs about 1 KB
-// then.
-constexpr long long kCrossings = 1000000;
+// union, difference, intersection or offset; a union of often crossing parts is joined in halves, each half
+// a region of its own), counted before they are computed: each then costs about 1.4 KB and 20 us, so a
+// region at the bound takes about 700 MB and 12 s.
+constexpr long long kCrossings = 500000;
 // Triangles of one object: estimated from its segment counts before it is built, counted in a pattern's
 // copies before they are made and in the built object (about 200 MB of binary STL).
 constexpr long long kTriangles = 4000000;

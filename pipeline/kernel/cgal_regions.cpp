@@ -344,8 +344,10 @@ std::vector<CountedSegment> snapped(const std::vector<CountedSegment>& segments,
   return merged(std::move(out));
 }
 
-// The region the rule keeps of the counted segments (no two overlapping), its corners rounded to doubles.
-Profile regionOf(const std::vector<CountedSegment>& segments, Fill fill, std::vector<bool>& moved) {
+// The region the rule keeps of the counted segments (no two overlapping), its corners rounded to doubles;
+// `corners` (when given) gets where every vertex of the arrangement lies, roughly.
+Profile regionOf(const std::vector<CountedSegment>& segments, Fill fill, std::vector<bool>& moved,
+                 std::vector<Vec2>* corners = nullptr) {
   std::vector<Traits::X_monotone_curve_2> curves;
   curves.reserve(segments.size());
   for (const CountedSegment& s : segments) curves.emplace_back(segment(s), s.count);
@@ -358,20 +360,46 @@ Profile regionOf(const std::vector<CountedSegment>& segments, Fill fill, std::ve
     (void)arr.release();
     throw;
   }
+  if (corners != nullptr) {
+    for (auto v = arr->vertices_begin(); v != arr->vertices_end(); ++v) {
+      corners->push_back({CGAL::to_double(v->point().x()), CGAL::to_double(v->point().y())});
+    }
+  }
   markWindings(*arr);
   moved.clear();
   return roundedRings(ringsOf(boundaryOf(*arr, fill)), reachOf(segments), moved);
 }
+
+// Snap rounding looks, for every segment, at every vertex within its box: beyond this many looks a segment,
+// it would take longer than the region itself (long segments crossing thousands of others).
+constexpr long long kSnapLooksPerSegment = 16;
+// How often a region whose rounding broke its rings, too costly to snap, is computed again from its own rounded
+// rings (each time the broken places are a double's step apart at most, and fewer).
+constexpr int kRoundingRepairs = 3;
 
 Profile region(const std::vector<WeightedRing>& rings, Fill fill) {
   const std::vector<CountedSegment> segments = countedSegments(rings);
   checkCrossings(segments);
   int exponent = 0;
   std::frexp(reachOf(segments), &exponent);
+  const double smallest = std::ldexp(1.0, exponent + kSmallestFeature);
   std::vector<bool> moved;
-  const Profile out = regionOf(segments, fill, moved);
-  if (isClean(out, moved, std::ldexp(1.0, exponent + kSmallestFeature))) return out;
-  return regionOf(snapped(segments, std::ldexp(1.0, exponent + kSnapGrid)), fill, moved);
+  std::vector<Vec2> corners;
+  Profile out = regionOf(segments, fill, moved, &corners);
+  RingState state = stateOf(out, moved, smallest);
+  if (state == RingState::Clean) return out;
+  const long long looks = kSnapLooksPerSegment * static_cast<long long>(segments.size() + corners.size());
+  if (fewPointsInBoxes(segments, corners, looks)) {
+    return regionOf(snapped(segments, std::ldexp(1.0, exponent + kSnapGrid)), fill, moved);
+  }
+  // Small features alone leave a region that can be built on, if with a few triangles of little area.
+  for (int repair = 0; repair < kRoundingRepairs && state == RingState::Broken; ++repair) {
+    std::vector<WeightedRing> again;
+    for (const Ring& ring : out.rings) again.push_back({&ring, 1});
+    out = regionOf(countedSegments(again), Fill::Positive, moved);
+    state = stateOf(out, moved, smallest);
+  }
+  return out;
 }
 
 }  // namespace

@@ -185,17 +185,18 @@ bool piecesApart(const std::vector<std::pair<Vec2, Vec2>>& corners, Vec2 at) {
   return true;
 }
 
-bool isClean(const Profile& profile, const std::vector<bool>& moved, double smallest) {
+RingState stateOf(const Profile& profile, const std::vector<bool>& moved, double smallest) {
   struct Edge {
     Vec2 a, b;
   };
   using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 2, std::size_t, CGAL::Box_intersection_d::ID_EXPLICIT>;
+  RingState state = RingState::Clean;
   std::vector<Edge> edges;
   std::vector<Box> boxes;
   for (const Ring& ring : profile.rings) {
     for (std::size_t i = 0; i < ring.size(); ++i) {
       const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
-      if (portable::hypot(b.x - a.x, b.y - a.y) < smallest) return false;
+      if (portable::hypot(b.x - a.x, b.y - a.y) < smallest) state = RingState::Small;
       const CGAL::Bbox_2 box(std::min(a.x, b.x) - smallest, std::min(a.y, b.y) - smallest,
                              std::max(a.x, b.x) + smallest, std::max(a.y, b.y) + smallest);
       boxes.emplace_back(box, edges.size());
@@ -205,10 +206,11 @@ bool isClean(const Profile& profile, const std::vector<bool>& moved, double smal
   try {
     CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const Box& s, const Box& t) {
       const Edge &e = edges[s.info()], &f = edges[t.info()];
-      if (meetBesideCorners(e.a, e.b, f.a, f.b) || closerThan(e.a, e.b, f.a, f.b, smallest)) throw Met();
+      if (meetBesideCorners(e.a, e.b, f.a, f.b)) throw RingState::Broken;
+      if (closerThan(e.a, e.b, f.a, f.b, smallest)) state = RingState::Small;
     });
-  } catch (const Met&) {
-    return false;
+  } catch (const RingState& broken) {
+    return broken;
   }
   // Corners (each with the points before and after it) by where they lie, looked at where a moved corner
   // lies or turned the edges of its neighbours.
@@ -224,9 +226,27 @@ bool isClean(const Profile& profile, const std::vector<bool>& moved, double smal
       const std::size_t before = (i + ring.size() - 1) % ring.size(), after = (i + 1) % ring.size();
       if (!moved[point + before] && !moved[point + i] && !moved[point + after]) continue;
       const auto& corners = at[{ring[i].x, ring[i].y}];
-      if (corners.size() > 1 && !piecesApart(corners, ring[i])) return false;
+      if (corners.size() > 1 && !piecesApart(corners, ring[i])) return RingState::Broken;
     }
     point += ring.size();
+  }
+  return state;
+}
+
+bool fewPointsInBoxes(const std::vector<CountedSegment>& segments, const std::vector<Vec2>& points, long long most) {
+  using Box = CGAL::Box_intersection_d::Box_d<double, 2, CGAL::Box_intersection_d::ID_EXPLICIT>;
+  std::vector<Box> boxes, dots;
+  for (const CountedSegment& s : segments) {
+    boxes.emplace_back(CGAL::Bbox_2(s.from.x, std::min(s.from.y, s.to.y), s.to.x, std::max(s.from.y, s.to.y)));
+  }
+  for (const Vec2& p : points) dots.emplace_back(CGAL::Bbox_2(p.x, p.y, p.x, p.y));
+  long long pairs = 0;
+  try {
+    CGAL::box_intersection_d(boxes.begin(), boxes.end(), dots.begin(), dots.end(), [&](const Box&, const Box&) {
+      if (++pairs > most) throw Met();
+    });
+  } catch (const Met&) {
+    return false;
   }
   return true;
 }

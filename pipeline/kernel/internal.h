@@ -71,11 +71,16 @@ bool crossOften(const std::vector<WeightedRing>& rings);
 // Whether no two edges of the ring cross or touch beside the corners they share.
 bool isSimple(const Ring& ring);
 
-// Whether the rings form a region the caps and walls can be built on as they stand: no edge crosses, touches
-// or comes closer than `smallest` to another but at the corners they share (nor is shorter than that), and
-// where corners lie on one point the region's pieces round it lie apart (looked at where moved[k] tells that
-// rounding moved point k, ring after ring, or its neighbour).
-bool isClean(const Profile& profile, const std::vector<bool>& moved, double smallest);
+// Whether the rings form a region the caps and walls can be built on as they stand (Clean): no edge crosses,
+// touches or overlaps another but at the corners they share, and where corners lie on one point the region's
+// pieces round it lie apart (looked at where moved[k] tells that rounding moved point k, ring after ring, or
+// its neighbour), else Broken; Small where besides an edge is shorter than `smallest` or comes closer than
+// that to another.
+enum class RingState { Clean, Small, Broken };
+RingState stateOf(const Profile& profile, const std::vector<bool>& moved, double smallest);
+
+// Whether the segments' boxes hold the points at most `most` times together.
+bool fewPointsInBoxes(const std::vector<CountedSegment>& segments, const std::vector<Vec2>& points, long long most);
 
 // Keeps only the vertices the triangles use, renumbered in order of first use.
 void dropUnusedVertices(std::vector<Vec3>& vertices, std::vector<Triangle>& triangles);

@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { spawnSync } = require('node:child_process');
+const { decodeMesh, measure } = require('../../support/torvane-cli.js');
 
 const DIR = path.join(__dirname, '../hostile');
 const COPIES = (vid, copies) => new RegExp(`^torvane-cli: (build|build_xml) failed: object "${vid}": copies through nested patterns: ${copies} is more than 10000\\n$`);
@@ -22,6 +23,25 @@ function svgRing(n) {
   const ring = Array.from({ length: n }, (_, i) => [50 * Math.cos((2 * Math.PI * i) / n), 50 * Math.sin((2 * Math.PI * i) / n)]);
   return { jsonStr: JSON.stringify({ objects: [{ vid: 's', type: 'svg', _polygons: [ring], size: { z: 2 } }] }), vid: 's', segments: 16 };
 }
+
+// An svg object whose outline is one ring of n points spread at random (a fixed sequence) over 100 mm: its
+// edges cross one another about n * n / 8.5 times.
+function svgScribble(n) {
+  let state = 12345;
+  const next = () => {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    return (100 * state) / 2 ** 32;
+  };
+  const ring = Array.from({ length: n }, () => [next(), next()]);
+  return { jsonStr: JSON.stringify({ objects: [{ vid: 'o', type: 'svg', _polygons: [ring], size: { z: 2 } }] }), vid: 'o', segments: 64 };
+}
+
+// The volume of the reply's mesh.
+function volumeOf(reply) {
+  return measure(decodeMesh(reply)).volume;
+}
+
+const CROSSINGS = /^torvane-cli: build failed: object "o": _polygons: the outlines of a 2D region cross more than 500000 times\n$/;
 
 // A run past timeoutMs (when given) is stopped and ends with a signal.
 function run(payload, op, timeoutMs) {
@@ -66,6 +86,20 @@ const rows = [
     reply: (reply) => assert.ok(reply.numTri > 399000 && reply.numTri <= 399996, `${reply.numTri}`) },
   { name: 'svg-ring-1000000', payload: () => svgRing(1000000), op: 'build', bound: 'points of an outline (100,000)',
     message: /^torvane-cli: build failed: object "s": _polygons: 1000000 is more than 100000\n$/ },
+  // One self-crossing ring of 8,000 / 4,000 random points (7.4 / 1.9 million crossings: it ran out of memory
+  // in the 2D region's arrangement, 7.8 GB, and crashed taking it apart): the crossings are counted first.
+  { file: 'svg-random-8000.build.json.gz', op: 'build', bound: 'crossings of a 2D region (500,000)', message: CROSSINGS },
+  { file: 'svg-random-4000.build.json.gz', op: 'build', bound: 'crossings of a 2D region (500,000)', message: CROSSINGS },
+  // Within the bound at its largest (2,000 points, about 470,000 crossings): the region is built under the
+  // same 2 GB limit.
+  { name: 'svg-scribble-2000', payload: () => svgScribble(2000), op: 'build', bound: 'crossings of a 2D region (500,000)',
+    reply: (reply) => assert.ok(reply.numTri > 0) },
+  // 1,000 / 400 copies of one square (36 s and 2.1 s, growing with the cube of the copies): their edges are
+  // merged into one before the arrangement, each counted 1,000 times.
+  { file: 'svg-coincident-1000.build.json.gz', op: 'build', bound: 'overlapping edges merged',
+    reply: (reply) => assert.ok(Math.abs(volumeOf(reply) - 200) < 1e-9, `${volumeOf(reply)}`) },
+  { file: 'svg-coincident-400.build.json.gz', op: 'build', bound: 'overlapping edges merged',
+    reply: (reply) => assert.ok(Math.abs(volumeOf(reply) - 200) < 1e-9, `${volumeOf(reply)}`) },
   // 10^6 cubes through includes of includes, ten wide and six deep: the whole document leaves out each of
   // its ten included parts, one alone is refused.
   { file: 'wide-include-10x6.build.json.gz', op: 'build', bound: 'copies through included parts (objects left out)',
