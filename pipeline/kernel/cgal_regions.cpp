@@ -377,8 +377,7 @@ constexpr long long kSnapLooksPerSegment = 16;
 // rings (each time the broken places are a double's step apart at most, and fewer).
 constexpr int kRoundingRepairs = 3;
 
-Profile region(const std::vector<WeightedRing>& rings, Fill fill) {
-  const std::vector<CountedSegment> segments = countedSegments(rings);
+Profile region(const std::vector<CountedSegment>& segments, Fill fill) {
   checkCrossings(segments);
   int exponent = 0;
   std::frexp(reachOf(segments), &exponent);
@@ -409,6 +408,8 @@ TooManyCrossings::TooManyCrossings(long long limit)
 
 void limitCrossings(long long most) { crossing_limit = most; }
 
-Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill) { return region(rings, fill); }
+Profile windingRegion(const std::vector<WeightedRing>& rings, Fill fill) { return region(countedSegments(rings), fill); }
+
+Profile windingRegion(const std::vector<CountedSegment>& segments, Fill fill) { return region(segments, fill); }
 
 }  // namespace kernel

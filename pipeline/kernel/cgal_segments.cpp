@@ -3,6 +3,7 @@
 // segment each, their counts summed. Only predicates on the input doubles, so every decision is exact.
 #include <algorithm>
 #include <limits>
+#include <tuple>
 #include <map>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -72,13 +73,9 @@ bool meetBesideCorners(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
          !CGAL::collinear_are_strictly_ordered_along_line(point(a), point(corner), point(b));
 }
 
-}  // namespace
-
-CountedSegment counted(Vec2 a, Vec2 b, int count) {
-  return before(a, b) ? CountedSegment{a, b, count} : CountedSegment{b, a, -count};
-}
-
-std::vector<CountedSegment> merged(std::vector<CountedSegment> edges) {
+// The merge by one order of all segments along their lines: many exact comparisons of equal slopes, but no
+// pairs of segments looked at.
+std::vector<CountedSegment> mergedAlongLines(std::vector<CountedSegment> edges) {
   // Pieces of one line end up side by side; which of equal keys comes first does not change the pieces.
   std::sort(edges.begin(), edges.end(), onEarlierLine);
   std::vector<CountedSegment> out;
@@ -87,6 +84,74 @@ std::vector<CountedSegment> merged(std::vector<CountedSegment> edges) {
     while (last != edges.end() && !onEarlierLine(*first, *last)) ++last;
     mergeLine(first, last, out);
     first = last;
+  }
+  return out;
+}
+
+// Whether two segments lie on one line and share more than a point.
+bool overlap(const CountedSegment& s, const CountedSegment& t) {
+  return CGAL::orientation(point(s.from), point(s.to), point(t.from)) == CGAL::COLLINEAR &&
+         CGAL::orientation(point(s.from), point(s.to), point(t.to)) == CGAL::COLLINEAR && before(t.from, s.to) &&
+         before(s.from, t.to);
+}
+
+std::size_t rootOf(std::vector<std::size_t>& parent, std::size_t i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+}  // namespace
+
+CountedSegment counted(Vec2 a, Vec2 b, int count) {
+  return before(a, b) ? CountedSegment{a, b, count} : CountedSegment{b, a, -count};
+}
+
+std::vector<CountedSegment> merged(std::vector<CountedSegment> edges) {
+  // Copies of one segment (copies of a shape) first, in an order of their ends alone.
+  std::sort(edges.begin(), edges.end(), [](const CountedSegment& a, const CountedSegment& b) {
+    return std::tie(a.from.x, a.from.y, a.to.x, a.to.y) < std::tie(b.from.x, b.from.y, b.to.x, b.to.y);
+  });
+  std::vector<CountedSegment> distinct;
+  for (const CountedSegment& e : edges) {
+    if (!distinct.empty() && same(distinct.back().from, e.from) && same(distinct.back().to, e.to)) {
+      distinct.back().count += e.count;
+    } else {
+      if (!distinct.empty() && distinct.back().count == 0) distinct.pop_back();
+      distinct.push_back(e);
+    }
+  }
+  if (!distinct.empty() && distinct.back().count == 0) distinct.pop_back();
+  // Then the segments that overlap others along a line, found among those whose boxes meet and merged in
+  // groups; where boxes meet too often, all are ordered along their lines instead.
+  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 2, std::size_t, CGAL::Box_intersection_d::ID_EXPLICIT>;
+  std::vector<Box> boxes;
+  boxes.reserve(distinct.size());
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    const CountedSegment& e = distinct[i];
+    boxes.emplace_back(CGAL::Bbox_2(e.from.x, std::min(e.from.y, e.to.y), e.to.x, std::max(e.from.y, e.to.y)), i);
+  }
+  std::vector<std::size_t> parent(distinct.size());
+  for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  const long long most = kBoxPairsPerCrossing * static_cast<long long>(distinct.size() + 1024);
+  long long pairs = 0;
+  try {
+    CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const Box& a, const Box& b) {
+      if (++pairs > most) throw Met();
+      if (overlap(distinct[a.info()], distinct[b.info()])) {
+        parent[rootOf(parent, a.info())] = rootOf(parent, b.info());
+      }
+    });
+  } catch (const Met&) {
+    return mergedAlongLines(std::move(distinct));
+  }
+  std::vector<std::vector<CountedSegment>> groups(distinct.size());
+  for (std::size_t i = 0; i < distinct.size(); ++i) groups[rootOf(parent, i)].push_back(distinct[i]);
+  std::vector<CountedSegment> out;
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    std::vector<CountedSegment>& group = groups[rootOf(parent, i)];
+    if (group.empty()) continue;
+    mergeLine(group.begin(), group.end(), out);
+    group.clear();
   }
   return out;
 }
@@ -125,8 +190,7 @@ Crossings crossingPairs(const std::vector<CountedSegment>& segments, long long l
   return Crossings::Within;
 }
 
-bool crossOften(const std::vector<WeightedRing>& rings) {
-  const std::vector<CountedSegment> segments = countedSegments(rings);
+bool crossOften(const std::vector<CountedSegment>& segments) {
   const long long often = 4 * static_cast<long long>(segments.size()) + 4096;
   return crossingPairs(segments, often, kBoxPairsPerCrossing * often) != Crossings::Within;
 }
@@ -134,6 +198,8 @@ bool crossOften(const std::vector<WeightedRing>& rings) {
 bool isSimple(const Ring& ring) {
   return crossingPairs(countedSegments({{&ring, 1}}), 0, std::numeric_limits<long long>::max()) == Crossings::Within;
 }
+
+namespace {
 
 double distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
   const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
@@ -184,6 +250,8 @@ bool piecesApart(const std::vector<std::pair<Vec2, Vec2>>& corners, Vec2 at) {
   }
   return true;
 }
+
+}  // namespace
 
 RingState stateOf(const Profile& profile, const std::vector<bool>& moved, double smallest) {
   struct Edge {

@@ -55,6 +55,9 @@ std::vector<CountedSegment> merged(std::vector<CountedSegment> segments);
 // are one segment each, its count the sum of theirs; pieces whose counts cancel are left out.
 std::vector<CountedSegment> countedSegments(const std::vector<WeightedRing>& rings);
 
+// windingRegion of the rings whose counted segments these are, where they are at hand already.
+Profile windingRegion(const std::vector<CountedSegment>& segments, Fill fill);
+
 // Pairs of segments that cross or touch beside a shared end, counted among the pairs whose boxes meet:
 // Within when at most `limit`, Beyond when more, Unknown when over `box_pairs` pairs of boxes meet first.
 enum class Crossings { Within, Beyond, Unknown };
@@ -64,9 +67,9 @@ Crossings crossingPairs(const std::vector<CountedSegment>& segments, long long l
 // far more often than their segments cross (long parallel edges side by side).
 constexpr long long kBoxPairsPerCrossing = 32;
 
-// Whether the rings' edges cross more often than four times their count: then a region of them all at once
+// Whether the segments cross more often than four times their count: then a region of them all at once
 // costs more than one joined from parts (whose outlines are far shorter than all their edges).
-bool crossOften(const std::vector<WeightedRing>& rings);
+bool crossOften(const std::vector<CountedSegment>& segments);
 
 // Whether no two edges of the ring cross or touch beside the corners they share.
 bool isSimple(const Ring& ring);

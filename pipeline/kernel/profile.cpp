@@ -56,7 +56,9 @@ Ring joinPiece(Vec2 v, Vec2 n1, Vec2 n2, double r, double side, Join join, doubl
 Profile unionOf(const std::vector<Profile>& parts, std::size_t first, std::size_t last) {
   std::vector<WeightedRing> all;
   for (std::size_t i = first; i < last; ++i) all = weighted(parts[i], 1, std::move(all));
-  if (last - first <= 2 || !crossOften(all)) return windingRegion(all, Fill::Positive);
+  if (last - first <= 2) return windingRegion(all, Fill::Positive);
+  const std::vector<CountedSegment> segments = countedSegments(all);
+  if (!crossOften(segments)) return windingRegion(segments, Fill::Positive);
   const std::size_t middle = first + (last - first) / 2;
   const Profile halves[] = {unionOf(parts, first, middle), unionOf(parts, middle, last)};
   return windingRegion(weighted(halves[1], 1, weighted(halves[0], 1)), Fill::Positive);
@@ -79,13 +81,14 @@ double Profile::area() const {
 Profile Profile::fromContours(const std::vector<Ring>& contours) {
   std::vector<WeightedRing> all;
   for (const Ring& ring : contours) all.push_back({&ring, 1});
-  if (!crossOften(all)) return windingRegion(all, Fill::NonZero);
+  const std::vector<CountedSegment> segments = countedSegments(all);
+  if (!crossOften(segments)) return windingRegion(segments, Fill::NonZero);
   // Simple contours that all run one way fill their union (each adds to the winding number with one
   // sign): joined from parts. Contours of both ways need every one at once.
   const double first_turn = contours.empty() ? 0 : signedArea(contours.front());
   std::vector<Profile> parts;
   for (const Ring& ring : contours) {
-    if ((signedArea(ring) > 0) != (first_turn > 0) || !isSimple(ring)) return windingRegion(all, Fill::NonZero);
+    if ((signedArea(ring) > 0) != (first_turn > 0) || !isSimple(ring)) return windingRegion(segments, Fill::NonZero);
     parts.push_back(Profile::polygon(ring));
   }
   return unionOf(parts, 0, parts.size());
@@ -136,7 +139,8 @@ Profile Profile::offset(double delta, Join join, double miter_limit, int segment
   }
   std::vector<WeightedRing> all = weighted(*this, 1);
   for (const Profile& tool : tools) all = weighted(tool, delta > 0 ? 1 : -1, std::move(all));
-  if (!crossOften(all)) return windingRegion(all, Fill::Positive);
+  const std::vector<CountedSegment> edges = countedSegments(all);
+  if (!crossOften(edges)) return windingRegion(edges, Fill::Positive);
   // The bands along a dense outline overlap hundreds of their neighbours: joined in parts along it first.
   const Profile bands = unionOf(tools, 0, tools.size());
   return delta > 0 ? unite(bands) : difference(bands);
