@@ -21,6 +21,7 @@
 #include <CGAL/Surface_sweep_2/Default_visitor.h>
 
 #include "kernel/internal.h"
+#include "kernel/segments.h"
 #include "kernel/portable_math.h"
 
 namespace kernel {

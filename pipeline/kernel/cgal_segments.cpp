@@ -10,6 +10,7 @@
 #include <CGAL/box_intersection_d.h>
 
 #include "kernel/internal.h"
+#include "kernel/segments.h"
 #include "kernel/portable_math.h"
 
 namespace kernel {
@@ -282,6 +283,7 @@ RingState stateOf(const Profile& profile, const std::vector<bool>& moved, double
   }
   // Corners (each with the points before and after it) by where they lie, looked at where a moved corner
   // lies or turned the edges of its neighbours.
+  if (std::find(moved.begin(), moved.end(), true) == moved.end()) return state;
   std::map<std::pair<double, double>, std::vector<std::pair<Vec2, Vec2>>> at;
   for (const Ring& ring : profile.rings) {
     for (std::size_t i = 0; i < ring.size(); ++i) {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "kernel/internal.h"
+#include "kernel/segments.h"
 #include "kernel/portable_math.h"
 
 namespace kernel {
