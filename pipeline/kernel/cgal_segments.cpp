@@ -96,6 +96,19 @@ bool overlap(const CountedSegment& s, const CountedSegment& t) {
          before(s.from, t.to);
 }
 
+using SegmentBox = CGAL::Box_intersection_d::Box_with_info_d<double, 2, std::size_t, CGAL::Box_intersection_d::ID_EXPLICIT>;
+
+// Each segment's box, holding the segment's place.
+std::vector<SegmentBox> boxesOf(const std::vector<CountedSegment>& segments) {
+  std::vector<SegmentBox> boxes;
+  boxes.reserve(segments.size());
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const CountedSegment& s = segments[i];
+    boxes.emplace_back(CGAL::Bbox_2(s.from.x, std::min(s.from.y, s.to.y), s.to.x, std::max(s.from.y, s.to.y)), i);
+  }
+  return boxes;
+}
+
 std::size_t rootOf(std::vector<std::size_t>& parent, std::size_t i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
@@ -124,19 +137,13 @@ std::vector<CountedSegment> merged(std::vector<CountedSegment> edges) {
   if (!distinct.empty() && distinct.back().count == 0) distinct.pop_back();
   // Then the segments that overlap others along a line, found among those whose boxes meet and merged in
   // groups; where boxes meet too often, all are ordered along their lines instead.
-  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 2, std::size_t, CGAL::Box_intersection_d::ID_EXPLICIT>;
-  std::vector<Box> boxes;
-  boxes.reserve(distinct.size());
-  for (std::size_t i = 0; i < distinct.size(); ++i) {
-    const CountedSegment& e = distinct[i];
-    boxes.emplace_back(CGAL::Bbox_2(e.from.x, std::min(e.from.y, e.to.y), e.to.x, std::max(e.from.y, e.to.y)), i);
-  }
+  std::vector<SegmentBox> boxes = boxesOf(distinct);
   std::vector<std::size_t> parent(distinct.size());
   for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
   const long long most = kBoxPairsPerCrossing * static_cast<long long>(distinct.size() + 1024);
   long long pairs = 0;
   try {
-    CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const Box& a, const Box& b) {
+    CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const SegmentBox& a, const SegmentBox& b) {
       if (++pairs > most) throw Met();
       if (overlap(distinct[a.info()], distinct[b.info()])) {
         parent[rootOf(parent, a.info())] = rootOf(parent, b.info());
@@ -171,16 +178,10 @@ std::vector<CountedSegment> countedSegments(const std::vector<WeightedRing>& rin
 }
 
 Crossings crossingPairs(const std::vector<CountedSegment>& segments, long long limit, long long box_pairs) {
-  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 2, std::size_t, CGAL::Box_intersection_d::ID_EXPLICIT>;
-  std::vector<Box> boxes;
-  boxes.reserve(segments.size());
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    const CountedSegment& s = segments[i];
-    boxes.emplace_back(CGAL::Bbox_2(s.from.x, std::min(s.from.y, s.to.y), s.to.x, std::max(s.from.y, s.to.y)), i);
-  }
+  std::vector<SegmentBox> boxes = boxesOf(segments);
   long long pairs = 0, crossings = 0;
   try {
-    CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const Box& a, const Box& b) {
+    CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const SegmentBox& a, const SegmentBox& b) {
       const CountedSegment &s = segments[a.info()], &t = segments[b.info()];
       if (meetBesideCorners(s.from, s.to, t.from, t.to) && ++crossings > limit) throw Crossings::Beyond;
       if (++pairs > box_pairs) throw Crossings::Unknown;
@@ -258,10 +259,9 @@ RingState stateOf(const Profile& profile, const std::vector<bool>& moved, double
   struct Edge {
     Vec2 a, b;
   };
-  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 2, std::size_t, CGAL::Box_intersection_d::ID_EXPLICIT>;
   RingState state = RingState::Clean;
   std::vector<Edge> edges;
-  std::vector<Box> boxes;
+  std::vector<SegmentBox> boxes;
   for (const Ring& ring : profile.rings) {
     for (std::size_t i = 0; i < ring.size(); ++i) {
       const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
@@ -273,7 +273,7 @@ RingState stateOf(const Profile& profile, const std::vector<bool>& moved, double
     }
   }
   try {
-    CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const Box& s, const Box& t) {
+    CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), [&](const SegmentBox& s, const SegmentBox& t) {
       const Edge &e = edges[s.info()], &f = edges[t.info()];
       if (meetBesideCorners(e.a, e.b, f.a, f.b)) throw RingState::Broken;
       if (closerThan(e.a, e.b, f.a, f.b, smallest)) state = RingState::Small;
@@ -304,15 +304,11 @@ RingState stateOf(const Profile& profile, const std::vector<bool>& moved, double
 }
 
 bool fewPointsInBoxes(const std::vector<CountedSegment>& segments, const std::vector<Vec2>& points, long long most) {
-  using Box = CGAL::Box_intersection_d::Box_d<double, 2, CGAL::Box_intersection_d::ID_EXPLICIT>;
-  std::vector<Box> boxes, dots;
-  for (const CountedSegment& s : segments) {
-    boxes.emplace_back(CGAL::Bbox_2(s.from.x, std::min(s.from.y, s.to.y), s.to.x, std::max(s.from.y, s.to.y)));
-  }
-  for (const Vec2& p : points) dots.emplace_back(CGAL::Bbox_2(p.x, p.y, p.x, p.y));
+  std::vector<SegmentBox> boxes = boxesOf(segments), dots;
+  for (const Vec2& p : points) dots.emplace_back(CGAL::Bbox_2(p.x, p.y, p.x, p.y), 0);
   long long pairs = 0;
   try {
-    CGAL::box_intersection_d(boxes.begin(), boxes.end(), dots.begin(), dots.end(), [&](const Box&, const Box&) {
+    CGAL::box_intersection_d(boxes.begin(), boxes.end(), dots.begin(), dots.end(), [&](const SegmentBox&, const SegmentBox&) {
       if (++pairs > most) throw Met();
     });
   } catch (const Met&) {
