@@ -44,9 +44,9 @@ function volumeOf(reply) {
 const CROSSINGS = /^torvane-cli: build failed: object "o": _polygons: the outlines of a 2D region cross more than 500000 times\n$/;
 
 // A run past timeoutMs (when given) is stopped and ends with a signal.
-function run(payload, op, timeoutMs) {
+function run(payload, op, timeoutMs, addressSpace = 2000000000) {
   const input = JSON.stringify(payload);
-  const r = spawnSync('prlimit', ['--as=2000000000', '--', process.env.TORVANE_CLI, op],
+  const r = spawnSync('prlimit', [`--as=${addressSpace}`, '--', process.env.TORVANE_CLI, op],
     { input, encoding: 'utf8', maxBuffer: 1 << 28, timeout: timeoutMs });
   return { status: r.status, signal: r.signal, stdout: r.stdout, stderr: r.stderr };
 }
@@ -94,6 +94,9 @@ const rows = [
   // same 2 GB limit.
   { name: 'svg-scribble-2000', payload: () => svgScribble(2000), op: 'build', bound: 'crossings of a 2D region (500,000)',
     reply: (reply) => assert.ok(reply.numTri > 0) },
+  // The same under 400 MB, too little for it: running out of memory is an error reply (it ended in abort).
+  { name: 'svg-scribble-2000 in 400 MB', payload: () => svgScribble(2000), op: 'build', addressSpace: 400000000,
+    bound: 'memory of the process', message: /^torvane-cli: build failed: (object "o": )?std::bad_alloc\n$/ },
   // 1,000 / 400 copies of one square (36 s and 2.1 s, growing with the cube of the copies): their edges are
   // merged into one before the arrangement, each counted 1,000 times.
   { file: 'svg-coincident-1000.build.json.gz', op: 'build', bound: 'overlapping edges merged',
@@ -113,7 +116,7 @@ for (const row of rows) {
   test(`${name}: ${row.message ? 'refused' : 'answered'} (${row.bound})`, { timeout: 10 * 60 * 1000 }, () => {
     const payload = row.payload ? row.payload() : payloadOf(row.file);
     if (row.vid) payload.vid = row.vid;
-    const r = run(payload, row.op, row.timeoutMs);
+    const r = run(payload, row.op, row.timeoutMs, row.addressSpace);
     assert.strictEqual(r.signal, null);
     if (row.message) {
       assert.strictEqual(r.status, 1, r.stdout.slice(0, 200));
