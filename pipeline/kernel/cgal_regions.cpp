@@ -91,6 +91,7 @@ long long crossingsUpTo(const std::vector<SegmentTraits::X_monotone_curve_2>& se
   return counter.count();
 }
 
+// How much the winding number rises from the right of h to its left.
 int rise(Halfedge h) {
   const int count = h->curve().data();
   return h->direction() == CGAL::ARR_LEFT_TO_RIGHT ? count : -count;
@@ -139,7 +140,7 @@ void markWindings(Arrangement& arr) {
 double rounded(const K::FT& value, bool& moved) {
   const auto lazy = value.approx();
   if (lazy.inf() == lazy.sup()) return lazy.inf();
-  moved = true;  // (or found to be a double only now)
+  moved = true;  // a constructed corner, a double perhaps but not known to be one without the exact number
   const std::pair<double, double> around = CGAL::to_interval(value.exact());
   return (around.first + around.second) / 2;
 }

@@ -1,6 +1,8 @@
 // The segments a 2D region is computed from: every ring edge stored left to right with the count of how often
 // (and which way) the rings run along it, the pieces of one line that several edges run along merged into one
-// segment each, their counts summed. Only predicates on the input doubles, so every decision is exact.
+// segment each, their counts summed; their crossings counted; and the checks of a region's rings once rounded
+// to doubles. What crosses or overlaps is decided by predicates on the doubles, exactly; what comes near, by
+// distances in doubles.
 #include <algorithm>
 #include <limits>
 #include <tuple>
