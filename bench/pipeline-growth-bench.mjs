@@ -78,6 +78,22 @@ function svgRing(n, rx, ry) {
   return { objects: [{ vid: 'target', type: 'svg', _polygons: [ring], size: { z: 2 } }] };
 }
 
+// An svg outline of n copies of one square (the copies' edges lie on one another).
+function svgCopies(n) {
+  const square = [[0, 0], [10, 0], [10, 10], [0, 10]];
+  return { objects: [{ vid: 'target', type: 'svg', _polygons: Array.from({ length: n }, () => square), size: { z: 2 } }] };
+}
+
+// An svg outline of n squares of side 2 in rows of 100, each 1.5 from the last: every square crosses its
+// neighbours' edges, every row the rows beside it.
+function svgOverlappingSquares(n) {
+  const square = (i) => {
+    const x = 1.5 * (i % 100), y = 1.5 * Math.floor(i / 100);
+    return [[x, y], [x + 2, y], [x + 2, y + 2], [x, y + 2]];
+  };
+  return { objects: [{ vid: 'target', type: 'svg', _polygons: Array.from({ length: n }, (_, i) => square(i)), size: { z: 2 } }] };
+}
+
 // A part of k included parts of a part of 100 cubes, each included part making 100 copies.
 function wideIncludes(k) {
   const cubes = Array.from({ length: 100 }, (_, i) => ({ vid: `c${i}`, type: 'cube', size: { x: 1, y: 1, z: 1 }, move: { x: 2 * i } }));
@@ -108,6 +124,8 @@ const cases = [
     document: threads() })),
   ...[25000, 50000, 100000].map((n) => ({ name: `svg ring of ${n} points on a circle`, document: svgRing(n, 50, 50) })),
   ...[25000, 50000, 100000].map((n) => ({ name: `svg ring of ${n} points on an ellipse`, document: svgRing(n, 50, 20) })),
+  ...[1000, 2000, 4000].map((n) => ({ name: `svg of ${n} copies of one square`, document: svgCopies(n) })),
+  ...[2500, 5000, 10000].map((n) => ({ name: `svg of ${n} overlapping squares`, document: svgOverlappingSquares(n) })),
   ...[25, 50, 100].map((k) => ({ name: `included part of ${100 * k} cubes through includes`, document: wideIncludes(k) })),
 ];
 

@@ -29,6 +29,11 @@ constexpr int kSegments = 100000;
 // Points of the outlines of one text or SVG object (`_polygons`, all contours together), as many as the
 // segments of a circle.
 constexpr int kPolygonPoints = 100000;
+// Crossings of the outlines one 2D region is computed from (the fill of a text's or SVG's contours, a 2D
+// union, difference, intersection or offset; a union of often crossing parts is joined in halves, each half
+// a region of its own), counted before they are computed: each then costs about 1.4 KB and 20 us, so a
+// region at the bound takes about 700 MB and 12 s.
+constexpr long long kCrossings = 500000;
 // Triangles of one object: estimated from its segment counts before it is built, counted in a pattern's
 // copies before they are made and in the built object (about 200 MB of binary STL).
 constexpr long long kTriangles = 4000000;

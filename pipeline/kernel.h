@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace kernel {
@@ -79,6 +80,16 @@ struct Profile {
   bool isEmpty() const { return rings.empty(); }
   double area() const;
 };
+
+// The outlines of a 2D region operation cross (or touch inside an edge) more often than limitCrossings
+// allows: found by a count before the crossings are computed, whose memory grows with them.
+struct TooManyCrossings : std::runtime_error {
+  explicit TooManyCrossings(long long limit);
+};
+
+// From now on 2D region operations refuse outlines that cross more than `most` times; none are refused
+// until it is called.
+void limitCrossings(long long most);
 
 // Signed area of one ring: positive when counter-clockwise.
 double signedArea(const Ring& ring);

@@ -51,6 +51,7 @@ void RamuPipeline::startBuild() {
   index_ = Index();
   bounds::bounded(default_segments_, bounds::kSegments, "segments");
   estimate_ = Estimate(default_segments_);
+  kernel::limitCrossings(bounds::kCrossings);
 }
 
 kernel::Solid RamuPipeline::build(const std::string& document_text, const std::string& vid) {

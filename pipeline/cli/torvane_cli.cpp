@@ -20,13 +20,14 @@ int main(int argc, char** argv) {
     std::cerr << "torvane-cli: unknown operation: " << operation << "\n";
     return 2;
   }
-  const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  const pipeline::json payload = pipeline::json::parse(input, nullptr, false);
-  if (payload.is_discarded() || !payload.is_object()) {
-    std::cerr << "torvane-cli: the payload is not a JSON object\n";
-    return 1;
-  }
+  // Reading and parsing the payload can run out of memory too: that is a failure to report, not a signal.
   try {
+    const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    const pipeline::json payload = pipeline::json::parse(input, nullptr, false);
+    if (payload.is_discarded() || !payload.is_object()) {
+      std::cerr << "torvane-cli: the payload is not a JSON object\n";
+      return 1;
+    }
     std::cout << pipeline::answer(operation, payload).dump() << "\n";
   } catch (const std::exception& e) {
     std::cerr << "torvane-cli: " << operation << " failed: " << e.what() << "\n";

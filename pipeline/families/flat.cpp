@@ -48,6 +48,15 @@ std::vector<kernel::Ring> contoursOf(const json& object) {
 
 namespace {
 
+// The region the contours fill; too many crossings among them fail naming the field.
+Profile filledContours(const json& object) {
+  try {
+    return ramuTextToCrossSection(contoursOf(object));
+  } catch (const kernel::TooManyCrossings& e) {
+    throw std::runtime_error(std::string("_polygons: ") + e.what());
+  }
+}
+
 std::vector<Profile> profilesOf(BuildContext& context, const json& object, const char* key) {
   std::vector<Profile> out;
   for (const std::string& vid : read::vidList(object, key)) {
@@ -121,7 +130,7 @@ void checkTextLength(const std::string& type, const json& object) {
 Profile engraving(BuildContext& context, const std::string& type, const json& object) {
   checkTextLength(type, object);
   if (!read::member(object, "_polygons").is_array()) return Profile();
-  Profile p = type == "text" ? ramuTextToCrossSection(contoursOf(object)) : ramuSvgToCrossSection(contoursOf(object), 1);
+  Profile p = filledContours(object);
   // Text outlines come laid out downwards from the baseline.
   if (type == "text" && !p.isEmpty()) p = p.scaled({1, -1});
   const double offset = read::number(read::member(object, "size"), "offset", 0);
@@ -133,7 +142,7 @@ Profile engraving(BuildContext& context, const std::string& type, const json& ob
 Solid engravingSolid(const std::string& type, const json& object) {
   checkTextLength(type, object);
   if (!read::member(object, "_polygons").is_array()) return Solid();
-  Profile p = ramuTextToCrossSection(contoursOf(object));
+  Profile p = filledContours(object);
   const json& size = read::member(object, "size");
   const double offset = read::number(size, "offset", 0);
   if (std::abs(offset) > 1e-9) p = roundOffset(p, offset, 0);

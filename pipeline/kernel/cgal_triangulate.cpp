@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -22,26 +23,31 @@ namespace {
 
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<std::uint32_t, K>;
-using Fbi = CGAL::Triangulation_face_base_with_info_2<int, K>;  // nesting depth, -1 until visited
+// Nesting depth (-1 until visited) and the face's place among the triangles kept (-1 for none).
+struct FaceInfo {
+  int depth = -1;
+  std::int64_t kept = -1;
+};
+using Fbi = CGAL::Triangulation_face_base_with_info_2<FaceInfo, K>;
 using Fb = CGAL::Constrained_triangulation_face_base_2<K, Fbi>;
 using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 using Cdt = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag>;
 
 void markDepths(Cdt& cdt) {
-  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info() = -1;
+  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info().depth = -1;
   // Flood each region; crossing a constrained edge starts a region one level deeper.
   std::deque<Cdt::Edge> borders;
   const auto flood = [&](Cdt::Face_handle start, int depth) {
-    if (start->info() != -1) return;
+    if (start->info().depth != -1) return;
     std::deque<Cdt::Face_handle> queue{start};
     while (!queue.empty()) {
       const Cdt::Face_handle f = queue.front();
       queue.pop_front();
-      if (f->info() != -1) continue;
-      f->info() = depth;
+      if (f->info().depth != -1) continue;
+      f->info().depth = depth;
       for (int i = 0; i < 3; ++i) {
         const Cdt::Face_handle n = f->neighbor(i);
-        if (n->info() != -1) continue;
+        if (n->info().depth != -1) continue;
         if (cdt.is_constrained(Cdt::Edge(f, i))) {
           borders.push_back(Cdt::Edge(f, i));
         } else {
@@ -55,7 +61,7 @@ void markDepths(Cdt& cdt) {
     const Cdt::Edge e = borders.front();
     borders.pop_front();
     const Cdt::Face_handle n = e.first->neighbor(e.second);
-    if (n->info() == -1) flood(n, e.first->info() + 1);
+    if (n->info().depth == -1) flood(n, e.first->info().depth + 1);
   }
 }
 
@@ -96,6 +102,57 @@ std::vector<std::size_t> insertionOrder(const std::vector<K::Point_2>& points) {
   return order;
 }
 
+// Where rings meet in a point (or one ring passes it twice), that point is one vertex of the triangulation
+// but several points of the profile: each triangle there takes the point of the ring whose corner it fills,
+// turning from the ring's edge to its next point round to its edge from the point before, so every ring's
+// walls meet the caps on the ring's own vertex.
+void takeOwnCorners(const Cdt& cdt, const Profile& profile, const std::vector<Cdt::Vertex_handle>& handles,
+                    std::vector<Triangle>& out) {
+  // Round each such vertex once: its faces by the vertex that follows it in them, counter-clockwise.
+  std::unordered_map<const void*, std::unordered_map<const void*, Cdt::Face_handle>> faces_after;
+  const auto facesAfter = [&](Cdt::Vertex_handle v) -> const std::unordered_map<const void*, Cdt::Face_handle>& {
+    auto [it, added] = faces_after.try_emplace(&*v);
+    if (added) {
+      auto around = cdt.incident_faces(v);
+      const auto stop = around;
+      do {
+        it->second.emplace(&*around->vertex(Cdt::ccw(around->index(v))), around);
+      } while (++around != stop);
+    }
+    return it->second;
+  };
+  std::size_t first = 0;
+  for (const auto& ring : profile.rings) {
+    const std::size_t n = ring.size();
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t i = first + j;
+      const Cdt::Vertex_handle v = handles[i];
+      if (v->info() == i) continue;  // the point the vertex names already
+      // The nearest points before and after that lie elsewhere.
+      std::size_t after = 1, before = 1;
+      while (after < n && handles[first + (j + after) % n] == v) ++after;
+      while (before < n && handles[first + (j + n - before) % n] == v) ++before;
+      if (after == n) continue;
+      const Cdt::Vertex_handle next = handles[first + (j + after) % n], prev = handles[first + (j + n - before) % n];
+      const auto& after_v = facesAfter(v);
+      const auto start = after_v.find(&*next);
+      if (start == after_v.end()) continue;
+      Cdt::Face_handle f = start->second;
+      for (std::size_t steps = 0; steps < after_v.size(); ++steps) {
+        if (!cdt.is_infinite(f) && f->info().kept >= 0) {
+          for (std::uint32_t& corner : out[static_cast<std::size_t>(f->info().kept)]) {
+            if (corner == v->info()) corner = static_cast<std::uint32_t>(i);
+          }
+        }
+        const int k = f->index(v);
+        if (f->vertex(Cdt::cw(k)) == prev) break;
+        f = f->neighbor(Cdt::ccw(k));
+      }
+    }
+    first += n;
+  }
+}
+
 // The triangulation of the points stretched by `stretch` (factors of 1 or 2: exact, so every corner keeps
 // its side of every line and the triangles are those of the profile itself). The points go in along a
 // space-filling curve: in the order of a ring, each would flip its way across all before it. Which of
@@ -129,8 +186,12 @@ std::vector<Triangle> delaunay(const Profile& profile, const std::vector<Vec2>& 
   markDepths(cdt);
   std::vector<Triangle> out;
   for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-    if (f->info() % 2 == 1) out.push_back({f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
+    if (f->info().depth % 2 == 1) {
+      f->info().kept = static_cast<std::int64_t>(out.size());
+      out.push_back({f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
+    }
   }
+  takeOwnCorners(cdt, profile, handles, out);
   return out;
 }
 

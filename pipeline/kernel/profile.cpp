@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "kernel/internal.h"
+#include "kernel/segments.h"
 #include "kernel/portable_math.h"
 
 namespace kernel {
@@ -44,9 +45,24 @@ Ring joinPiece(Vec2 v, Vec2 n1, Vec2 n2, double r, double side, Join join, doubl
     return {v, a, a + reach * along, b + reach * back, b};
   }
   const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(angle) / (2 * kPi) * segments)));
-  Ring piece{v};
-  for (int k = 0; k <= steps; ++k) piece.push_back(v + r * turned(n1, angle * k / steps));
+  // The arc ends on the bands' corners themselves, not a double's step beside them.
+  Ring piece{v, a};
+  for (int k = 1; k < steps; ++k) piece.push_back(v + r * turned(n1, angle * k / steps));
+  piece.push_back(b);
   return piece;
+}
+
+// The union of parts[first, last): all at once, or, where their edges cross often (thousands of overlapping
+// copies), as the union of the unions of either half.
+Profile unionOf(const std::vector<Profile>& parts, std::size_t first, std::size_t last) {
+  std::vector<WeightedRing> all;
+  for (std::size_t i = first; i < last; ++i) all = weighted(parts[i], 1, std::move(all));
+  if (last - first <= 2) return windingRegion(all, Fill::Positive);
+  const std::vector<CountedSegment> segments = countedSegments(all);
+  if (!crossOften(segments)) return windingRegion(segments, Fill::Positive);
+  const std::size_t middle = first + (last - first) / 2;
+  const Profile halves[] = {unionOf(parts, first, middle), unionOf(parts, middle, last)};
+  return windingRegion(weighted(halves[1], 1, weighted(halves[0], 1)), Fill::Positive);
 }
 
 }  // namespace
@@ -66,14 +82,20 @@ double Profile::area() const {
 Profile Profile::fromContours(const std::vector<Ring>& contours) {
   std::vector<WeightedRing> all;
   for (const Ring& ring : contours) all.push_back({&ring, 1});
-  return windingRegion(all, Fill::NonZero);
+  const std::vector<CountedSegment> segments = countedSegments(all);
+  if (!crossOften(segments)) return windingRegion(segments, Fill::NonZero);
+  // Simple contours that all run one way fill their union (each adds to the winding number with one
+  // sign): joined from parts. Contours of both ways need every one at once.
+  const double first_turn = contours.empty() ? 0 : signedArea(contours.front());
+  std::vector<Profile> parts;
+  for (const Ring& ring : contours) {
+    if ((signedArea(ring) > 0) != (first_turn > 0) || !isSimple(ring)) return windingRegion(segments, Fill::NonZero);
+    parts.push_back(Profile::polygon(ring));
+  }
+  return unionOf(parts, 0, parts.size());
 }
 
-Profile Profile::unionAll(const std::vector<Profile>& parts) {
-  std::vector<WeightedRing> all;
-  for (const Profile& p : parts) all = weighted(p, 1, std::move(all));
-  return windingRegion(all, Fill::Positive);
-}
+Profile Profile::unionAll(const std::vector<Profile>& parts) { return unionOf(parts, 0, parts.size()); }
 
 Profile Profile::unite(const Profile& other) const { return unionAll({*this, other}); }
 
@@ -94,7 +116,7 @@ Profile Profile::offset(double delta, Join join, double miter_limit, int segment
   const double r = std::abs(delta);
   const double side = delta > 0 ? 1 : -1;  // outwards is to the right of every ring's direction
   const int n = segments >= 3 ? segments : defaultSegments(r);
-  std::vector<Ring> tools;
+  std::vector<Profile> tools;
   for (const Ring& ring : rings) {
     const std::size_t count = ring.size();
     std::vector<Vec2> normal(count);
@@ -106,19 +128,23 @@ Profile Profile::offset(double delta, Join join, double miter_limit, int segment
     for (std::size_t i = 0; i < count; ++i) {
       const Vec2 a = ring[i], b = ring[(i + 1) % count];
       if (normal[i].x == 0 && normal[i].y == 0) continue;
-      tools.push_back(Profile::polygon({a, b, b + r * normal[i], a + r * normal[i]}).rings.front());
+      tools.push_back(Profile::polygon({a, b, b + r * normal[i], a + r * normal[i]}));
       const Vec2 before = normal[(i + count - 1) % count];
       // The bands part where the outline turns away from the side being offset.
       const double turn = cross(before, normal[i]) * side;
       if (turn > 0 || (turn == 0 && dot(before, normal[i]) < 0)) {
         const Profile piece = Profile::polygon(joinPiece(a, before, normal[i], r, side, join, miter_limit, n));
-        if (!piece.isEmpty()) tools.push_back(piece.rings.front());
+        if (!piece.isEmpty()) tools.push_back(piece);
       }
     }
   }
   std::vector<WeightedRing> all = weighted(*this, 1);
-  for (const Ring& tool : tools) all.push_back({&tool, delta > 0 ? 1 : -1});
-  return windingRegion(all, Fill::Positive);
+  for (const Profile& tool : tools) all = weighted(tool, delta > 0 ? 1 : -1, std::move(all));
+  const std::vector<CountedSegment> edges = countedSegments(all);
+  if (!crossOften(edges)) return windingRegion(edges, Fill::Positive);
+  // The bands along a dense outline overlap hundreds of their neighbours: joined in parts along it first.
+  const Profile bands = unionOf(tools, 0, tools.size());
+  return delta > 0 ? unite(bands) : difference(bands);
 }
 
 Profile Profile::translated(Vec2 v) const {

@@ -68,6 +68,22 @@ function unpairedEdges(loops) {
   return unpaired;
 }
 
+// Directed edges of a native tool's reply by vertex index that are not run exactly once, their reverse exactly
+// once: none when the mesh is closed and manifold by index.
+function edgesNotOnceEachWay(reply) {
+  const tv = Buffer.from(reply.tv, 'base64');
+  const count = new Map();
+  for (let t = 0; t < tv.length / 12; t++) {
+    for (let k = 0; k < 3; k++) {
+      const key = `${tv.readUInt32LE(12 * t + 4 * k)}>${tv.readUInt32LE(12 * t + 4 * ((k + 1) % 3))}`;
+      count.set(key, (count.get(key) || 0) + 1);
+    }
+  }
+  let wrong = 0;
+  for (const [edge, n] of count) if (n !== 1 || count.get(edge.split('>').reverse().join('>')) !== 1) wrong++;
+  return wrong;
+}
+
 // Closed with every edge between exactly two triangles: each directed edge used once, its reverse once.
 function isClosedOnce(triangles) {
   const count = directedEdges(triangles);
@@ -102,5 +118,5 @@ function measureStl(bytes) {
 
 module.exports = {
   measure, measureStl, measureReply, replyTriangles, assertSameSolid, unpairedEdges, isClosedOnce, degenerateTriangles,
-  stlTriangles,
+  edgesNotOnceEachWay, stlTriangles,
 };

@@ -29,6 +29,25 @@ function svgRing(n) {
 // under it whatever it costs.
 const HOST_LIMIT = 4 * 2 ** 30 + 128 * 2 ** 20 * os.cpus().length;
 
+// An svg object whose outline is one ring of n points spread at random (a fixed sequence) over 100 mm: its
+// edges cross one another about n * n / 8.5 times.
+function svgScribble(n) {
+  let state = 12345;
+  const next = () => {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    return (100 * state) / 2 ** 32;
+  };
+  const ring = Array.from({ length: n }, () => [next(), next()]);
+  return { jsonStr: JSON.stringify({ objects: [{ vid: 'o', type: 'svg', _polygons: [ring], size: { z: 2 } }] }), vid: 'o', segments: 64 };
+}
+
+// The volume of the reply's mesh.
+function volumeOf(reply) {
+  return measure(decodeMesh(reply)).volume;
+}
+
+const CROSSINGS = /^torvane-cli: build failed: object "o": _polygons: the outlines of a 2D region cross more than 500000 times\n$/;
+
 // A run past timeoutMs (when given) is stopped and ends with a signal.
 function run(payload, op, timeoutMs, limitBytes = 2000000000) {
   const input = JSON.stringify(payload);
@@ -94,6 +113,23 @@ const rows = [
     reply: (reply) => assert.ok(reply.numTri > 399000 && reply.numTri <= 399996, `${reply.numTri}`) },
   { name: 'svg-ring-1000000', payload: () => svgRing(1000000), op: 'build', bound: 'points of an outline (100,000)',
     message: /^torvane-cli: build failed: object "s": _polygons: 1000000 is more than 100000\n$/ },
+  // One self-crossing ring of 8,000 / 4,000 random points (7.4 / 1.9 million crossings: it ran out of memory
+  // in the 2D region's arrangement, 7.8 GB, and crashed taking it apart): the crossings are counted first.
+  { file: 'svg-random-8000.build.json.gz', op: 'build', bound: 'crossings of a 2D region (500,000)', message: CROSSINGS },
+  { file: 'svg-random-4000.build.json.gz', op: 'build', bound: 'crossings of a 2D region (500,000)', message: CROSSINGS },
+  // Within the bound at its largest (2,000 points, about 470,000 crossings): the region is built under the
+  // same 2 GB limit.
+  { name: 'svg-scribble-2000', payload: () => svgScribble(2000), op: 'build', bound: 'crossings of a 2D region (500,000)',
+    reply: (reply) => assert.ok(reply.numTri > 0) },
+  // The same under 400 MB, too little for it: running out of memory is an error reply (it ended in abort).
+  { name: 'svg-scribble-2000 in 400 MB', payload: () => svgScribble(2000), op: 'build', limitBytes: 400000000,
+    bound: 'memory of the process', message: /^torvane-cli: build failed: (object "o": )?std::bad_alloc\n$/ },
+  // 1,000 / 400 copies of one square (36 s and 2.1 s, growing with the cube of the copies): their edges are
+  // merged into one before the arrangement, each counted 1,000 times.
+  { file: 'svg-coincident-1000.build.json.gz', op: 'build', bound: 'overlapping edges merged',
+    reply: (reply) => assert.ok(Math.abs(volumeOf(reply) - 200) < 1e-9, `${volumeOf(reply)}`) },
+  { file: 'svg-coincident-400.build.json.gz', op: 'build', bound: 'overlapping edges merged',
+    reply: (reply) => assert.ok(Math.abs(volumeOf(reply) - 200) < 1e-9, `${volumeOf(reply)}`) },
   // 10^6 cubes through includes of includes, ten wide and six deep: the whole document leaves out each of
   // its ten included parts, one alone is refused.
   { file: 'wide-include-10x6.build.json.gz', op: 'build', bound: 'copies through included parts (objects left out)',

@@ -8,22 +8,7 @@ const assert = require('node:assert');
 const { corpus } = require('./corpus.js');
 const { kernelCorpus } = require('./kernel-corpus.js');
 const { runTool } = require('./tool-run.js');
-const { measure, replyTriangles, unpairedEdges, degenerateTriangles } = require('../../support/mesh-measure.js');
-
-// Directed edges by vertex index that are not run exactly once, their reverse exactly once.
-function edgesNotOnceEachWay(reply) {
-  const tv = Buffer.from(reply.tv, 'base64');
-  const count = new Map();
-  for (let t = 0; t < tv.length / 12; t++) {
-    for (let k = 0; k < 3; k++) {
-      const key = `${tv.readUInt32LE(12 * t + 4 * k)}>${tv.readUInt32LE(12 * t + 4 * ((k + 1) % 3))}`;
-      count.set(key, (count.get(key) || 0) + 1);
-    }
-  }
-  let wrong = 0;
-  for (const [edge, n] of count) if (n !== 1 || count.get(edge.split('>').reverse().join('>')) !== 1) wrong++;
-  return wrong;
-}
+const { measure, replyTriangles, unpairedEdges, degenerateTriangles, edgesNotOnceEachWay } = require('../../support/mesh-measure.js');
 
 const TIME_LIMIT_MS = 120000;
 

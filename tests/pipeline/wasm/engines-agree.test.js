@@ -4,6 +4,9 @@
 // the pipeline does, with its fall-backs, so a build that falls back to it shows the same solid: equal volume
 // and bounds within what its own way of dividing curves allows.
 const test = require('node:test');
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
 const assert = require('node:assert');
 const { run, decodeMesh, measure } = require('../../support/torvane-cli.js');
 const { createBuilder, bounds, volume } = require('../../support/family-builder');
@@ -184,10 +187,38 @@ test('the shipped tool and the WebAssembly build give the same mesh, bit for bit
   cases.push(
     { name: 'a plate on a circle of 20,000 segments', file: { objects: [fine, target('plate', { outershell: 'fine', size: { depth: 3 } })] }, vid: 'target' },
     { name: 'a flat circle of 20,000 segments', file: { objects: [{ ...fine, visible: true }] }, vid: 'fine' });
+  // Outlines that touch, cross and overlap: each region, the snapped one of shapes sharing edges up to a
+  // double's step, and a union of often crossing parts joined in halves.
+  const svg = (polygons) => ({ objects: [target('svg', { _polygons: polygons, size: { z: 1 } })] });
+  const square = (x, y, side) => [[x, y], [x + side, y], [x + side, y + side], [x, y + side]];
+  const turned = (ring, degrees, wobble) => ring.map(([x, y], i) => {
+    const c = Math.cos((degrees * Math.PI) / 180), s = Math.sin((degrees * Math.PI) / 180);
+    return [c * x - s * y + 3.1 + wobble * (i % 3 - 1) * Number.EPSILON, s * x + c * y + 7.7];
+  });
+  const touching = (file) => JSON.parse(JSON.parse(fs.readFileSync(path.join(__dirname, '../profiles', file), 'utf8')).jsonStr);
+  cases.push(
+    { name: 'rings touching on an edge', file: touching('touch-on-edge.json'), vid: 's' },
+    { name: 'rings touching at a corner', file: touching('touch-at-vertex.json'), vid: 's' },
+    { name: 'crossing rings', file: svg([square(0, 0, 10), square(5, 5, 10)]), vid: 'target' },
+    { name: 'copies of one square', file: svg(Array.from({ length: 50 }, () => square(0, 0, 10))), vid: 'target' },
+    { name: 'squares sharing edges up to a step, turned', vid: 'target',
+      file: svg([0, 1, 2, 3].map((i) => turned(square(i % 2, Math.floor(i / 2), 1), 37.3, i))) },
+    { name: 'overlapping circles along a line', vid: 'target',
+      file: svg(Array.from({ length: 400 }, (_, i) => Array.from({ length: 32 }, (__, k) =>
+        [i / 10 + 2 * Math.cos((k * Math.PI) / 16), 2 * Math.sin((k * Math.PI) / 16)]))) });
   for (const c of cases) {
     await t.test(c.name, () => {
       for (const segments of c.segments || [96]) assertSameMesh(`${segments} segments`, bothRoads(pipeline, c.file, c.vid, segments, c.colours));
     });
   }
+  pipeline.delete();
+});
+
+test('a ring crossing itself past the bound is refused on both roads alike', () => {
+  const pipeline = new torvane.RamuPipeline();
+  const payload = JSON.parse(zlib.gunzipSync(fs.readFileSync(path.join(__dirname, '../hostile/svg-random-4000.build.json.gz'))));
+  const { native, wasm } = bothRoads(pipeline, JSON.parse(payload.jsonStr), payload.vid, payload.segments);
+  assert.match(native.failed, /_polygons: the outlines of a 2D region cross more than 500000 times/);
+  assert.strictEqual(wasm.failed, native.failed);
   pipeline.delete();
 });
