@@ -8,6 +8,10 @@
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
   var order = RAMU3D.sweepOrder;
   var abs = Math.abs;
+  var floor = Math.floor;
+  var round = Math.round;
+  var atan2 = Math.atan2;
+  var TURN = 2 * Math.PI;
 
   // Grid steps across the larger side of the rings' box: differences of grid points stay below 2^25, their
   // products and the sums of two below 2^53.
@@ -157,6 +161,10 @@
     if (purse.left < 0) throw pastBudget(purse.limit);
   }
 
+  function gridKey(x, y) {
+    return x * (GRID + 1) + y;
+  }
+
   // Segments on the grid of the rings' box, each from its lower point to its higher, weighted +1 where the
   // ring runs that way; points that are no finite numbers are left out.
   function gridSegments(rings) {
@@ -177,8 +185,8 @@
     var originals = new Map();
     finite.forEach(function (ring) {
       var points = ring.map(function (p) {
-        var at = [Math.round((p[0] - box.minX) / step), Math.round((p[1] - box.minY) / step)];
-        var key = at[0] + ',' + at[1];
+        var at = [round((p[0] - box.minX) / step), round((p[1] - box.minY) / step)];
+        var key = gridKey(at[0], at[1]);
         if (!originals.has(key)) originals.set(key, [p[0], p[1]]);
         return at;
       });
@@ -201,7 +209,7 @@
   function endpoints(segments, originals) {
     var points = new Map();
     function at(x, y) {
-      var key = x + ',' + y;
+      var key = gridKey(x, y);
       var point = points.get(key);
       if (!point) {
         point = gridPoint(x, y, null);
@@ -295,7 +303,7 @@
   }
 
   function angle(from, to) {
-    return Math.atan2(to.y - from.y, to.x - from.x);
+    return atan2(to.y - from.y, to.x - from.x);
   }
 
   // Joins the edges into rings; where several leave one point, a ring takes the one that turns most to the left,
@@ -338,7 +346,7 @@
     choices.forEach(function (choice) {
       if (choice.used && choice !== start) return;
       var turn = back - choice.angle;
-      while (turn <= 0) turn += 2 * Math.PI;
+      while (turn <= 0) turn += TURN;
       if (turn < bestTurn) {
         bestTurn = turn;
         best = choice;
@@ -349,7 +357,7 @@
 
   // A point of the result, with the edges that leave it.
   function vertexAt(x, y) {
-    return { x: x, y: y, id: -1, edges: null, sorted: false };
+    return { x: x, y: y, id: -1, kept: null, edges: null, sorted: false };
   }
 
   // The edges with every end moved onto the first end met within distance of it (in x and in y), so that any
@@ -357,43 +365,62 @@
   // and so are pairs that then run between the same two ends both ways.
   function cleanEdges(edges, distance) {
     var cells = new Map();
-    var moved = new Map();
+    var count = 0;
+    // Cells of the side distance by a hash of their place (a cell shared by two places only costs tests).
+    function cellKey(cx, cy) {
+      return (cx * 73856093) ^ (cy * 19349663);
+    }
+    function nearIn(key, v) {
+      var near = cells.get(key);
+      if (!near) return null;
+      for (var k = 0; k < near.length; k++) {
+        if (abs(near[k].x - v.x) <= distance && abs(near[k].y - v.y) <= distance) return near[k];
+      }
+      return null;
+    }
     function kept(v) {
-      if (moved.has(v)) return moved.get(v);
-      var cx = Math.floor(v.x / distance);
-      var cy = Math.floor(v.y / distance);
+      if (v.id >= 0) return v.kept;
+      var cx = floor(v.x / distance);
+      var cy = floor(v.y / distance);
       var found = null;
       for (var i = -1; i <= 1 && !found; i++) {
-        for (var j = -1; j <= 1 && !found; j++) {
-          var near = cells.get((cx + i) + ',' + (cy + j));
-          found = near && near.find(function (q) { return abs(q.x - v.x) <= distance && abs(q.y - v.y) <= distance; });
-        }
+        for (var j = -1; j <= 1 && !found; j++) found = nearIn(cellKey(cx + i, cy + j), v);
       }
       if (!found) {
         found = vertexAt(v.x, v.y);
-        found.id = moved.size;
-        var key = cx + ',' + cy;
+        found.id = count++;
+        found.kept = found;
+        var key = cellKey(cx, cy);
         if (!cells.has(key)) cells.set(key, []);
         cells.get(key).push(found);
       }
-      moved.set(v, found);
+      v.id = found.id;
+      v.kept = found;
       return found;
     }
+    edges.forEach(function (edge) {
+      kept(edge.from);
+      kept(edge.to);
+    });
+    // The edges not yet met the other way round, by their ends.
     var open = new Map();
     var result = [];
     edges.forEach(function (edge) {
-      var from = kept(edge.from);
-      var to = kept(edge.to);
+      var from = edge.from.kept;
+      var to = edge.to.kept;
       if (from === to) return;
-      var back = open.get(to.id + '>' + from.id);
-      if (back && back.length) {
-        back.pop().cancelled = true;
+      var backKey = to.id * count + from.id;
+      var back = open.get(backKey);
+      if (back) {
+        back.cancelled = true;
+        if (back.same) open.set(backKey, back.same);
+        else open.delete(backKey);
         return;
       }
-      var clean = { from: from, to: to, angle: 0, used: false, cancelled: false };
-      var key = from.id + '>' + to.id;
-      if (!open.has(key)) open.set(key, []);
-      open.get(key).push(clean);
+      var clean = { from: from, to: to, angle: 0, used: false, cancelled: false, same: null };
+      var key = from.id * count + to.id;
+      clean.same = open.get(key) || null;
+      open.set(key, clean);
       result.push(clean);
     });
     return result.filter(function (edge) { return !edge.cancelled; });
