@@ -6,8 +6,11 @@
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
   var engrave = (RAMU3D.engrave = RAMU3D.engrave || {});
 
-  // Segments that turn by less than this (in radians) meet without a join.
-  var STRAIGHT = 1e-9;
+  // Segments that turn by less than this (in radians) meet without a join: its wedge would be narrower than a
+  // millionth of the stroke.
+  var STRAIGHT = 1e-6;
+  // How far into the quadrilaterals a join's tip lies, in half widths.
+  var TIP_DEPTH = 0.5;
 
   function distinct(points) {
     var kept = [];
@@ -28,18 +31,22 @@
     return [dx / length, dy / length];
   }
 
-  // Points on the circle of radius h about c from angle a0 to a1 (counter-clockwise when a1 > a0), both ends
-  // included.
-  function arc(c, h, a0, a1, tolerance) {
+  // Points on the circle of radius h about c from angle a0 to a1 (counter-clockwise when a1 > a0) between the
+  // ends given, which are taken as they are, so that pieces meeting there share them exactly.
+  function arc(c, h, a0, a1, from, to, tolerance) {
     var steps = engrave._turnSteps(a1 - a0, h, tolerance);
-    var points = [];
-    for (var k = 0; k <= steps; k++) {
+    var points = [from];
+    for (var k = 1; k < steps; k++) {
       var a = a0 + ((a1 - a0) * k) / steps;
       points.push([c[0] + h * Math.cos(a), c[1] + h * Math.sin(a)]);
     }
+    points.push(to);
     return points;
   }
 
+  // The wedge on the outer side of the join at p, from the end of one segment's quadrilateral (a) to the start
+  // of the next one's (b). Its tip lies inside both quadrilaterals rather than on their ends, so that the
+  // pieces overlap instead of meeting along a side.
   function join(p, d1, d2, h, stroke, tolerance) {
     var cross = d1[0] * d2[1] - d1[1] * d2[0];
     var dot = d1[0] * d2[0] + d1[1] * d2[1];
@@ -51,32 +58,32 @@
     var o2 = [-d2[1] * side, d2[0] * side];
     var a = [p[0] + o1[0] * h, p[1] + o1[1] * h];
     var b = [p[0] + o2[0] * h, p[1] + o2[1] * h];
-    var wedge;
+    var inward = direction(d1, d2);
+    var tip = [p[0] + inward[0] * h * TIP_DEPTH, p[1] + inward[1] * h * TIP_DEPTH];
     if (stroke.join === 'round') {
       var start = Math.atan2(o1[1], o1[0]);
-      wedge = [p].concat(arc(p, h, start, start + turn, tolerance));
-    } else {
-      wedge = [p, a];
-      var ratio = Math.sqrt(2 / (1 + dot));
-      if (stroke.join === 'miter' && ratio <= stroke.miterLimit) {
-        var scale = h / (1 + (o1[0] * o2[0] + o1[1] * o2[1]));
-        wedge.push([p[0] + (o1[0] + o2[0]) * scale, p[1] + (o1[1] + o2[1]) * scale]);
-      }
-      wedge.push(b);
+      return [tip].concat(arc(p, h, start, start + turn, a, b, tolerance));
     }
-    return wedge;
+    var ratio = Math.sqrt(2 / (1 + dot));
+    if (stroke.join !== 'miter' || ratio > stroke.miterLimit) return [tip, a, b];
+    var scale = h / (1 + (o1[0] * o2[0] + o1[1] * o2[1]));
+    return [tip, a, [p[0] + (o1[0] + o2[0]) * scale, p[1] + (o1[1] + o2[1]) * scale], b];
   }
 
+  // The cap at the end p of a segment running along d, whose quadrilateral ends at p - n h and p + n h.
   function cap(p, d, h, kind, tolerance) {
     var n = [-d[1], d[0]];
-    if (kind === 'square') return [along(p, d, n, 0, -h), along(p, d, n, h, -h), along(p, d, n, h, h), along(p, d, n, 0, h)];
-    if (kind === 'round') return arc(p, h, 0, 2 * Math.PI, tolerance).slice(1);
-    return null;
+    var right = along(p, d, n, 0, -h);
+    var left = along(p, d, n, 0, h);
+    if (kind === 'square') return [right, along(p, d, n, h, -h), along(p, d, n, h, h), left];
+    if (kind !== 'round') return null;
+    var start = Math.atan2(-n[1], -n[0]);
+    return arc(p, h, start, start + Math.PI, right, left, tolerance);
   }
 
   // A subpath of one point: a dot where the caps are round or square (square ones along the x axis).
   function dot(p, h, kind, tolerance) {
-    if (kind === 'round') return arc(p, h, 0, 2 * Math.PI, tolerance).slice(1);
+    if (kind === 'round') return arc(p, h, 0, 2 * Math.PI, [p[0] + h, p[1]], [p[0] + h, p[1]], tolerance).slice(1);
     if (kind === 'square') return [[p[0] - h, p[1] - h], [p[0] + h, p[1] - h], [p[0] + h, p[1] + h], [p[0] - h, p[1] + h]];
     return null;
   }

@@ -141,3 +141,25 @@ test('an svg object is extruded without mirroring; without its attachment it is 
   assert.strictEqual(solid(file, 's').polygons.length, 0);
   assert.strictEqual(run('RAMU3D.engrave.svgToCAG(o, f, r).sides.length', { o: { svgVid: 'x' }, f: {}, r: () => 0 }), 0);
 });
+
+// Strokes without crossings of their own: the pieces of a stroke overlap where they meet, so its outline passes
+// through no point twice (rings that meet in a point would be an outline touching itself).
+const strokes = [
+  { name: 'a circle with miter joins', markup: '<circle cx="12" cy="12" r="8" fill="none" stroke="#000" stroke-width="2"/>' },
+  { name: 'a curve with round joins and caps', markup: '<path d="M3 20C3 8 21 16 21 4" fill="none" stroke="#000" stroke-width="2" stroke-linejoin="round" stroke-linecap="round"/>' },
+  { name: 'a zigzag with bevel joins', markup: '<polyline points="3 18 9 6 15 18 21 6" fill="none" stroke="#000" stroke-width="1.5" stroke-linejoin="bevel"/>' },
+  { name: 'an arc with square caps', markup: '<path d="M4 12a8 8 0 0116 0" fill="none" stroke="#000" stroke-width="3" stroke-linecap="square"/>' },
+  { name: 'a filled and stroked wave', markup: '<path d="M2 12q5-8 10 0t10 0v8H2z" fill="#000" stroke="#000" stroke-width="1" stroke-linejoin="round"/>' },
+];
+
+test('the outline of a stroke passes through no point twice', async (t) => {
+  for (const row of strokes) {
+    await t.test(row.name, () => {
+      const outline = outlineOf(svgFile(`<svg viewBox="0 0 24 24">${row.markup}</svg>`, { x: 50, y: 50 }));
+      const leaving = new Map();
+      for (const side of outline.sides) leaving.set(side.vertex0.getTag(), (leaving.get(side.vertex0.getTag()) || 0) + 1);
+      assert.ok(outline.sides.length > 0);
+      assert.deepStrictEqual([...leaving.values()].filter((n) => n > 1), []);
+    });
+  }
+});
