@@ -262,10 +262,13 @@
     return ring;
   };
 
+  // A radius that is not given is the other one as given; each is then held to half its side, as SVG does.
   engrave._rectRing = function (x, y, w, h, rx, ry, tolerance) {
     if (!(rx > 0) && !(ry > 0)) return [[x, y], [x + w, y], [x + w, y + h], [x, y + h]];
-    rx = Math.min(rx > 0 ? rx : ry, w / 2);
-    ry = Math.min(ry > 0 ? ry : rx, h / 2);
+    var givenX = rx > 0 ? rx : ry;
+    var givenY = ry > 0 ? ry : rx;
+    rx = Math.min(givenX, w / 2);
+    ry = Math.min(givenY, h / 2);
     var steps = engrave._turnSteps(Math.PI / 2, Math.max(rx, ry), tolerance);
     var ring = [];
     [[x + w - rx, y + ry, -90], [x + w - rx, y + h - ry, 0], [x + rx, y + h - ry, 90], [x + rx, y + ry, 180]].forEach(function (corner) {

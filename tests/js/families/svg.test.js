@@ -98,12 +98,23 @@ test('path data keeps open subpaths and reads the flags of arcs', async (t) => {
   }
 });
 
-test('rounded rectangles clamp their radii to half the sides', () => {
-  const ring = plain(engrave._rectRing(0, 0, 20, 100, 30, 0, 0.01)).map((p) => p.map((v) => Math.round(v * 1e9) / 1e9));
-  const has = (x, y) => ring.some((p) => p[0] === x && p[1] === y);
-  // Both radii are 10: the arcs meet the sides 10 from each corner.
-  for (const [x, y] of [[10, 0], [20, 10], [20, 90], [10, 100], [0, 90], [0, 10]]) assert.ok(has(x, y), `(${x}, ${y}) on the ring`);
-  assertClose(assert, Math.max(...ring.map((p) => p[0])), 20, 1e-9, 'right side');
+// A radius not given is the other one as given, and each is held to half its side: rx 30 on a rectangle 20
+// wide and 100 high gives radii of 10 along x and 30 along y.
+const corners = [
+  { name: 'rx alone', rx: 30, ry: 0, meets: [[10, 0], [20, 30], [20, 70], [10, 100], [0, 70], [0, 30]] },
+  { name: 'ry alone', rx: 0, ry: 8, meets: [[8, 0], [20, 8], [20, 92], [12, 100], [0, 92], [0, 8]] },
+  { name: 'both past half the sides', rx: 30, ry: 60, meets: [[10, 0], [20, 50], [10, 100], [0, 50]] },
+];
+
+test('rounded rectangles take a missing radius from the other and clamp each to half its side', async (t) => {
+  for (const row of corners) {
+    await t.test(row.name, () => {
+      const ring = plain(engrave._rectRing(0, 0, 20, 100, row.rx, row.ry, 0.01)).map((p) => p.map((v) => Math.round(v * 1e9) / 1e9));
+      const has = (x, y) => ring.some((p) => p[0] === x && p[1] === y);
+      for (const [x, y] of row.meets) assert.ok(has(x, y), `the arcs meet the sides at (${x}, ${y})`);
+      assertClose(assert, Math.max(...ring.map((p) => p[0])), 20, 1e-9, 'right side');
+    });
+  }
 });
 
 // The chord of a step round a circle of radius r stays within the tolerance, with 8 to 1,024 points a turn.
