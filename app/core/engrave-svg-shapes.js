@@ -6,20 +6,13 @@
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
   var engrave = (RAMU3D.engrave = RAMU3D.engrave || {});
 
-  var LEADING_NUMBER = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
   var NOT_DRAWN = ['defs', 'clippath', 'mask', 'symbol', 'pattern', 'marker', 'lineargradient', 'radialgradient',
     'filter', 'style', 'title', 'desc', 'metadata', 'script', 'foreignobject', 'text', 'image'];
   var SHAPES = ['path', 'rect', 'circle', 'ellipse', 'polygon', 'polyline', 'line'];
   var BASIC = ['rect', 'circle', 'ellipse'];
 
-  function leadingNumber(value) {
-    var match = typeof value === 'string' ? LEADING_NUMBER.exec(value) : null;
-    return match ? Number(match[0]) : 0;
-  }
-
-  function numberList(value) {
-    return String(value).split(/[\s,]+/).filter(function (text) { return text !== ''; }).map(Number);
-  }
+  var leadingNumber = engrave._leadingNumber;
+  var numberList = engrave._numberList;
 
   function pointList(value) {
     var numbers = numberList(value);

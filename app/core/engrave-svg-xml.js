@@ -1,6 +1,7 @@
 // The small XML reader of the SVG outlines: elements with their attributes (the five standard entities and
 // character references expanded), and the text of style sheets; comments, declarations and other text are
-// skipped. Elements nest at most as deep as a document's values may.
+// skipped. Elements nest at most as deep as a document's values may. Also the readers of numbers in
+// attribute values.
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
@@ -68,6 +69,19 @@
     error.bound = true;
     return error;
   }
+
+  var LEADING_NUMBER = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
+
+  // The number an attribute value starts with (a unit behind it is left out), 0 when it starts with none.
+  engrave._leadingNumber = function (value) {
+    var match = typeof value === 'string' ? LEADING_NUMBER.exec(value) : null;
+    return match ? Number(match[0]) : 0;
+  };
+
+  // The numbers of a list separated by blanks and commas.
+  engrave._numberList = function (value) {
+    return String(value).split(/[\s,]+/).filter(function (text) { return text !== ''; }).map(Number);
+  };
 
   engrave._parseXml = function (text) {
     var top = { tag: '#root', attrs: Object.create(null), children: [], text: '' };

@@ -7,18 +7,11 @@
 
   var SVG_TYPE = 'image/svg+xml';
   var DEFAULT_SIZE = 100;
-  var LEADING_NUMBER = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
   // Curves are flattened to within this share of the larger side of the size the drawing is mapped onto.
   var CURVE_TOLERANCE_SHARE = 1e-4;
 
-  function leadingNumber(value) {
-    var match = typeof value === 'string' ? LEADING_NUMBER.exec(value) : null;
-    return match ? Number(match[0]) : 0;
-  }
-
-  function numberList(value) {
-    return String(value).split(/[\s,]+/).filter(function (text) { return text !== ''; }).map(Number);
-  }
+  var leadingNumber = engrave._leadingNumber;
+  var numberList = engrave._numberList;
 
   function findSvg(node) {
     for (var i = 0; i < node.children.length; i++) {

@@ -70,6 +70,14 @@ async function waitForView(page, vid) {
   return page.evaluate((v) => ({ shown: window.__shown[v], failed: window.__failed[v] }), vid);
 }
 
+// A page on the road, its view recording.
+async function openRoad(session, road) {
+  const opened = await session.open('', road.options);
+  if (road.options.engineStatus !== null) await opened.page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status === 'ready');
+  await opened.page.evaluate(recordView);
+  return opened;
+}
+
 const ROADS = [
   { name: 'the WebAssembly build', options: { doc: DOC, realViews: true } },
   { name: 'the built-in engine', options: { doc: DOC, realViews: true, engineStatus: null } },
@@ -81,9 +89,7 @@ test('a dropped icon engraves as rsvg-convert paints it, closed, on each road', 
   const painted = renderedArea(BELL, { w: 24, h: 24 }, 20);
   for (const road of ROADS) {
     await t.test(road.name, async () => {
-      const { page, errors } = await session.open('', road.options);
-      if (road.options.engineStatus !== null) await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status === 'ready');
-      await page.evaluate(recordView);
+      const { page, errors } = await openRoad(session, road);
       const made = await page.evaluate(dropDrawing, BELL);
       assert.deepStrictEqual(made.size, { x: 48, y: 48, z: 3 });
       const view = await waitForView(page, made.vid);
@@ -101,9 +107,7 @@ test('a drawing of 4,000 tangled points is refused naming _polygons; one nested 
   t.after(() => session.close());
   for (const road of ROADS) {
     await t.test(road.name, async () => {
-      const { page, errors } = await session.open('', road.options);
-      if (road.options.engineStatus !== null) await page.waitForFunction(() => RAMU3Daddons.VER_aviradazuruv.status === 'ready');
-      await page.evaluate(recordView);
+      const { page, errors } = await openRoad(session, road);
       const made = await page.evaluate(dropDrawing, TANGLE);
       const view = await waitForView(page, made.vid);
       assert.strictEqual(view.shown, undefined);

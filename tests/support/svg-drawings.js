@@ -37,4 +37,12 @@ function viewBoxOf(markup) {
   return { x, y, w, h };
 }
 
-module.exports = { DRAWINGS, viewBoxOf };
+// A document of one svg object engraving the drawing width wide (the larger side of its viewBox) and height high.
+function engravingOf(markup, width, height) {
+  return {
+    objects: [{ vid: 's', type: 'svg', svgVid: 'a', size: { x: width, y: width, z: height } }],
+    attachments: [{ vid: 'a', filetype: 'image/svg+xml', filename: 'icon.svg', content: Buffer.from(markup).toString('base64') }],
+  };
+}
+
+module.exports = { DRAWINGS, viewBoxOf, engravingOf };

@@ -5,18 +5,11 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { createBuilder, volume, unpairedEdges } = require('../../support/family-builder');
 const { renderedArea } = require('../../support/svg-reference');
-const { DRAWINGS, viewBoxOf } = require('../../support/svg-drawings');
+const { DRAWINGS, viewBoxOf, engravingOf } = require('../../support/svg-drawings');
 
 const { solid } = createBuilder();
 const WIDTH = 50;
 const HEIGHT = 1;
-
-function engraving(markup) {
-  return {
-    objects: [{ vid: 's', type: 'svg', svgVid: 'a', size: { x: WIDTH, y: WIDTH, z: HEIGHT } }],
-    attachments: [{ vid: 'a', filetype: 'image/svg+xml', filename: 'icon.svg', content: Buffer.from(markup).toString('base64') }],
-  };
-}
 
 test('drawings engrave with the area a reference renderer paints', async (t) => {
   for (const row of DRAWINGS) {
@@ -24,7 +17,7 @@ test('drawings engrave with the area a reference renderer paints', async (t) => 
       const box = viewBoxOf(row.markup);
       const millimetresPerUnit = WIDTH / Math.max(box.w, box.h);
       const expected = renderedArea(row.markup, box, 480 / Math.max(box.w, box.h));
-      const built = solid(engraving(row.markup), 's');
+      const built = solid(engravingOf(row.markup, WIDTH, HEIGHT), 's');
       assert.strictEqual(unpairedEdges(built), 0, 'the solid is closed');
       const area = volume(built) / HEIGHT / millimetresPerUnit ** 2;
       assert.ok(Math.abs(area - expected) <= 0.03 * expected, `area ${area} against ${expected} painted`);

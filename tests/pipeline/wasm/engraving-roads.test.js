@@ -10,7 +10,7 @@ const { measureReply, replyTriangles, isClosedOnce } = require('../../support/me
 const { createBuilder, volume, unpairedEdges } = require('../../support/family-builder');
 const { loadScripts } = require('../../support/page-scripts');
 const { renderedArea } = require('../../support/svg-reference');
-const { DRAWINGS, viewBoxOf } = require('../../support/svg-drawings');
+const { DRAWINGS, viewBoxOf, engravingOf } = require('../../support/svg-drawings');
 
 const { context, solid } = createBuilder();
 loadScripts(context, ['addons/VER_aviradazuruv/record.js', 'addons/VER_aviradazuruv/prepare.js']);
@@ -18,13 +18,6 @@ const prepare = context.RAMU3Daddons.VER_aviradazuruv.prepare;
 const WIDTH = 50;
 const HEIGHT = 1;
 const SEGMENTS = 64;
-
-function engraving(markup) {
-  return {
-    objects: [{ vid: 's', type: 'svg', svgVid: 'a', size: { x: WIDTH, y: WIDTH, z: HEIGHT } }],
-    attachments: [{ vid: 'a', filetype: 'image/svg+xml', filename: 'icon.svg', content: Buffer.from(markup).toString('base64') }],
-  };
-}
 
 // The working document the engine add-on hands to the pipeline, its console lines kept out of the test's.
 function prepared(file) {
@@ -54,7 +47,7 @@ test('the tool and the WebAssembly build engrave each drawing as the built-in en
   const pipeline = new torvane.RamuPipeline();
   for (const row of DRAWINGS) {
     await t.test(row.name, () => {
-      const file = engraving(row.markup);
+      const file = engravingOf(row.markup, WIDTH, HEIGHT);
       const box = viewBoxOf(row.markup);
       const painted = renderedArea(row.markup, box, 480 / Math.max(box.w, box.h)) * (WIDTH / Math.max(box.w, box.h)) ** 2;
       const builtIn = solid(file, 's');
