@@ -37,11 +37,13 @@ function svgRing(points) {
   };
 }
 
-// An SVG of a square sheet with a grid of round holes, 4 mm apart, engraved 2 mm high.
+// An SVG of a square sheet with a grid of round holes of 32 corners, 4 mm apart, engraved 2 mm high: one path,
+// filled by the evenodd rule.
 function svgSheet(holes) {
   const side = Math.ceil(Math.sqrt(holes));
-  const circles = Array.from({ length: holes }, (_, i) => `<circle cx="${2 + 4 * (i % side)}" cy="${2 + 4 * Math.floor(i / side)}" r="1"/>`);
-  const markup = `<svg viewBox="0 0 ${4 * side} ${4 * side}"><rect width="${4 * side}" height="${4 * side}"/>${circles.join('')}</svg>`;
+  const hole = (cx, cy) => 'M' + Array.from({ length: 32 }, (_, k) => `${(cx + Math.cos((Math.PI * k) / 16)).toFixed(6)} ${(cy + Math.sin((Math.PI * k) / 16)).toFixed(6)}`).join('L') + 'Z';
+  const circles = Array.from({ length: holes }, (_, i) => hole(2 + 4 * (i % side), 2 + 4 * Math.floor(i / side)));
+  const markup = `<svg viewBox="0 0 ${4 * side} ${4 * side}"><path fill-rule="evenodd" d="M0 0H${4 * side}V${4 * side}H0Z${circles.join('')}"/></svg>`;
   return {
     name: `svg sheet of ${holes} holes`,
     attachments: [{ vid: 'a', filetype: 'image/svg+xml', filename: 'sheet.svg', content: Buffer.from(markup).toString('base64') }],

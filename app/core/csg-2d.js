@@ -170,8 +170,6 @@
     return CAG.fromSides(sides).canonicalized();
   };
 
-  RAMU3D._cleanRing = cleanRing;
-
   function hasSides(shape) {
     return !!shape && !!shape.sides && shape.sides.length > 0;
   }

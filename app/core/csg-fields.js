@@ -6,10 +6,10 @@
   // Upper bounds of what one object may ask for (the same as the shipped tool's); past one the object fails
   // with an error naming the field instead of exhausting the memory. Copies count also multiplied through
   // patterns of patterns and included parts; triangles are those of one object, estimated before it is built;
-  // outline points are those of one text or SVG object.
+  // outline points are those of one text or SVG object, and so are the places where its rings meet.
   var LIMITS = {
     copies: 10000, segments: 100000, polygonPoints: 100000, triangles: 4000000, slices: 1000, includes: 16,
-    threadTurns: 1000, textCharacters: 1000,
+    threadTurns: 1000, textCharacters: 1000, regionCrossings: 100000,
   };
 
   function isMissing(record, key) {

@@ -75,6 +75,6 @@
     if (!solid || !solid.polygons || !solid.polygons.length) return new CAG();
     var segments = segmentsOf(solid, height);
     if (!segments.length) return new CAG();
-    return engrave._ringsToCAG(chainRings(segments));
+    return engrave._ringsToCAG(chainRings(segments), 'evenodd');
   };
 })(typeof window !== 'undefined' ? window : self);

@@ -6,17 +6,15 @@
   var engrave = (RAMU3D.engrave = RAMU3D.engrave || {});
 
   var IDENTITY = [1, 0, 0, 1, 0, 0];
-  var TOKEN = /[MLHVCSQTAZmlhvcsqtaz]|-?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/g;
+  var COMMANDS = 'MLHVCSQTAZmlhvcsqtaz';
+  var NUMBER = /[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/y;
+  var SEPARATORS = /[\s,]*/y;
   var TRANSFORM = /(matrix|translate|scale|rotate|skewX|skewY)\s*\(([^)]*)\)/g;
   var ARGUMENT_COUNT = { M: 2, L: 2, H: 1, V: 1, C: 6, S: 4, Q: 4, T: 2, A: 7 };
-  var ARC_STEP = Math.PI / 16;
-  var MIN_ARC_STEPS = 4;
-  var MIN_ELLIPSE_POINTS = 16;
-  var ELLIPSE_POINTS_PER_UNIT = 1.5;
-  // A full ellipse counts as four quarter curves of at most 48 steps each, like any other curve segment.
-  var MAX_ELLIPSE_POINTS = 192;
-  var CORNER_POINTS = 6;
-  var CORNER_STEP_DEGREES = 15;
+  // Arcs, circles and round corners take as many points as keep their chords within the tolerance, with
+  // MIN_TURN_POINTS and MAX_TURN_POINTS for a full turn.
+  var MIN_TURN_POINTS = 8;
+  var MAX_TURN_POINTS = 1024;
 
   function radians(degrees) {
     return (degrees * Math.PI) / 180;
@@ -71,8 +69,18 @@
     return Math.atan2(ux * vy - uy * vx, ux * vx + uy * vy);
   }
 
-  // Endpoint to centre form as in the SVG implementation notes; one point per 11.25 degrees, at least 4.
-  engrave._arcToPoints = function (x1, y1, rx, ry, rotation, large, sweep, x2, y2) {
+  // The angle of a step round a circle of radius r whose chord stays within the tolerance.
+  function turnStep(r, tolerance) {
+    var step = tolerance < r ? 2 * Math.acos(1 - tolerance / r) : Math.PI;
+    return Math.min((2 * Math.PI) / MIN_TURN_POINTS, Math.max((2 * Math.PI) / MAX_TURN_POINTS, step || Math.PI));
+  }
+
+  engrave._turnSteps = function (angle, r, tolerance) {
+    return Math.max(1, Math.ceil(Math.abs(angle) / turnStep(r, tolerance)));
+  };
+
+  // Endpoint to centre form as in the SVG implementation notes.
+  engrave._arcToPoints = function (x1, y1, rx, ry, rotation, large, sweep, x2, y2, tolerance) {
     if (rx === 0 || ry === 0 || (x1 === x2 && y1 === y2)) return [[x2, y2]];
     rx = Math.abs(rx);
     ry = Math.abs(ry);
@@ -99,7 +107,7 @@
     var delta = vectorAngle(ux, uy, (-x1p - cxp) / rx, (-y1p - cyp) / ry);
     if (!sweep && delta > 0) delta -= 2 * Math.PI;
     else if (sweep && delta < 0) delta += 2 * Math.PI;
-    var n = Math.max(MIN_ARC_STEPS, Math.ceil(Math.abs(delta) / ARC_STEP));
+    var n = engrave._turnSteps(delta, Math.max(rx, ry), tolerance);
     var points = [];
     for (var k = 1; k <= n; k++) {
       var theta = theta1 + (delta * k) / n;
@@ -112,9 +120,63 @@
     return control ? [2 * about[0] - control[0], 2 * about[1] - control[1]] : about.slice();
   }
 
+  // The tokens of path data: command letters, numbers and, where an arc wants one, a flag of one character
+  // ("a2 2 0 00.3 2.7" holds the flags 0 and 0 and the number .3).
+  function pathScanner(d) {
+    var text = String(d);
+    var at = 0;
+    function skip() {
+      SEPARATORS.lastIndex = at;
+      SEPARATORS.exec(text);
+      at = SEPARATORS.lastIndex;
+    }
+    return {
+      command: function () {
+        skip();
+        var c = text.charAt(at);
+        if (c && COMMANDS.indexOf(c) !== -1) {
+          at++;
+          return c;
+        }
+        return null;
+      },
+      done: function () {
+        skip();
+        return at >= text.length;
+      },
+      number: function () {
+        skip();
+        NUMBER.lastIndex = at;
+        var match = NUMBER.exec(text);
+        if (!match) return NaN;
+        at = NUMBER.lastIndex;
+        return Number(match[0]);
+      },
+      flag: function () {
+        skip();
+        var c = text.charAt(at);
+        if (c !== '0' && c !== '1') return NaN;
+        at++;
+        return c === '1' ? 1 : 0;
+      },
+    };
+  }
+
+  function readArguments(scanner, upper) {
+    var args = [];
+    for (var k = 0; k < ARGUMENT_COUNT[upper]; k++) {
+      var value = upper === 'A' && (k === 3 || k === 4) ? scanner.flag() : scanner.number();
+      if (!isFinite(value)) return null;
+      args.push(value);
+    }
+    return args;
+  }
+
   // Reads path data into subpaths {points, closed}; malformed data ends the reading and keeps what came before.
-  engrave._parsePathD = function (d) {
-    var tokens = String(d).match(TOKEN) || [];
+  // Curves are flattened to within the tolerance (in the path's units). A subpath of one point is kept when a
+  // command drew it (a dot where the stroke has round or square caps).
+  engrave._parsePathD = function (d, tolerance) {
+    var scanner = pathScanner(d);
     var subpaths = [];
     var current = [0, 0];
     var start = [0, 0];
@@ -122,25 +184,27 @@
     var quad = null;
     var command = null;
     var path = null;
+    var drawn = false;
     var moved = false;
     function finish(closed) {
-      if (path && path.length >= 2) subpaths.push({ points: path, closed: closed });
+      if (path && (path.length >= 2 || drawn)) subpaths.push({ points: path, closed: closed });
       path = null;
+      drawn = false;
     }
     function add(points) {
       if (!path) path = [current.slice()];
       points.forEach(function (p) { path.push(p); });
       current = points[points.length - 1];
+      drawn = true;
     }
-    var i = 0;
-    while (i < tokens.length) {
-      var token = tokens[i];
-      if (/[a-z]/i.test(token)) {
-        command = token;
-        i++;
+    while (!scanner.done()) {
+      var letter = scanner.command();
+      if (letter) {
+        command = letter;
         if (command === 'Z' || command === 'z') {
           if (path) {
             current = start.slice();
+            drawn = true;
             finish(true);
           }
           cubic = quad = null;
@@ -149,10 +213,8 @@
       }
       var upper = command ? command.toUpperCase() : null;
       if (!upper || upper === 'Z' || (upper !== 'M' && !moved)) break;
-      var count = ARGUMENT_COUNT[upper];
-      var args = tokens.slice(i, i + count).map(Number);
-      if (args.length < count || args.some(isNaN)) break;
-      i += count;
+      var args = readArguments(scanner, upper);
+      if (!args) break;
       var relative = command !== upper;
       var at = function (x, y) { return relative ? [current[0] + x, current[1] + y] : [x, y]; };
       var nextCubic = null;
@@ -172,16 +234,16 @@
         var rest = upper === 'C' ? args.slice(2) : args;
         var c2 = at(rest[0], rest[1]);
         var end = at(rest[2], rest[3]);
-        add(engrave._flattenCubic(current, c1, c2, end));
+        add(engrave._flattenCubic(current, c1, c2, end, tolerance));
         nextCubic = c2;
       } else if (upper === 'Q' || upper === 'T') {
         var control = upper === 'Q' ? at(args[0], args[1]) : reflect(quad, current);
         var to = upper === 'Q' ? at(args[2], args[3]) : at(args[0], args[1]);
-        add(engrave._flattenQuad(current, control, to));
+        add(engrave._flattenQuad(current, control, to, tolerance));
         nextQuad = control;
       } else {
         var target = at(args[5], args[6]);
-        add(engrave._arcToPoints(current[0], current[1], args[0], args[1], args[2], args[3] !== 0, args[4] !== 0, target[0], target[1]));
+        add(engrave._arcToPoints(current[0], current[1], args[0], args[1], args[2], args[3] !== 0, args[4] !== 0, target[0], target[1], tolerance));
       }
       cubic = nextCubic;
       quad = nextQuad;
@@ -190,8 +252,8 @@
     return subpaths;
   };
 
-  engrave._ellipseRing = function (cx, cy, rx, ry) {
-    var n = Math.min(MAX_ELLIPSE_POINTS, Math.max(MIN_ELLIPSE_POINTS, Math.ceil(ELLIPSE_POINTS_PER_UNIT * Math.max(rx, ry))));
+  engrave._ellipseRing = function (cx, cy, rx, ry, tolerance) {
+    var n = Math.max(MIN_TURN_POINTS, engrave._turnSteps(2 * Math.PI, Math.max(rx, ry), tolerance));
     var ring = [];
     for (var k = 0; k < n; k++) {
       var a = (2 * Math.PI * k) / n;
@@ -200,14 +262,18 @@
     return ring;
   };
 
-  engrave._rectRing = function (x, y, w, h, rx, ry) {
+  // A radius that is not given is the other one as given; each is then held to half its side, as SVG does.
+  engrave._rectRing = function (x, y, w, h, rx, ry, tolerance) {
     if (!(rx > 0) && !(ry > 0)) return [[x, y], [x + w, y], [x + w, y + h], [x, y + h]];
-    rx = Math.min(rx > 0 ? rx : ry, w / 2);
-    ry = Math.min(ry > 0 ? ry : rx, h / 2);
-    var ring = [[x + rx, y], [x + w - rx, y]];
+    var givenX = rx > 0 ? rx : ry;
+    var givenY = ry > 0 ? ry : rx;
+    rx = Math.min(givenX, w / 2);
+    ry = Math.min(givenY, h / 2);
+    var steps = engrave._turnSteps(Math.PI / 2, Math.max(rx, ry), tolerance);
+    var ring = [];
     [[x + w - rx, y + ry, -90], [x + w - rx, y + h - ry, 0], [x + rx, y + h - ry, 90], [x + rx, y + ry, 180]].forEach(function (corner) {
-      for (var j = 1; j <= CORNER_POINTS; j++) {
-        var a = radians(corner[2] + CORNER_STEP_DEGREES * j);
+      for (var j = 0; j <= steps; j++) {
+        var a = radians(corner[2] + (90 * j) / steps);
         ring.push([corner[0] + rx * Math.cos(a), corner[1] + ry * Math.sin(a)]);
       }
     });

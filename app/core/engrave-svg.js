@@ -1,5 +1,5 @@
-// SVG outlines: a small XML reader, the filled shapes of the drawing with their transforms, and the viewBox
-// mapped onto the object's size in millimetres with the y axis turned upward.
+// SVG outlines: the drawing of an attachment, its painted area clipped to the viewBox, and the viewBox mapped
+// onto the object's size in millimetres with the y axis turned upward.
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
@@ -7,102 +7,11 @@
 
   var SVG_TYPE = 'image/svg+xml';
   var DEFAULT_SIZE = 100;
-  var LEADING_NUMBER = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
-  var ATTRIBUTE = /([^\s=]+)\s*=\s*(?:"([^"]*)"|'([^']*)')/g;
-  var IDENTITY = [1, 0, 0, 1, 0, 0];
+  // Curves are flattened to within this share of the larger side of the size the drawing is mapped onto.
+  var CURVE_TOLERANCE_SHARE = 1e-4;
 
-  function skipPast(text, from, marker) {
-    var end = text.indexOf(marker, from);
-    return end === -1 ? -1 : end + marker.length;
-  }
-
-  function attributes(text) {
-    // Attribute names come from the file: a record without prototype keeps "__proto__" an ordinary key.
-    var attrs = Object.create(null);
-    var match;
-    ATTRIBUTE.lastIndex = 0;
-    while ((match = ATTRIBUTE.exec(text)) !== null) attrs[match[1]] = match[2] !== undefined ? match[2] : match[3];
-    return attrs;
-  }
-
-  engrave._parseXml = function (text) {
-    var top = { tag: '#root', attrs: Object.create(null), children: [] };
-    var open = [top];
-    var at = 0;
-    for (;;) {
-      var lt = text.indexOf('<', at);
-      if (lt === -1) break;
-      if (text.startsWith('<!--', lt) || text.startsWith('<![CDATA[', lt)) {
-        at = skipPast(text, lt + 4, text.startsWith('<!--', lt) ? '-->' : ']]>');
-        if (at === -1) break;
-        continue;
-      }
-      var gt = text.indexOf('>', lt + 1);
-      if (gt === -1) break;
-      var body = text.slice(lt + 1, gt);
-      at = gt + 1;
-      if (body === '' || body.charAt(0) === '?' || body.charAt(0) === '!') continue;
-      if (body.charAt(0) === '/') {
-        if (open.length > 1) open.pop();
-        continue;
-      }
-      var empty = /\/\s*$/.test(body);
-      if (empty) body = body.replace(/\/\s*$/, '');
-      var name = /^\S*/.exec(body)[0];
-      if (!/^[A-Za-z]/.test(name)) continue;
-      var node = { tag: name.toLowerCase(), attrs: attributes(body.slice(name.length)), children: [] };
-      open[open.length - 1].children.push(node);
-      if (!empty) open.push(node);
-    }
-    return top;
-  };
-
-  function leadingNumber(value) {
-    var match = typeof value === 'string' ? LEADING_NUMBER.exec(value) : null;
-    return match ? Number(match[0]) : 0;
-  }
-
-  function numberList(value) {
-    return String(value).split(/[\s,]+/).filter(function (text) { return text !== ''; }).map(Number);
-  }
-
-  function mapped(matrix, points) {
-    return points.map(function (p) { return engrave._applyMat(matrix, p[0], p[1]); });
-  }
-
-  function shapeRings(node) {
-    var a = node.attrs;
-    var num = function (key) { return leadingNumber(a[key]); };
-    switch (node.tag) {
-      case 'path':
-        if (!a.d) return [];
-        return engrave._parsePathD(a.d)
-          .filter(function (sub) { return sub.closed && sub.points.length >= 3; })
-          .map(function (sub) { return sub.points; });
-      case 'rect':
-        return num('width') > 0 && num('height') > 0 ? [engrave._rectRing(num('x'), num('y'), num('width'), num('height'), num('rx'), num('ry'))] : [];
-      case 'circle':
-        return num('r') > 0 ? [engrave._ellipseRing(num('cx'), num('cy'), num('r'), num('r'))] : [];
-      case 'ellipse':
-        return num('rx') > 0 && num('ry') > 0 ? [engrave._ellipseRing(num('cx'), num('cy'), num('rx'), num('ry'))] : [];
-      case 'polygon': {
-        if (!a.points) return [];
-        var numbers = numberList(a.points);
-        var points = [];
-        for (var i = 0; i + 1 < numbers.length; i += 2) points.push([numbers[i], numbers[i + 1]]);
-        return points.length >= 3 ? [points] : [];
-      }
-      default:
-        return [];
-    }
-  }
-
-  // Every shape counts as filled; presentation attributes are not read and holes follow from nesting alone.
-  engrave._collectSvgShapes = function (node, parentMatrix, rings) {
-    var matrix = engrave._matMul(parentMatrix, engrave._parseTransform(node.attrs.transform));
-    shapeRings(node).forEach(function (ring) { rings.push(mapped(matrix, ring)); });
-    node.children.forEach(function (child) { engrave._collectSvgShapes(child, matrix, rings); });
-  };
+  var leadingNumber = engrave._leadingNumber;
+  var numberList = engrave._numberList;
 
   function findSvg(node) {
     for (var i = 0; i < node.children.length; i++) {
@@ -133,8 +42,9 @@
     }
   }
 
-  // The drawing's svg element from the Base64 text of the file, or null.
-  function svgElementOf(content) {
+  // The drawing from the Base64 text of the file: {top, svg}, the reader's root and the first svg element in
+  // it, or null.
+  function drawingOf(content) {
     if (!content) return null;
     var bytes;
     try {
@@ -142,7 +52,9 @@
     } catch (notBase64) {
       return null;
     }
-    return findSvg(engrave._parseXml(decodeText(bytes)));
+    var top = engrave._parseXml(decodeText(bytes));
+    var svg = findSvg(top);
+    return svg ? { top: top, svg: svg } : null;
   }
 
   // Millimetres per unit of an absolute length; a number without unit counts in CSS pixels (96 per inch).
@@ -162,8 +74,9 @@
   // gives none (no width and height, percentages). A side that is missing follows from the other by the
   // viewBox's proportions.
   engrave.svgDrawingSize = function (content) {
-    var svg = svgElementOf(content);
-    if (!svg) return null;
+    var drawing = drawingOf(content);
+    if (!drawing) return null;
+    var svg = drawing.svg;
     var width = absoluteLength(svg.attrs.width);
     var height = absoluteLength(svg.attrs.height);
     if (width === null && height === null) return null;
@@ -176,25 +89,37 @@
     return { x: roundMm(width), y: roundMm(height) };
   };
 
+  // The painted area of the drawing, clipped to its viewBox, with the viewBox mapped onto the object's size
+  // (y upward, the bottom left corner at the origin).
   engrave.svgToCAG = function (object, file, numberRule) {
     var attachments = file && Array.isArray(file.attachments) ? file.attachments : [];
     var attachment = attachments.find(function (a) { return a && a.vid === object.svgVid && a.filetype === SVG_TYPE; });
-    var svg = attachment ? svgElementOf(attachment.content) : null;
-    if (!svg) return new CAG();
-    var box = viewBox(svg);
-    var rings = [];
-    engrave._collectSvgShapes(svg, IDENTITY, rings);
-    if (!rings.length) return new CAG();
+    var drawing = attachment ? drawingOf(attachment.content) : null;
+    if (!drawing) return new CAG();
+    var box = viewBox(drawing.svg);
     var size = object.size || {};
     var read = function (key) {
       var value = numberRule(size[key], file);
       return value && isFinite(value) ? value : DEFAULT_SIZE;
     };
-    var sx = read('x') / box.w;
-    var sy = read('y') / box.h;
+    var width = read('x');
+    var height = read('y');
+    var sx = width / box.w;
+    var sy = height / box.h;
     if (size.keepRatio !== false) sx = sy = Math.min(sx, sy);
-    return engrave._ringsToCAG(engrave._boundedOutline(rings).map(function (ring) {
-      return ring.map(function (p) { return [(p[0] - box.x) * sx, (box.h - (p[1] - box.y)) * sy]; });
-    }));
+    var toMillimetres = [sx, 0, 0, -sy, -box.x * sx, (box.h + box.y) * sy];
+    var tolerance = Math.max(Math.abs(width), Math.abs(height)) * CURVE_TOLERANCE_SHARE;
+    var budget = RAMU3D.region.budget();
+    var rings = engrave._collectSvgShapes(drawing.top, drawing.svg, toMillimetres, tolerance, budget);
+    var low = [Math.min(0, box.w * sx), Math.min(0, box.h * sy)];
+    var high = [Math.max(0, box.w * sx), Math.max(0, box.h * sy)];
+    if (!within(rings, low, high)) rings = RAMU3D.region.intersection(rings, [[low, [high[0], low[1]], high, [low[0], high[1]]]], budget);
+    return engrave._regionToCAG(engrave._boundedOutline(rings));
   };
+
+  function within(rings, low, high) {
+    return rings.every(function (ring) {
+      return ring.every(function (p) { return p[0] >= low[0] && p[1] >= low[1] && p[0] <= high[0] && p[1] <= high[1]; });
+    });
+  }
 })(typeof window !== 'undefined' ? window : self);

@@ -8,6 +8,8 @@
 
   var DEFAULTS = { content: 'Text', fontSize: 10, lineHeight: 1.2, letterSpacing: 0, align: 'left' };
   var ASCENDER_SHARE = 0.8;
+  // Curves are flattened to within this share of the font size: 10 micrometres at 10 mm.
+  var CURVE_TOLERANCE_SHARE = 1e-3;
 
   engrave._parseFont = function (base64) {
     try {
@@ -17,7 +19,7 @@
     }
   };
 
-  engrave._fontPathToRings = function (commands) {
+  engrave._fontPathToRings = function (commands, tolerance) {
     var rings = [];
     var ring = null;
     var current = null;
@@ -39,8 +41,8 @@
       }
       if (!ring) return;
       if (command.type === 'L') ring.push(end);
-      else if (command.type === 'Q') ring.push.apply(ring, engrave._flattenQuad(current, [command.x1, command.y1], end));
-      else if (command.type === 'C') ring.push.apply(ring, engrave._flattenCubic(current, [command.x1, command.y1], [command.x2, command.y2], end));
+      else if (command.type === 'Q') ring.push.apply(ring, engrave._flattenQuad(current, [command.x1, command.y1], end, tolerance));
+      else if (command.type === 'C') ring.push.apply(ring, engrave._flattenCubic(current, [command.x1, command.y1], [command.x2, command.y2], end, tolerance));
       else return;
       current = end;
     });
@@ -126,14 +128,17 @@
     var top = (font.ascender || ASCENDER_SHARE * font.unitsPerEm) * scale;
     var lines = s.content.split('\n').map(function (line) { return layoutLine(font, line, scale, s.letterSpacing); });
     var blockWidth = lines.reduce(function (widest, line) { return Math.max(widest, line.width); }, 0);
+    var tolerance = Math.abs(s.fontSize) * CURVE_TOLERANCE_SHARE;
     var rings = [];
     lines.forEach(function (line, n) {
       var dx = lineShift(s.align, blockWidth, line.width);
       var baseline = top + n * s.fontSize * s.lineHeight;
       line.items.forEach(function (item) {
-        rings.push.apply(rings, engrave._fontPathToRings(item.glyph.getPath(item.x + dx, baseline, s.fontSize).commands));
+        rings.push.apply(rings, engrave._fontPathToRings(item.glyph.getPath(item.x + dx, baseline, s.fontSize).commands, tolerance));
       });
     });
-    return engrave._ringsToCAG(engrave._boundedOutline(rings));
+    // Font outlines are filled by the nonzero rule, as font rasterizers fill them: overlapping parts of a
+    // composite glyph stay solid.
+    return engrave._ringsToCAG(engrave._boundedOutline(rings), 'nonzero');
   };
 })(typeof window !== 'undefined' ? window : self);

@@ -100,9 +100,17 @@
       if (STL_EXTENSIONS.indexOf(extension) !== -1) return addStl(ctx, file, content);
       var attachment = { vid: utils.generateVid(), content: content, filetype: filetype, filename: file.name };
       if (filetype === 'image/svg+xml') {
+        var drawn;
+        try {
+          drawn = RAMU3D.engrave.svgDrawingSize(content);
+        } catch (error) {
+          // A drawing past a bound (nested too deep) is refused with its reason, before it is added.
+          if (!error || !error.bound) throw error;
+          attachments.alertLoadError(error);
+          return undefined;
+        }
         attachments.append(ctx, attachment);
         var drawing = attachments.newObjectFor('svg', file.name, { svgVid: attachment.vid });
-        var drawn = RAMU3D.engrave.svgDrawingSize(content);
         if (drawing && drawn) drawing.size = Object.assign({}, drawing.size, drawn);
         if (drawing) addToDocument(ctx, drawing);
         return undefined;

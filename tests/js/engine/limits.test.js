@@ -54,15 +54,36 @@ function corpusDocument(name, vid) {
   return { file: JSON.parse(payload.jsonStr), vid: vid || payload.vid };
 }
 
-// An svg object drawing one polygon of n points.
-function svgPolygon(n) {
-  const points = Array.from({ length: n }, (_, i) => `${50 + 50 * Math.cos((2 * Math.PI * i) / n)},${50 + 50 * Math.sin((2 * Math.PI * i) / n)}`);
-  const drawing = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><polygon points="${points.join(' ')}"/></svg>`;
+// An svg object of a drawing.
+function svgObject(drawing) {
   return {
     objects: [{ vid: 's', type: 'svg', svgVid: 'd', size: { x: 100, y: 100, z: 2 } }],
     attachments: [{ vid: 'd', filetype: 'image/svg+xml', content: Buffer.from(drawing).toString('base64') }],
   };
 }
+
+// An svg object drawing one polygon of n points.
+function svgPolygon(n) {
+  const points = Array.from({ length: n }, (_, i) => `${50 + 50 * Math.cos((2 * Math.PI * i) / n)},${50 + 50 * Math.sin((2 * Math.PI * i) / n)}`);
+  return svgObject(`<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><polygon points="${points.join(' ')}"/></svg>`);
+}
+
+// A drawing whose square sits inside groups nested levels deep (the svg element being the first level).
+function nestedGroups(levels) {
+  return svgObject(`<svg viewBox="0 0 10 10">${'<g>'.repeat(levels - 2)}<rect width="5" height="5"/>${'</g>'.repeat(levels - 2)}</svg>`);
+}
+
+// Symbols that each draw the one before twice, levels deep: 2^levels copies of the first one's content.
+function doublingUses(levels, content) {
+  const symbols = Array.from({ length: levels }, (_, i) => `<symbol id="s${i + 1}"><use href="#s${i}"/><use href="#s${i}" x="0.001"/></symbol>`);
+  return svgObject(`<svg viewBox="0 0 10 10"><symbol id="s0">${content}</symbol>${symbols.join('')}<use href="#s${levels}"/></svg>`);
+}
+
+const hostileDrawing = (name) => svgObject(zlib.gunzipSync(fs.readFileSync(path.join(__dirname, '../../pipeline/hostile', name))).toString('utf8'));
+
+test('a drawing nested 256 levels deep is drawn', () => {
+  assert.ok(Math.abs(volume(solid(nestedGroups(256), 's', 32)) - 2 * 50 * 50) < 1e-6);
+});
 
 test('a text at the bound of characters is laid out', () => {
   const text = { vid: 't', type: 'text', text: { content: ' '.repeat(999) + '\u{1D11E}' } };
@@ -93,6 +114,16 @@ test('work multiplied through nested patterns or fine segments fails before it i
       message: /^Kopien durch verschachtelte Muster: 11110 ist mehr als 10000$/ },
     { name: 'an svg outline of 100,001 points', file: svgPolygon(100001), vid: 's', resolution: 32,
       message: /^_polygons: 100001 ist mehr als 100000$/ },
+    { name: 'one self-crossing ring of 4,000 random points', file: hostileDrawing('svg-random-4000.svg.gz'), vid: 's', resolution: 32,
+      message: /^_polygons: die Umrisse treffen sich mehr als 100000 Mal$/ },
+    { name: 'a drawing nested 100,000 groups deep', file: nestedGroups(100000), vid: 's', resolution: 32,
+      message: /^svgVid: die Zeichnung verschachtelt ihre Elemente tiefer als 256 Ebenen$/ },
+    { name: 'a drawing nested 257 levels deep', file: nestedGroups(257), vid: 's', resolution: 32,
+      message: /^svgVid: die Zeichnung verschachtelt ihre Elemente tiefer als 256 Ebenen$/ },
+    { name: 'symbols drawing the one before twice, 40 deep, of empty groups', file: doublingUses(40, '<g/>'), vid: 's', resolution: 32,
+      message: /^svgVid: die Zeichnung zeichnet mehr als 100000 Elemente$/ },
+    { name: 'symbols drawing the one before twice, 40 deep, of squares', file: doublingUses(40, '<rect width="5" height="5"/>'), vid: 's', resolution: 32,
+      message: /^_polygons: 100004 ist mehr als 100000$/ },
   ];
   for (const row of rows) assert.throws(() => build(row.file, row.vid, row.resolution), (error) => row.message.test(error.message), row.name);
   // Side by side, patterns do not multiply: 101 x 100 copies would pass the bound.

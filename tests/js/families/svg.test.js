@@ -39,11 +39,15 @@ test('drawings are mapped onto the object size', async (t) => {
   }
 });
 
+// Each shape is resolved under its own fill rule, then the shapes are united.
+const SQUARE_WITH = (rule, inner) => `<svg viewBox="0 0 40 40"><path fill-rule="${rule}" d="M5 5h30v30H5z ${inner}"/></svg>`;
 const fills = [
-  { name: 'concentric circles, larger first, give a ring', markup: '<svg viewBox="0 0 40 40"><circle cx="20" cy="20" r="15"/><circle cx="20" cy="20" r="5"/></svg>', counts: { outlines: 1, holes: [1] } },
-  { name: 'concentric circles, smaller first, give a ring', markup: '<svg viewBox="0 0 40 40"><circle cx="20" cy="20" r="5"/><circle cx="20" cy="20" r="15"/></svg>', counts: { outlines: 1, holes: [1] } },
-  { name: 'a path without Z contributes nothing', markup: '<svg viewBox="0 0 40 40"><path d="M0 0 L10 0 L10 10"/></svg>', counts: { outlines: 0, holes: [] } },
-  { name: 'fill none still counts as filled, also in definitions', markup: '<svg viewBox="0 0 40 40"><defs><rect fill="none" width="4" height="4"/></defs></svg>', counts: { outlines: 1, holes: [0] } },
+  { name: 'concentric circles of two shapes are one disc', markup: '<svg viewBox="0 0 40 40"><circle cx="20" cy="20" r="15"/><circle cx="20" cy="20" r="5"/></svg>', counts: { outlines: 1, holes: [0] } },
+  { name: 'a ring drawn the other way round is a hole under nonzero', markup: SQUARE_WITH('nonzero', 'M15 15v10h10v-10z'), counts: { outlines: 1, holes: [1] } },
+  { name: 'a ring drawn the same way round is filled under nonzero', markup: SQUARE_WITH('nonzero', 'M15 15h10v10h-10z'), counts: { outlines: 1, holes: [0] } },
+  { name: 'a ring drawn the same way round is a hole under evenodd', markup: SQUARE_WITH('evenodd', 'M15 15h10v10h-10z'), counts: { outlines: 1, holes: [1] } },
+  { name: 'a path without Z is filled as if closed', markup: '<svg viewBox="0 0 40 40"><path d="M0 0 L10 0 L10 10"/></svg>', counts: { outlines: 1, holes: [0] } },
+  { name: 'fill none without a stroke and definitions add nothing', markup: '<svg viewBox="0 0 40 40"><rect fill="none" width="40" height="40"/><defs><rect width="4" height="4"/></defs></svg>', counts: { outlines: 0, holes: [] } },
   { name: 'comments, CDATA and prefixed elements are skipped', markup: '<?xml version="1.0"?><!-- <rect width="9" height="9"/> --><svg viewBox="0 0 40 40"><![CDATA[<rect width="9" height="9"/>]]><x:rect width="9" height="9"/><RECT __proto__="x" width="4" height="4"/></svg>', counts: { outlines: 1, holes: [0] } },
   { name: 'an element without the drawing gives nothing', markup: '<html><rect width="4" height="4"/></html>', counts: { outlines: 0, holes: [] } },
 ];
@@ -69,27 +73,69 @@ const paths = [
 test('path data', async (t) => {
   for (const row of paths) {
     await t.test(row.name, () => {
-      const subpaths = plain(engrave._parsePathD(row.d)).filter((sub) => sub.closed).map((sub) => sub.points);
+      const subpaths = plain(engrave._parsePathD(row.d, 0.01)).filter((sub) => sub.closed).map((sub) => sub.points);
       assert.deepStrictEqual(subpaths, row.expected);
     });
   }
 });
 
-test('rounded rectangles clamp their radii to half the sides', () => {
-  const ring = plain(engrave._rectRing(0, 0, 20, 100, 30, 0));
-  assert.strictEqual(ring.length, 26);
-  const xs = ring.map((p) => p[0]);
-  assertClose(assert, Math.max(...xs), 20, 1e-9, 'right side');
-  assert.deepStrictEqual(ring[0], [10, 0]);
-  assertClose(assert, ring[7][1], 10, 1e-9, 'the corner radius along y is 10 as well');
+// Where each subpath of the path data ends, and whether a closepath ended it.
+const ends = [
+  { name: 'an arc flag is one character, the next number follows at once', d: 'M0 0a2 2 0 00.3 2.7', ends: [[[0.3, 2.7], false]] },
+  { name: 'flags written together and a number starting with a point', d: 'M1 1a1 1 0 1 1 2 0A1 1 0 01.5.5z', ends: [[[0.5, 0.5], true]] },
+  { name: 'open subpaths are kept beside closed ones', d: 'M0 0h4v4M10 10h2v2zM5 5l1 1', ends: [[[4, 4], false], [[12, 12], true], [[6, 6], false]] },
+  { name: 'a subpath of one point is kept when a command drew it', d: 'M3 3zM7 7l0 0M9 9', ends: [[[3, 3], true], [[7, 7], false]] },
+  { name: 'a flag that is no 0 or 1 ends the reading', d: 'M0 0h2M0 0a1 1 0 2 1 2 2', ends: [[[2, 0], false]] },
+];
+
+test('path data keeps open subpaths and reads the flags of arcs', async (t) => {
+  for (const row of ends) {
+    await t.test(row.name, () => {
+      const subpaths = plain(engrave._parsePathD(row.d, 0.01));
+      const found = subpaths.map((sub) => [sub.points[sub.points.length - 1].map((v) => Math.round(v * 1e9) / 1e9), sub.closed]);
+      assert.deepStrictEqual(found, row.ends);
+    });
+  }
 });
 
-test('a circle of a huge radius in user units keeps a bounded number of points', () => {
-  assert.strictEqual(engrave._ellipseRing(0, 0, 1e12, 1e12).length, 192);
-  assert.strictEqual(engrave._ellipseRing(0, 0, 100, 50).length, 150);
-  assert.strictEqual(engrave._ellipseRing(0, 0, 2, 2).length, 16);
+// A radius not given is the other one as given, and each is held to half its side: rx 30 on a rectangle 20
+// wide and 100 high gives radii of 10 along x and 30 along y.
+const corners = [
+  { name: 'rx alone', rx: 30, ry: 0, meets: [[10, 0], [20, 30], [20, 70], [10, 100], [0, 70], [0, 30]] },
+  { name: 'ry alone', rx: 0, ry: 8, meets: [[8, 0], [20, 8], [20, 92], [12, 100], [0, 92], [0, 8]] },
+  { name: 'both past half the sides', rx: 30, ry: 60, meets: [[10, 0], [20, 50], [10, 100], [0, 50]] },
+];
+
+test('rounded rectangles take a missing radius from the other and clamp each to half its side', async (t) => {
+  for (const row of corners) {
+    await t.test(row.name, () => {
+      const ring = plain(engrave._rectRing(0, 0, 20, 100, row.rx, row.ry, 0.01)).map((p) => p.map((v) => Math.round(v * 1e9) / 1e9));
+      const has = (x, y) => ring.some((p) => p[0] === x && p[1] === y);
+      for (const [x, y] of row.meets) assert.ok(has(x, y), `the arcs meet the sides at (${x}, ${y})`);
+      assertClose(assert, Math.max(...ring.map((p) => p[0])), 20, 1e-9, 'right side');
+    });
+  }
+});
+
+// The chord of a step round a circle of radius r stays within the tolerance, with 8 to 1,024 points a turn.
+const circles = [
+  { r: 2, tolerance: 0.01 },
+  { r: 100, tolerance: 0.01 },
+  { r: 0.01, tolerance: 0.01, points: 8 },
+  { r: 1e12, tolerance: 0.01, points: 1024 },
+];
+
+test('circles take as many points as keep their chords within the tolerance', async (t) => {
+  for (const row of circles) {
+    await t.test(`radius ${row.r}, tolerance ${row.tolerance}`, () => {
+      const n = engrave._ellipseRing(0, 0, row.r, row.r, row.tolerance).length;
+      if (row.points) return assert.strictEqual(n, row.points);
+      const chordError = row.r * (1 - Math.cos(Math.PI / n));
+      assert.ok(chordError <= row.tolerance && chordError > row.tolerance / 4, `${n} points: chords ${chordError} from the circle`);
+    });
+  }
   const outline = outlineOf(svgFile('<svg viewBox="-1e12 -1e12 2e12 2e12"><circle r="1e12"/></svg>', { x: 10, y: 10 }));
-  assert.ok(outline.sides.length <= 192);
+  assert.ok(outline.sides.length <= 1024);
 });
 
 test('Latin-1 content reads as its characters', () => {
@@ -105,4 +151,26 @@ test('an svg object is extruded without mirroring; without its attachment it is 
   file.attachments[0].filetype = 'image/png';
   assert.strictEqual(solid(file, 's').polygons.length, 0);
   assert.strictEqual(run('RAMU3D.engrave.svgToCAG(o, f, r).sides.length', { o: { svgVid: 'x' }, f: {}, r: () => 0 }), 0);
+});
+
+// Strokes without crossings of their own: the pieces of a stroke overlap where they meet, so its outline passes
+// through no point twice (rings that meet in a point would be an outline touching itself).
+const strokes = [
+  { name: 'a circle with miter joins', markup: '<circle cx="12" cy="12" r="8" fill="none" stroke="#000" stroke-width="2"/>' },
+  { name: 'a curve with round joins and caps', markup: '<path d="M3 20C3 8 21 16 21 4" fill="none" stroke="#000" stroke-width="2" stroke-linejoin="round" stroke-linecap="round"/>' },
+  { name: 'a zigzag with bevel joins', markup: '<polyline points="3 18 9 6 15 18 21 6" fill="none" stroke="#000" stroke-width="1.5" stroke-linejoin="bevel"/>' },
+  { name: 'an arc with square caps', markup: '<path d="M4 12a8 8 0 0116 0" fill="none" stroke="#000" stroke-width="3" stroke-linecap="square"/>' },
+  { name: 'a filled and stroked wave', markup: '<path d="M2 12q5-8 10 0t10 0v8H2z" fill="#000" stroke="#000" stroke-width="1" stroke-linejoin="round"/>' },
+];
+
+test('the outline of a stroke passes through no point twice', async (t) => {
+  for (const row of strokes) {
+    await t.test(row.name, () => {
+      const outline = outlineOf(svgFile(`<svg viewBox="0 0 24 24">${row.markup}</svg>`, { x: 50, y: 50 }));
+      const leaving = new Map();
+      for (const side of outline.sides) leaving.set(side.vertex0.getTag(), (leaving.get(side.vertex0.getTag()) || 0) + 1);
+      assert.ok(outline.sides.length > 0);
+      assert.deepStrictEqual([...leaving.values()].filter((n) => n > 1), []);
+    });
+  }
 });
