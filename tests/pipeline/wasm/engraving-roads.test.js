@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { run } = require('../../support/torvane-cli.js');
 const { loadTorvane } = require('../../support/torvane-wasm.js');
-const { measureReply, replyTriangles, isClosedOnce } = require('../../support/mesh-measure.js');
+const { measureReply, replyTriangles, unpairedEdges: unpairedAt, edgesNotOnceEachWay } = require('../../support/mesh-measure.js');
 const { createBuilder, volume, unpairedEdges } = require('../../support/family-builder');
 const { loadScripts } = require('../../support/page-scripts');
 const { renderedArea } = require('../../support/svg-reference');
@@ -57,7 +57,9 @@ test('the tool and the WebAssembly build engrave each drawing as the built-in en
       assert.strictEqual(tool.status, 0, tool.stderr);
       const roads = { tool: JSON.parse(tool.stdout), wasm: wasmReply(pipeline, text) };
       assert.strictEqual(roads.wasm.vp, roads.tool.vp, 'the WebAssembly build gives the tool\'s mesh');
-      assert.ok(isClosedOnce(replyTriangles(roads.tool)), 'the tool\'s solid is closed');
+      // Where rings touch in a point the solid touches itself along a line: closed by index, paired by place.
+      assert.strictEqual(edgesNotOnceEachWay(roads.tool), 0, 'the tool\'s solid is closed and manifold by index');
+      assert.strictEqual(unpairedAt(replyTriangles(roads.tool)), 0, 'the tool\'s edges pair up by place');
       const toolVolume = measureReply(roads.tool).volume;
       // The reply's corners are 32-bit floats.
       assert.ok(Math.abs(toolVolume - volume(builtIn)) <= 1e-4 * volume(builtIn), `tool ${toolVolume} against built-in ${volume(builtIn)}`);
