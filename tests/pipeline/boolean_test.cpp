@@ -1,6 +1,7 @@
 // The mesh boolean in doubles against CGAL's exact corefinement: volumes agree, results are closed and
 // oriented, and the crossings it finds are consistent with one another, on a table of coincident,
 // touching and coplanar configurations and on random ones.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -33,9 +34,11 @@ Mesh meshOf(const Solid& s) {
   return m;
 }
 
-Mesh box(Vec3 min, Vec3 max) {
-  return meshOf(Solid::cube({max.x - min.x, max.y - min.y, max.z - min.z}).translated(min));
+Solid solidBox(Vec3 min, Vec3 max) {
+  return Solid::cube({max.x - min.x, max.y - min.y, max.z - min.z}).translated(min);
 }
+
+Mesh box(Vec3 min, Vec3 max) { return meshOf(solidBox(min, max)); }
 
 // A prism along y from y = y0 to y1 over the triangle (x, z) corners given.
 Mesh prism(std::vector<kernel::Vec2> xz, double y0, double y1) {
@@ -496,9 +499,6 @@ TEST(MeshTopology, NeedsEveryEdgeRunAsOftenEachWay) {
   }
 }
 
-// A Menger sponge of level 3 as one cube less the union of all its bars: bars of one size lie face on face
-// and edge on edge, and the edges of a thinner bar run along the inner corners of the thicker ones it
-// passes.
 // Spheres centred on the line x = y have meridian edges in one upright plane: seen along z their shadows lie
 // on one line, and the perturbation along the vertex normals keeps them there. Those ties decided alike
 // whatever the rounding, the volumes are exact and no spheres touch where they do not meet (as at the
@@ -571,24 +571,150 @@ TEST(MeshBoolean, KeepsALongThinBarOnAFace) {
   expectVolumes(prism, bar, "bar on a prism", [&](Op op) { return boolean_oracle::volume(prism, bar, op); });
 }
 
-TEST(MeshBoolean, CutsAMengerSponge) {
-  const double size = 27;
+// Whether the insides of two triangles in one plane overlap: no side of either parts them.
+bool overlapInOnePlane(const Mesh& m, const kernel::Triangle& s, const kernel::Triangle& t) {
+  using kernel::boolean::cross;
+  using kernel::boolean::dot;
+  using kernel::boolean::operator-;
+  const Vec3 a = m.vertices[s[0]], n = cross(m.vertices[s[1]] - a, m.vertices[s[2]] - a);
+  for (const std::uint32_t v : t) {
+    if (dot(n, m.vertices[v] - a) != 0) return false;
+  }
+  for (const kernel::Triangle* side : {&s, &t}) {
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 p = m.vertices[(*side)[k]], q = m.vertices[(*side)[(k + 1) % 3]];
+      const Vec3 out = cross(q - p, n);
+      const auto span = [&](const kernel::Triangle& tri) {
+        const double x = dot(out, m.vertices[tri[0]] - p), y = dot(out, m.vertices[tri[1]] - p),
+                     z = dot(out, m.vertices[tri[2]] - p);
+        return std::pair{std::min({x, y, z}), std::max({x, y, z})};
+      };
+      const auto [sLow, sHigh] = span(s);
+      const auto [tLow, tHigh] = span(t);
+      if (sHigh <= tLow || tHigh <= sLow) return false;
+    }
+  }
+  return true;
+}
+
+// Pairs of triangles laid over one another in one plane, as a face folded over itself is.
+int overlappingPairs(const Mesh& m) {
+  int count = 0;
+  for (std::size_t i = 0; i < m.triangles.size(); ++i) {
+    for (std::size_t j = i + 1; j < m.triangles.size(); ++j) {
+      count += overlapInOnePlane(m, m.triangles[i], m.triangles[j]);
+    }
+  }
+  return count;
+}
+
+// Two bars crossing, flush on two sides: where an edge of one passes through a face of the other square to an
+// axis, the point has that face's coordinate, not one an ulp off it, so every face of the result stays flat.
+TEST(MeshBoolean, PutsCrossingsWithFacesSquareToAnAxisInTheirPlanes) {
+  const Mesh crossing = meshOf(solidBox({7, -1, 13}, {8, 28, 14}).unite(solidBox({7, 13, -1}, {8, 14, 28})));
+  EXPECT_NEAR(volume(crossing), 57, 1e-12);
+  for (const kernel::Triangle& t : crossing.triangles) {
+    const Vec3 a = crossing.vertices[t[0]], b = crossing.vertices[t[1]], c = crossing.vertices[t[2]];
+    EXPECT_TRUE((a.x == b.x && b.x == c.x) || (a.y == b.y && b.y == c.y) || (a.z == b.z && b.z == c.z))
+        << "(" << a.x << " " << a.y << " " << a.z << ") (" << b.x << " " << b.y << " " << b.z << ") (" << c.x << " "
+        << c.y << " " << c.z << ")";
+  }
+}
+
+// The top face of a bar is cut across its whole width where two upright bars, flush with its sides, pass
+// through it: the holes touch the face's long edges along their sides, and the pieces between them are laid
+// each on its own, not as triangles folded over the holes.
+TEST(MeshBoolean, LaysAFaceCutAcrossItsWidthInPiecesWithoutFolds) {
+  const Solid crossed = solidBox({-1, 7, 13}, {28, 8, 14}).unite(solidBox({4, 7, -1}, {5, 8, 28}));
+  const Solid uprights = solidBox({7, 7, -1}, {8, 8, 28}).unite(solidBox({16, 7, -1}, {17, 8, 28}));
+  const Mesh joined = meshOf(crossed.unite(uprights));
+  const Edges edges = edgesOf(joined);
+  EXPECT_TRUE(edges.closed);
+  EXPECT_TRUE(edges.manifold);
+  EXPECT_EQ(degenerate(joined), 0);
+  EXPECT_NEAR(volume(joined), 113, 1e-12);
+  EXPECT_EQ(overlappingPairs(joined), 0);
+}
+
+// The bars of a Menger sponge of level 3 in a 27 mm cube: for each square of a face, the three bars through its
+// middle ninth, then those of its eight outer squares in turn.
+void addMengerBars(double u0, double v0, double square, std::vector<Solid>& bars) {
+  const double cell = square / 3, u = u0 + cell, v = v0 + cell;
+  bars.push_back(Solid::cube({29, cell, cell}).translated({-1, u, v}));
+  bars.push_back(Solid::cube({cell, 29, cell}).translated({u, -1, v}));
+  bars.push_back(Solid::cube({cell, cell, 29}).translated({u, v, -1}));
+  if (cell == 1) return;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (i != 1 || j != 1) addMengerBars(u0 + i * cell, v0 + j * cell, cell, bars);
+    }
+  }
+}
+
+// Every bar of each thickness on a grid of the cube, level by level: also those that lie in thicker ones.
+std::vector<Solid> mengerBarsOnAGrid() {
   std::vector<Solid> bars;
-  for (double cell = size / 3; cell >= 1; cell /= 3) {
-    for (double u = cell; u < size; u += 3 * cell) {
-      for (double v = cell; v < size; v += 3 * cell) {
-        bars.push_back(Solid::cube({size + 2, cell, cell}).translated({-1, u, v}));
-        bars.push_back(Solid::cube({cell, size + 2, cell}).translated({u, -1, v}));
-        bars.push_back(Solid::cube({cell, cell, size + 2}).translated({u, v, -1}));
+  for (double cell = 9; cell >= 1; cell /= 3) {
+    for (double u = cell; u < 27; u += 3 * cell) {
+      for (double v = cell; v < 27; v += 3 * cell) {
+        bars.push_back(Solid::cube({29, cell, cell}).translated({-1, u, v}));
+        bars.push_back(Solid::cube({cell, 29, cell}).translated({u, -1, v}));
+        bars.push_back(Solid::cube({cell, cell, 29}).translated({u, v, -1}));
       }
     }
   }
-  const Mesh sponge = meshOf(Solid::cube({size, size, size}).difference(Solid::unionAll(bars)));
-  const Edges edges = edgesOf(sponge);
-  EXPECT_TRUE(edges.closed);
-  EXPECT_TRUE(edges.manifold);
-  EXPECT_EQ(degenerate(sponge), 0);
-  EXPECT_NEAR(volume(sponge), 8000, 1e-9 * 8000);
+  return bars;
+}
+
+std::vector<Solid> mengerBars() {
+  std::vector<Solid> bars;
+  addMengerBars(0, 0, 27, bars);
+  return bars;
+}
+
+// A shuffle that every platform makes alike (std::shuffle's draws differ between libraries).
+std::vector<Solid> shuffled(std::vector<Solid> bars, std::uint32_t seed) {
+  std::mt19937 draw(seed);
+  for (std::size_t i = bars.size(); i > 1; --i) std::swap(bars[i - 1], bars[draw() % i]);
+  return bars;
+}
+
+// Bars of one size lie face on face and edge on edge, and the edges of a thinner bar run along the inner
+// corners of the thicker ones it passes. The union of the cutters is folded by their order, so each order
+// meets other coincident faces on the way; the sponge is the same whatever the order.
+TEST(MeshBoolean, CutsAMengerSpongeWhateverTheOrderOfItsBars) {
+  const auto thickness = [](const Solid& bar) {
+    const kernel::Box3 b = bar.bounds();
+    return std::min({b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z});
+  };
+  const std::pair<const char*, std::function<std::vector<Solid>()>> orders[] = {
+      {"each square's bars before those of its squares", mengerBars},
+      {"level by level, each level in that order",
+       [&] {
+         std::vector<Solid> bars = mengerBars();
+         std::stable_sort(bars.begin(), bars.end(),
+                          [&](const Solid& a, const Solid& b) { return thickness(a) > thickness(b); });
+         return bars;
+       }},
+      {"the other way round",
+       [] {
+         std::vector<Solid> bars = mengerBars();
+         std::reverse(bars.begin(), bars.end());
+         return bars;
+       }},
+      {"shuffled (1)", [] { return shuffled(mengerBars(), 1); }},
+      {"shuffled (3)", [] { return shuffled(mengerBars(), 3); }},
+      {"shuffled (55)", [] { return shuffled(mengerBars(), 55); }},
+      {"level by level on a grid", mengerBarsOnAGrid},
+  };
+  for (const auto& [order, bars] : orders) {
+    const Mesh sponge = meshOf(Solid::cube({27, 27, 27}).difference(Solid::unionAll(bars())));
+    const Edges edges = edgesOf(sponge);
+    EXPECT_TRUE(edges.closed) << order;
+    EXPECT_TRUE(edges.manifold) << order;
+    EXPECT_EQ(degenerate(sponge), 0) << order;
+    EXPECT_NEAR(volume(sponge), 8000, 1e-9 * 8000) << order;
+  }
 }
 
 // Boxes and cylinders on a coarse grid meet face on face and edge on edge; some are turned.

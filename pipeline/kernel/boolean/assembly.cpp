@@ -103,12 +103,14 @@ Pieces cutEdges(const Side& s) {
   });
 }
 
-// Splits the kept pieces of edges between two cut patches at the ends of those patches' segments that run
-// along them (exactly on their line) against them, in both patches alike. The strip of no width between such
-// a cut and the edge then cancels out; otherwise it would be triangulated as slivers whose sides the edge's
-// other triangles share. Segments merely near an edge are left alone: the strip they bound is real.
+// Splits the kept pieces of edges beside a cut patch at the ends of the segments of the patches on either side
+// that run along them (exactly on their line) against them, in both patches alike. The strip of no width
+// between such a cut and the edge then cancels out; otherwise it would be triangulated as slivers whose sides
+// the edge's other triangles share, or, where the cut reaches the edge at both ends (a hole across a strip of
+// a face), as triangles folded over one another. An uncut patch whose edge is split is cut too, so that it
+// is laid anew on the split pieces. Segments merely near an edge are left alone: the strip they bound is real.
 void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const std::vector<std::uint32_t>& place,
-                        const std::vector<Segment>& segments, const std::vector<bool>& cutPatch, Pieces& pieces) {
+                        const std::vector<Segment>& segments, std::vector<bool>& cutPatch, Pieces& pieces) {
   const std::uint32_t np = static_cast<std::uint32_t>(cutPatch.size());
   std::vector<std::uint32_t> start(np + 1, 0), ends(2 * segments.size());
   for (const Segment& g : segments) start[g.patch + 1] += 2;
@@ -118,14 +120,14 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
     for (std::uint32_t v : g.edge) ends[fill[g.patch]++] = place[v];
   }
   const double slack = roundingSlack(largestCoordinate(vertices));
-  pieces = eachEdge(pieces.start.size() - 1, [&](std::uint32_t e, std::vector<DirectedEdge>& piece,
+  Pieces split = eachEdge(pieces.start.size() - 1, [&](std::uint32_t e, std::vector<DirectedEdge>& piece,
                                                   std::vector<std::pair<double, std::uint32_t>>& on) {
     const auto& [t, u] = s.topo.triangleOf[e];
     const std::uint32_t f = patchOf(s, t), g = patchOf(s, u);
     for (std::uint32_t p = pieces.start[e]; p < pieces.start[e + 1]; ++p) {
       const std::uint32_t a = place[pieces.piece[p][0]], b = place[pieces.piece[p][1]];
       on.clear();
-      if (f != g && cutPatch[f] && cutPatch[g]) {
+      if (f != g && (cutPatch[f] || cutPatch[g])) {
         const Vec3 from = vertices[a], d = vertices[b] - from;
         const double dd = dot(d, d);
         const auto along = [&](std::uint32_t v) { return dot(vertices[v] - from, d) / dd; };
@@ -161,6 +163,11 @@ void splitAtSegmentEnds(const Side& s, const std::vector<Vec3>& vertices, const 
       piece.push_back({at, b});
     }
   });
+  for (std::size_t e = 0; e + 1 < pieces.start.size(); ++e) {
+    if (split.start[e + 1] - split.start[e] == pieces.start[e + 1] - pieces.start[e]) continue;
+    for (const std::uint32_t t : s.topo.triangleOf[e]) cutPatch[patchOf(s, t)] = true;
+  }
+  pieces = std::move(split);
 }
 
 // Cut patches are triangulated side by side, in jobs of this many.
@@ -190,6 +197,7 @@ Share assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vect
   for (std::uint32_t t = 0; t < s.mesh.triangles.size(); ++t) {
     if (cut[t]) cutPatch[patchOf(s, t)] = true;
   }
+  splitAtSegmentEnds(s, vertices, place, segments, cutPatch, pieces);
   Share share;
   const auto append = [](Share& to, const Share& part) {
     to.mesh.triangles.insert(to.mesh.triangles.end(), part.mesh.triangles.begin(), part.mesh.triangles.end());
@@ -206,7 +214,6 @@ Share assemble(const Side& s, const std::vector<Vec3>& vertices, const std::vect
       emit({s.vertexBase + tri[0], s.vertexBase + tri[1], s.vertexBase + tri[2]}, f, share.mesh);
     }
   }
-  splitAtSegmentEnds(s, vertices, place, segments, cutPatch, pieces);
   std::partial_sum(byPatch.begin(), byPatch.end(), byPatch.begin());
   std::vector<std::uint32_t> fill(byPatch.begin(), byPatch.end() - 1);
   for (std::uint32_t t = 0; t < s.mesh.triangles.size(); ++t) {

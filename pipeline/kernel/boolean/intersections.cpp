@@ -68,7 +68,12 @@ Vec3 pointOnPlane(Vec3 p, Vec3 q, const Mesh& m, std::uint32_t t, double slack, 
     f = lo <= hi && (lo > 0.5 || hi < 0.5) ? (lo + hi) / 2 : 0.5;
   }
   f = f >= 0 && f <= 1 ? f : f > 1 ? 1 : f < 0 ? 0 : 0.5;
-  const Vec3 x = p + f * (q - p);
+  Vec3 x = p + f * (q - p);
+  // On a face square to an axis the point has the face's coordinate there, which rounding along the edge
+  // would move by an ulp: off the plane, the faces through it would no longer be flat.
+  for (double Vec3::*axis : {&Vec3::x, &Vec3::y, &Vec3::z}) {
+    if (a.*axis == b.*axis && b.*axis == c.*axis) x.*axis = a.*axis;
+  }
   // A crossing at a corner of either part is that corner: rounding must not set them apart, or the faces
   // meeting there would not close.
   for (const Vec3 corner : {p, q, a, b, c}) {
