@@ -186,6 +186,8 @@ test('a new object the view does not show whole, or a replaced one that shows no
   const rows = [
     { name: 'a new object far beside the part', mesh: { vid: 'vidFar', size: [20, 20, 20], at: [0, 10, -600] }, added: true },
     { name: 'a new object half past the view\'s edge', mesh: { vid: 'vidEdge', size: [20, 20, 20] }, added: true, atEdge: true },
+    { name: 'a merged object half past the view\'s edge: the document is built again with it', mesh: { vid: 'vidMerged', size: [20, 20, 20] },
+      added: true, atEdge: true, rebuilt: true },
     { name: 'the part built again around the camera', mesh: { vid: 'vidCube', size: [600, 600, 600], at: [0, 0, 0] } },
   ];
   for (const row of rows) {
@@ -194,11 +196,16 @@ test('a new object the view does not show whole, or a replaced one that shows no
       await page.addScriptTag({ content: `${atViewEdge}\n${twoFrames}` });
       await page.evaluate(twoFrames);
       await page.evaluate(() => { window.__fitFrom = RAMU3D.threem.getCamera().position.clone(); });
-      const due = await page.evaluate(({ mesh, added, atEdge }) => {
+      const due = await page.evaluate(({ mesh, added, atEdge, rebuilt, cube }) => {
+        const at = atEdge ? atViewEdge() : mesh.at;
         if (added) RAMU3D.tabs.tab1.file.objects.push({ vid: mesh.vid, type: 'cube', name: 'Fern', visible: true });
-        deliver([atEdge ? { ...mesh, at: atViewEdge() } : mesh]);
+        if (rebuilt) {
+          RAMU3D.csg.generateAll(RAMU3D.tabs.tab1.file);
+          deliver([cube]);
+        }
+        deliver([{ ...mesh, at }]);
         return RAMU3D.threem.isCameraFitting();
-      }, row);
+      }, { ...row, cube: CUBE });
       assert.strictEqual(due, true, 'a fit is due');
       await fitEnded(page);
       const seen = await page.evaluate(projectedBox);
