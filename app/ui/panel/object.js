@@ -108,9 +108,16 @@
     return '#' + ('000000' + RAMU3D.viewMaterials.defaultColor.toString(16)).slice(-6);
   }
 
+  // What the builder takes for a size field the object lacks, else the type's default.
+  function shownSizeField(target, field, fallback) {
+    var built = RAMU3D.sizeFallbacks.valueFor(target.type, target.size, field, fallback);
+    return built === undefined ? fallback : built;
+  }
+
   // What the panel shows under a record key where the object falls short of its type's default: its size with
-  // the default's plain fields it lacks (older files lack fields introduced later), or the default's move,
-  // rotate or colour record (the colour as the view draws it) when it has none. Null: the object's own.
+  // the default's plain fields it lacks (older files lack fields introduced later) holding what the solid is
+  // built with, or the default's move, rotate or colour record (the colour as the view draws it) when it has
+  // none. Null: the object's own.
   function shownRecord(target, key) {
     var source = target.type ? typeDefault(target.type) : null;
     if (!source || !RAMU3D.utils.isRecord(source[key])) return null;
@@ -121,7 +128,7 @@
       });
       if (!missing.length) return null;
       var size = Object.assign({}, target.size);
-      missing.forEach(function (field) { size[field] = source.size[field]; });
+      missing.forEach(function (field) { size[field] = shownSizeField(target, field, source.size[field]); });
       return size;
     }
     if (!has(DEFAULT_RECORDS, key) || Object.prototype.hasOwnProperty.call(target, key)) return null;
