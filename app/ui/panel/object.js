@@ -189,11 +189,9 @@
       name = key === 'innercuts' && target.type === 'plate' ? 'innercutslist' : 'objectlist';
     } else if (has(ATTACHMENT_REFS, key) && (Array.isArray(value) || typeof value === 'string' || value === null)) {
       name = key === 'attachmentVids' ? 'attachmentmulti' : 'attachmentpickerTyped';
-      title = key;
       iconKey = 'attachmentVids';
     } else if (key === 'partvalues') {
       name = 'partvalues';
-      title = 'partvalues';
     }
     return name ? [subButton(key, title, iconKey), chooser(name, key, value, label, target, ctx, file)] : null;
   }
@@ -250,7 +248,7 @@
       var panelPair = referencePanel(key, value, target, ctx, file);
       if (panelPair) refs.push(panelPair);
       else if (isRecordOrList(value) && !has(HIDDEN, key) && !has(SINGLE_REFS, key) && key !== 'innercuts') {
-        if (key === 'color') colour = [subButton('color', 'Color', 'color'), subPanel('color', recordRows('color', value, target, ctx, file))];
+        if (key === 'color') colour = [subButton('color', object.getParamLabel('color', 'Color'), 'color'), subPanel('color', recordRows('color', value, target, ctx, file))];
         else records.push([subButton(key, object.getParamLabel(key), SUB_ICONS[key] || key), subPanel(key, recordRows(key, value, target, ctx, file))]);
       } else if (!has(HIDDEN, key) && !has(SINGLE_REFS, key) && !isRecordOrList(value)) {
         main += object.generate.input(object.getParamLabel(key), key, value, target.vid, ctx, file);
@@ -262,7 +260,7 @@
       '<div class="body"><div class="body-inner">' +
         '<div class="main-params">' + main + '</div>' + object.generate.zedovButtons(target) +
         '<div class="icon-row" style="overflow-x: auto; overflow-y: hidden; scroll-behavior: smooth">' +
-          '<button class="i-btn x-btn" data-sub="X" title="More" onclick="RAMU3D.panel.object.togglesub(this);">' + RAMU3D.icon('close') + '</button>' +
+          '<button class="i-btn x-btn" data-sub="X" title="' + esc(object.getParamLabel('actionMore', 'More')) + '" onclick="RAMU3D.panel.object.togglesub(this);">' + RAMU3D.icon('close') + '</button>' +
           panels.map(function (p) { return p[0]; }).join('') +
         '</div>' +
         '<div class="x-action-buttons subpanel param" data-sub="X" style="display:none">' + object.generate.actions() + '</div>' +
