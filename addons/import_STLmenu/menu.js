@@ -91,6 +91,17 @@
     }
   }
 
+  // The dialog's texts in the page's language; an add-on's own texts where the locale has none.
+  var TEXTS = 'pageTexts.stlImport.';
+
+  function localeText(key, fallback) {
+    return root.RAMU3D.locale.text(TEXTS + key, fallback);
+  }
+
+  function addonText(entry, key, fallback) {
+    return localeText('addons.' + entry.name + '.' + key, fallback);
+  }
+
   function element(tag, className, text) {
     var node = document.createElement(tag);
     if (className) node.className = className;
@@ -106,15 +117,15 @@
     box.type = 'checkbox';
     box.checked = own.enabled;
     head.appendChild(box);
-    head.appendChild(element('span', '', meta.label || entry.name));
+    head.appendChild(element('span', '', addonText(entry, 'label', meta.label || entry.name)));
     item.appendChild(head);
-    if (meta.description) item.appendChild(element('div', 'stlmenu-desc', meta.description));
+    if (meta.description) item.appendChild(element('div', 'stlmenu-desc', addonText(entry, 'description', meta.description)));
     var inputs = {};
     var params = paramsOf(entry);
     if (params.length) {
       var row = element('div', 'stlmenu-params');
       params.forEach(function (param) {
-        var label = element('label', 'stlmenu-param', param.label || param.key);
+        var label = element('label', 'stlmenu-param', addonText(entry, 'params.' + param.key, param.label || param.key));
         var input = element('input');
         input.type = 'number';
         ['min', 'max', 'step'].forEach(function (key) { if (typeof param[key] === 'number') input[key] = String(param[key]); });
@@ -141,13 +152,13 @@
       var box = element('div', 'stlmenu-dialog');
       box.setAttribute('role', 'dialog');
       box.setAttribute('aria-modal', 'true');
-      box.appendChild(element('div', 'stlmenu-title', 'STL-Import'));
+      box.appendChild(element('div', 'stlmenu-title', localeText('title', 'STL-Import')));
       box.appendChild(element('div', 'stlmenu-file', (attachment && attachment.filename) || ''));
       var controls = [];
       list.forEach(function (entry) { box.appendChild(buildItem(entry, stored[entry.name], controls)); });
       var buttons = element('div', 'stlmenu-buttons');
-      var cancel = element('button', 'stlmenu-btn', 'Abbrechen');
-      var confirm = element('button', 'stlmenu-btn primary', 'Importieren');
+      var cancel = element('button', 'stlmenu-btn', localeText('cancel', 'Abbrechen'));
+      var confirm = element('button', 'stlmenu-btn primary', localeText('confirm', 'Importieren'));
       buttons.appendChild(cancel);
       buttons.appendChild(confirm);
       box.appendChild(buttons);

@@ -12,8 +12,20 @@
   var FRAME_MS = 150;
   var FRAME_SIDE = 480;
   var SOURCE_NAME = 'QR-Code';
-  var ROW = { key: 'QR-Code scannen', value: 'RAMU3D.menu.importQR(this);' };
-  var HINT = 'QR-Code in die Kamera halten - klicken oder ESC bricht ab';
+  var ROW_ACTION = 'RAMU3D.menu.importQR(this);';
+  // The texts of the menu row and of the scan layer in the page's language, these where the locale has none.
+  var TEXTS = {
+    row: 'QR-Code scannen',
+    hint: 'QR-Code in die Kamera halten - klicken oder ESC bricht ab',
+    denied: 'Kamerazugriff verweigert',
+    unavailable: 'Kamera nicht verfuegbar ({reason})',
+    error: 'Fehler',
+    close: '{reason} - klicken zum Schliessen.',
+  };
+
+  function text(key, values) {
+    return root.RAMU3D.locale.filled('pageTexts.qrScan.' + key, TEXTS[key], values || {});
+  }
 
   // Others reach the decoder through `decode` only.
   var jsQR = root.jsQR;
@@ -91,7 +103,7 @@
 
   function refusal(error) {
     var name = error && error.name;
-    return name === 'NotAllowedError' ? 'Kamerazugriff verweigert' : 'Kamera nicht verfuegbar (' + (name || 'Fehler') + ')';
+    return name === 'NotAllowedError' ? text('denied') : text('unavailable', { reason: name || text('error') });
   }
 
   function scanLayer() {
@@ -106,7 +118,7 @@
     var hint = root.document.createElement('div');
     hint.style.cssText = 'position:relative;margin-bottom:24px;padding:8px 14px;background:rgba(30,30,30,0.85);' +
       'color:#fff;font-size:13px;border-radius:8px;pointer-events:none;';
-    hint.textContent = HINT;
+    hint.textContent = text('hint');
     layer.appendChild(video);
     layer.appendChild(hint);
     return { layer: layer, video: video, hint: hint };
@@ -168,7 +180,7 @@
       Promise.resolve(view.video.play()).catch(function () {});
       scan.timer = root.setInterval(frameStep, FRAME_MS);
     }, function (error) {
-      view.hint.textContent = refusal(error) + ' - klicken zum Schliessen.';
+      view.hint.textContent = text('close', { reason: refusal(error) });
       stopTimer();
       stopTracks(scan.stream);
       view.video.style.display = 'none';
@@ -196,7 +208,7 @@
   if (typeof previousImportMenu === 'function' && RAMU3D.ui && typeof RAMU3D.ui.appendToNextDropdown === 'function') {
     RAMU3D.menu.importMenu = function (element) {
       RAMU3D.ui.appendToNextDropdown(function () {
-        return record.hasCamera === true ? ROW : null;
+        return record.hasCamera === true ? { key: text('row'), value: ROW_ACTION } : null;
       });
       return previousImportMenu.call(this, element);
     };

@@ -363,9 +363,20 @@
     return (n < 10 ? '0' : '') + n;
   }
 
+  // The history's texts in the page's language: a save time by the language's pattern of day, month, hour and
+  // minute, and the row of an empty history.
+  var SAVED_PATTERN = '{DD}.{MM}. {hh}:{mm}';
+  var EMPTY_HISTORY = '(leer)';
+
+  function localeText(key, fallback, values) {
+    return RAMU3D().locale.filled('pageTexts.history.' + key, fallback, values || {});
+  }
+
   function savedLabel(ms) {
     var d = new Date(ms);
-    return twoDigits(d.getDate()) + '.' + twoDigits(d.getMonth() + 1) + '. ' + twoDigits(d.getHours()) + ':' + twoDigits(d.getMinutes());
+    return localeText('date', SAVED_PATTERN, {
+      DD: twoDigits(d.getDate()), MM: twoDigits(d.getMonth() + 1), hh: twoDigits(d.getHours()), mm: twoDigits(d.getMinutes()),
+    });
   }
 
   // A script string that no character of the id can end: everything but letters, digits, "_" and "-" is written
@@ -383,7 +394,7 @@
         value: 'RAMU3Daddons.UI_rememberfile.loadHistory(' + scriptString(entry.vid) + ');',
       };
     });
-    if (!items.length) items = [{ key: '(leer)', value: '' }];
+    if (!items.length) items = [{ key: escHtml(localeText('empty', EMPTY_HISTORY)), value: '' }];
     RAMU3D().ui.dropdown(anchor, [items]);
   }
 

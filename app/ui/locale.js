@@ -57,13 +57,25 @@
       return value === null || value === undefined ? fallback : value;
     },
 
-    // Field labels: the whole key, then its last segment (empty counts as missing), the fallback, the capitalised name.
+    // A text of the record (see text) with its {name} places filled from values; other places stay.
+    filled: function (key, fallback, values) {
+      return String(RAMU3D.locale.text(key, fallback)).replace(/\{(\w+)\}/g, function (whole, name) {
+        return Object.prototype.hasOwnProperty.call(values, name) ? String(values[name]) : whole;
+      });
+    },
+
+    // Field labels: the whole key, then its last segment (empty counts as missing), in the record's field labels
+    // and then in the page's own labels of the fields and panel tabs those leave out; the fallback; the
+    // capitalised name.
     paramLabel: function (key, fallback) {
-      var labels = section('paramLabels');
+      var texts = section('pageTexts');
+      var tables = [section('paramLabels'), own(texts, 'fieldLabels') ? texts.fieldLabels : undefined];
       var last = lastSegment(key);
       var candidates = [key, last];
-      for (var i = 0; i < candidates.length; i++) {
-        if (own(labels, candidates[i]) && labels[candidates[i]]) return labels[candidates[i]];
+      for (var t = 0; t < tables.length; t++) {
+        for (var i = 0; i < candidates.length; i++) {
+          if (own(tables[t], candidates[i]) && tables[t][candidates[i]]) return tables[t][candidates[i]];
+        }
       }
       if (fallback) return fallback;
       return last.charAt(0).toUpperCase() + last.slice(1);

@@ -7,6 +7,7 @@
 #include "shell/permissions.h"
 #include "shell/running.h"
 #include "shell/scheme.h"
+#include "shell/script_dialogs.h"
 #include "shell/window_edges.h"
 #include "util/start_trace.h"
 
@@ -187,6 +188,7 @@ Status create_window(const bundle::WindowConfig& config) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web, "user-content-manager", content, nullptr));
   g_object_unref(content);
   answer_permission_requests(view);
+  show_script_dialogs_in(window, view);
   watch_pointer(window, view);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), label_copy(config.label), free_label,

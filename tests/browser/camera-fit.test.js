@@ -2,6 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { startSession } = require('../support/view-page');
+const { sphereStl, PAGE_FUNCTIONS } = require('../support/camera-framing');
 
 const DOC = {
   vid: 'vidDoc', fileformat: 'nudo3d', name: 'Rahmen', visible: true, attachments: [],
@@ -23,6 +24,22 @@ function deliver(items) {
     RAMU3D.threem.addCSGObject(item.vid, { colorMesh: new THREE.Mesh(geometry, new THREE.MeshPhongMaterial()), wireframe: null }, 1);
     RAMU3D.async.viewQueue.notifyDone(item.vid);
   }
+}
+
+// A point on the view's right edge as far from the camera as the origin, in the document's coordinates (the
+// view turns every mesh from them into its own): a box around it stands half outside the view.
+function atViewEdge() {
+  const camera = RAMU3D.threem.getCamera();
+  camera.updateMatrixWorld();
+  const ray = new THREE.Vector3(1, 0, 0.5).unproject(camera).sub(camera.position).normalize();
+  const point = ray.multiplyScalar(camera.position.length()).add(camera.position);
+  const turn = new THREE.Quaternion().setFromEuler(new THREE.Euler(-Math.PI / 2, 0, -Math.PI / 2, 'XYZ'));
+  return point.applyQuaternion(turn.invert()).toArray();
+}
+
+// Resolves after two frames of the page, so that the camera looks where its controls point it.
+function twoFrames() {
+  return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 }
 
 // The corners of every shown mesh's box in normalised device coordinates: within -1..1 means in the view.
@@ -86,6 +103,9 @@ test('the camera fit after a rebuild of the whole document keeps the part in the
   }
 });
 
+// The sphere of a user's import after New.
+const BALL = { centre: [100, 80, 40], radius: 40 };
+
 const CUBE_DOC = {
   vid: 'vidSession', fileformat: 'nudo3d', name: 'Sitzung', visible: true, attachments: [],
   objects: [{ vid: 'vidCube', type: 'cube', name: 'Würfel 1', visible: true, color: { color: '#ff0000' }, size: { x: 20, y: 30, z: 10 } }],
@@ -139,6 +159,11 @@ test('the operations of a session leave the camera where the user put it', async
     }],
   ];
   await page.evaluate((cube) => { window.__cube = cube; }, CUBE);
+  await page.addScriptTag({ content: `${atViewEdge}\n${twoFrames}` });
+  await page.evaluate(twoFrames);
+  operations.push(['the part built again half past the view\'s edge', () => {
+    deliver([{ vid: 'vidCube', size: [30, 10, 20], at: atViewEdge() }]);
+  }]);
   for (const [name, operation] of operations) {
     await page.evaluate(operation);
     assert.deepStrictEqual(await page.evaluate(pose), start, name);
@@ -155,22 +180,32 @@ test('the operations of a session leave the camera where the user put it', async
   assert.deepStrictEqual(errors, []);
 });
 
-test('a new or replaced object that shows nowhere in the view is framed with the rest', async (t) => {
+test('a new object the view does not show whole, or a replaced one that shows nowhere in it, is framed with the rest', async (t) => {
   const session = await startSession();
   t.after(() => session.close());
   const rows = [
     { name: 'a new object far beside the part', mesh: { vid: 'vidFar', size: [20, 20, 20], at: [0, 10, -600] }, added: true },
+    { name: 'a new object half past the view\'s edge', mesh: { vid: 'vidEdge', size: [20, 20, 20] }, added: true, atEdge: true },
+    { name: 'a merged object half past the view\'s edge: the document is built again with it', mesh: { vid: 'vidMerged', size: [20, 20, 20] },
+      added: true, atEdge: true, rebuilt: true },
     { name: 'the part built again around the camera', mesh: { vid: 'vidCube', size: [600, 600, 600], at: [0, 0, 0] } },
   ];
   for (const row of rows) {
     await t.test(row.name, async () => {
       const { page, errors } = await openZoomedOut(session);
+      await page.addScriptTag({ content: `${atViewEdge}\n${twoFrames}` });
+      await page.evaluate(twoFrames);
       await page.evaluate(() => { window.__fitFrom = RAMU3D.threem.getCamera().position.clone(); });
-      const due = await page.evaluate(({ mesh, added }) => {
+      const due = await page.evaluate(({ mesh, added, atEdge, rebuilt, cube }) => {
+        const at = atEdge ? atViewEdge() : mesh.at;
         if (added) RAMU3D.tabs.tab1.file.objects.push({ vid: mesh.vid, type: 'cube', name: 'Fern', visible: true });
-        deliver([mesh]);
+        if (rebuilt) {
+          RAMU3D.csg.generateAll(RAMU3D.tabs.tab1.file);
+          deliver([cube]);
+        }
+        deliver([{ ...mesh, at }]);
         return RAMU3D.threem.isCameraFitting();
-      }, row);
+      }, { ...row, cube: CUBE });
       assert.strictEqual(due, true, 'a fit is due');
       await fitEnded(page);
       const seen = await page.evaluate(projectedBox);
@@ -181,4 +216,41 @@ test('a new or replaced object that shows nowhere in the view is framed with the
       assert.deepStrictEqual(errors, []);
     });
   }
+});
+
+test('an STL imported after New outside the view is framed', async (t) => {
+  const session = await startSession();
+  t.after(() => session.close());
+  const { page, errors } = await session.open('#autorotate=0');
+  await page.addScriptTag({ content: PAGE_FUNCTIONS });
+  // The start document is shown and framed.
+  await page.waitForFunction(() => {
+    const shown = RAMU3D.threem.getObjectMap();
+    return RAMU3D.tabs.tab1.file.objects.every((o) => o.visible === false || o.type === 'parameter' || o.type === 'intersect' || shown.has(o.vid))
+      && shown.size > 0 && !RAMU3D.threem.isCameraFitting();
+  });
+  const target = await page.evaluate(() => sceneCentre());
+  await page.click('#menubar .menubar-start button');
+  await page.click('#mainmenu li:nth-child(3)');
+  // The new document's fit, which finds nothing to frame, has passed.
+  await page.waitForFunction(() => RAMU3D.tabs.tab1.file.objects.length === 0 && RAMU3D.threem.getObjectMap().size === 0
+    && !RAMU3D.threem.isCameraFitting());
+  // As after a user's zoom: the sphere's middle just beyond the view's edge, a sliver of it inside.
+  await page.evaluate(([at, centre]) => {
+    cameraBeside(at, centre, 1.1);
+    window.__fitFrom = RAMU3D.threem.getCamera().position.clone();
+    recordFitsDue();
+  }, [target, BALL.centre]);
+  await page.click('#menubar .menubar-start button');
+  await page.click('#mainmenu li:nth-child(5)');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.locator('#wydropdown li', { hasText: 'STL' }).click()]);
+  await chooser.setFiles({ name: 'kugel.stl', mimeType: 'application/octet-stream', buffer: sphereStl(BALL.centre, BALL.radius, 24) });
+  await page.click('#stlmenu-overlay .stlmenu-btn.primary');
+  await page.waitForFunction(() => window.__fitDue.length > 0);
+  const before = await page.evaluate(() => window.__fitDue[0][1] ? null : sceneInView());
+  assert.strictEqual(before, null, `a fit is due when the sphere comes (the view showed ${JSON.stringify(before)})`);
+  await fitEnded(page);
+  const seen = await page.evaluate(() => sceneInView());
+  assert.ok(seen.most <= 1 && !seen.inside, `the sphere reaches ${seen.most} of the view's half size`);
+  assert.deepStrictEqual(errors, []);
 });

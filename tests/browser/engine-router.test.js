@@ -23,12 +23,13 @@ const DOCUMENT = {
     { vid: 'outline', type: 'rectangle', size: { x: 20, y: 10, corners: 0 }, move: { x: 5, y: 0, rotate: 0 }, visible: false },
   ],
 };
-const TOOL = path.resolve(__dirname, '..', '..', 'build', 'resources', 'torvane-cli');
+// CTest names the built tool; a direct run takes the one of the default build folder.
+const TOOL = process.env.TORVANE_CLI || path.resolve(__dirname, '..', '..', 'build', 'resources', 'torvane-cli');
 // Both engines run the same pipeline on floats rounded the same way: only the STL's 32-bit floats differ.
 const SAME_PIPELINE = { relTol: 1e-4, absTol: 1e-3 };
 
 function nativeRun(op, payload) {
-  const run = spawnSync(process.env.TORVANE_CLI || TOOL, [op], { input: JSON.stringify(payload), encoding: 'utf8', maxBuffer: 1 << 28 });
+  const run = spawnSync(TOOL, [op], { input: JSON.stringify(payload), encoding: 'utf8', maxBuffer: 1 << 28 });
   assert.strictEqual(run.status, 0, run.stderr);
   return JSON.parse(run.stdout);
 }

@@ -5,7 +5,7 @@ const { openBuiltPage } = require('../support/browser');
 const { expectedFiles, table } = require('../support/locale-files');
 
 const PROFILE_KEYS = ['profile', 'description', 'useCase', 'mainMenu', 'optMenu', 'addMenu', 'objectTypes', 'defaults',
-  'paramLabels', 'dropdownLabels', 'zedovButtons', 'autosave'];
+  'paramLabels', 'dropdownLabels', 'zedovButtons', 'autosave', 'pageTexts'];
 const CATEGORIES = ['3d-basis', 'modify', '2d', 'engrave', 'einfuegung', 'makers'];
 
 function labels(page) {
@@ -147,6 +147,120 @@ test('after a change of language the relabelled places and every state a button 
       state.theme = await page.evaluate(() => RAMU3D.ui.getTheme());
       assert.deepStrictEqual(await page.evaluate(shownTexts), tableTexts(tbl, state), `${tag}: theme ${state.theme}`);
     }
+  }
+  assert.deepStrictEqual(errors, []);
+});
+
+// Chromium's fake camera, granted without asking: the Import menu offers the QR scan.
+const FAKE_CAMERA = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'];
+const SCAN_LAYER = 'div[style*="z-index: 100000"]';
+const STL_ADDONS = ['import_STLsplitter', 'import_STLminify', 'import_STLsupport'];
+// Panel tabs whose title names a field, on objects that have them.
+const TAB_OBJECTS = [
+  { vid: 'vidT', type: 'text', name: 'T', fontVid: '', text: { content: 'A' }, size: { z: 3 }, move: { x: 0, y: 0, z: 0 }, color: { color: '#ff0000' } },
+  { vid: 'vidS', type: 'subtract', name: 'S', baseObjects: [], subtractObjects: [] },
+  { vid: 'vidP', type: 'plate', name: 'P', outershell: '', innercuts: [], size: { depth: 3, offset: 0, faseTopOuter: 0, faseTopInner: 0 } },
+  { vid: 'vidI', type: 'includepart', name: 'I', attachmentVid: '', partvalues: {} },
+  { vid: 'vidM', type: 'polygons', name: 'M', attachmentVids: [] },
+];
+const TAB_KEYS = ['actionMore', 'fontVid', 'text', 'size', 'move', 'color', 'baseObjects', 'subtractObjects', 'outershell', 'innercuts',
+  'attachmentVid', 'partvalues', 'attachmentVids'];
+// A saved time whose day, month, hour and minute each differ from the others.
+const SAVED = new Date(2026, 11, 25, 5, 43).getTime();
+
+function fill(text, values) {
+  return text.replace(/\{(\w+)\}/g, (whole, name) => (name in values ? values[name] : whole));
+}
+
+// What the page shows in the places a language must reach beyond its menus.
+async function placesShown(page) {
+  return page.evaluate(async ({ addons, objects, keys, saved, layer }) => {
+    const texts = (selector) => Array.from(document.querySelectorAll(selector), (node) => node.textContent);
+    const dialog = RAMU3D.stlMenu.showMenu({ filename: 'teil.stl' }, RAMU3D.stlMenu.listImportAddons().filter((e) => addons.includes(e.name)));
+    const stl = {
+      title: texts('.stlmenu-title'), items: texts('.stlmenu-item-head'), descriptions: texts('.stlmenu-desc'),
+      params: Array.from(document.querySelectorAll('.stlmenu-param'), (label) => label.firstChild.textContent), buttons: texts('.stlmenu-btn'),
+    };
+    document.querySelector('.stlmenu-btn:not(.primary)').click();
+    await dialog;
+
+    const box = document.createElement('div');
+    box.innerHTML = objects.map((o) => RAMU3D.panel.object.generate(o, RAMU3D.currentCtx)).join('');
+    const titles = {};
+    box.querySelectorAll('.icon-row .i-btn').forEach((button) => { titles[button.getAttribute('data-sub')] = button.title; });
+    const chamfers = ['size.faseTopOuter', 'size.faseTopInner'].map((key) => box.querySelector(`[data-key="${key}"]`).closest('.param').querySelector('label').textContent);
+
+    const historyKey = 'ramu3d.rememberfile.history' + (window.RAMU3D_buildName ? `.${window.RAMU3D_buildName}` : '');
+    // The history menu's rows; a second call closes the menu again.
+    const menuRows = () => {
+      const entry = document.querySelector('[data-rememberfile-entry]');
+      RAMU3Daddons.UI_rememberfile.historyMenu(entry);
+      const rows = texts('#wydropdown li');
+      RAMU3Daddons.UI_rememberfile.historyMenu(entry);
+      return rows;
+    };
+    localStorage.setItem(historyKey, '[]');
+    const empty = menuRows();
+    localStorage.setItem(historyKey, JSON.stringify([{ vid: 'vidH', name: 'Zahnrad', saved, file: { vid: 'vidH', objects: [] } }]));
+    const dated = menuRows();
+
+    RAMU3D.menu.importMenu(document.querySelector('#mainmenu li'));
+    const scanRow = texts('#wydropdown li').pop();
+    const hints = [];
+    const devices = navigator.mediaDevices;
+    const request = devices.getUserMedia;
+    for (const name of ['NotAllowedError', 'NotFoundError', '']) {
+      devices.getUserMedia = () => Promise.reject(name ? new DOMException('', name) : {});
+      RAMU3D.menu.importQR();
+      const shown = document.querySelector(layer).textContent;
+      await new Promise((resolve) => { (function poll() { if (document.querySelector(layer).textContent !== shown) resolve(); else setTimeout(poll, 20); })(); });
+      hints.push([shown, document.querySelector(layer).textContent]);
+      document.querySelector(layer).click();
+    }
+    devices.getUserMedia = request;
+    return { stl, titles: keys.map((key) => titles[key === 'actionMore' ? 'X' : key]), chamfers, empty, dated, scanRow, hints };
+  }, { addons: STL_ADDONS, objects: TAB_OBJECTS, keys: TAB_KEYS, saved: SAVED, layer: SCAN_LAYER });
+}
+
+// The same places as the language's table has them.
+function placesInTable(tbl) {
+  const page = (key) => tbl[`pageTexts.${key}`];
+  const stl = (key) => page(`stlImport.${key}`);
+  const when = new Date(SAVED);
+  const two = (n) => String(n).padStart(2, '0');
+  const scan = (key, values = {}) => fill(page(`qrScan.${key}`), values);
+  return {
+    stl: {
+      title: [stl('title')], items: STL_ADDONS.map((name) => stl(`addons.${name}.label`)),
+      descriptions: STL_ADDONS.map((name) => stl(`addons.${name}.description`)),
+      params: [stl('addons.import_STLminify.params.triLimit'), stl('addons.import_STLsupport.params.angleDeg')],
+      buttons: [stl('cancel'), stl('confirm')],
+    },
+    titles: TAB_KEYS.map((key) => page(`fieldLabels.${key}`)),
+    chamfers: [page('fieldLabels.faseTopOuter'), page('fieldLabels.faseTopInner')],
+    empty: [page('history.empty')],
+    dated: [`Zahnrad \u00B7 ${fill(page('history.date'), { DD: two(when.getDate()), MM: two(when.getMonth() + 1), hh: two(when.getHours()), mm: two(when.getMinutes()) })}`],
+    scanRow: scan('row'),
+    hints: [scan('denied'), scan('unavailable', { reason: 'NotFoundError' }), scan('unavailable', { reason: scan('error') })]
+      .map((reason) => [scan('hint'), scan('close', { reason })]),
+  };
+}
+
+test('the STL import dialog, the QR scan, the plate\'s chamfers, the history\'s dates and the panel\'s tab titles speak the chosen language', async (t) => {
+  const { page, url } = await openBuiltPage(t, { args: FAKE_CAMERA });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`${url}/index.html`);
+  await page.waitForFunction(() => document.querySelector('#elementList .item') && document.querySelector('[data-rememberfile-entry]')
+    && RAMU3Daddons.scan_qr.status === 'ready' && RAMU3Daddons.scan_qr.hasCamera === true);
+  for (const tag of ['de-de', 'en-en', 'ja-ja']) {
+    await t.test(tag, async () => {
+      if (tag !== 'de-de') {
+        await page.evaluate((next) => RAMU3Daddons.LANG_switch.select(next), tag);
+        await page.waitForFunction((next) => RAMU3Daddons.LANG_switch.activeTag === next, tag);
+      }
+      assert.deepStrictEqual(await placesShown(page), placesInTable(table(tag)));
+    });
   }
   assert.deepStrictEqual(errors, []);
 });

@@ -9,6 +9,10 @@ const { playOnce, startApp } = require('../support/desktop');
 const { boxTriangles } = require('../support/stl-addons');
 const { binaryStl } = require('../support/stl-fixtures');
 const { admeshCheck } = require('../support/admesh');
+const { sphereStl, PAGE_FUNCTIONS } = require('../support/camera-framing');
+
+// The sphere of a user's import after New.
+const BALL = { centre: [100, 80, 40], radius: 40 };
 
 const DOC = { vid: 'vidDoc', fileformat: 'nudo3d', name: 'Import', attachments: [], objects: [] };
 const TWO_BODIES = binaryStl(boxTriangles([0, 0, 0], [10, 10, 10]).concat(boxTriangles([20, 0, 0], [30, 10, 10])));
@@ -46,4 +50,49 @@ test('an STL dropped on the real program is split into its bodies', async (t) =>
     const checked = admeshCheck(Buffer.from(content, 'base64'));
     assert.deepStrictEqual([checked.facets, checked.parts, checked.backwards, checked.normalsFixed], [12, 1, 0, 0]);
   }
+});
+
+// New, the camera close to where the start document was framed (as after a user's zoom) with only a sliver of
+// the sphere to come inside the view, then Import -> STL: reports whether a fit was due when the sphere came and
+// how the view shows it once the camera stands still.
+const FRAMING_SCRIPT = playOnce(`
+  ${PAGE_FUNCTIONS}
+  function shown() {
+    var map = RAMU3D.threem.getObjectMap();
+    return file().objects.every(function (o) { return o.visible === false || o.type === 'parameter' || o.type === 'intersect' || map.has(o.vid); });
+  }
+  await until(function () { return RAMU3D.threem && RAMU3D.threem.getObjectMap().size > 0 && shown() && !RAMU3D.threem.isCameraFitting(); });
+  RAMU3D.threem.stopCameraAutoRotate();
+  var target = sceneCentre();
+  var newEntry = document.querySelector('#mainmenu [onclick*="newFile"]');
+  newEntry.click();
+  // The new document's fit, which finds nothing to frame, has passed.
+  await until(function () { return file().objects.length === 0 && RAMU3D.threem.getObjectMap().size === 0 && !RAMU3D.threem.isCameraFitting(); });
+  var placed = cameraBeside(target, ${JSON.stringify(BALL.centre)}, 1.1);
+  recordFitsDue();
+  RAMU3D.menu.importAs(newEntry, 'stl');
+  var confirm = await until(function () { return document.querySelector('#stlmenu-overlay .stlmenu-btn.primary'); });
+  confirm.click();
+  await until(function () { return window.__fitDue.length > 0; });
+  var due = window.__fitDue[0][1];
+  var last = null;
+  await until(function () {
+    var now = RAMU3D.threem.getCamera().position.toArray();
+    var still = last && now.every(function (v, i) { return v === last[i]; });
+    last = now;
+    return !due || (still && !RAMU3D.threem.isCameraFitting() && now.some(function (v, i) { return v !== placed[i]; }));
+  });
+  window.__report('framing', { due: due, seen: sceneInView() });
+`);
+
+test('an STL imported after New outside the view is framed in the real program', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-stl-frame-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const ball = path.join(folder, 'kugel.stl');
+  fs.writeFileSync(ball, sphereStl(BALL.centre, BALL.radius, 24));
+  const app = await startApp([], { pageScript: FRAMING_SCRIPT, env: { RAMU_TEST_DIALOG_ANSWER: ball } });
+  t.after(() => app.stop());
+  const { due, seen } = await app.waitForReport('framing');
+  assert.strictEqual(due, true, `a fit is due when the sphere comes (the view showed ${JSON.stringify(seen)})`);
+  assert.ok(seen.most <= 1 && !seen.inside, `the sphere reaches ${seen.most} of the view's half size`);
 });

@@ -47,8 +47,10 @@ const pageScript = (folder) => `
   }
   async function choose() {
     var confirm = await until(function () { return document.querySelector('#stlmenu-overlay .stlmenu-btn.primary'); });
+    // The dialog speaks the session's language: the support add-on is found by its label in it.
+    var support = RAMU3D.locale.text('pageTexts.stlImport.addons.import_STLsupport.label', 'Stuetzen einbauen');
     Array.from(document.querySelectorAll('#stlmenu-overlay .stlmenu-item')).forEach(function (item) {
-      item.querySelector('input[type=checkbox]').checked = !/Stuetzen/.test(item.textContent);
+      item.querySelector('input[type=checkbox]').checked = item.querySelector('.stlmenu-item-head').textContent !== support;
     });
     confirm.click();
   }

@@ -1,6 +1,9 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "bundle/asset_server.h"
 #include "bundle/asset_table.h"
@@ -49,6 +52,41 @@ TEST(EmbeddedAssets, EveryLocaleFileIsServedAsJson) {
   }
   // 29 languages with four files each, six more profiles for German and English.
   EXPECT_EQ(locales, 128u);
+}
+
+// "'sha256-" and the Base64 text of the SHA-256 digest of the bytes, and "'".
+std::string script_hash(const std::vector<std::uint8_t>& bytes) {
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, bytes.data(), static_cast<gssize>(bytes.size()));
+  std::array<guint8, 32> digest{};
+  gsize length = digest.size();
+  g_checksum_get_digest(checksum, digest.data(), &length);
+  g_checksum_free(checksum);
+  gchar* base64 = g_base64_encode(digest.data(), length);
+  std::string hash = "'sha256-" + std::string(base64) + "'";
+  g_free(base64);
+  return hash;
+}
+
+TEST(EmbeddedAssets, TheScriptHashesAreThoseOfTheScriptsServed) {
+  const bundle::AssetTable table = bundle::embedded_asset_table();
+  const std::vector<std::string> scripts = {
+      "addons/VER_aviradazuruv/js/torvane.js",
+      "addons/VER_aviradazuruv/js/ramumanifold.js",
+      "addons/import_STLminify/vendor/meshfix-wasm/worker.js",
+      "addons/import_STLminify/vendor/meshfix-wasm/meshfix-core.js",
+  };
+  std::vector<std::string> served;
+  for (const std::string& script : scripts) {
+    const auto response =
+        bundle::serve_asset(table, "ramu3d://localhost/" + script, "ramu3d://localhost", "ramu3d://localhost");
+    ASSERT_EQ(response.status, 200) << script;
+    ASSERT_EQ(response.content_type, "text/javascript") << script;
+    served.push_back(script_hash(response.body));
+    EXPECT_EQ(served.back().size(), 53u) << script;
+  }
+  EXPECT_EQ(table.script_hashes, served);
+  EXPECT_EQ(bundle::asset_script_hashes(table, "/index.html"), served);
 }
 
 }  // namespace

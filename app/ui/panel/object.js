@@ -108,9 +108,16 @@
     return '#' + ('000000' + RAMU3D.viewMaterials.defaultColor.toString(16)).slice(-6);
   }
 
+  // What the builder takes for a size field the object lacks, else the type's default.
+  function shownSizeField(target, field, fallback) {
+    var built = RAMU3D.sizeFallbacks.valueFor(target.type, target.size, field, fallback);
+    return built === undefined ? fallback : built;
+  }
+
   // What the panel shows under a record key where the object falls short of its type's default: its size with
-  // the default's plain fields it lacks (older files lack fields introduced later), or the default's move,
-  // rotate or colour record (the colour as the view draws it) when it has none. Null: the object's own.
+  // the default's plain fields it lacks (older files lack fields introduced later) holding what the solid is
+  // built with, or the default's move, rotate or colour record (the colour as the view draws it) when it has
+  // none. Null: the object's own.
   function shownRecord(target, key) {
     var source = target.type ? typeDefault(target.type) : null;
     if (!source || !RAMU3D.utils.isRecord(source[key])) return null;
@@ -121,7 +128,7 @@
       });
       if (!missing.length) return null;
       var size = Object.assign({}, target.size);
-      missing.forEach(function (field) { size[field] = source.size[field]; });
+      missing.forEach(function (field) { size[field] = shownSizeField(target, field, source.size[field]); });
       return size;
     }
     if (!has(DEFAULT_RECORDS, key) || Object.prototype.hasOwnProperty.call(target, key)) return null;
@@ -182,11 +189,9 @@
       name = key === 'innercuts' && target.type === 'plate' ? 'innercutslist' : 'objectlist';
     } else if (has(ATTACHMENT_REFS, key) && (Array.isArray(value) || typeof value === 'string' || value === null)) {
       name = key === 'attachmentVids' ? 'attachmentmulti' : 'attachmentpickerTyped';
-      title = key;
       iconKey = 'attachmentVids';
     } else if (key === 'partvalues') {
       name = 'partvalues';
-      title = 'partvalues';
     }
     return name ? [subButton(key, title, iconKey), chooser(name, key, value, label, target, ctx, file)] : null;
   }
@@ -243,7 +248,7 @@
       var panelPair = referencePanel(key, value, target, ctx, file);
       if (panelPair) refs.push(panelPair);
       else if (isRecordOrList(value) && !has(HIDDEN, key) && !has(SINGLE_REFS, key) && key !== 'innercuts') {
-        if (key === 'color') colour = [subButton('color', 'Color', 'color'), subPanel('color', recordRows('color', value, target, ctx, file))];
+        if (key === 'color') colour = [subButton('color', object.getParamLabel('color', 'Color'), 'color'), subPanel('color', recordRows('color', value, target, ctx, file))];
         else records.push([subButton(key, object.getParamLabel(key), SUB_ICONS[key] || key), subPanel(key, recordRows(key, value, target, ctx, file))]);
       } else if (!has(HIDDEN, key) && !has(SINGLE_REFS, key) && !isRecordOrList(value)) {
         main += object.generate.input(object.getParamLabel(key), key, value, target.vid, ctx, file);
@@ -255,7 +260,7 @@
       '<div class="body"><div class="body-inner">' +
         '<div class="main-params">' + main + '</div>' + object.generate.zedovButtons(target) +
         '<div class="icon-row" style="overflow-x: auto; overflow-y: hidden; scroll-behavior: smooth">' +
-          '<button class="i-btn x-btn" data-sub="X" title="More" onclick="RAMU3D.panel.object.togglesub(this);">' + RAMU3D.icon('close') + '</button>' +
+          '<button class="i-btn x-btn" data-sub="X" title="' + esc(object.getParamLabel('actionMore', 'More')) + '" onclick="RAMU3D.panel.object.togglesub(this);">' + RAMU3D.icon('close') + '</button>' +
           panels.map(function (p) { return p[0]; }).join('') +
         '</div>' +
         '<div class="x-action-buttons subpanel param" data-sub="X" style="display:none">' + object.generate.actions() + '</div>' +

@@ -41,6 +41,8 @@
     var rotating = false;
     var speed = DEFAULT_SPEED;
     var held = false;
+    // Objects the view has shown since it last framed another document: a mesh of any other object is new.
+    var shown = new Set();
 
     function cancelTimers() {
       clearTimeout(debounceTimer);
@@ -84,17 +86,43 @@
       return box;
     }
 
+    function meshBox(mesh) {
+      mesh.updateMatrixWorld(true);
+      return new THREE.Box3().setFromObject(mesh);
+    }
+
+    function viewFrustum() {
+      var camera = view.camera;
+      camera.updateMatrixWorld();
+      return new THREE.Frustum().setFromProjectionMatrix(
+        new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+    }
+
     // A mesh that shows nowhere in the view: its box lies outside the camera's frustum or holds the camera.
     function outOfView(mesh) {
-      var camera = view.camera;
-      mesh.updateMatrixWorld(true);
-      var box = new THREE.Box3().setFromObject(mesh);
+      var box = meshBox(mesh);
       if (box.isEmpty()) return false;
-      if (box.containsPoint(camera.position)) return true;
-      camera.updateMatrixWorld();
-      var frustum = new THREE.Frustum().setFromProjectionMatrix(
-        new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
-      return !frustum.intersectsBox(box);
+      if (box.containsPoint(view.camera.position)) return true;
+      return !viewFrustum().intersectsBox(box);
+    }
+
+    // A mesh that the view does not show whole: a corner of its box lies outside the camera's frustum.
+    function partlyOutOfView(mesh) {
+      var box = meshBox(mesh);
+      if (box.isEmpty()) return false;
+      var frustum = viewFrustum();
+      var corner = new THREE.Vector3();
+      for (var i = 0; i < 8; i++) {
+        corner.set(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z);
+        if (!frustum.containsPoint(corner)) return true;
+      }
+      return false;
+    }
+
+    // A new object is framed unless the view shows it whole; an object built again only when it shows nowhere,
+    // so that an edit near the view's edge leaves the camera where the user put it.
+    function wantsFrame(mesh, isNew) {
+      return isNew ? partlyOutOfView(mesh) : !fit && outOfView(mesh);
     }
 
     function scheduleAutoFit() {
@@ -166,17 +194,24 @@
         if (!view.controls) return;
         focus = { from: view.controls.target.clone(), to: point.clone(), start: performance.now() };
       },
-      scheduleAutoFit: scheduleAutoFit,
-      // A due fit waits for the meshes still coming; a new or replaced mesh that shows nowhere in the view
-      // frames the scene, unless the user holds the camera.
+      // Framing another document: what the view showed before does not count as shown.
+      scheduleAutoFit: function () {
+        shown.clear();
+        scheduleAutoFit();
+      },
+      // A due fit waits for the meshes still coming; a new mesh the view does not show whole, or a replaced
+      // one that shows nowhere in it, frames the scene, unless the user holds the camera.
       meshArrived: function (mesh) {
+        var vid = mesh && mesh.userData.uid;
+        var isNew = Boolean(mesh) && !shown.has(vid);
+        if (mesh) shown.add(vid);
         if (pending) {
           clearTimeout(debounceTimer);
           debounceTimer = setTimeout(quiet, DEBOUNCE_MS);
           return;
         }
-        if (fit || held || !mesh || !mesh.visible || !view.controls) return;
-        if (outOfView(mesh)) scheduleAutoFit();
+        if (held || !mesh || !mesh.visible || !view.controls) return;
+        if (wantsFrame(mesh, isNew)) scheduleAutoFit();
       },
       cancelFit: cancelFit,
       // The user took the camera: no pending fit, no running fit animation.

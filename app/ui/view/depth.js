@@ -38,18 +38,28 @@
     }
     var shrunk = vids.map(function (vid) {
       var box = boxes.get(vid);
-      return isEmpty(box) ? null : shrink(box);
+      if (isEmpty(box)) return null;
+      var inner = shrink(box);
+      return isEmpty(inner) ? null : inner;
     });
-    for (var i = 0; i < vids.length; i++) {
-      for (var j = i + 1; j < vids.length; j++) {
-        var a = shrunk[i];
-        var b = shrunk[j];
-        if (!a || !b || isEmpty(a) || isEmpty(b) || !intersects(a, b)) continue;
+    // A sweep along x: each box is compared only with those whose x range reaches its start, so that a view of
+    // many objects side by side costs about one comparison per neighbour, not one per pair (the view groups at
+    // every mesh that arrives).
+    var order = [];
+    shrunk.forEach(function (b, i) { if (b) order.push(i); });
+    order.sort(function (p, q) { return shrunk[p].min.x - shrunk[q].min.x; });
+    var open = [];
+    order.forEach(function (i) {
+      var a = shrunk[i];
+      open = open.filter(function (j) { return shrunk[j].max.x >= a.min.x; });
+      open.forEach(function (j) {
+        if (!intersects(a, shrunk[j])) return;
         var ri = find(i);
         var rj = find(j);
         if (ri !== rj) parent[ri] = rj;
-      }
-    }
+      });
+      open.push(i);
+    });
     var lists = new Map();
     var result = new Map();
     vids.forEach(function (vid, k) {

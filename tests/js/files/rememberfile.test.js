@@ -46,7 +46,7 @@ function rememberPage(t, { storage = fakeStorage(), globals = {}, hash = {} } = 
     RAMU3D_buildName: 'zedov',
     ...globals,
   });
-  loadScripts(context, ['app/core/namespace.js', 'app/core/utils.js', 'app/core/nesting.js', 'app/files/document-load.js']);
+  loadScripts(context, ['app/core/namespace.js', 'app/core/utils.js', 'app/core/nesting.js', 'app/ui/locale.js', 'app/files/document-load.js']);
   const RAMU3D = context.RAMU3D;
   const core = {
     loads: 0,
@@ -538,7 +538,7 @@ test('both wraps wait for their core functions and happen once', (t) => {
     addEventListener() {},
     console: { info() {} },
   });
-  loadScripts(context, ['app/core/namespace.js', 'app/core/nesting.js', 'app/files/document-load.js', ...REMEMBER_SCRIPTS]);
+  loadScripts(context, ['app/core/namespace.js', 'app/core/nesting.js', 'app/ui/locale.js', 'app/files/document-load.js', ...REMEMBER_SCRIPTS]);
   t.mock.timers.tick(50);
   const load = () => 'core';
   context.RAMU3D.template = { load };

@@ -106,3 +106,39 @@ test('animations ease out and rotation speeds come in steps of 0 to 10', () => {
     else assert.ok(Math.abs(got - speed) < 1e-12, String(step));
   }
 });
+
+// Random boxes from a seed: cubes and slabs of many sizes, some inside others, some only touching.
+function randomBoxes(seed, n) {
+  let state = seed;
+  const next = () => ((state = (state * 1103515245 + 12345) % 2147483648) / 2147483648);
+  return Array.from({ length: n }, () => {
+    const x = Math.floor(next() * 40) * 2.5, y = Math.floor(next() * 40) * 2.5, z = Math.floor(next() * 4) * 2.5;
+    const w = 2.5 * (1 + Math.floor(next() * 6)), d = 2.5 * (1 + Math.floor(next() * 6)), h = next() < 0.2 ? 0 : 2.5;
+    return box(x, y, z, x + w, y + d, z + h);
+  });
+}
+
+// Groups by every pair: two objects share a group when a chain of overlapping shrunk boxes joins them.
+function pairwiseGroups(boxes) {
+  const shrunk = boxes.map((b) => (RAMU3D.viewDepth.isEmpty(b) ? null : RAMU3D.viewDepth.shrink(b)));
+  const usable = shrunk.map((b) => b && !RAMU3D.viewDepth.isEmpty(b));
+  const meet = (a, b) => ['x', 'y', 'z'].every((k) => a.max[k] >= b.min[k] && a.min[k] <= b.max[k]);
+  const group = boxes.map((_, i) => i);
+  const rootOf = (i) => (group[i] === i ? i : rootOf(group[i]));
+  for (let i = 0; i < boxes.length; i++) {
+    for (let j = i + 1; j < boxes.length; j++) {
+      if (usable[i] && usable[j] && meet(shrunk[i], shrunk[j])) group[rootOf(i)] = rootOf(j);
+    }
+  }
+  return boxes.map((_, i) => boxes.map((__, j) => j).filter((j) => rootOf(j) === rootOf(i)));
+}
+
+test('the depth groups of many objects are those of every pair', () => {
+  for (const seed of [1, 7, 42, 1234, 99991]) {
+    const boxes = randomBoxes(seed, 300);
+    const vids = boxes.map((_, i) => `v${i}`);
+    const groups = RAMU3D.viewDepth.groups(vids, new Map(vids.map((v, i) => [v, boxes[i]])));
+    const expected = pairwiseGroups(boxes).map((members) => members.map((i) => vids[i]));
+    assert.deepStrictEqual(vids.map((v) => Array.from(groups.get(v))), expected, `seed ${seed}`);
+  }
+});

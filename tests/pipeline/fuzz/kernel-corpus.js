@@ -1,12 +1,12 @@
 'use strict';
-// Build payloads that the mesh boolean once got wrong: the shared kernel corpus (beside the clone, or where
-// TORVANE_KERNEL_CORPUS points). Each must end in one reply whose mesh is closed and manifold by index,
+// Build payloads that the mesh boolean once got wrong: the kernel corpus in tests/pipeline/kernel-corpus (or
+// where TORVANE_KERNEL_CORPUS points). Each must end in one reply whose mesh is closed and manifold by index,
 // without triangles of no area after the rounding to float32, and, where the exact result is known, of its
 // volume.
 const fs = require('node:fs');
 const path = require('node:path');
 
-const sharedDir = process.env.TORVANE_KERNEL_CORPUS || path.join(__dirname, '../../../../shared/corpus/kernel');
+const corpusDir = process.env.TORVANE_KERNEL_CORPUS || path.join(__dirname, '..', 'kernel-corpus');
 
 // Volumes of the exact results (CGAL's exact corefinement, or by hand for boxes), with the relative
 // tolerance the float32 reply allows.
@@ -42,8 +42,8 @@ const payloadsIn = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.json'
   .map((file) => ({ file, payload: fs.readFileSync(path.join(dir, file), 'utf8') }));
 
 function kernelCorpus() {
-  if (!fs.existsSync(sharedDir)) throw new Error(`kernel corpus not found at ${sharedDir} (TORVANE_KERNEL_CORPUS)`);
-  return payloadsIn(sharedDir).map(({ file, payload }) => ({
+  if (!fs.existsSync(corpusDir)) throw new Error(`kernel corpus not found at ${corpusDir} (TORVANE_KERNEL_CORPUS)`);
+  return payloadsIn(corpusDir).map(({ file, payload }) => ({
     name: file, payload, volume: volumes[file], mayVanish: belowTolerance.has(file), pending: pending[file],
     refusedWith: refused[file],
   }));

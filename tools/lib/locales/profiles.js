@@ -113,6 +113,7 @@ function cutProfile(full, profile, text) {
     dropdownLabels: full.dropdownLabels,
     zedovButtons: full.zedovButtons.filter((button) => profile.buttons.includes(button.key)),
     autosave: full.autosave,
+    pageTexts: full.pageTexts,
   };
   return structuredClone(record);
 }

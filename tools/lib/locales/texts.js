@@ -6,6 +6,7 @@
 //   "objectTypes.<type>"               type labels ("objectTypes.fdm.slicer" is a plain text)
 //   "defaults.<type>[.<variant>].<field path>"  default names, menu labels, the text content, factory button texts
 //   "profiles.<profile id>.description" and ".useCase"
+//   "pageTexts.<path>"                 the texts of the page's own dialogs and menus, by their dotted path
 // Addresses, and texts that only repeat an id (a printer variant's model, a choice shown as its own value),
 // have no key and stay as they are.
 
@@ -34,6 +35,13 @@ function mapDefault(entry, visit) {
   }
 }
 
+// Every text inside holder[key], records within records, under its dotted path from prefix.
+function mapNested(holder, key, prefix, visit) {
+  const value = holder[key];
+  if (typeof value === 'string') holder[key] = visit(prefix, value);
+  else if (value && typeof value === 'object') for (const inner of Object.keys(value)) mapNested(value, inner, `${prefix}.${inner}`, visit);
+}
+
 // Calls visit(key, text) for every text of the record and puts its answer in the text's place.
 function mapTexts(record, visit) {
   if (record.profile) {
@@ -58,6 +66,7 @@ function mapTexts(record, visit) {
       if (options[option] !== option) options[option] = visit(`dropdownLabels.${field}.${option}`, options[option]);
     }
   }
+  mapNested(record, 'pageTexts', 'pageTexts', visit);
   return record;
 }
 
