@@ -54,6 +54,7 @@
     RAMU3D.tabs = RAMU3D.tabs || {};
     RAMU3D.tabs.tab1 = { file: doc };
     if (RAMU3D.async && RAMU3D.async.viewQueue) RAMU3D.async.viewQueue.shownDocument = doc.vid;
+    call(RAMU3D.csg, 'noteShownDocument', doc);
 
     call(RAMU3D.ui, 'init', container, RAMU3D.apps && RAMU3D.apps.RAMU3D, doc, 'editor');
     var view = container.querySelector('#three-container');

@@ -291,21 +291,27 @@
     return ctxOrElement && ctxOrElement.tabnode ? ctxOrElement : ctxOrElement ? RAMU3D.get(ctxOrElement) : null;
   }
 
+  function loadedBoxes(node, className) {
+    return Array.prototype.filter.call(node.getElementsByClassName(className), function (box) {
+      return box.id && box.getAttribute('data-loaded') === 'true';
+    });
+  }
+
+  // Object lists not loaded yet load when their subpanel opens. The pickers are found by their class alone: a
+  // list of many objects holds many elements, which a selector of subpanels and keys would each test.
   object.refreshAllPickers = function (ctxOrElement) {
     var ctx = contextOf(ctxOrElement);
     var tab = ctx ? utils.getTabFromCtx(ctx) : null;
     var node = ctx ? ctx.tabnode : null;
     if (!node || !tab || !tab.file || !Array.isArray(tab.file.objects)) return;
-    node.querySelectorAll('.item .subpanel[data-sub]').forEach(function (sub) {
-      var item = sub.closest('.item');
-      var owner = RAMU3D.doc.getObject(tab.file, item.getAttribute('data-vid'));
-      if (!owner) return;
-      var list = sub.querySelector('.objlist-container[id]');
-      if (list) object.loadObjectList(list.id);
-      var cuts = sub.querySelector('.innercuts-container[id]');
-      if (cuts) object.loadInnercutsList(cuts.id);
+    loadedBoxes(node, 'objlist-container').forEach(function (box) { object.loadObjectList(box.id); });
+    loadedBoxes(node, 'innercuts-container').forEach(function (box) { object.loadInnercutsList(box.id); });
+    Array.prototype.slice.call(node.getElementsByClassName('attachment-multi-container')).forEach(function (box) {
+      var sub = box.parentNode;
       var key = sub.getAttribute('data-sub');
-      if (ATTACHMENT_KEYS.indexOf(key) !== -1) utils.callIfFunction(object.refreshAttachmentPicker, sub, owner, key, ctx, tab.file);
+      var item = sub.closest('.item');
+      var owner = item && ATTACHMENT_KEYS.indexOf(key) !== -1 ? RAMU3D.doc.getObject(tab.file, item.getAttribute('data-vid')) : null;
+      if (owner) utils.callIfFunction(object.refreshAttachmentPicker, sub, owner, key, ctx, tab.file);
     });
   };
 })();
