@@ -26,7 +26,9 @@
     return AXES.every(function (k) { return a.max[k] >= b.min[k] && a.min[k] <= b.max[k]; });
   }
 
-  // vids in depth order, boxes a Map vid -> world box; result: Map vid -> the member list of its group.
+  // vids in depth order, boxes a Map vid -> world box; result: Map vid -> the member list of its group. The boxes
+  // are swept in the order of their lower x, each compared only with those still open at that x, so a view of
+  // many objects side by side costs about one comparison per neighbour, not one per pair.
   function groups(vids, boxes) {
     var parent = vids.map(function (_, i) { return i; });
     function find(i) {
@@ -38,18 +40,24 @@
     }
     var shrunk = vids.map(function (vid) {
       var box = boxes.get(vid);
-      return isEmpty(box) ? null : shrink(box);
+      if (isEmpty(box)) return null;
+      var inner = shrink(box);
+      return isEmpty(inner) ? null : inner;
     });
-    for (var i = 0; i < vids.length; i++) {
-      for (var j = i + 1; j < vids.length; j++) {
-        var a = shrunk[i];
-        var b = shrunk[j];
-        if (!a || !b || isEmpty(a) || isEmpty(b) || !intersects(a, b)) continue;
+    var sweep = shrunk.map(function (_, i) { return i; }).filter(function (i) { return shrunk[i]; });
+    sweep.sort(function (i, j) { return shrunk[i].min.x - shrunk[j].min.x; });
+    var open = [];
+    sweep.forEach(function (i) {
+      var a = shrunk[i];
+      open = open.filter(function (j) { return shrunk[j].max.x >= a.min.x; });
+      open.forEach(function (j) {
+        if (!intersects(a, shrunk[j])) return;
         var ri = find(i);
         var rj = find(j);
-        if (ri !== rj) parent[ri] = rj;
-      }
-    }
+        if (ri !== rj) parent[Math.max(ri, rj)] = Math.min(ri, rj);
+      });
+      open.push(i);
+    });
     var lists = new Map();
     var result = new Map();
     vids.forEach(function (vid, k) {
