@@ -43,7 +43,7 @@ async function run() {
 
 // setImmediate lets the ZIP library hand on its chunks at once, as a message channel does in the page.
 async function largeThreeMF(triangles) {
-  const context = createEngineContext({ blocks: ['jszip', 'threemf-writer'], globals: { Blob, setImmediate } });
+  const context = createEngineContext({ blocks: ['jszip', 'export-mesh', 'threemf-writer'], globals: { Blob, setImmediate } });
   context.side = Math.ceil(Math.sqrt(triangles / 2));
   vm.runInContext(`var corners = [];
     for (var j = 0; j <= side; j++) for (var i = 0; i <= side; i++) corners.push(new CSG.Vertex(new CSG.Vector3D(i / 10, j / 10, Math.sin(i / 100) * Math.cos(j / 77))));

@@ -21,28 +21,27 @@
     return zip.generateAsync({ type: 'blob', mimeType: 'application/zip', compression: 'DEFLATE', compressionOptions: { level: 6 } });
   }
 
-  // The common steps of the three formats; write(meshes, stem) starts the download.
-  function exportWith(write) {
+  // The common steps of the three formats; write(meshes, stem) starts the download. The meshes are the
+  // engine's, welded for the text formats.
+  function exportWith(format, write) {
     var file = kit.rootDocument();
     if (!file) return alert('Kein aktives Dokument.');
-    var meshes;
-    try {
-      meshes = kit.collectMeshes(file, RESOLUTION);
-    } catch (error) {
-      return alert('Mesh-Extraktion fehlgeschlagen: ' + error.message);
-    }
-    if (!meshes.length) return alert('Keine sichtbaren 3D-Objekte gefunden.');
-    try {
-      write(meshes, kit.fileStem(file.name));
-    } catch (error) {
-      alert('Export fehlgeschlagen: ' + error.message);
-    }
+    return kit.exportMeshes(format, file, RESOLUTION).then(function (collected) {
+      if (!collected.parts.length) return alert('Keine sichtbaren 3D-Objekte gefunden.');
+      try {
+        write(collected.parts.map(kit.weldedPart), kit.fileStem(file.name));
+      } catch (error) {
+        alert('Export fehlgeschlagen: ' + error.message);
+      }
+    }, function (error) {
+      alert('Mesh-Extraktion fehlgeschlagen: ' + error.message);
+    });
   }
 
   function install() {
     if (typeof root.JSZip !== 'function') console.warn('[' + NAME + '] JSZip nicht verfuegbar; OBJ-Bundle wird fehlschlagen, PLY/AMF funktionieren.');
     RAMU3D.doc.exportMeshOBJ = function () {
-      exportWith(function (meshes, stem) {
+      exportWith('OBJ', function (meshes, stem) {
         buildMeshBundle(meshes, stem).then(function (blob) {
           RAMU3D.offerDownload(blob, stem + '_mesh.zip');
         }, function (error) {
@@ -51,12 +50,12 @@
       });
     };
     RAMU3D.doc.exportMeshPLY = function () {
-      exportWith(function (meshes, stem) {
+      exportWith('PLY', function (meshes, stem) {
         RAMU3D.offerDownload(new Blob([texts.buildPlyText(meshes)], { type: 'application/octet-stream' }), stem + '.ply');
       });
     };
     RAMU3D.doc.exportMeshAMF = function () {
-      exportWith(function (meshes, stem) {
+      exportWith('AMF', function (meshes, stem) {
         RAMU3D.offerDownload(new Blob([texts.buildAmfText(meshes)], { type: 'application/xml' }), stem + '.amf');
       });
     };

@@ -26,25 +26,38 @@
     return list.join('\n') + '\n';
   }
 
+  // The numbers of vertex i of a list of three per vertex, each written as a rounded number.
+  function triple(list, i) {
+    return num(list[3 * i]) + ' ' + num(list[3 * i + 1]) + ' ' + num(list[3 * i + 2]);
+  }
+
+  function vertexCount(mesh) {
+    return mesh.positions.length / 3;
+  }
+
+  function faceCount(mesh) {
+    return mesh.faces.length / 3;
+  }
+
   function groupName(mesh) {
     return mesh.name.replace(/[^A-Za-z0-9_]/g, '_') || 'obj_' + mesh.vid;
   }
 
   function buildObjText(meshes, stem) {
     var out = ['# RAMU3D OBJ export'];
-    out.push('# Vertices: ' + meshes.reduce(function (n, mesh) { return n + mesh.positions.length; }, 0));
-    out.push('# Faces: ' + meshes.reduce(function (n, mesh) { return n + mesh.faces.length; }, 0));
+    out.push('# Vertices: ' + meshes.reduce(function (n, mesh) { return n + vertexCount(mesh); }, 0));
+    out.push('# Faces: ' + meshes.reduce(function (n, mesh) { return n + faceCount(mesh); }, 0));
     out.push('mtllib ' + stem + '.mtl');
     var base = 1;
     meshes.forEach(function (mesh) {
+      var i;
       out.push('g ' + groupName(mesh));
-      mesh.positions.forEach(function (p) { out.push('v ' + p.map(num).join(' ')); });
-      mesh.normals.forEach(function (n) { out.push('vn ' + n.map(num).join(' ')); });
+      for (i = 0; i < vertexCount(mesh); i++) out.push('v ' + triple(mesh.positions, i));
+      for (i = 0; i < vertexCount(mesh); i++) out.push('vn ' + triple(mesh.normals, i));
       out.push('usemtl col_' + colorHex(mesh.object));
-      mesh.faces.forEach(function (face) {
-        out.push('f ' + face.map(function (i) { return (i + base) + '//' + (i + base); }).join(' '));
-      });
-      base += mesh.positions.length;
+      var corner = function (k) { return (mesh.faces[k] + base) + '//' + (mesh.faces[k] + base); };
+      for (var f = 0; f < mesh.faces.length; f += 3) out.push('f ' + corner(f) + ' ' + corner(f + 1) + ' ' + corner(f + 2));
+      base += vertexCount(mesh);
     });
     return lines(out);
   }
@@ -70,19 +83,20 @@
     meshes.forEach(function (mesh) {
       var hex = colorHex(mesh.object);
       var rgb = fractions(hex).map(function (f) { return Math.round(255 * f); });
-      var local = mesh.positions.map(function (p, i) {
-        var xyz = p.map(num);
-        var key = xyz.concat(rgb).join('|');
+      var local = new Int32Array(vertexCount(mesh));
+      for (var i = 0; i < local.length; i++) {
+        var xyz = triple(mesh.positions, i);
+        var key = xyz + ' ' + rgb.join(' ');
         if (!byKey.has(key)) {
           byKey.set(key, vertices.length);
-          vertices.push(xyz.concat(mesh.normals[i].map(num), rgb).join(' '));
+          vertices.push(xyz + ' ' + triple(mesh.normals, i) + ' ' + rgb.join(' '));
         }
-        return byKey.get(key);
-      });
-      mesh.faces.forEach(function (face) {
-        var merged = face.map(function (i) { return local[i]; });
-        if (merged[0] !== merged[1] && merged[1] !== merged[2] && merged[0] !== merged[2]) faces.push('3 ' + merged.join(' '));
-      });
+        local[i] = byKey.get(key);
+      }
+      for (var f = 0; f < mesh.faces.length; f += 3) {
+        var a = local[mesh.faces[f]], b = local[mesh.faces[f + 1]], c = local[mesh.faces[f + 2]];
+        if (a !== b && b !== c && a !== c) faces.push('3 ' + a + ' ' + b + ' ' + c);
+      }
     });
     var header = ['ply', 'format ascii 1.0', 'comment RAMU3D PLY export', 'element vertex ' + vertices.length,
       'property float x', 'property float y', 'property float z', 'property float nx', 'property float ny', 'property float nz',
@@ -107,20 +121,21 @@
       add(2, '</color>');
       add(2, '<mesh>');
       add(3, '<vertices>');
-      mesh.positions.forEach(function (p) {
+      var p = mesh.positions;
+      for (var v = 0; v < p.length; v += 3) {
         add(4, '<vertex>');
         add(5, '<coordinates>');
-        ['x', 'y', 'z'].forEach(function (tag, i) { add(6, '<' + tag + '>' + num(p[i]) + '</' + tag + '>'); });
+        ['x', 'y', 'z'].forEach(function (tag, i) { add(6, '<' + tag + '>' + num(p[v + i]) + '</' + tag + '>'); });
         add(5, '</coordinates>');
         add(4, '</vertex>');
-      });
+      }
       add(3, '</vertices>');
       add(3, '<volume>');
-      mesh.faces.forEach(function (face) {
+      for (var f = 0; f < mesh.faces.length; f += 3) {
         add(4, '<triangle>');
-        ['v1', 'v2', 'v3'].forEach(function (tag, i) { add(5, '<' + tag + '>' + face[i] + '</' + tag + '>'); });
+        ['v1', 'v2', 'v3'].forEach(function (tag, i) { add(5, '<' + tag + '>' + mesh.faces[f + i] + '</' + tag + '>'); });
         add(4, '</triangle>');
-      });
+      }
       add(3, '</volume>');
       add(2, '</mesh>');
       add(1, '</object>');

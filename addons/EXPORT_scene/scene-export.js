@@ -22,10 +22,11 @@
     return { r: parts[0], g: parts[1], b: parts[2], a: parts[3] };
   }
 
-  function collectSceneMeshes(file, resolution) {
-    return kit.collectMeshes(file, resolution).map(function (mesh) {
-      var color = sceneColor(mesh.object);
-      return { name: mesh.name, vid: mesh.vid, color: color, arrays: gltf.sceneArrays(kit.toYUp(mesh), color) };
+  // The scene's meshes from the parts the engine built.
+  function sceneMeshes(parts) {
+    return parts.map(function (part) {
+      var color = sceneColor(part.object);
+      return { name: part.name, vid: part.vid, color: color, arrays: gltf.sceneArrays(kit.toYUp(kit.weldedPart(part)), color) };
     });
   }
 
@@ -48,19 +49,23 @@
     }
   }
 
-  function exportWith(write) {
+  function exportWith(format, write) {
     var file = kit.rootDocument();
     if (!file) return alert('Kein aktives Dokument.');
-    var meshes = attempt('Mesh-Extraktion fehlgeschlagen: ', function () { return collectSceneMeshes(file, RESOLUTION); });
-    if (!meshes) return;
-    if (!meshes.length) return alert('Keine sichtbaren 3D-Objekte gefunden.');
-    write(meshes, kit.fileStem(file.name));
+    return kit.exportMeshes(format, file, RESOLUTION).then(function (collected) {
+      var meshes = attempt('Mesh-Extraktion fehlgeschlagen: ', function () { return sceneMeshes(collected.parts); });
+      if (!meshes) return;
+      if (!meshes.length) return alert('Keine sichtbaren 3D-Objekte gefunden.');
+      write(meshes, kit.fileStem(file.name));
+    }, function (error) {
+      alert('Mesh-Extraktion fehlgeschlagen: ' + error.message);
+    });
   }
 
   function install() {
     if (typeof root.TextEncoder !== 'function') console.warn('[' + NAME + '] TextEncoder fehlt; GLB koennte fehlschlagen.');
     RAMU3D.doc.exportSceneGLTF = function () {
-      exportWith(function (meshes, stem) {
+      exportWith('glTF', function (meshes, stem) {
         var built = attempt('glTF-Build fehlgeschlagen: ', function () { return gltf.buildGltf(meshes); });
         if (!built) return;
         var zipping = attempt('Export fehlgeschlagen: ', function () { return buildSceneBundle(built, RAMU3D.sceneX3d.buildX3dText(meshes), stem); });
@@ -73,13 +78,13 @@
       });
     };
     RAMU3D.doc.exportSceneGLB = function () {
-      exportWith(function (meshes, stem) {
+      exportWith('GLB', function (meshes, stem) {
         var blob = attempt('GLB-Build fehlgeschlagen: ', function () { return gltf.packGlb(gltf.buildGltf(meshes)); });
         if (blob) RAMU3D.offerDownload(blob, stem + '.glb');
       });
     };
     RAMU3D.doc.exportSceneX3D = function () {
-      exportWith(function (meshes, stem) {
+      exportWith('X3D', function (meshes, stem) {
         var text = attempt('X3D-Build fehlgeschlagen: ', function () { return RAMU3D.sceneX3d.buildX3dText(meshes); });
         if (text !== null) RAMU3D.offerDownload(new Blob([text], { type: 'model/x3d+xml' }), stem + '.x3d');
       });
@@ -93,6 +98,6 @@
     console.log(NAME + ' ready (v' + gltf.version + '): glTF/GLB/X3D');
   }
 
-  RAMU3D.sceneExport = { sceneColor: sceneColor, collectSceneMeshes: collectSceneMeshes, buildSceneBundle: buildSceneBundle };
+  RAMU3D.sceneExport = { sceneColor: sceneColor, sceneMeshes: sceneMeshes, buildSceneBundle: buildSceneBundle };
   kit.whenCoreReady(NAME, install);
 })(typeof window !== 'undefined' ? window : self);

@@ -16,18 +16,11 @@
 
   // The typed arrays of one welded mesh (Y-up) with its colour repeated per vertex.
   function sceneArrays(mesh, color) {
-    var count = mesh.positions.length;
-    var positions = new Float32Array(count * 3);
-    var normals = new Float32Array(count * 3);
+    var count = mesh.positions.length / 3;
     var colors = new Float32Array(count * 4);
-    for (var i = 0; i < count; i++) {
-      positions.set(mesh.positions[i], i * 3);
-      normals.set(mesh.normals[i], i * 3);
-      colors.set([color.r, color.g, color.b, color.a], i * 4);
-    }
-    var flat = [].concat.apply([], mesh.faces);
-    var indices = flat.length < 65536 ? new Uint16Array(flat) : new Uint32Array(flat);
-    return { positions: positions, normals: normals, colors: colors, indices: indices };
+    for (var i = 0; i < count; i++) colors.set([color.r, color.g, color.b, color.a], i * 4);
+    var indices = mesh.faces.length < 65536 ? new Uint16Array(mesh.faces) : new Uint32Array(mesh.faces);
+    return { positions: new Float32Array(mesh.positions), normals: new Float32Array(mesh.normals), colors: colors, indices: indices };
   }
 
   function minMax(positions) {

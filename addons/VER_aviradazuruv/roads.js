@@ -6,8 +6,9 @@
   'use strict';
   var addon = RAMU3Daddons.VER_aviradazuruv;
 
+  // Rounded: an export lowered to fit the triangle bound may come with a fraction of a resolution step.
   function segmentsFor(resolution, fallback) {
-    return addon.mesh.RESOLUTION_MULTIPLIER * (resolution || fallback);
+    return Math.round(addon.mesh.RESOLUTION_MULTIPLIER * (resolution || fallback));
   }
 
   function hostInvoke() {
@@ -66,6 +67,10 @@
     });
   }
 
+  function exportedMesh(meshGL, asked, lowered) {
+    return { mesh: RAMU3D.exportMesh.fromMeshGL(meshGL), asked: asked, built: lowered === undefined || lowered === null ? asked : lowered };
+  }
+
   function isEmptyReply(reply) {
     return !reply || reply.empty === true || !reply.numTri;
   }
@@ -77,7 +82,7 @@
 
   var native = {
     name: 'native',
-    errors: { stl: 'native stl error:', multi3mf: 'native 3mf multi error:', one3mf: 'native 3mf error:', view: 'native build error:' },
+    errors: { stl: 'native stl error:', exportMesh: 'native export mesh error:', one3mf: 'native 3mf error:', view: 'native build error:' },
 
     probe: function () {
       return Promise.resolve().then(function () { return hostInvoke()('torvane_probe', {}); }).then(parseAnswer);
@@ -92,16 +97,20 @@
         });
     },
 
-    multi3mf: function (job, parts) {
-      return runNative('multi_xml', { partsJson: job.text, parts: parts }).then(function (reply) {
-        return addon.mesh.modelXmlTo3MFBlob(modelXmlOf(reply));
-      });
-    },
-
     one3mf: function (job, resolution) {
       var segments = segmentsFor(resolution, 64);
       return runNative('build_xml', { jsonStr: job.text, vid: job.vid, segments: segments, name: job.modelName, fitSegments: true })
         .then(function (reply) { return exportFile(addon.mesh.modelXmlTo3MFBlob(modelXmlOf(reply)), segments, reply.loweredSegments); });
+    },
+
+    // One object's mesh for a file of several objects, within the triangle bound: { mesh, asked, built } or null.
+    exportMesh: function (job, resolution, wantColors) {
+      var segments = segmentsFor(resolution, 64);
+      return runNative('build', { jsonStr: job.text, vid: job.vid, segments: segments, wantColors: wantColors, fitSegments: true })
+        .then(function (reply) {
+          reply = addon.mesh.decodeMeshReply(reply);
+          return isEmptyReply(reply) ? null : exportedMesh(reply, segments, reply.loweredSegments);
+        });
     },
 
     // Resolves to the decoded mesh, or null for an empty result.
@@ -163,7 +172,7 @@
 
   var wasm = {
     name: 'wasm',
-    errors: { stl: 'generate error:', multi3mf: '3MF-Multi-Object-Fehler:', one3mf: '3MF-Export fehlgeschlagen:', view: 'worker build error:' },
+    errors: { stl: 'generate error:', exportMesh: 'Export-Netz fehlgeschlagen:', one3mf: '3MF-Export fehlgeschlagen:', view: 'worker build error:' },
 
     stl: function (job, resolution) {
       if (addon.worker) return stlInWorker(job, job.vid, resolution);
@@ -171,17 +180,6 @@
         return withSolid(resolution, false, job, function (solid, built) {
           return solid && exportFile(addon.convert.manifoldToStlBlob(solid), segmentsFor(resolution, 64), built);
         }, true);
-      });
-    },
-
-    multi3mf: function (job, parts) {
-      if (addon.worker) {
-        return inWorker({ kind: 'models', jsonStr: job.text, parts: parts }).then(function (reply) {
-          return addon.mesh.modelXmlTo3MFBlob(reply.xml, 'Build3MFMultiObjectXML lieferte leeren String');
-        });
-      }
-      return Promise.resolve().then(function () {
-        return addon.ramumanifold.multiObject3MFBlob(addon.Module, job.text, parts);
       });
     },
 
@@ -209,6 +207,23 @@
         } finally {
           solid.delete();
         }
+      });
+    },
+
+    exportMesh: function (job, resolution, wantColors) {
+      var segments = segmentsFor(resolution, 64);
+      if (addon.worker) {
+        return inWorker({ jsonStr: job.text, vid: job.vid, resolution: resolution, wantColors: wantColors, fit: true }).then(function (reply) {
+          return reply.meshGL ? exportedMesh(reply.meshGL, segments, reply.loweredSegments) : null;
+        });
+      }
+      return Promise.resolve().then(function () {
+        return withSolid(resolution, wantColors, job, function (solid, built) {
+          if (!solid) return null;
+          var mesh = solid.getMesh();
+          mesh.flipWinding = solid.volume() < 0;
+          return exportedMesh(mesh, segments, built);
+        }, true);
       });
     },
 

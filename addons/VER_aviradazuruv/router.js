@@ -1,6 +1,6 @@
 // The engine router: at page start it picks the native tool when the host's probe says it works, else the
-// WASM build of the pipeline, puts its own generate, generateCAGs and generateStlBuffers in place of the
-// core's and falls back to the core's whenever its engine fails.
+// WASM build of the pipeline, puts its own generate, generateCAGs, generateStlBuffers, generateExportMesh and
+// segmentsOf in place of the core's and falls back to the core's whenever its engine fails.
 (function () {
   'use strict';
   var addon = RAMU3Daddons.VER_aviradazuruv;
@@ -14,6 +14,10 @@
   // A failure of one of the document's bounds, which every engine applies alike: the built-in engine is not
   // asked again.
   var BOUND_FAILURE = /(is more than|, more than|makes more than|deeper than|is beyond) \d/;
+
+  function isBoundFailure(error) {
+    return Boolean(error && error.bound === true) || BOUND_FAILURE.test(messageOf(error));
+  }
 
   var road = null;
   var saved = null;
@@ -201,14 +205,30 @@
     R.threem.addCSGObject(job.vid, pair, style.opacity === 0 && colored ? 1 : style.opacity);
   }
 
+  function segmentsOf(resolution) {
+    if (addon.status !== 'ready') return saved.segmentsOf(resolution);
+    return addon.mesh.RESOLUTION_MULTIPLIER * (resolution || 64);
+  }
+
+  // The resolution an export of the job's object is built at: where the estimate of what it is built from
+  // passes the triangle bound, the one of the most segments under it (a fraction of a resolution step where
+  // that is what fits), so that the tool is never asked for more.
+  function fittingResolution(job, resolution) {
+    var multiplier = addon.mesh.RESOLUTION_MULTIPLIER;
+    var asked = multiplier * (resolution || 64);
+    var segments = RAMU3D.csgOps.estimate.fittingResolution(job.working, [job.vid], asked, function (s) { return s; });
+    return segments === asked ? resolution : segments / multiplier;
+  }
+
   // An export's notice from its start to its end; a file built with fewer segments than asked for says so.
-  function exportRun(format, job) {
+  function exportRun(format, job, resolution) {
     var key = format.toLowerCase() + ':' + job.vid;
+    var asked = segmentsOf(resolution);
     core().exportStarted(format, key);
     return {
       offered: function (file) {
         core().exportDone(key);
-        if (file.built !== file.asked) core().exportLowered(format, file.asked, file.built);
+        if (file.built !== asked) core().exportLowered(format, asked, file.built);
       },
       ended: function () { core().exportDone(key); },
     };
@@ -216,35 +236,26 @@
 
   function stlDownload(job, aim, resolution, fallback) {
     var fileName = aim === 'stl' ? job.baseName + '.stl' : (aim.slice(aim.indexOf('!') + 1) || 'model') + '.stl';
-    var run = exportRun('STL', job);
-    road.stl(job, resolution).then(function (file) {
+    var run = exportRun('STL', job, resolution);
+    Promise.resolve().then(function () {
+      return road.stl(job, fittingResolution(job, resolution));
+    }).then(function (file) {
       if (!file) return run.ended();
       core().offerDownload(file.blob, fileName);
       run.offered(file);
     }).catch(function (error) {
       console.error(TAG + ' ' + road.errors.stl, error);
       run.ended();
-      if (BOUND_FAILURE.test(messageOf(error))) core().exportFailed('STL', error);
+      if (isBoundFailure(error)) core().exportFailed('STL', error);
       else fallback();
     });
   }
 
-  function multiObject3mf(job, builtIn) {
-    var parts = job.working.objects.filter(isBuildable).map(function (object) {
-      var colour = object.color && typeof object.color.color === 'string' ? object.color.color : '';
-      return [object.vid, object.name || object.vid, colour];
-    });
-    if (!parts.length) return builtIn();
-    road.multi3mf(job, parts).then(function (blob) {
-      core().offerDownload(blob, job.baseName + '.3mf');
-    }).catch(function (error) {
-      console.error(TAG + ' ' + road.errors.multi3mf, error);
-    });
-  }
-
   function oneObject3mf(job, resolution) {
-    var run = exportRun('3MF', job);
-    road.one3mf(job, resolution).then(function (file) {
+    var run = exportRun('3MF', job, resolution);
+    Promise.resolve().then(function () {
+      return road.one3mf(job, fittingResolution(job, resolution));
+    }).then(function (file) {
       if (!file) return run.ended();
       core().offerDownload(file.blob, job.baseName + '.3mf');
       run.offered(file);
@@ -277,7 +288,7 @@
       console.error(TAG + ' ' + errorTag, error);
       complete();
       if (latestView.get(vid) !== ticket) return;
-      if (BOUND_FAILURE.test(messageOf(error))) showFailure(vid, error);
+      if (isBoundFailure(error)) showFailure(vid, error);
       else fallback();
     });
   }
@@ -308,7 +319,6 @@
     try {
       var job = prepareJob(document, vid);
       if (aim === 'stl' || (typeof aim === 'string' && aim.indexOf('download!') === 0)) stlDownload(job, aim, resolution, fallback);
-      else if (aim === '3mf' && vid === '_all_') multiObject3mf(job, builtIn);
       else if (aim === '3mf') oneObject3mf(job, resolution);
       else view(job, resolution, fallback);
     } catch (error) {
@@ -316,6 +326,22 @@
       fallback();
     }
     return undefined;
+  }
+
+  // One object's mesh for an export of several formats: a promise of { mesh, asked, built }; a failure other
+  // than a bound's is the built-in engine's to build.
+  function generateExportMesh(document, vid, resolution) {
+    if (addon.status !== 'ready') return saved.generateExportMesh(document, vid, resolution);
+    return Promise.resolve().then(function () {
+      var job = prepareJob(document, vid);
+      return road.exportMesh(job, resolution, addon.prepare.needsSourceColors(job.working, vid));
+    }).then(function (made) {
+      return made || { mesh: null, asked: segmentsOf(resolution), built: segmentsOf(resolution) };
+    }, function (error) {
+      console.error(TAG + ' ' + road.errors.exportMesh, error);
+      if (isBoundFailure(error)) throw error;
+      return saved.generateExportMesh(document, vid, resolution);
+    });
   }
 
   function generateCAGs(document, vids, resolution, callback) {
@@ -376,10 +402,15 @@
     road = chosen;
     addon.status = 'ready';
     edgeConfig().lineCreaseDeg = CREASE_DEG;
-    saved = { generate: engine.generate, generateCAGs: engine.generateCAGs, generateStlBuffers: engine.generateStlBuffers };
+    saved = {
+      generate: engine.generate, generateCAGs: engine.generateCAGs, generateStlBuffers: engine.generateStlBuffers,
+      generateExportMesh: engine.generateExportMesh, segmentsOf: engine.segmentsOf,
+    };
     engine.generate = generate;
     engine.generateCAGs = generateCAGs;
     engine.generateStlBuffers = generateStlBuffers;
+    engine.generateExportMesh = generateExportMesh;
+    engine.segmentsOf = segmentsOf;
   }
 
   function activateNativeEngine() {

@@ -18,7 +18,7 @@
     }
 
     function getPipe(resolution) {
-      var effective = (resolution || 64) * RESOLUTION_MULTIPLIER;
+      var effective = Math.round((resolution || 64) * RESOLUTION_MULTIPLIER);
       if (!pipe || pipeSegments !== effective) {
         pipe = new module.RamuPipeline();
         pipe.setDefaultCircularSegments(effective);
@@ -27,14 +27,7 @@
       return pipe;
     }
 
-    // A document's parts as one 3MF model: its text.
-    function processModels(message) {
-      var xml = module._ramuMultiObjectXML(message.jsonStr, message.parts);
-      self.postMessage({ op: 'build', id: message.id, vid: message.vid, xml: xml });
-    }
-
     function processBuild(message) {
-      if (message.kind === 'models') return processModels(message);
       var pipeline = getPipe(message.resolution);
       pipeline.setWantColors(Boolean(message.wantColors));
       // A file (fit) is built within the triangle bound, its segments lowered where that needs it.

@@ -31,7 +31,7 @@
   };
 
   // Copies a pattern object makes of each of its sources; 1 for other types.
-  function ownCopies(object, job) {
+  copies.own = function (object, job) {
     var older = copies.olderArray(object);
     if (older) return Math.max(1, fields.integer(job, older, 'count', 0));
     if (object.type === 'radialArray' || object.type === 'array') return copies.radialCount(object, job);
@@ -39,7 +39,7 @@
     if (!hexagonal && object.type !== 'grid' && object.type !== 'rectangularGrid') return 1;
     var n = copies.gridSize(object, job, hexagonal ? 4 : 3);
     return n.rows > 0 && n.columns > 0 ? n.rows * n.columns : 1;
-  }
+  };
 
   function includedDocument(object, file) {
     var attachments = file && Array.isArray(file.attachments) ? file.attachments : [];
@@ -89,7 +89,7 @@
         });
       });
     }
-    return ownCopies(object, job) * most;
+    return copies.own(object, job) * most;
   };
 
   copies.nested = function (object, job) {

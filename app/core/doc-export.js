@@ -1,5 +1,5 @@
-// The document's own exports: the whole document as one STL or 3MF mesh, and the page itself as a single HTML
-// file that opens on the document.
+// The document's own exports: the whole document as one STL mesh or as a 3MF package of its objects, and the
+// page itself as a single HTML file that opens on the document.
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
@@ -20,13 +20,8 @@
     return (tab && tab.file) || null;
   }
 
-  function exportFileName(file, extension) {
-    return (file.name || 'nudo3d') + extension;
-  }
-
-  function exportMesh(aim) {
-    var file = rootDocument();
-    if (file) RAMU3D.async.generate(file, '_all_', aim, RESOLUTION);
+  function exportFileName(file, extension, unnamed) {
+    return (file.name || unnamed || 'nudo3d') + extension;
   }
 
   function withoutSection(source) {
@@ -57,11 +52,36 @@
   }
 
   RAMU3D.doc.exportSTL = function () {
-    exportMesh('stl');
+    var file = rootDocument();
+    if (file) RAMU3D.async.generate(file, '_all_', 'stl', RESOLUTION);
   };
 
+  // The object's own colour for its 3MF object, as 0..1 channels; null without one (or fully transparent).
+  function partColour(object) {
+    var text = object && object.color ? object.color.color : null;
+    if (typeof text !== 'string' || !text) return null;
+    var c = RAMU3D.csgOps.parseColor(text);
+    return c.a > 0 ? [c.r / 255, c.g / 255, c.b / 255, c.a] : null;
+  }
+
+  // Each visible object its own 3MF object with its name and place, built by the active engine as its STL is
+  // (the export kit and the 3MF writer load after this file).
+  function exportWholeDocument3mf(file) {
+    RAMU3D.exportKit.exportMeshes('3MF', file, RESOLUTION).then(function (collected) {
+      return RAMU3D['3mf'].exportMeshes(collected.parts.map(function (part) {
+        return { name: part.name, mesh: part.mesh, color: partColour(part.object) };
+      }));
+    }).then(function (blob) {
+      RAMU3D.offerDownload(blob, exportFileName(file, '.3mf', 'model').replace(/\//g, '_'));
+    }, function (error) {
+      console.error('3MF Download Error:', error);
+      RAMU3D.exportFailed('3MF', error);
+    });
+  }
+
   RAMU3D.doc.export3MF = function () {
-    exportMesh('3mf');
+    var file = rootDocument();
+    if (file) exportWholeDocument3mf(file);
   };
 
   RAMU3D.doc.exportHTML = function () {

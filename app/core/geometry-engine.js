@@ -197,7 +197,7 @@
     if (aim === 'stl' || aim === '3mf') {
       var made;
       try {
-        made = RAMU3D.csgOps.fields.withinTriangles(function (r) { return buildSolid(solved, vid, r); }, resolution);
+        made = RAMU3D.csgOps.estimate.buildWithinBound(solved, vid, resolution, function (r) { return buildSolid(solved, vid, r); });
       } catch (error) {
         console.error(aim === 'stl' ? 'STL Download Error:' : '3MF Download Error:', error);
         exportFailed(vid, aim, error);
@@ -364,6 +364,44 @@
           else stlOf(function () { return CSG.fromCompactBinary(answer.csgData); }, i);
         }, function (reason) {
           finish(i, null, 'CSG Worker ersetzt (' + reason + ')');
+        });
+      });
+    });
+  };
+
+  // The segments of a circle this engine builds at a resolution: the resolution itself.
+  RAMU3D.async.segmentsOf = function (resolution) {
+    return resolution;
+  };
+
+  function exportMeshOf(solid, asked, built) {
+    return { mesh: RAMU3D.exportMesh.fromPolygons(solid), asked: asked, built: built === undefined ? asked : built };
+  }
+
+  // One object's mesh for an export of several formats, within the triangle bound: a promise of { mesh, asked,
+  // built } (the mesh null when the solid is empty), rejected with the build's failure.
+  RAMU3D.async.generateExportMesh = function (file, vid, resolution) {
+    var solved = solvedCopy(file);
+    if (!pool.ensureWorker()) {
+      return Promise.resolve().then(function () {
+        var made = RAMU3D.csgOps.estimate.buildWithinBound(solved, vid, resolution, function (r) { return buildSolid(solved, vid, r); });
+        return exportMeshOf(made.result, resolution, made.resolution);
+      });
+    }
+    return new Promise(function (resolve, reject) {
+      pool.enqueueJob(function () {
+        var worker = pool.ensureWorker();
+        if (!worker) return reject(new Error('CSG Worker nicht verfuegbar'));
+        pool.request(worker, { file: RAMU3D.engineDocument.forBuild(solved, [vid]), vid: vid, aim: 'stl', resolution: resolution }, function (answer) {
+          if (answer.csgData) pool.noteResult(answer.csgData);
+          if (answer.error) return reject(new Error(answer.error));
+          try {
+            resolve(exportMeshOf(CSG.fromCompactBinary(answer.csgData), resolution, answer.resolution));
+          } catch (error) {
+            reject(error);
+          }
+        }, function (reason) {
+          reject(new Error('CSG Worker ersetzt (' + reason + ')'));
         });
       });
     });

@@ -67,7 +67,7 @@
         var build = function (resolution) { return RAMU3D.csgFromCAG(RAMU3D.csgOps(data.file, data.vid, resolution)); };
         var resolution = data.resolution || 32;
         // A file keeps within the triangle bound at the finest resolution under it.
-        var made = data.aim === 'stl' || data.aim === '3mf' ? RAMU3D.csgOps.fields.withinTriangles(build, resolution)
+        var made = data.aim === 'stl' || data.aim === '3mf' ? RAMU3D.csgOps.estimate.buildWithinBound(data.file, data.vid, resolution, build)
           : { result: build(resolution), resolution: resolution };
         var compact = made.result.toCompactBinary();
         scope.postMessage({ vid: data.vid, csgData: compact, aim: data.aim, seq: data.seq, resolution: made.resolution }, buffersOf(compact));

@@ -1,4 +1,5 @@
-// 3MF writer: one solid as a 3MF package (content types, relationships and one model with colour groups).
+// 3MF writer: one solid, or several export meshes each as an object of its own, as a 3MF package (content
+// types, relationships and one model with colour groups).
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
@@ -10,13 +11,11 @@
   var CONTENT_TYPES_NAMESPACE = 'http://schemas.openxmlformats.org/package/2006/content-types';
   var RELATIONSHIPS_NAMESPACE = 'http://schemas.openxmlformats.org/package/2006/relationships';
   var XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>';
-  // The first length of the growing arrays and of the corners' hash table.
-  var FIRST_LENGTH = 1 << 12;
   var NEWLINE = 10;
-  // Read once: the hash runs for every corner of millions of triangles.
-  var imul = Math.imul;
   // On model text level 4 packs as tightly as 6 and within 4% of 9, in a quarter of 9's time.
   var DEFLATE_LEVEL = 4;
+  var Growing = RAMU3D.exportMesh.Growing;
+  var PointIndex = RAMU3D.exportMesh.PointIndex;
 
   function byteHex(component) {
     return ('0' + Math.round(255 * component).toString(16)).slice(-2);
@@ -26,27 +25,21 @@
     return list.join('\n') + '\n';
   }
 
-  // A list of numbers in a typed array that doubles as it fills.
-  function Growing(Type) {
-    this.data = new Type(FIRST_LENGTH);
-    this.length = 0;
+  // Colour groups of one colour each, numbered from 1 in order of first use.
+  function ColourGroups() {
+    this.ids = new Map();
+    this.list = [];
   }
 
-  // Room for count more numbers.
-  Growing.prototype.reserve = function (count) {
-    if (this.length + count <= this.data.length) return;
-    var larger = new this.data.constructor(Math.max(2 * this.data.length, this.length + count));
-    larger.set(this.data);
-    this.data = larger;
-  };
-
-  Growing.prototype.push = function (value) {
-    if (this.length === this.data.length) this.reserve(1);
-    this.data[this.length++] = value;
-  };
-
-  Growing.prototype.done = function () {
-    return this.data.slice(0, this.length);
+  // The group of a colour ([r, g, b] or [r, g, b, a], 0..1); 0 for none.
+  ColourGroups.prototype.idOf = function (color) {
+    if (!color) return 0;
+    var key = writer._colorToKey(color);
+    if (!this.ids.has(key)) {
+      this.ids.set(key, this.list.length + 1);
+      this.list.push({ id: this.list.length + 1, hex: writer._colorToHex(color) });
+    }
+    return this.ids.get(key);
   };
 
   var writer = {
@@ -67,67 +60,22 @@
         .replace(/'/g, '&apos;');
     },
 
-    // Vertices shared by exact position (0 and -0 alike), found in a hash table of their bits; per triangle its
-    // three vertex indices and its colour group (0: none). Typed arrays keep millions of them out of the heap.
+    // Vertices shared by exact position (0 and -0 alike); per triangle its three vertex indices and its colour
+    // group (0: none).
     _csGToMeshData: function (solid) {
-      var coordinates = new Growing(Float64Array);
+      var points = new PointIndex();
       var corners = new Growing(Uint32Array);
       var colorGroupIds = new Growing(Uint32Array);
-      var colors = [];
-      var groups = new Map();
-      var slots = new Int32Array(FIRST_LENGTH).fill(-1);
-      var count = 0;
-      var bits = new Float64Array(3);
-      var words = new Int32Array(bits.buffer);
-      var slotOf = function (x, y, z) {
-        bits[0] = x;
-        bits[1] = y;
-        bits[2] = z;
-        var hash = 0;
-        for (var w = 0; w < 6; w++) hash = imul(hash ^ words[w], 0x9e3779b1) ^ (hash >>> 15);
-        // The table is probed by the low bits, which the products above draw only from the words' low bits.
-        hash = imul(hash ^ (hash >>> 16), 0x85ebca6b);
-        hash = imul(hash ^ (hash >>> 13), 0xc2b2ae35);
-        hash ^= hash >>> 16;
-        var mask = slots.length - 1;
-        var c = coordinates.data;
-        for (var slot = hash & mask; ; slot = (slot + 1) & mask) {
-          var i = slots[slot];
-          if (i === -1 || (c[3 * i] === x && c[3 * i + 1] === y && c[3 * i + 2] === z)) return slot;
-        }
-      };
-      var indexOf = function (pos) {
-        var x = pos.x + 0, y = pos.y + 0, z = pos.z + 0;
-        var slot = slotOf(x, y, z);
-        if (slots[slot] !== -1) return slots[slot];
-        slots[slot] = count;
-        coordinates.push(x);
-        coordinates.push(y);
-        coordinates.push(z);
-        if (2 * ++count > slots.length) {
-          slots = new Int32Array(2 * slots.length).fill(-1);
-          var c = coordinates.data;
-          for (var i = 0; i < count; i++) slots[slotOf(c[3 * i], c[3 * i + 1], c[3 * i + 2])] = i;
-        }
-        return count - 1;
-      };
+      var groups = new ColourGroups();
+      var indexOf = function (vertex) { return points.indexOf(vertex.pos.x, vertex.pos.y, vertex.pos.z); };
       solid.polygons.forEach(function (polygon) {
-        var color = polygon.shared && polygon.shared.color;
-        var groupId = 0;
-        if (color) {
-          var key = writer._colorToKey(color);
-          if (!groups.has(key)) {
-            groups.set(key, colors.length + 1);
-            colors.push({ id: colors.length + 1, hex: writer._colorToHex(color) });
-          }
-          groupId = groups.get(key);
-        }
+        var groupId = groups.idOf(polygon.shared && polygon.shared.color);
         var vertices = polygon.vertices;
         if (vertices.length < 3) return;
-        var first = indexOf(vertices[0].pos);
-        var previous = indexOf(vertices[1].pos);
+        var first = indexOf(vertices[0]);
+        var previous = indexOf(vertices[1]);
         for (var k = 2; k < vertices.length; k++) {
-          var next = indexOf(vertices[k].pos);
+          var next = indexOf(vertices[k]);
           corners.push(first);
           corners.push(previous);
           corners.push(next);
@@ -135,12 +83,33 @@
           previous = next;
         }
       });
-      return { coordinates: coordinates.done(), corners: corners.done(), colorGroupIds: colorGroupIds.done(), colors: colors };
+      return { coordinates: points.points(), corners: corners.done(), colorGroupIds: colorGroupIds.done(), colors: groups.list };
     },
 
-    // The model as UTF-8 bytes, written straight into a byte array: no text of the whole model is built.
-    _createModelXml: function (mesh, unit, name) {
-      var objectId = mesh.colors.length + 1;
+    // Several export meshes ({ name, mesh, color }) as objects of one model sharing its colour groups: a
+    // triangle takes its own colour, else its object's (0..1 lists, or null).
+    _meshesToModelData: function (parts) {
+      var groups = new ColourGroups();
+      var objects = parts.map(function (part) {
+        var mesh = part.mesh;
+        var count = mesh.triangles.length / 3;
+        var objectGroup = groups.idOf(part.color);
+        var colorGroupIds = new Uint32Array(count);
+        for (var t = 0; t < count; t++) {
+          var own = mesh.colors && mesh.colors[3 * t] !== RAMU3D.exportMesh.NO_COLOUR ? mesh.colors.subarray(3 * t, 3 * t + 3) : null;
+          colorGroupIds[t] = own ? groups.idOf(Array.from(own)) : objectGroup;
+        }
+        return { name: part.name, coordinates: mesh.positions, corners: mesh.triangles, colorGroupIds: colorGroupIds };
+      });
+      return { objects: objects, colors: groups.list };
+    },
+
+    // The model of one object (mesh data with its name) or of several ({ objects, colors }), as UTF-8 bytes
+    // written straight into a byte array: no text of the whole model is built. Objects are numbered after the
+    // colour groups, so that every resource id is unique, and each stands once in the build.
+    _createModelXml: function (model, unit, name) {
+      var objects = model.objects || [Object.assign({ name: name }, model)];
+      var firstId = model.colors.length + 1;
       var out = new Growing(Uint8Array);
       var put = function (text) {
         out.reserve(text.length);
@@ -155,25 +124,31 @@
       line(XML_DECLARATION);
       line('<model unit="' + writer._escapeXml(unit) + '" xmlns="' + MODEL_NAMESPACE + '" xmlns:m="' + MATERIAL_NAMESPACE + '">');
       line('  <resources>');
-      mesh.colors.forEach(function (group) {
+      model.colors.forEach(function (group) {
         ['    <m:colorgroup id="' + group.id + '">', '      <m:color color="' + group.hex + '"/>', '    </m:colorgroup>'].forEach(line);
       });
-      // An object whose triangles name colours must name one itself (3MF core): the first coloured triangle's.
-      var coloured = mesh.colorGroupIds.find(function (id) { return id; });
-      var property = coloured ? ' pid="' + coloured + '" pindex="0"' : '';
-      ['    <object id="' + objectId + '" name="' + writer._escapeXml(name) + '" type="model"' + property + '>', '      <mesh>', '        <vertices>'].forEach(line);
-      var c = mesh.coordinates;
-      for (var v = 0; v < c.length; v += 3) {
-        put('          <vertex x="' + c[v].toFixed(6) + '" y="' + c[v + 1].toFixed(6) + '" z="' + c[v + 2].toFixed(6) + '"/>\n');
-      }
-      line('        </vertices>');
-      line('        <triangles>');
-      var t = mesh.corners;
-      for (var k = 0; k < mesh.colorGroupIds.length; k++) {
-        var groupId = mesh.colorGroupIds[k];
-        put('          <triangle v1="' + t[3 * k] + '" v2="' + t[3 * k + 1] + '" v3="' + t[3 * k + 2] + '"' + (groupId ? ' p1="0" pid="' + groupId + '"' : '') + '/>\n');
-      }
-      ['        </triangles>', '      </mesh>', '    </object>', '  </resources>', '  <build>', '    <item objectid="' + objectId + '"/>', '  </build>', '</model>'].forEach(line);
+      objects.forEach(function (object, k) {
+        // An object whose triangles name colours must name one itself (3MF core): the first coloured triangle's.
+        var coloured = object.colorGroupIds.find(function (id) { return id; });
+        var property = coloured ? ' pid="' + coloured + '" pindex="0"' : '';
+        ['    <object id="' + (firstId + k) + '" name="' + writer._escapeXml(object.name) + '" type="model"' + property + '>', '      <mesh>', '        <vertices>'].forEach(line);
+        var c = object.coordinates;
+        for (var v = 0; v < c.length; v += 3) {
+          put('          <vertex x="' + c[v].toFixed(6) + '" y="' + c[v + 1].toFixed(6) + '" z="' + c[v + 2].toFixed(6) + '"/>\n');
+        }
+        line('        </vertices>');
+        line('        <triangles>');
+        var t = object.corners;
+        for (var i = 0; i < object.colorGroupIds.length; i++) {
+          var groupId = object.colorGroupIds[i];
+          put('          <triangle v1="' + t[3 * i] + '" v2="' + t[3 * i + 1] + '" v3="' + t[3 * i + 2] + '"' + (groupId ? ' p1="0" pid="' + groupId + '"' : '') + '/>\n');
+        }
+        ['        </triangles>', '      </mesh>', '    </object>'].forEach(line);
+      });
+      line('  </resources>');
+      line('  <build>');
+      objects.forEach(function (object, k) { line('    <item objectid="' + (firstId + k) + '"/>'); });
+      ['  </build>', '</model>'].forEach(line);
       return out.done();
     },
 
@@ -209,12 +184,24 @@
       return Promise.resolve().then(function () {
         var mesh = writer._csGToMeshData(solid);
         if (!mesh.colorGroupIds.length) throw new Error('No triangles to export');
-        return writer._createZip([
-          { name: '[Content_Types].xml', data: writer._createContentTypesXml() },
-          { name: '_rels/.rels', data: writer._createRelsXml() },
-          { name: '3D/3dmodel.model', data: writer._createModelXml(mesh, unit, name) },
-        ]);
+        return writer._package(writer._createModelXml(mesh, unit, name));
       });
+    },
+
+    // The package of several export meshes ({ name, mesh, color }), each its own object, in millimetres.
+    exportMeshes: function (parts) {
+      return Promise.resolve().then(function () {
+        if (!parts.length) throw new Error('No triangles to export');
+        return writer._package(writer._createModelXml(writer._meshesToModelData(parts), 'millimeter'));
+      });
+    },
+
+    _package: function (model) {
+      return writer._createZip([
+        { name: '[Content_Types].xml', data: writer._createContentTypesXml() },
+        { name: '_rels/.rels', data: writer._createRelsXml() },
+        { name: '3D/3dmodel.model', data: model },
+      ]);
     },
 
     exportFromFile: function (file, vid, resolution) {

@@ -28,7 +28,7 @@ const TOOL = path.resolve(__dirname, '..', '..', 'build', 'resources', 'torvane-
 const SAME_PIPELINE = { relTol: 1e-4, absTol: 1e-3 };
 
 function nativeRun(op, payload) {
-  const run = spawnSync(process.env.TORVANE_CLI || TOOL, [op], { input: JSON.stringify(payload), encoding: 'utf8' });
+  const run = spawnSync(process.env.TORVANE_CLI || TOOL, [op], { input: JSON.stringify(payload), encoding: 'utf8', maxBuffer: 1 << 28 });
   assert.strictEqual(run.status, 0, run.stderr);
   return JSON.parse(run.stdout);
 }
@@ -117,7 +117,7 @@ test('3MF downloads and contours come from the page-side pipeline and match the 
   const text = JSON.stringify(DOCUMENT);
   const rows = [
     { vid: 'cut', fileName: 'cut plate.3mf', native: () => nativeRun('build_xml', { jsonStr: text, vid: 'cut', segments: 192, name: 'cut plate' }) },
-    { vid: '_all_', fileName: 'probe_part.3mf', native: () => nativeRun('multi_xml', { partsJson: text, parts: [['cut', 'cut plate', ''], ['joined', 'joined', '#00ff00']] }) },
+    { vid: '_all_', fileName: 'probe_part.3mf', native: () => nativeRun('build_xml', { jsonStr: text, vid: '_all_', segments: 192, name: 'probe/part' }) },
   ];
   for (const row of rows) {
     const [download] = await Promise.all([

@@ -5,13 +5,19 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const JSZip = require('jszip');
-const { startApp } = require('../support/desktop');
+const { appPath, startApp } = require('../support/desktop');
 const { SLOW_MACHINE_MS } = require('../support/poll');
 const { DOCUMENT } = require('../support/export-fixture');
-const { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip, DRAWN, RED } = require('../support/export-readers');
+const { assimpInfo, assimpTriangles, read3mfMeshes, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip, DRAWN, RED } = require('../support/export-readers');
+const { measure, stlTriangles, unpairedEdges } = require('../support/mesh-measure');
 
-// The rows after STL, 3MF and HTML, with the extension the save dialog's answer gets and how a complete file ends.
+// lib3mf in strict mode, built beside the program.
+const read3mfPath = () => process.env.RAMU_READ_3MF || path.join(path.dirname(appPath()), 'tests', 'pipeline', 'read-3mf');
+
+// The rows but HTML, with the extension the save dialog's answer gets and how a complete file ends.
 const ROWS = [
+  { key: 'STL', ext: 'stl', complete: (bytes) => bytes.length >= 84 && bytes.length === 84 + 50 * bytes.readUInt32LE(80) },
+  { key: '3MF', ext: '3mf', complete: zipComplete },
   { key: 'OBJ', ext: 'zip', complete: zipComplete },
   { key: 'PLY', ext: 'ply', complete: endsWith('\n') },
   { key: 'AMF', ext: 'amf', complete: endsWith('</amf>\n') },
@@ -93,7 +99,7 @@ test('every export row of the Export menu saves through the dialog a file its re
   t.after(() => app.stop());
 
   const menu = await app.waitForReports('menu', (values) => values.length > 0);
-  assert.deepStrictEqual(menu[0].slice(0, 3 + ROWS.length), ['STL', '3MF', 'HTML', ...ROWS.map((row) => row.key)]);
+  assert.deepStrictEqual(menu[0].slice(0, 1 + ROWS.length), ['STL', '3MF', 'HTML', ...ROWS.slice(2).map((row) => row.key)]);
 
   const files = {};
   for (const [i, row] of ROWS.entries()) {
@@ -137,6 +143,27 @@ test('every export row of the Export menu saves through the dialog a file its re
   assert.strictEqual(xmlErrors('desk.x3d', files.X3D), '');
   const x3d = assimpInfo('desk.x3d', files.X3D);
   assert.deepStrictEqual([x3d.faces, ...height(x3d, 1)], [amf.faces, 0, 15]);
+
+  // Every mesh file holds the tool's closed solids of the four shown solids: the STL's volume and, but for the
+  // STL's union, its triangles.
+  const solids = { triangles: stlTriangles(files.STL), label: 'STL' };
+  const threeMf = read3mfMeshes(read3mfPath(), files['3MF']);
+  assert.deepStrictEqual([threeMf.objects.map((o) => o.name), threeMf.millimetres], [['Würfel', 'Rolle', 'Platte', 'Schrift'], true]);
+  const mesh = [
+    { triangles: threeMf.objects.flatMap((o) => o.mesh), label: '3MF' },
+    { triangles: assimpTriangles('desk.obj', Buffer.from(await meshZip.file('Halter_2.obj').async('uint8array'))), label: 'OBJ' },
+    { triangles: assimpTriangles('desk.ply', files.PLY), label: 'PLY' },
+    { triangles: assimpTriangles('desk.amf', files.AMF), label: 'AMF' },
+    { triangles: assimpTriangles('desk.gltf', Buffer.from(await sceneZip.file('Halter_2.gltf').async('uint8array'))), label: 'glTF' },
+    { triangles: assimpTriangles('desk.glb', files.GLB), label: 'GLB' },
+    { triangles: assimpTriangles('desk.x3d', files.X3D), label: 'X3D' },
+  ];
+  const volumeOf = (triangles) => measure(triangles.length, (k) => triangles[k]).volume;
+  for (const { triangles, label } of [solids, ...mesh]) {
+    assert.strictEqual(unpairedEdges(triangles.map((t) => t.map(String))), 0, `${label}: closed`);
+    assert.ok(Math.abs(volumeOf(triangles) - volumeOf(solids.triangles)) < 1e-5 * volumeOf(solids.triangles), `${label}: the STL's volume`);
+  }
+  for (const { triangles, label } of mesh) assert.strictEqual(triangles.length, mesh[0].triangles.length, `${label}: the 3MF's triangles`);
 
   const drawing = readDxf(files.DXF);
   assert.strictEqual(drawing.errors, 0);

@@ -54,12 +54,20 @@ function loadRouter({ host = null, globals = {} } = {}) {
   const context = loadDocumentModel({ console: recorder.console, document, Blob, location: { href: 'http://page.test/index.html' }, fetch: () => Promise.reject(new Error('offline')), ...globals });
   context.lines = recorder.lines;
   context.calls = calls;
-  loadScripts(context, ['node_modules/three/build/three.min.js', 'app/files/download.js']);
+  // The page's estimate of triangles, by which exports are lowered before the engine is asked, and the
+  // meshes of exports of several objects.
+  loadScripts(context, ['node_modules/three/build/three.min.js', 'app/files/download.js', 'app/core/csg-ops.js', 'app/core/csg-fields.js',
+    'app/core/csg-copies.js', 'app/core/csg-estimate.js', 'app/core/export-mesh.js']);
   if (host) context.__RAMU_HOST__ = { core: { invoke: (cmd, args) => Promise.resolve().then(() => host(cmd, args)) } };
   context.RAMU3D.async = {
     generate: (...args) => calls.push(['builtIn', args[1], args[2], args[3], ...(args[4] === undefined ? [] : [args[4]])]),
     generateCAGs: (...args) => calls.push(['builtInCAGs', args[1]]),
     generateStlBuffers: (...args) => calls.push(['builtInStlBuffers', args[1]]),
+    generateExportMesh: (...args) => {
+      calls.push(['builtInExportMesh', args[1], args[2]]);
+      return Promise.resolve({ mesh: null, asked: args[2], built: args[2] });
+    },
+    segmentsOf: (resolution) => resolution,
     viewQueue: { notifyDone: (vid) => calls.push(['done', vid]) },
   };
   const triangles = (geometry) => (geometry.index || geometry.attributes.position).count / 3;

@@ -27,12 +27,15 @@ function coreMenu() {
 // { name, blob }, alerts in context.alerts; context.RAMU3D.tabs.tab1.file is the open document.
 function createExportContext(blocks) {
   const { menu, ui } = coreMenu();
-  const context = createEngineContext({ blocks: ['jszip', 'document'], globals: { Blob } });
+  const context = createEngineContext({ blocks: ['three', 'jszip', 'document', 'export-mesh', 'geometry-engine'], globals: { Blob } });
   vm.runInContext(
     `var downloads = [];
     var alerts = [];
     var alert = function (text) { alerts.push(text); };
     RAMU3D.offerDownload = function (blob, name) { downloads.push({ name: name, blob: blob }); };
+    var notices = [];
+    RAMU3D.exportStarted = function (format) { notices.push(format); };
+    RAMU3D.exportDone = function () {};
     RAMU3D.tabs = { tab1: { file: null } };`,
     context,
   );

@@ -1,5 +1,5 @@
 'use strict';
-// Independent readers of exported files (assimp, xmllint, ezdxf, qpdf, poppler, the Khronos glTF
+// Independent readers of exported files (assimp, lib3mf, xmllint, ezdxf, qpdf, poppler, the Khronos glTF
 // validator, python3's zipfile with ImageMagick): each takes bytes, writes them to a temporary file and returns what the reader reports.
 const fs = require('fs');
 const os = require('os');
@@ -23,6 +23,39 @@ function assimpInfo(name, bytes) {
   const field = (label) => Number(new RegExp(`^${label}:\\s+(\\d+)`, 'm').exec(text)[1]);
   const point = (label) => numbers(new RegExp(`^${label} point\\s+\\(([^)]*)\\)`, 'm').exec(text)[1]);
   return { meshes: field('Meshes'), vertices: field('Vertices'), faces: field('Faces'), min: point('Minimum'), max: point('Maximum') };
+}
+
+// The triangles assimp reads from a mesh or scene file, all its meshes together, as [x, y, z] corners (six
+// decimals): from assimp's XML dump of what it read (its own export stops on an X3D scene), faces of more
+// corners fanned from their first.
+function assimpTriangles(name, bytes) {
+  const dump = path.join(fs.mkdtempSync(path.join(dir, 'assimp-')), 'read.assxml');
+  execFileSync('assimp', ['dump', toFile(name, bytes), dump, '-x'], { encoding: 'utf8' });
+  const text = fs.readFileSync(dump, 'utf8');
+  const triangles = [];
+  for (const [, mesh] of text.matchAll(/<Mesh [^>]*>([^]*?)<\/Mesh>/g)) {
+    const values = numbers(/<Positions[^>]*>([^<]*)<\/Positions>/.exec(mesh)[1]);
+    const corner = (i) => [values[3 * i], values[3 * i + 1], values[3 * i + 2]];
+    for (const [, face] of mesh.matchAll(/<Face num="\d+">([^<]*)<\/Face>/g)) {
+      const ids = numbers(face);
+      for (let k = 2; k < ids.length; k++) triangles.push([corner(ids[0]), corner(ids[k - 1]), corner(ids[k])]);
+    }
+  }
+  return triangles;
+}
+
+// lib3mf (the program READ_3MF, built beside ours) in strict mode: the model's objects with their triangles as
+// [x, y, z] corners, its build items, warnings and whether its unit is millimetres.
+function read3mfMeshes(reader, bytes) {
+  const report = JSON.parse(execFileSync(reader, ['--meshes', toFile('model.3mf', bytes)], { encoding: 'utf8', maxBuffer: 1 << 30 }));
+  for (const object of report.objects) {
+    const p = object.positions;
+    const corner = (i) => [p[3 * i], p[3 * i + 1], p[3 * i + 2]];
+    object.mesh = Array.from({ length: object.corners.length / 3 }, (_, t) => [0, 1, 2].map((k) => corner(object.corners[3 * t + k])));
+    delete object.positions;
+    delete object.corners;
+  }
+  return report;
 }
 
 // xmllint's complaints, empty when the file is well-formed XML.
@@ -95,4 +128,4 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
 const DRAWN = 'r + g + b < 2.8';
 const RED = 'r > g + 0.3 && r > b + 0.3';
 
-module.exports = { assimpInfo, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip, DRAWN, RED };
+module.exports = { assimpInfo, assimpTriangles, read3mfMeshes, xmlErrors, readDxf, readPdf, validateGltf, readPictureZip, DRAWN, RED };

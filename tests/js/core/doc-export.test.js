@@ -5,7 +5,7 @@ const { createPageContext, loadScripts } = require('../../support/page-scripts')
 
 const logs = [];
 const context = loadScripts(createPageContext({ console: { ...console, log: (...args) => logs.push(args.join(' ')) } }), [
-  'app/core/namespace.js', 'app/core/utils.js', 'app/core/doc-export.js',
+  'app/core/namespace.js', 'app/core/utils.js', 'app/core/csg-ops.js', 'app/core/doc-export.js',
 ]);
 const { RAMU3D } = context;
 const MARKER = 'window.RAMU3DtemplateJson = ';
@@ -57,17 +57,33 @@ test('a page without the statement or its script end gives no file and a console
   }
 });
 
-test('the exports take the outermost document and name files after it', () => {
+// The STL is the engine's build of the whole document; the 3MF packs the kit's meshes of its objects, each
+// with its name and its own colour, and is named after the document.
+test('the exports take the outermost document and name files after it', async () => {
   const calls = [];
   RAMU3D.async = { generate: (...args) => calls.push(args) };
+  const mesh = { positions: [], triangles: [] };
+  RAMU3D.exportKit = {
+    exportMeshes: (...args) => {
+      calls.push(['meshes', ...args]);
+      return Promise.resolve({ parts: [{ name: 'Rot', mesh, object: { color: { color: '#ff000080' } } }, { name: 'Ohne', mesh, object: {} }] });
+    },
+  };
+  RAMU3D['3mf'] = { exportMeshes: (parts) => { calls.push(['3mf', parts]); return Promise.resolve('package'); } };
+  let offered;
+  const downloaded = new Promise((resolve) => { RAMU3D.offerDownload = (blob, name) => { offered = [blob, name]; resolve(); }; });
   const root = { name: '', objects: [] };
   RAMU3D.docnav = { getRootFile: () => root };
   RAMU3D.doc.exportSTL();
   RAMU3D.doc.export3MF();
-  assert.deepStrictEqual(calls, [[root, '_all_', 'stl', 64], [root, '_all_', '3mf', 64]]);
+  await downloaded;
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(calls)), [[root, '_all_', 'stl', 64], ['meshes', '3MF', root, 64],
+    ['3mf', [{ name: 'Rot', mesh, color: [1, 0, 0, 128 / 255] }, { name: 'Ohne', mesh, color: null }]]]);
+  assert.deepStrictEqual(offered, ['package', 'model.3mf']);
   assert.strictEqual(RAMU3D.doc.exportFileName(root, '.html'), 'nudo3d.html');
   assert.strictEqual(RAMU3D.doc.exportFileName({ name: 'Teil' }, '.nudo'), 'Teil.nudo');
   RAMU3D.docnav = { getRootFile: () => null };
   RAMU3D.doc.exportSTL();
-  assert.strictEqual(calls.length, 2, 'no document, no export');
+  RAMU3D.doc.export3MF();
+  assert.strictEqual(calls.length, 3, 'no document, no export');
 });

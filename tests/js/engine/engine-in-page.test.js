@@ -10,7 +10,7 @@ function setUp() {
   const logs = [];
   const alerts = [];
   const context = createEngineContext({
-    blocks: ['three', 'jszip', 'geometry-engine', 'threemf-writer'],
+    blocks: ['three', 'jszip', 'export-mesh', 'geometry-engine', 'threemf-writer'],
     globals: { Blob, alert: (text) => alerts.push(text), console: { ...console, warn: (...a) => logs.push(['warn', a.map(String).join(' ')]), error: (...a) => logs.push(['error', a.map(String).join(' ')]), info: () => {} } },
   });
   const R = context.RAMU3D;
@@ -149,6 +149,17 @@ test('downloads are named by aim, object and document', async (t) => {
       assert.deepStrictEqual([...notices.keys()], []);
     });
   }
+  // Four spheres united: each alone would be lowered to 70 segments, 19,600 triangles together; their sum
+  // is estimated before anything is built and fits the bound at 35 (4 x 1,225 = 4,900).
+  await t.test('an export of a union is lowered until the sum of its parts fits the bound', async () => {
+    const { R, downloads, alerts } = setUp();
+    R.csgOps.fields.LIMITS.triangles = 5000;
+    const spheres = ['a', 'b', 'c', 'd'].map((vid, i) => ({ vid, type: 'sphere', visible: false, size: { diameter: 10 }, move: { x: 8 * i } }));
+    R.async.generate({ name: 'kugeln', objects: [...spheres, { vid: 'u', type: 'union', name: 'Haufen', baseObjects: ['a', 'b', 'c', 'd'] }] }, 'u', 'stl', 200);
+    await until('the alert', arrived(alerts));
+    assert.deepStrictEqual(downloads.map((d) => d.name), ['Haufen.stl']);
+    assert.deepStrictEqual(alerts, ['STL-Export: mit 200 Segmenten wären es zu viele Dreiecke, die Datei hat 35 Segmente.']);
+  });
   await t.test('an export whose triangles do not follow the segments fails naming the bound', async () => {
     const { R, downloads, alerts, notices } = setUp();
     R.csgOps.fields.LIMITS.triangles = 5000;
@@ -156,7 +167,7 @@ test('downloads are named by aim, object and document', async (t) => {
     R.async.generate(cubes, 'g', 'stl', 200);
     await until('the alert', arrived(alerts));
     assert.deepStrictEqual(downloads, []);
-    assert.deepStrictEqual(alerts, ['STL-Export fehlgeschlagen: 900 Kopien von 6 Flächen ergibt 5400 Dreiecke, mehr als 5000']);
+    assert.deepStrictEqual(alerts, ['STL-Export fehlgeschlagen: das Objekt g ergibt 10800 Dreiecke, mehr als 5000']);
     assert.deepStrictEqual([...notices.keys()], []);
   });
 });

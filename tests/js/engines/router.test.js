@@ -4,6 +4,7 @@ const assert = require('node:assert');
 const { loadRouter, base64Words } = require('../../support/engine-addon');
 const { plain } = require('../../support/document-model');
 const { loadScripts } = require('../../support/page-scripts');
+const { sphereUnion } = require('../../support/export-documents');
 
 const TRIANGLE_REPLY = { numTri: 1, numProp: 3, vp: base64Words([0, 0, 0, 1, 0, 0, 0, 1, 0], 'float'), tv: base64Words([0, 1, 2]) };
 const DOCUMENT = {
@@ -181,19 +182,34 @@ test('downloads are named after the object or the document, and a download! aim 
   assert.deepStrictEqual(runs.map((r) => r.payload.segments), rows.map((r) => r.segments));
 });
 
-test('a 3MF of the whole document lists its visible parts; an empty model text is logged and saves nothing', async () => {
-  const { host, runs } = nativeHost(() => '{"xml":""}');
+// The meshes of an export of several objects are the tool's, built as an STL is (three times the resolution,
+// within the triangle bound) and with the colours of an object's sources where it shows them.
+test('an export mesh is the tool\'s build within the bound; only failures other than a bound go to the built-in engine', async () => {
+  const replies = {
+    a: JSON.stringify({ ...TRIANGLE_REPLY, loweredSegments: 150 }),
+    u: JSON.stringify(TRIANGLE_REPLY),
+    e: '{"empty":true}',
+    bound: Promise.reject(new Error('object "bound": a sphere of 24576 segments makes more than 4000000 triangles')),
+    broken: Promise.reject(new Error('kaputt')),
+  };
+  Object.values(replies).forEach((reply) => typeof reply !== 'string' && reply.catch(() => {}));
+  const { host, runs } = nativeHost((op, payload) => replies[payload.vid]);
   const page = loadRouter({ host });
   await page.RAMU3Daddons.VER_aviradazuruv.started;
-  const document = { objects: [...DOCUMENT.objects, { vid: 'b', type: 'sphere' }, { vid: '', type: 'cube' }] };
-  page.RAMU3D.async.generate(document, '_all_', '3mf', 64);
-  await settle();
-  assert.deepStrictEqual(runs[0].op, 'multi_xml');
-  assert.deepStrictEqual(plain(runs[0].payload.parts), [['a', 'left/part', '#ff000080'], ['b', 'b', '']]);
-  assert.ok(page.lines.some(([level, text]) => level === 'error' && text.includes('native 3mf multi error:') && text.includes('leeres 3MF-XML')));
-  page.RAMU3D.async.generate({ objects: [{ vid: 'p', type: 'parameter' }] }, '_all_', '3mf', 64);
-  await settle();
-  assert.deepStrictEqual(page.calls, [['builtIn', '_all_', '3mf', 64]]);
+  const document = { objects: [...DOCUMENT.objects, { vid: 'r', type: 'cube', color: { color: '#00ff00' } },
+    { vid: 'u', type: 'union', baseObjects: ['r'] }, { vid: 'e', type: 'cube' }, { vid: 'bound', type: 'sphere' }, { vid: 'broken', type: 'cube' }] };
+  const made = {};
+  for (const vid of ['a', 'u', 'e', 'bound', 'broken']) {
+    made[vid] = await page.RAMU3D.async.generateExportMesh(document, vid, 64).then((m) => m, (error) => error.message);
+  }
+  assert.deepStrictEqual(runs.map((r) => [r.op, r.payload.vid, r.payload.segments, r.payload.wantColors, r.payload.fitSegments]),
+    ['a', 'u', 'e', 'bound', 'broken'].map((vid) => ['build', vid, 192, vid === 'u', true]));
+  assert.deepStrictEqual(plain({ asked: made.a.asked, built: made.a.built, triangles: made.a.mesh.triangles, positions: made.a.mesh.positions }),
+    { asked: 192, built: 150, triangles: { 0: 0, 1: 1, 2: 2 }, positions: { 0: 0, 1: 0, 2: 0, 3: 1, 4: 0, 5: 0, 6: 0, 7: 1, 8: 0 } });
+  assert.strictEqual(made.e.mesh, null);
+  assert.match(made.bound, /makes more than 4000000 triangles/);
+  assert.deepStrictEqual(plain(page.calls.filter((c) => c[0] === 'builtInExportMesh')), [['builtInExportMesh', 'broken', 64]]);
+  assert.strictEqual(page.RAMU3D.async.segmentsOf(64), 192);
 });
 
 test('contours and STL buffers come back in the order asked, failures as null or "empty"', async () => {
@@ -379,5 +395,36 @@ test('a per-object export is built within the triangle bound: a lowered file say
     assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'download').map((c) => c[1]), [row.file]);
     assert.deepStrictEqual(alerts, row.alert ? [row.alert] : []);
     assert.deepStrictEqual(page.exportNotices(), []);
+  }
+});
+
+// The union of 50 overlapping spheres at the finest level (8192): each sphere alone would be lowered to fit
+// the bound, 50 times 4,000,000 triangles together (the tool ran out of 16 GB). The tool is asked for the
+// segments at which their estimate fits instead, and the file says so; a count no lowering helps is refused
+// at once, without a tool run.
+test('an export of many round parts is lowered by their estimate before the tool is asked, or refused at once', async () => {
+  const union = sphereUnion(50);
+  const cylinders = { objects: [{ vid: 'c', type: 'cylinder', visible: false, size: { segments: 101 } }, { vid: 'g', type: 'grid', name: 'Raster', baseObjects: ['c'], grid: { rows: 100, columns: 100 } }] };
+  const rows = [
+    { document: union, vid: 'union', aim: 'stl', op: 'build', reply: TRIANGLE_REPLY, file: 'Kugelhaufen.stl',
+      alert: 'STL-Export: mit 24576 Segmenten wären es zu viele Dreiecke, die Datei hat 282 Segmente.' },
+    { document: union, vid: '_all_', aim: 'stl', op: 'build', reply: TRIANGLE_REPLY, file: 'Kugeln.stl',
+      alert: 'STL-Export: mit 24576 Segmenten wären es zu viele Dreiecke, die Datei hat 282 Segmente.' },
+    { document: union, vid: 'union', aim: '3mf', op: 'build_xml', reply: { xml: '<model><object id="1"/></model>' }, file: 'Kugelhaufen.3mf',
+      alert: '3MF-Export: mit 24576 Segmenten wären es zu viele Dreiecke, die Datei hat 282 Segmente.' },
+    { document: cylinders, vid: 'g', aim: 'stl', alert: 'STL-Export fehlgeschlagen: das Objekt g ergibt 4040000 Dreiecke, mehr als 4000000' },
+  ];
+  for (const row of rows) {
+    const alerts = [];
+    const { host, runs } = nativeHost(() => JSON.stringify(row.reply));
+    const page = loadRouter({ host, globals: { alert: (text) => alerts.push(text) } });
+    loadScripts(page, ['node_modules/jszip/dist/jszip.min.js', 'app/files/threemf-writer.js']);
+    await page.RAMU3Daddons.VER_aviradazuruv.started;
+    page.RAMU3D.async.generate(row.document, row.vid, row.aim, 8192);
+    for (let i = 0; i < 20 && !alerts.length; i++) await settle();
+    assert.deepStrictEqual(runs.map((r) => [r.op, r.payload.segments]), row.op ? [[row.op, 282]] : [], row.vid);
+    assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'download').map((c) => c[1]), row.file ? [row.file] : [], row.vid);
+    assert.deepStrictEqual(alerts, [row.alert], row.vid);
+    assert.deepStrictEqual(page.exportNotices(), [], row.vid);
   }
 });

@@ -47,7 +47,6 @@ function standInModule() {
     RamuPipeline,
     setup() { this.ready = true; },
     _ramuModelXML: (solid, name) => `model of ${solid.vid} named ${name}`,
-    _ramuMultiObjectXML: (text, parts) => `models of ${parts.map((part) => part[0]).join(' ')}`,
   };
   return { module, made, released };
 }
@@ -127,17 +126,14 @@ test('a build that throws is answered with its message and the worker goes on', 
   assert.deepStrictEqual(worker.posted.map(summary), [['ready'], ['build', 1, 'kaputt'], ['build', 2, 'mesh']]);
 });
 
-test('3MF model texts: of one object built with its colours, or of a document\'s parts', async () => {
+test('3MF model texts of one object built with its colours', async () => {
   const stand = standInModule();
   const worker = startWorker(stand);
   worker.init();
   await posted(worker, 'ready');
   worker.send({ ...build(1, 'a', 64, true), kind: 'model', name: 'Teil' });
   worker.send({ ...build(2, 'empty', 64, true), kind: 'model', name: 'Leer' });
-  worker.send({ op: 'build', kind: 'models', id: 3, jsonStr: '{"objects":[]}', parts: [['a', 'A', ''], ['b', 'B', '#ff0000']] });
-  assert.deepStrictEqual(worker.posted.map(summary), [
-    ['ready'], ['build', 1, 'model of a named Teil'], ['build', 2, 'empty'], ['build', 3, 'models of a b'],
-  ]);
+  assert.deepStrictEqual(worker.posted.map(summary), [['ready'], ['build', 1, 'model of a named Teil'], ['build', 2, 'empty']]);
   assert.deepStrictEqual(stand.made.map((p) => [p.segments, p.colours]), [[192, [true, true]]]);
   assert.deepStrictEqual(stand.released, ['a', 'empty']);
 });

@@ -90,9 +90,9 @@ test('X3D is well-formed XML that assimp reads with the builder\'s faces, Y up',
 test('a mesh of 65535 indices stays 16-bit, one more triangle makes it 32-bit', () => {
   const widths = vm.runInContext(
     `[21845, 21846].map(function (triangles) {
-      var faces = [];
-      for (var i = 0; i < triangles; i++) faces.push([0, 1, 2]);
-      var arrays = RAMU3D.sceneGltf.sceneArrays({ positions: [[0, 0, 0], [1, 0, 0], [0, 1, 0]], normals: [[0, 0, 1], [0, 0, 1], [0, 0, 1]], faces: faces }, { r: 1, g: 1, b: 1, a: 1 });
+      var faces = new Uint32Array(3 * triangles);
+      for (var i = 0; i < faces.length; i += 3) faces.set([0, 1, 2], i);
+      var arrays = RAMU3D.sceneGltf.sceneArrays({ positions: new Float64Array([0, 0, 0, 1, 0, 0, 0, 1, 0]), normals: new Float64Array([0, 0, 1, 0, 0, 1, 0, 0, 1]), faces: faces }, { r: 1, g: 1, b: 1, a: 1 });
       var built = RAMU3D.sceneGltf.buildGltf([{ name: 'n', color: { r: 1, g: 1, b: 1, a: 1 }, arrays: arrays }]);
       return [built.asset.accessors[3].componentType, built.asset.bufferViews[3].byteLength, built.bin.length];
     })`,

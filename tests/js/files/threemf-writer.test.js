@@ -5,7 +5,7 @@ const vm = require('vm');
 const JSZip = require('jszip');
 const { createEngineContext } = require('../../support/engine-context');
 
-const context = createEngineContext({ blocks: ['jszip', 'threemf-writer'], globals: { Blob } });
+const context = createEngineContext({ blocks: ['jszip', 'export-mesh', 'threemf-writer'], globals: { Blob } });
 const run = (script) => vm.runInContext(script, context);
 
 // A solid from polygons given as corner lists, each with an optional colour.
@@ -140,4 +140,30 @@ test('a whole document exports under its name, built at the given resolution', a
   const model = await (await JSZip.loadAsync(await blob.arrayBuffer())).file('3D/3dmodel.model').async('string');
   assert.ok(model.includes('<object id="1" name="Platte" type="model">'));
   assert.strictEqual(attributes(model, 'triangle').length, 12);
+});
+
+// The whole document's package: one object per export mesh, named, each in the build; a triangle's colour is
+// its own, else its object's; the groups are shared, the objects numbered after them. lib3mf reads such a
+// package in strict mode (tests/browser/document-exports.test.js).
+test('export meshes become objects of one model sharing its colour groups', async () => {
+  context.parts = [
+    { name: 'Rot & Blau', color: [1, 0, 0, 0.5], colors: [-1, -1, -1, 0, 0, 1] },
+    { name: 'Ohne', color: null, colors: null },
+    { name: 'Grün', color: [0, 1, 0, 1], colors: null },
+  ];
+  const blob = await run(`RAMU3D['3mf'].exportMeshes(parts.map(function (part) {
+    var mesh = { positions: new Float64Array([0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1]), triangles: new Uint32Array([0, 2, 1, 0, 1, 3]),
+      colors: part.colors && new Float32Array(part.colors) };
+    return { name: part.name, mesh: mesh, color: part.color };
+  }))`);
+  const model = await (await JSZip.loadAsync(await blob.arrayBuffer())).file('3D/3dmodel.model').async('string');
+  assert.match(model, /<model unit="millimeter" /);
+  assert.deepStrictEqual(attributes(model, 'm:color').map((c) => c.color), ['#ff000080', '#0000ffff', '#00ff00ff']);
+  assert.deepStrictEqual([...model.matchAll(/<object ([^>]*)>/g)].map((m) => m[1]), [
+    'id="4" name="Rot &amp; Blau" type="model" pid="1" pindex="0"', 'id="5" name="Ohne" type="model"', 'id="6" name="Grün" type="model" pid="3" pindex="0"',
+  ]);
+  assert.deepStrictEqual(attributes(model, 'triangle').map((t) => t.pid || ''), ['1', '2', '', '', '3', '3']);
+  assert.deepStrictEqual(attributes(model, 'item').map((i) => i.objectid), ['4', '5', '6']);
+  assert.strictEqual(attributes(model, 'vertex').length, 12);
+  await assert.rejects(run("RAMU3D['3mf'].exportMeshes([])"), /No triangles to export/);
 });

@@ -129,7 +129,7 @@ test('3MF model text of one object carries its colour; an uncoloured one none', 
 });
 
 test("the page's 3MF download of a document carries the colours the tool's carries into lib3mf", async () => {
-  const page = createEngineContext({ blocks: ['jszip', 'threemf-writer'], globals: { Blob } });
+  const page = createEngineContext({ blocks: ['jszip', 'export-mesh', 'threemf-writer'], globals: { Blob } });
   const rows = [
     { vid: 'red', colours: ['#FF0000'] },
     { vid: 'both', colours: ['#0000FF', '#FF0000'] },
@@ -155,7 +155,7 @@ test('colours survive a union of two coloured parts', () => {
 });
 
 test("the page's 3MF of a height field of 100 x 100 squares shares each of its 10,201 corners once, read by lib3mf", async () => {
-  const page = createEngineContext({ blocks: ['jszip', 'threemf-writer'], globals: { Blob } });
+  const page = createEngineContext({ blocks: ['jszip', 'export-mesh', 'threemf-writer'], globals: { Blob } });
   const blob = await vm.runInContext(`(function () {
     var corners = [];
     for (var j = 0; j <= 100; j++) for (var i = 0; i <= 100; i++) corners.push([i / 10, j / 10, Math.sin(i / 7) * Math.cos(j / 9)]);

@@ -1,6 +1,7 @@
-// read-3mf FILE: reads a 3MF package with lib3mf in strict mode and prints what it found as JSON (objects
-// with their ids, names, counts and triangle colours; build items; warnings). Exit code 1 when the reader
-// rejects the file.
+// read-3mf [--meshes] FILE: reads a 3MF package with lib3mf in strict mode and prints what it found as JSON
+// (objects with their ids, names, counts and triangle colours, with --meshes also their vertices and
+// triangles; build items; warnings; whether the unit is millimetres). Exit code 1 when the reader rejects the
+// file.
 #include <cstdio>
 #include <set>
 #include <string>
@@ -33,16 +34,39 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
+// "positions":[x,y,z,...],"corners":[a,b,c,...] of a mesh object, as lib3mf read them.
+std::string meshText(PLib3MFModelResource* mesh, DWORD vertex_count, DWORD triangle_count) {
+  std::vector<MODELMESHVERTEX> vertices(vertex_count);
+  std::vector<MODELMESHTRIANGLE> triangles(triangle_count);
+  if (vertex_count) lib3mf_meshobject_getvertices(mesh, vertices.data(), vertex_count, nullptr);
+  if (triangle_count) lib3mf_meshobject_gettriangleindices(mesh, triangles.data(), triangle_count, nullptr);
+  std::string out = ",\"positions\":[";
+  char number[32];
+  for (DWORD v = 0; v < vertex_count; ++v) {
+    for (int k = 0; k < 3; ++k) {
+      std::snprintf(number, sizeof number, "%s%.9g", v || k ? "," : "", vertices[v].m_fPosition[k]);
+      out += number;
+    }
+  }
+  out += "],\"corners\":[";
+  for (DWORD t = 0; t < triangle_count; ++t) {
+    for (int k = 0; k < 3; ++k) out += (t || k ? "," : "") + std::to_string(triangles[t].m_nIndices[k]);
+  }
+  return out + "]";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  const bool meshes_wanted = argc == 3 && std::string(argv[1]) == "--meshes";
+  if (argc != 2 && !meshes_wanted) return 2;
+  const char* file = argv[argc - 1];
   PLib3MFModel* model = nullptr;
   PLib3MFModelReader* reader = nullptr;
   if (failed(lib3mf_createmodel(&model), "createmodel")) return 1;
   if (failed(lib3mf_model_queryreader(model, "3mf", &reader), "queryreader")) return 1;
   lib3mf_reader_setstrictmodeactive(reader, true);
-  if (failed(lib3mf_reader_readfromfileutf8(reader, argv[1]), "read")) return 1;
+  if (failed(lib3mf_reader_readfromfileutf8(reader, file), "read")) return 1;
   DWORD warnings = 0;
   lib3mf_reader_getwarningcount(reader, &warnings);
 
@@ -77,7 +101,7 @@ int main(int argc, char** argv) {
     for (const std::string& c : colours) colour_list += (colour_list.empty() ? "" : ",") + quoted(c);
     objects += (objects.empty() ? "" : ",") + std::string("{\"id\":") + std::to_string(id) + ",\"name\":" + quoted(name) +
                ",\"vertices\":" + std::to_string(vertices) + ",\"triangles\":" + std::to_string(triangles) +
-               ",\"colours\":[" + colour_list + "]}";
+               ",\"colours\":[" + colour_list + "]" + (meshes_wanted ? meshText(mesh, vertices, triangles) : "") + "}";
     lib3mf_release(mesh);
   }
   lib3mf_release(meshes);
@@ -94,9 +118,11 @@ int main(int argc, char** argv) {
     lib3mf_release(item);
   }
   lib3mf_release(build);
+  DWORD unit = 0;
+  lib3mf_model_getunit(model, &unit);
   lib3mf_release(reader);
   lib3mf_release(model);
-  std::printf("{\"objects\":[%s],\"items\":[%s],\"warnings\":%lu}\n", objects.c_str(), items.c_str(),
-              static_cast<unsigned long>(warnings));
+  std::printf("{\"objects\":[%s],\"items\":[%s],\"warnings\":%lu,\"millimetres\":%s}\n", objects.c_str(), items.c_str(),
+              static_cast<unsigned long>(warnings), unit == MODELUNIT_MILLIMETER ? "true" : "false");
   return 0;
 }
