@@ -16,7 +16,14 @@
     return host && host.core && typeof host.core.invoke === 'function' ? host.core.invoke : null;
   }
 
+  function hostInvokeBytes() {
+    var host = typeof window !== 'undefined' && window.__RAMU_HOST__;
+    return host && host.core && typeof host.core.invokeBytes === 'function' ? host.core.invokeBytes : null;
+  }
+
+  // The tool's answer: its output as text, or as bytes where the payload went as bytes.
   function parseAnswer(answer) {
+    if (ArrayBuffer.isView(answer)) return JSON.parse(new TextDecoder().decode(answer));
     return typeof answer === 'string' ? JSON.parse(answer) : answer;
   }
 
@@ -52,9 +59,12 @@
     });
   }
 
+  // The payload goes as its bytes where the host takes them (no second escaping into the call's JSON).
   function runNative(op, payload) {
     var document = payload.jsonStr === undefined ? payload.partsJson : payload.jsonStr;
     return withRoom(document.length, function () {
+      var invokeBytes = hostInvokeBytes();
+      if (invokeBytes) return invokeBytes('torvane_run', { op: op }, new TextEncoder().encode(JSON.stringify(payload)));
       return hostInvoke()('torvane_run', { op: op, payloadJson: JSON.stringify(payload) });
     }).then(parseAnswer);
   }

@@ -30,6 +30,22 @@ function nativeHost(answer) {
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
 
+test('where the host takes bytes, a build\'s payload goes as the bytes of its JSON and the answer comes as bytes', async () => {
+  const sent = [];
+  const host = (cmd, args, bytes) => {
+    if (cmd === 'torvane_probe') return '{"ok":true}';
+    sent.push({ args, payload: JSON.parse(Buffer.from(bytes).toString('utf8')) });
+    return new Uint8Array(Buffer.from(JSON.stringify(TRIANGLE_REPLY)));
+  };
+  const page = loadRouter({ host, byteRoad: true });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32);
+  await settle();
+  assert.deepStrictEqual(sent.map((s) => [JSON.stringify(s.args), s.payload.vid, s.payload.segments]), [['{"op":"build"}', 'a', 96]]);
+  assert.strictEqual(JSON.parse(sent[0].payload.jsonStr).objects.length, DOCUMENT.objects.length);
+  assert.deepStrictEqual(page.calls, [['done', 'a'], ['add', 'a', 1, 128 / 255]]);
+});
+
 test('with a working tool every view request becomes a build with three times the resolution', async () => {
   const { host, runs } = nativeHost(() => JSON.stringify(TRIANGLE_REPLY));
   const page = loadRouter({ host });
