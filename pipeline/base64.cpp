@@ -1,5 +1,7 @@
 #include "base64.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace pipeline {
@@ -14,6 +16,37 @@ std::string littleEndianWords(const std::uint32_t* words, std::size_t count) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(words[i] >> shift));
   }
   return base64Encode(bytes.data(), bytes.size());
+}
+
+// The value of every byte of the alphabet; -1 for the others.
+const std::array<int, 256>& alphabetValues() {
+  static const std::array<int, 256> values = [] {
+    std::array<int, 256> out;
+    out.fill(-1);
+    for (int i = 0; i < 64; ++i) out[static_cast<unsigned char>(kAlphabet[i])] = i;
+    return out;
+  }();
+  return values;
+}
+
+// Hands every decoded byte to emit until it returns false; false when it did.
+template <class Emit>
+bool decodeEach(std::string_view text, Emit emit) {
+  const std::array<int, 256>& values = alphabetValues();
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    const int value = values[static_cast<unsigned char>(c)];
+    if (value < 0) continue;
+    group = (group << 6) | static_cast<std::uint32_t>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      if (!emit(static_cast<std::uint8_t>(group >> bits))) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -32,22 +65,27 @@ std::string base64Encode(const std::uint8_t* bytes, std::size_t count) {
   return out;
 }
 
+void base64DecodeInPieces(std::string_view text, std::size_t piece,
+                          const std::function<bool(const std::uint8_t*, std::size_t)>& each) {
+  std::vector<std::uint8_t> out;
+  out.reserve(std::min(piece, text.size() / 4 * 3));
+  const bool whole = decodeEach(text, [&](std::uint8_t byte) {
+    out.push_back(byte);
+    if (out.size() < piece) return true;
+    const bool more = each(out.data(), out.size());
+    out.clear();
+    return more;
+  });
+  if (whole && !out.empty()) each(out.data(), out.size());
+}
+
 std::vector<std::uint8_t> base64DecodeLenient(std::string_view text) {
   std::vector<std::uint8_t> out;
   out.reserve(text.size() / 4 * 3);
-  std::uint32_t group = 0;
-  int bits = 0;
-  for (const char c : text) {
-    if (c == '=') break;
-    const char* at = std::strchr(kAlphabet, c);
-    if (c == '\0' || at == nullptr) continue;
-    group = (group << 6) | static_cast<std::uint32_t>(at - kAlphabet);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>(group >> bits));
-    }
-  }
+  decodeEach(text, [&](std::uint8_t byte) {
+    out.push_back(byte);
+    return true;
+  });
   return out;
 }
 

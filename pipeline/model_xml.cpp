@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "bounds.h"
 #include "pipeline.h"
 
 namespace pipeline {
@@ -145,6 +146,16 @@ std::string multiObjectXml(const std::string& document_text, const std::vector<X
   if (!document) return "";
   RamuPipeline pipeline;
   pipeline.startSharedBuild();
+  // The parts are written out together: past the triangle bound together they fail at once, before any is
+  // built. Those that fail on their own are left out.
+  double together = 0;
+  for (const XmlPart& part : parts) {
+    try {
+      together += pipeline.estimatedTriangles(*document, part.vid);
+    } catch (const std::exception&) {
+    }
+  }
+  bounds::boundedTriangles(together, "the parts together");
   ColourList triangle_colours, base_colours;
   std::vector<Entry> entries;
   for (const XmlPart& part : parts) {

@@ -12,26 +12,6 @@
 namespace pipeline {
 namespace {
 
-using FamilyBuilder = kernel::Solid (*)(BuildContext&, const std::string&, const json&);
-
-const std::map<std::string, FamilyBuilder>& families() {
-  static const std::map<std::string, FamilyBuilder> table{
-      {"cube", buildPrimitive},       {"cylinder", buildPrimitive},      {"cone", buildPrimitive},
-      {"sphere", buildPrimitive},     {"torus", buildPrimitive},         {"triangle", buildPrimitive},
-      {"union", buildBoolean},        {"subtract", buildBoolean},        {"intersect", buildBoolean},
-      {"stretch", buildModifier},     {"mirror", buildModifier},         {"rectangularGrid", buildModifier},
-      {"grid", buildModifier},        {"radialArray", buildModifier},    {"array", buildModifier},
-      {"hexagonalGrid", buildModifier},
-      {"rectangle", buildFlat},       {"circle", buildFlat},             {"triangle2d", buildFlat},
-      {"merge2d", buildFlat},         {"slice", buildFlat},              {"text", buildFlat},
-      {"svg", buildFlat},             {"plate", buildPlate},             {"lathe", buildSweep},
-      {"loft", buildSweep},           {"extrudetwist", buildSweep},      {"thread", buildThread},
-      {"polygons", buildImport},      {"includepart", buildImport},      {"bumpmesh", buildRelief},
-      {"bumpmeshCylinder", buildRelief},
-  };
-  return table;
-}
-
 // Runs work with vid marked as in progress; depth counts the objects in progress, those of including
 // documents too.
 template <class Work>
@@ -54,20 +34,6 @@ auto whileInProgress(std::vector<std::string>& in_progress, int& depth, const st
   }
 }
 
-// Runs the building of one object; a failure not yet named by an object gets its vid.
-template <class Work>
-auto namingFailures(const std::string& vid, Work work) {
-  try {
-    return work();
-  } catch (const ObjectFailure&) {
-    throw;
-  } catch (const bounds::TooManyTriangles& e) {
-    throw ObjectFailure(vid, e.what(), e.count());
-  } catch (const std::exception& e) {
-    throw ObjectFailure(vid, e.what());
-  }
-}
-
 }  // namespace
 
 std::optional<json> parseDocument(const std::string& document_text) {
@@ -84,6 +50,7 @@ void RamuPipeline::startBuild() {
   profile_cache_.clear();
   index_ = Index();
   bounds::bounded(default_segments_, bounds::kSegments, "segments");
+  estimate_ = Estimate(default_segments_);
 }
 
 kernel::Solid RamuPipeline::build(const std::string& document_text, const std::string& vid) {
@@ -98,22 +65,31 @@ kernel::Solid RamuPipeline::buildWithinTriangles(const std::string& document_tex
   double refused = 0;
   for (int segments = asked;;) {
     default_segments_ = segments;
+    double triangles = 0;
+    std::exception_ptr failure;
     try {
       kernel::Solid solid = build(document_text, vid);
       default_segments_ = asked;
       return solid;
-    } catch (const ObjectFailure& failure) {
-      default_segments_ = asked;
-      // Counts that do not follow the segments (copies of an imported mesh, an object's own count) stay.
-      if (failure.triangles() <= 0 || (refused > 0 && failure.triangles() >= refused)) throw;
-      refused = failure.triangles();
-      // Triangles grow at most with the square of the segments: this count is the largest for those that
-      // do, and too large for those that grow slower, which the next round lowers further.
-      const double fitting = std::floor(segments * std::sqrt(bounds::kTriangles / refused) * (1 + 1e-12));
-      const int lower = static_cast<int>(std::min<double>(segments - 1, fitting));
-      if (lower < 3) throw;
-      segments = lower;
+    } catch (const ObjectFailure& e) {
+      // Counts that do not follow the segments (an object's own count, a field's value) are no triangles.
+      triangles = e.triangles();
+      failure = std::current_exception();
+    } catch (const bounds::TooManyTriangles& e) {
+      // A whole document's objects together.
+      triangles = e.count();
+      failure = std::current_exception();
     }
+    default_segments_ = asked;
+    // Counts that do not follow the segments (copies of an imported mesh) stay as they were.
+    if (triangles <= 0 || (refused > 0 && triangles >= refused)) std::rethrow_exception(failure);
+    refused = triangles;
+    // Triangles grow at most with the square of the segments: this count is the largest for those that
+    // do, and too large for those that grow slower, which the next round lowers further.
+    const double fitting = std::floor(segments * std::sqrt(bounds::kTriangles / refused) * (1 + 1e-12));
+    const int lower = static_cast<int>(std::min<double>(segments - 1, fitting));
+    if (lower < 3) std::rethrow_exception(failure);
+    segments = lower;
   }
 }
 
@@ -181,6 +157,7 @@ kernel::Profile RamuPipeline::resolve2D(const json& document, const std::string&
   if (inProgress(vid)) return kernel::Profile();
   const json* object = findObject(document, vid);
   if (!object) return profile_cache_[vid] = kernel::Profile();
+  if (outermost()) estimate_.profile(document, vid);
   BuildContext context{*this, document};
   const std::string type = read::text(*object, "type", "");
   return profile_cache_[vid] = namingFailures(vid, [&] {
@@ -222,6 +199,8 @@ kernel::Solid RamuPipeline::buildWholeDocument(const json& document, bool skip_f
   std::vector<kernel::Solid> parts;
   const json& objects = read::member(document, "objects");
   if (!objects.is_array()) return kernel::Solid();
+  // The objects left out for their own bounds cost nothing; the union of the rest is one solid.
+  if (outermost()) bounds::boundedTriangles(estimate_.visibleObjects(document, skip_failures).triangles, "the whole document");
   for (const json& object : objects) {
     const std::string vid = read::text(object, "vid", "");
     if (vid.empty() || !read::flag(object, "visible", true) || read::text(object, "type", "") == "parameter") continue;
@@ -242,13 +221,15 @@ kernel::Solid RamuPipeline::buildObject(const json& document, const std::string&
   if (inProgress(vid)) return kernel::Solid();
   const json* object = findObject(document, vid);
   if (!object) return solid_cache_[vid] = kernel::Solid();
+  // Past a bound it fails here, before any of it is built.
+  if (outermost()) estimate_.solid(document, vid);
 
   const std::string type = read::text(*object, "type", "");
   return solid_cache_[vid] = namingFailures(vid, [&] {
            kernel::Solid solid;
-           if (const auto family = families().find(type); family != families().end()) {
+           if (const Family* family = familyOf(type)) {
              BuildContext context{*this, document};
-             solid = whileInProgress(in_progress_, depth_, vid, [&] { return family->second(context, type, *object); });
+             solid = whileInProgress(in_progress_, depth_, vid, [&] { return family->build(context, type, *object); });
            }
            if (!isPlacedInThePlane(type)) solid = apply3DTransforms(solid, *object);
            if (want_colors_) solid = applyColorProps(solid, *object);

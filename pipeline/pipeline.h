@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bounds.h"
+#include "estimate.h"
 #include "kernel.h"
 
 namespace pipeline {
@@ -30,6 +32,20 @@ class ObjectFailure : public std::runtime_error {
   double triangles_;
 };
 
+// Runs the building (or the estimate) of one object; a failure not yet named by an object gets its vid.
+template <class Work>
+auto namingFailures(const std::string& vid, Work work) {
+  try {
+    return work();
+  } catch (const ObjectFailure&) {
+    throw;
+  } catch (const bounds::TooManyTriangles& e) {
+    throw ObjectFailure(vid, e.what(), e.count());
+  } catch (const std::exception& e) {
+    throw ObjectFailure(vid, e.what());
+  }
+}
+
 class RamuPipeline {
  public:
   void setDefaultCircularSegments(int count) { default_segments_ = count; }
@@ -39,7 +55,9 @@ class RamuPipeline {
   double plateThickness2D() const { return plate_thickness_; }
 
   // Parses and resolves the document text, then builds vid ("_all_": every visible object). Text that is
-  // not JSON gives an empty solid; failures after parsing are thrown.
+  // not JSON gives an empty solid; failures after parsing are thrown. What an object asked for costs is
+  // estimated before it is built: past a bound it fails at once (see Estimate), and so does a whole
+  // document whose objects' triangles together pass bounds::kTriangles.
   kernel::Solid build(const std::string& document_text, const std::string& vid);
 
   // build, and where the object's triangles would pass bounds::kTriangles, build again with the segment count
@@ -49,7 +67,8 @@ class RamuPipeline {
   int segmentsBuilt() const { return segments_built_; }
 
   // The placed (and, with colours on, coloured) solid of one object of a resolved document; built once
-  // per build, later references get the cached copy. A missing object gives an empty solid.
+  // per build, later references get the cached copy. A missing object gives an empty solid. An object asked
+  // for from outside a build is estimated first.
   kernel::Solid buildObject(const json& document, const std::string& vid);
 
   // The placed profile of one 2D object of the document text; anything else gives an empty profile. Both
@@ -66,6 +85,8 @@ class RamuPipeline {
 
   // For the 3MF writer: switches colours on and starts one shared cache for several builds.
   void startSharedBuild();
+  // The triangles building vid of the resolved document would make, estimated; past a bound a failure.
+  double estimatedTriangles(const json& document, const std::string& vid) { return estimate_.solid(document, vid).triangles; }
 
   bool wantColors() const { return want_colors_; }
 
@@ -79,6 +100,8 @@ class RamuPipeline {
 
  private:
   kernel::Solid buildWholeDocument(const json& document, bool skip_failures);
+  // Objects asked for from outside a build, not as sources of another one.
+  bool outermost() const { return depth_ == 0 && include_depth_ == 0; }
   bool inProgress(const std::string& vid) const;
   const json* findObject(const json& document, const std::string& vid);
   void startBuild();
@@ -87,6 +110,7 @@ class RamuPipeline {
   int segments_built_ = 64;
   double plate_thickness_ = 0.001;
   bool want_colors_ = false;
+  Estimate estimate_{default_segments_};
   std::map<std::string, kernel::Solid> solid_cache_;
   std::map<std::string, kernel::Profile> profile_cache_;
   // Objects being built or resolved: a reference back to one of them is a cycle and gets nothing.

@@ -141,6 +141,11 @@
     var entry = readList().find(function (candidate) { return sameId(candidate, id); });
     var target = shownDocument();
     if (!entry || !target) return;
+    var refused = ns.documentLoad.addingRefusal(entry.name, entry.file, 'document');
+    if (refused) {
+      root.alert(refused);
+      return;
+    }
     var part = renewedPart(entry.file && typeof entry.file === 'object' ? entry.file : {});
     if (ns.utils && typeof ns.utils.sanitizeFile === 'function') ns.utils.sanitizeFile(part);
     if (!Array.isArray(target.objects)) target.objects = [];

@@ -18,6 +18,19 @@
     // The id of the document whose objects the view shows (the start sequence names the start document).
     shownDocument: null,
   };
+  var idleWaiters = [];
+
+  function outstanding() {
+    return Array.from(new Set(Array.from(queue.inFlight).concat(Array.from(queue.pending.keys()))));
+  }
+
+  // Called whenever a request ends or is dropped: hands the waiters the news once nothing is left to build.
+  function wakeIdleWaiters() {
+    if (outstanding().length || !idleWaiters.length) return;
+    var waiting = idleWaiters;
+    idleWaiters = [];
+    waiting.forEach(function (callback) { callback(); });
+  }
 
   function stopStall(vid) {
     clearTimeout(queue.stall.get(vid));
@@ -49,10 +62,12 @@
       queue.pending.delete(vid);
       queue.dispatch(next.file, vid, next.resolution);
     }
+    wakeIdleWaiters();
   };
 
   queue.forget = function (vid) {
     queue.pending.delete(vid);
+    wakeIdleWaiters();
   };
 
   queue.clear = function () {
@@ -60,6 +75,20 @@
     queue.stall.forEach(function (timer) { clearTimeout(timer); });
     queue.stall.clear();
     queue.inFlight.clear();
+    wakeIdleWaiters();
+  };
+
+  // The ids of the objects whose views are being built or wait to be.
+  queue.outstanding = outstanding;
+
+  // Calls back once no view is being built or waits to be, at once when none is; the end of a build is noted
+  // before its mesh is shown, so a caller looks at the view in a later task. Answers a function that cancels.
+  queue.whenIdle = function (callback) {
+    idleWaiters.push(callback);
+    wakeIdleWaiters();
+    return function () {
+      idleWaiters = idleWaiters.filter(function (waiting) { return waiting !== callback; });
+    };
   };
 
   RAMU3D.async.viewQueue = queue;

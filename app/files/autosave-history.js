@@ -2,7 +2,8 @@
 // reopens a document that another one replaced. In the desktop program an entry that local storage cannot take
 // keeps its document in a file of the program's data folder instead: `dataFile` is the file's slot number, the
 // file is whole before an entry names it, and it goes when no entry names it any more. Outside the desktop
-// program the oldest entries go until the list fits.
+// program the oldest entries go until the list fits. An entry whose document fails the document check is kept for
+// the user (options.refused) before a new state of its document replaces it.
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
@@ -31,8 +32,9 @@
   }
 
   // options: storage(), key(), max() (both read at every use), invoke() (the host's command call, or null
-  // outside the desktop program), invokeBytes() (its call that carries bytes), info(line), reason(error).
-  // An entry in a file lists the attachment files its document names (`attachmentFiles`, RAMU3D.attachmentFiles).
+  // outside the desktop program), invokeBytes() (its call that carries bytes), info(line), reason(error), refused
+  // (RAMU3D.refusedKeep's keeper). An entry in a file lists the attachment files its document names
+  // (`attachmentFiles`, RAMU3D.attachmentFiles).
   function create(options) {
     function read() {
       try {
@@ -122,10 +124,26 @@
       }));
     }
 
+    // The entry's own document when it fails the document check, kept for the user first; undefined, or a
+    // promise while it is kept. (An entry in a file is checked when it is opened, not read back at every save.)
+    function keepIfRefused(entry) {
+      var documents = RAMU3D.documentLoad;
+      if (!entry || !entry.file || documents.isDocument(entry.file)) return undefined;
+      var name = String(entry.name || DEFAULT_NAME);
+      var problem = documents.problem(entry.file);
+      var content;
+      try {
+        content = JSON.stringify(entry.file);
+      } catch (error) {
+        return options.refused.lost(name, problem, error);
+      }
+      return options.refused.keep(name, problem, content);
+    }
+
     // Puts the document at the front of the history. In the desktop program a document that local storage
     // refused (large) goes to a file at once; its text names the attachment files `numbers`, which are whole.
     // Answers undefined, or a promise while files are written.
-    function record(doc, docText, large, numbers) {
+    function record(doc, docText, large, previousKept, numbers) {
       if (!doc.vid) return undefined;
       var invoke = options.invoke();
       var inFile = Boolean(large && invoke);
@@ -140,6 +158,8 @@
       var id = String(doc.vid);
       var stored = read();
       var previous = stored.filter(function (entry) { return entry && String(entry.vid) === id; })[0];
+      var keeping = previousKept ? undefined : keepIfRefused(previous);
+      if (keeping) return keeping.then(function () { return record(doc, docText, large, true, numbers); });
       var list = stored.filter(function (entry) { return !entry || String(entry.vid) !== id; });
       var entry = { vid: doc.vid, name: doc.name || DEFAULT_NAME, saved: Date.now() };
       var work = { invoke: invoke, stored: stored, written: [], filesWork: true };
@@ -185,22 +205,26 @@
       });
     }
 
-    // The document of the entry with that id: {doc} or {refusal} with the message for the user, or a promise of
-    // one for a document in a file; null when no entry offers it.
+    // The document of the entry with that id: {doc}, or {refusal} with the message for the user (and, when its
+    // stored text fails the document check, that text, its name and the problem), or a promise of one for a
+    // document in a file; null when no entry offers it.
     function documentOf(vid) {
       var id = String(vid);
       var entry = entries().filter(function (e) { return String(e.vid) === id; })[0];
       if (!entry) return null;
       var documents = RAMU3D.documentLoad;
-      var name = entry.name || DEFAULT_NAME;
+      var name = String(entry.name || DEFAULT_NAME);
       if (entry.file) {
+        var content;
         var copy;
         try {
-          copy = JSON.parse(JSON.stringify(entry.file));
+          content = JSON.stringify(entry.file);
+          copy = JSON.parse(content);
         } catch (error) {
-          copy = null;
+          return { refusal: documents.refusal(name, null) };
         }
-        return documents.isDocument(copy) ? { doc: copy } : { refusal: documents.refusal(name, copy) };
+        if (documents.isDocument(copy)) return { doc: copy };
+        return { refusal: documents.refusal(name, copy), name: name, problem: documents.problem(copy), text: content };
       }
       function failed(reason) {
         return { refusal: documents.message('failed', { name: name, message: reason }) };
@@ -208,7 +232,7 @@
       return RAMU3D.hostTextFile.read(options.invoke(), 'ramu_history_read', { slot: entry.dataFile }).then(function (content) {
         if (content === null) return failed(MESSAGES.fileMissing);
         var parsed = documents.parse(name, content);
-        if (parsed.refusal) return { refusal: parsed.refusal };
+        if (parsed.refusal) return { refusal: parsed.refusal, name: name, problem: parsed.problem, text: content };
         if (String(parsed.document.vid) !== id) return failed(MESSAGES.otherDocument);
         return RAMU3D.attachmentFiles.restore(options.invokeBytes(), parsed.document).then(function (doc) {
           return { doc: doc };

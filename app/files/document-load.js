@@ -10,14 +10,22 @@
     noObjects: '\u201E{name}\u201C ist keine gültige NUDO-Datei (keine Objektliste).',
     malformed: '\u201E{name}\u201C ist keine gültige NUDO-Datei ({message}).',
     failed: '\u201E{name}\u201C konnte nicht geöffnet werden: {message}',
+    notAdded: '\u201E{name}\u201C kann nicht eingefügt werden: {message}',
   };
 
   var PROBLEMS = {
+    noObjects: 'keine Objektliste',
+    json: 'JSON-Fehler: {message}',
     field: 'Feld \u201E{field}\u201C hat einen falschen Typ',
     entry: '{list} {index}: kein Datensatz',
     entryField: '{list} {index}: Feld \u201E{field}\u201C hat einen falschen Typ',
     nesting: 'Werte tiefer als {levels} Ebenen verschachtelt',
+    nestingHere: 'Werte tiefer als {levels} Ebenen verschachtelt (an dieser Stelle; ein Dokument mit allem, was es einbindet, hat höchstens {max})',
   };
+  // The levels between a document and what joins it there: an included part's attachment list, attachment and
+  // content; a merged document's objects and attachments stand where the document's own do; an object stands in
+  // the object list.
+  var PLACE_LEVELS = { part: 3, document: 0, object: 2 };
   // The fields the loaders read, by the kind each must have when present: a text field is turned into text
   // and compared, so it must be a string or a number; a record list is walked entry by entry.
   var DOCUMENT_FIELDS = { name: 'text', vid: 'text', lastmodify: 'text', objects: 'records', attachments: 'records' };
@@ -66,6 +74,30 @@
     return nesting.deeperThan(value, nesting.LEVELS) ? problemText('nesting', { levels: nesting.LEVELS }) : null;
   }
 
+  // The levels of the outermost document above the document open in the tab: each included part entered adds its
+  // place's levels.
+  function openLevels() {
+    var docnav = RAMU3D.docnav;
+    return PLACE_LEVELS.part * (docnav && typeof docnav.getDepth === 'function' ? docnav.getDepth() : 0);
+  }
+
+  // Why value cannot join a document at place ("part", "document" or "object"), `above` levels below the
+  // outermost one (the open document's when not given), or null: the outermost document, with everything it
+  // includes, holds at most the nesting bound's levels. Checked before anything is added, so a refusal keeps the
+  // open document as it was.
+  function addingProblem(value, place, above) {
+    var nesting = RAMU3D.nesting;
+    var room = nesting.LEVELS - (above === undefined ? openLevels() : above) - PLACE_LEVELS[place];
+    if (!nesting.deeperThan(value, room)) return null;
+    return problemText(room === nesting.LEVELS ? 'nesting' : 'nestingHere', { levels: room, max: nesting.LEVELS });
+  }
+
+  // The message for the user when the document of that file cannot join the open one at place, or null.
+  function addingRefusal(fileName, value, place) {
+    var problem = addingProblem(value, place);
+    return problem ? message('notAdded', { name: fileName, message: problem }) : null;
+  }
+
   // Why a value cannot be loaded as a document, or null when it can. Checked before anything is replaced, so a
   // refused document never becomes the open one.
   function documentProblem(value) {
@@ -91,6 +123,12 @@
     return documentProblem(value) === null;
   }
 
+  // Why a value cannot be loaded as a document, in a few words, or null when it can.
+  function problem(value) {
+    var found = documentProblem(value);
+    return found === 'noObjects' ? PROBLEMS.noObjects : found;
+  }
+
   // The message for the user about a value that documentProblem refused.
   function refusal(fileName, value) {
     var problem = documentProblem(value);
@@ -104,16 +142,19 @@
     return text.replace(/^.*[/\\]/, '').replace(/\.nudo$/i, '');
   }
 
-  // {document} for a text that holds a document, else {refusal} with the message for the user (and the parsed
-  // value when the text was JSON).
+  // {document} for a text that holds a document, else {refusal} with the message for the user and {problem},
+  // why in a few words (and the parsed value when the text was JSON).
   function parse(fileName, text) {
     var value;
     try {
       value = JSON.parse(text);
     } catch (error) {
-      return { refusal: message('jsonError', { name: fileName, message: reason(error) }) };
+      return {
+        refusal: message('jsonError', { name: fileName, message: reason(error) }),
+        problem: problemText('json', { message: reason(error) }),
+      };
     }
-    if (!isDocument(value)) return { refusal: refusal(fileName, value), value: value };
+    if (!isDocument(value)) return { refusal: refusal(fileName, value), problem: problem(value), value: value };
     return { document: value };
   }
 
@@ -175,7 +216,9 @@
     message: message,
     reason: reason,
     isDocument: isDocument,
-    nestingProblem: nestingProblem,
+    problem: problem,
+    addingProblem: addingProblem,
+    addingRefusal: addingRefusal,
     refusal: refusal,
     nameStem: nameStem,
     parse: parse,

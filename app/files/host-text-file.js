@@ -15,13 +15,14 @@
     return end < text.length && code >= 0xd800 && code <= 0xdbff ? end - 1 : end;
   }
 
-  // Resolves once the host holds the whole text; args are the command's arguments besides the piece's.
+  // Resolves once the host holds the whole text, with the host's answer to the last piece; args are the
+  // command's arguments besides the piece's.
   function write(invoke, command, args, text) {
     function piece(start) {
       var end = pieceEnd(text, start);
       var call = Object.assign({}, args, { text: text.slice(start, end), first: start === 0, last: end >= text.length });
-      return invoke(command, call).then(function () {
-        return end < text.length ? piece(end) : undefined;
+      return invoke(command, call).then(function (answer) {
+        return end < text.length ? piece(end) : answer;
       });
     }
     return piece(0);

@@ -1,9 +1,11 @@
 // Add-on UI_rememberfile: keeps the open document in local storage, shows it again at the next start and offers
-// the last documents in the main menu. The only safeguard of unsaved work: nothing else is flushed at exit.
+// the last documents in the main menu. The only safeguard of unsaved work: the desktop program calls flush before
+// a window closes or the program ends.
 // In the desktop program a document that local storage refuses (its quota is a few MB) goes to the host's
 // autosave file instead, and the restore reads that file when local storage holds no document; its history
 // entry keeps it in a file of its own (RAMU3D.autosaveHistory). There its large attachments lie in files of their
-// own, written once and shared by the autosave and the history (RAMU3D.attachmentFiles).
+// own, written once and shared by the autosave and the history (RAMU3D.attachmentFiles). A stored state that fails
+// the document check is kept for the user and never replaced before (RAMU3D.refusedKeep).
 (function (root) {
   'use strict';
   var addons = (root.RAMU3Daddons = root.RAMU3Daddons || {});
@@ -20,15 +22,20 @@
   // there (trying makes its whole text).
   var LOCAL_STORAGE_CHARS = 8 << 20;
   var DEFAULT_NAME = 'nudo3d';
+  var AUTOSAVE_NAME_KEY = 'autosave.autosaveName';
+  var AUTOSAVE_NAME = 'Automatische Sicherung';
   var STORE_FAILED = 'Automatisches Speichern nicht mehr möglich: das Dokument passt nicht in den Speicher ({reason}). ' +
     'Bitte als Datei speichern \u2013 beim nächsten Start käme sonst ein älterer Stand zurück.';
+  var TEXT_FAILED = 'Automatisches Speichern nicht mehr möglich: das Dokument lässt sich nicht als Text schreiben ({reason}). ' +
+    'Bitte die letzte Änderung rückgängig machen \u2013 beim nächsten Start käme sonst ein älterer Stand zurück.';
 
   var lastSavedText = null;
   var lastFingerprint = null;
   var failureTold = false;
-  // A write to the host's files in progress (the autosave file or a history file), whether the autosave file
-  // holds the autosave, and the shortest text local storage refused in this run (longer ones go to the file).
-  var busy = false;
+  // The writes to the host's files in progress (the autosave file or a history file) as a promise that settles
+  // when they end, or null; whether the autosave file holds the autosave, and the shortest text local storage
+  // refused in this run (longer ones go to the file).
+  var pending = null;
   var fileHolds = false;
   var storageRefusedAt = Infinity;
 
@@ -50,8 +57,9 @@
     return setting('RAMU3D_rememberfileStorageKey', DEFAULT_DOCUMENT_KEY) + suffix();
   }
 
-  function asideKey() {
-    return setting('RAMU3D_rememberfileStorageKey', DEFAULT_DOCUMENT_KEY) + '.broken' + suffix();
+  // Where a refused state is kept outside the desktop program.
+  function refusedKey(stamp) {
+    return setting('RAMU3D_rememberfileStorageKey', DEFAULT_DOCUMENT_KEY) + '.refused.' + stamp + suffix();
   }
 
   function historyKey() {
@@ -125,6 +133,19 @@
     return (ns.tabs && ns.tabs.tab1 && ns.tabs.tab1.file) || null;
   }
 
+  function reason(error) {
+    return RAMU3D().documentLoad.reason(error);
+  }
+
+  var refusedStates = RAMU3D().refusedKeep.create({
+    storage: storage,
+    key: refusedKey,
+    invoke: hostInvoke,
+    info: info,
+    alert: function (text) { root.alert(text); },
+    reason: reason,
+  });
+
   var documentHistory = RAMU3D().autosaveHistory.create({
     storage: storage,
     key: historyKey,
@@ -132,14 +153,18 @@
     invoke: hostInvoke,
     invokeBytes: hostInvokeBytes,
     info: info,
-    reason: function (error) { return RAMU3D().documentLoad.reason(error); },
+    reason: reason,
+    refused: refusedStates,
   });
 
   // Keeps the autosave step waiting while what it started goes on writing files.
-  function whileBusy(pending) {
-    if (!pending || typeof pending.then !== 'function') return;
-    busy = true;
-    pending.then(function () { busy = false; }, function () { busy = false; });
+  function whileBusy(work) {
+    if (!work || typeof work.then !== 'function') return;
+    var settled = work.then(function () {}, function () {});
+    pending = settled;
+    settled.then(function () {
+      if (pending === settled) pending = null;
+    });
   }
 
   // While the autosave fails, the desktop program asks before the window closes.
@@ -159,19 +184,19 @@
   }
 
   // Told once per stretch of failures, in the console too: the step retries every interval.
-  function failed(why) {
+  function failed(why, message) {
     if (failureTold) return;
     failureTold = true;
     info('Speichern fehlgeschlagen (' + why + ')');
     guardClose(true);
-    root.alert(STORE_FAILED.replace('{reason}', function () { return why; }));
+    root.alert((message || STORE_FAILED).replace('{reason}', function () { return why; }));
   }
 
   // Removes the attachment files neither the autosave (numbers) nor a history entry names any more.
   function keepAttachmentFiles(invoke, numbers) {
     if (!hostInvokeBytes()) return undefined;
     return attachmentFiles().keepOnly(invoke, numbers.concat(documentHistory.attachmentNumbers())).catch(function (error) {
-      info('Anhang-Dateien nicht aufgeräumt (' + RAMU3D().documentLoad.reason(error) + ')');
+      info('Anhang-Dateien nicht aufgeräumt (' + reason(error) + ')');
     });
   }
 
@@ -182,11 +207,11 @@
   // The history entry of a document kept in a file, once the attachment files its text names are whole.
   function recordInHistory(invoke, doc, kept) {
     return writeAttachmentFiles(kept).then(function () {
-      return documentHistory.record(doc, kept.text, true, kept.numbers);
+      return documentHistory.record(doc, kept.text, true, false, kept.numbers);
     }).then(function () {
       return keepAttachmentFiles(invoke, kept.numbers);
     }, function (error) {
-      info('History: Speichern fehlgeschlagen (' + RAMU3D().documentLoad.reason(error) + ')');
+      info('History: Speichern fehlgeschlagen (' + reason(error) + ')');
     });
   }
 
@@ -196,28 +221,25 @@
   // another document takes the autosave's place; attachment files no stored state names go last. A run that
   // ends at any moment leaves the previous state or the new one whole.
   function saveToFile(invoke, doc, kept, fingerprint) {
-    busy = true;
-    writeAttachmentFiles(kept).then(function () {
+    whileBusy(writeAttachmentFiles(kept).then(function () {
       return RAMU3D().hostTextFile.write(invoke, 'ramu_autosave_write', {}, kept.text);
     }).then(function () {
-      busy = false;
       fileHolds = true;
       try {
         storage().removeItem(documentKey());
       } catch (error) {
         // a copy that cannot be removed is older than the file but would be restored first: keep retrying
-        return;
+        return undefined;
       }
       saved(kept.text, fingerprint);
-      whileBusy(recordInHistory(invoke, doc, kept));
+      return recordInHistory(invoke, doc, kept);
     }, function (error) {
-      busy = false;
       failed(RAMU3D().documentLoad.reason(error));
-    });
+    }));
   }
 
   function autosaveTick() {
-    if (busy) return;
+    if (pending) return;
     var doc = rootDocument();
     if (!doc) return;
     var fingerprint = fileFingerprint(doc);
@@ -235,7 +257,7 @@
       }
       text = JSON.stringify(doc);
     } catch (error) {
-      return;
+      return failed(reason(error), TEXT_FAILED);
     }
     if (text === lastSavedText) {
       lastFingerprint = fingerprint;
@@ -258,8 +280,27 @@
     }
   }
 
-  // The stored document, or null. A stored text that is no loadable document is refused and kept aside under
-  // its own key, so it neither comes back at every start nor is lost.
+  // {doc, text} when the text is a loadable document, else {problem, text}; a refusal is told in the console
+  // under the source's name.
+  function loadable(text, source) {
+    var parsed = RAMU3D().documentLoad.parse(source, text);
+    if (!parsed.refusal) return { doc: parsed.document, text: text };
+    info(parsed.refusal);
+    return { problem: parsed.problem, text: text };
+  }
+
+  // A stored autosave that fails the document check is kept for the user, and only then does it go (dropped),
+  // so it neither comes back at every start nor is lost: the autosave step waits until then.
+  function refuse(found, dropped) {
+    var locale = RAMU3D().locale;
+    var name = locale && typeof locale.text === 'function' ? locale.text(AUTOSAVE_NAME_KEY, AUTOSAVE_NAME) : AUTOSAVE_NAME;
+    whileBusy(refusedStates.keep(name, found.problem, found.text).then(function (where) {
+      if (where !== null) return dropped();
+      return undefined;
+    }));
+  }
+
+  // The stored document, or null.
   function storedDocument() {
     var text;
     try {
@@ -269,51 +310,37 @@
     }
     if (!text) return null;
     var found = loadable(text, documentKey());
-    if (!found) setAside(text);
-    return found;
-  }
-
-  // {doc, text} when the text is a loadable document, else null with the refusal told under the source's name.
-  function loadable(text, source) {
-    var doc = null;
-    try {
-      doc = JSON.parse(text);
-    } catch (error) {
-      doc = null;
-    }
-    var documents = RAMU3D().documentLoad;
-    if (!documents.isDocument(doc)) {
-      info(documents.refusal(source, doc));
-      return null;
-    }
-    return { doc: doc, text: text };
+    if (found.doc) return found;
+    refuse(found, function () {
+      try {
+        storage().removeItem(documentKey());
+      } catch (error) {
+        // a refused autosave that cannot be removed is kept already, and the next save replaces it
+      }
+    });
+    return null;
   }
 
   // The document in the host's autosave file, its attachments read back from their files: resolves to {doc,
-  // text}, or null when there is no file or it holds no loadable document (it stays for the next save to replace).
+  // text}, or null when there is no file or it holds no loadable document.
   function fileDocument(invoke) {
     return RAMU3D().hostTextFile.read(invoke, 'ramu_autosave_read', {}).then(function (text) {
-      var found = text === null ? null : loadable(text, 'autosave.json');
-      if (!found || !attachmentFiles().names(found.doc)) return found;
-      return attachmentFiles().restore(hostInvokeBytes(), found.doc).then(function () { return found; });
+      if (text === null) return null;
+      var found = loadable(text, 'autosave.json');
+      if (found.doc && attachmentFiles().names(found.doc)) {
+        return attachmentFiles().restore(hostInvokeBytes(), found.doc).then(function () { return found; });
+      }
+      if (found.doc) return found;
+      refuse(found, function () {
+        return invoke('ramu_autosave_remove', {}).catch(function (error) {
+          info('Sicherungsdatei nicht gelöscht (' + reason(error) + ')');
+        });
+      });
+      return null;
     }).catch(function (error) {
-      info('Sicherungsdatei nicht lesbar (' + RAMU3D().documentLoad.reason(error) + ')');
+      info('Sicherungsdatei nicht lesbar (' + reason(error) + ')');
       return null;
     });
-  }
-
-  function setAside(text) {
-    try {
-      storage().setItem(asideKey(), text);
-      info('Gespeicherter Stand beiseitegelegt unter ' + asideKey());
-    } catch (error) {
-      // without room for the copy the broken state still has to go, or every start would refuse it again
-    }
-    try {
-      storage().removeItem(documentKey());
-    } catch (error) {
-      // an unreadable autosave that cannot be removed is overwritten by the next save
-    }
   }
 
   function wrapTemplateLoad() {
@@ -428,9 +455,11 @@
     RAMU3D().ui.dropdown(anchor, [items]);
   }
 
+  // A refused entry whose stored text is at hand is kept for the user, who is told where.
   function showHistoryDocument(found) {
     if (found.refusal) {
-      root.alert(found.refusal);
+      if (found.text !== undefined) refusedStates.keep(found.name, found.problem, found.text);
+      else root.alert(found.refusal);
       return;
     }
     var documents = RAMU3D().documentLoad;
@@ -444,8 +473,17 @@
     if (found) RAMU3D().autosaveHistory.then(found, showHistoryDocument);
   }
 
+  // Runs the autosave step at once, after the writes under way, and resolves once what it started is written
+  // (or has failed): the desktop program waits for it before a window closes or the program ends.
+  function flush() {
+    if (pending) return pending.then(flush);
+    autosaveTick();
+    return pending || Promise.resolve();
+  }
+
   record.historyMenu = historyMenu;
   record.loadHistory = loadHistory;
+  record.flush = flush;
 
   if (!wrapBoth()) {
     var retries = 0;

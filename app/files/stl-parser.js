@@ -113,6 +113,51 @@
     return solidOf(polygons);
   };
 
+  // Every "vertex" and the three words after it, read as numbers ("nan" too, which the reader's pattern passes
+  // over), three to a triangle: how many there are and how many have a corner that is no finite number.
+  function textTriangles(text) {
+    var pattern = /vertex\s+(\S+)\s+(\S+)\s+(\S+)/gi;
+    var corners = 0, odd = 0, oddHere = false, match;
+    while ((match = pattern.exec(text))) {
+      if (![match[1], match[2], match[3]].every(function (word) { return Number.isFinite(parseFloat(word)); })) oddHere = true;
+      if (++corners % 3 === 0) {
+        if (oddHere) odd++;
+        oddHere = false;
+      }
+    }
+    return { count: Math.floor(corners / 3), odd: odd };
+  }
+
+  // What keeps the bytes from being read as a mesh, or null: shorter than a header ({ kind: 'short', size }),
+  // fewer triangles than the count claims ({ kind: 'incomplete', count, held }), none at all ({ kind: 'empty' }),
+  // triangles with a corner that is no finite number ({ kind: 'notNumbers', count }).
+  RAMU3D.stlFault = function (bytes) {
+    if (bytes.length < 84) return { kind: 'short', size: bytes.length };
+    if (!RAMU3D.isBinaryStl(bytes)) {
+      var text = '';
+      for (var i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+      var triangles = textTriangles(text);
+      if (!triangles.count) return { kind: 'empty' };
+      return triangles.odd ? { kind: 'notNumbers', count: triangles.odd } : null;
+    }
+    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    var count = view.getUint32(HEADER_BYTES, true);
+    if (claimedSize(bytes) > bytes.length) {
+      return { kind: 'incomplete', count: count, held: Math.floor((bytes.length - 84) / RECORD_BYTES) };
+    }
+    if (count === 0) return { kind: 'empty' };
+    var bad = 0;
+    for (var t = 0; t < count; t++) {
+      for (var f = 3; f < 12; f++) {
+        if (!Number.isFinite(view.getFloat32(84 + RECORD_BYTES * t + 4 * f, true))) {
+          bad++;
+          break;
+        }
+      }
+    }
+    return bad ? { kind: 'notNumbers', count: bad } : null;
+  };
+
   RAMU3D.parseStlFromBase64 = function (base64) {
     var text = atob(base64);
     var bytes = new Uint8Array(text.length);

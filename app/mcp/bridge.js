@@ -70,19 +70,28 @@
     return null;
   }
 
-  // A thrown tool is answered as a failed tool result, not as a JSON-RPC error.
-  function runTool(params) {
+  function thrownResult(error) {
+    return { content: [{ type: 'text', text: JSON.stringify({ error: messageOf(error) }) }], isError: true };
+  }
+
+  function isPromise(value) {
+    return Boolean(value) && typeof value.then === 'function';
+  }
+
+  // A thrown tool is answered as a failed tool result, not as a JSON-RPC error; so is a rejected promise of one.
+  function runTool(params, timeLimitMs) {
     try {
       var args = params.arguments === undefined || params.arguments === null ? {} : params.arguments;
-      return root.RAMU3D.mcpTools.callTool(params.name, args);
+      var result = root.RAMU3D.mcpTools.callTool(params.name, args, timeLimitMs);
+      return isPromise(result) ? result.then(null, thrownResult) : result;
     } catch (e) {
-      return { content: [{ type: 'text', text: JSON.stringify({ error: messageOf(e) }) }], isError: true };
+      return thrownResult(e);
     }
   }
 
-  function toolCall(params) {
+  function toolCall(params, timeLimitMs) {
     var invalid = invalidToolParams(params);
-    return invalid ? rpcError(-32602, invalid) : { result: runTool(params) };
+    return invalid ? rpcError(-32602, invalid) : { result: runTool(params, timeLimitMs) };
   }
 
   function initializeResult(params) {
@@ -95,8 +104,15 @@
     };
   }
 
-  // The response text for one request body; empty when nothing is to be answered.
-  function payloadFor(text) {
+  function responseText(id, answer) {
+    var response = { jsonrpc: '2.0', id: id };
+    if (answer.error) response.error = answer.error;
+    else response.result = answer.result;
+    return JSON.stringify(response);
+  }
+
+  // The response text for one request body, or a promise of it; empty when nothing is to be answered.
+  function payloadFor(text, timeLimitMs) {
     var message;
     try {
       message = JSON.parse(text);
@@ -122,16 +138,18 @@
         answer = { result: { tools: root.RAMU3D.mcpTools.definitions } };
         break;
       case 'tools/call':
-        answer = toolCall(message.params);
+        answer = toolCall(message.params, timeLimitMs);
         break;
       default:
         answer = rpcError(-32601, "unbekannte Methode '" + message.method + "'");
     }
     if (message.id === undefined || message.id === null) return '';
-    var response = { jsonrpc: '2.0', id: message.id };
-    if (answer.error) response.error = answer.error;
-    else response.result = answer.result;
-    return JSON.stringify(response);
+    if (!isPromise(answer.result)) return responseText(message.id, answer);
+    return answer.result.then(function (result) { return responseText(message.id, { result: result }); });
+  }
+
+  function internalError(error) {
+    return JSON.stringify({ jsonrpc: '2.0', id: null, error: { code: -32603, message: messageOf(error) } });
   }
 
   function reply(id, payload) {
@@ -145,14 +163,16 @@
   }
 
   var mcp = {
-    _onMsg: function (id, text) {
+    // timeLimitMs: how long the host waits for this answer.
+    _onMsg: function (id, text, timeLimitMs) {
       var payload;
       try {
-        payload = payloadFor(text);
+        payload = payloadFor(text, timeLimitMs);
       } catch (e) {
-        payload = JSON.stringify({ jsonrpc: '2.0', id: null, error: { code: -32603, message: messageOf(e) } });
+        payload = internalError(e);
       }
-      reply(id, payload);
+      if (!isPromise(payload)) return reply(id, payload);
+      payload.then(function (answered) { reply(id, answered); }, function (e) { reply(id, internalError(e)); });
     },
     start: function (port, token) {
       return invoke('mcp_start', { port: port || 0, token: token }).then(function (started) {
@@ -192,23 +212,35 @@
       root.crypto.getRandomValues(bytes);
       return Array.prototype.map.call(bytes, function (byte) { return (byte < 16 ? '0' : '') + byte.toString(16); }).join('');
     },
+    // Settles once the start at load has ended: with null (started, or nothing to start) or the start's error.
+    afterAutostart: function () {
+      return autostartEnded;
+    },
   };
   root.__nudoMcp = mcp;
 
+  var endAutostart;
+  var autostartEnded = new Promise(function (resolve) { endAutostart = resolve; });
+
   // Restarts the endpoint the user left switched on; a taken saved port falls back to a free one.
   function autostart() {
-    if (!mcp.isEnabled()) return;
+    if (!mcp.isEnabled()) return endAutostart(null);
     var token = mcp.savedToken() || mcp.makeToken();
     var port = mcp.savedPort();
-    var failed = function (error) { console.error('[MCP_app] Autostart fehlgeschlagen:', error); };
+    var failed = function (error) {
+      console.error('[MCP_app] Autostart fehlgeschlagen:', error);
+      return error;
+    };
     mcp.start(port, token).then(function (started) {
       console.log('[MCP_app] aktiv: http://127.0.0.1:' + started.port + '/mcp/');
+      return null;
     }, function (error) {
       if (port === 0) return failed(error);
       return mcp.start(0, token).then(function (started) {
         console.warn('[MCP_app] gespeicherter Port belegt - Auto-Port:', started.port);
+        return null;
       }, failed);
-    });
+    }).then(endAutostart);
   }
 
   if (root.document.readyState === 'loading') root.document.addEventListener('DOMContentLoaded', autostart);

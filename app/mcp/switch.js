@@ -12,6 +12,28 @@
   var INSERT_RETRIES = 101;
   var FEEDBACK_MS = 1200;
 
+  // The row's texts: their keys in the options menu's part of the locale, and the German ones.
+  var TEXTS = {
+    label: ['mcpLabel', 'MCP (KI-Anbindung):'],
+    on: ['mcpOn', 'An'],
+    off: ['mcpOff', 'Aus'],
+    status: ['mcpStatus', 'Status:'],
+    running: ['mcpRunning', 'an'],
+    endpoint: ['mcpEndpoint', 'Endpunkt:'],
+    copy: ['mcpCopy', 'kopieren'],
+    copied: ['mcpCopied', 'kopiert'],
+    copyFailed: ['mcpCopyFailed', 'Fehler'],
+    startFailed: ['mcpStartFailed', 'MCP-Start fehlgeschlagen:'],
+  };
+  // The elements that show a text, by id.
+  var LABELS = { 'opt-mcp-status': 'status', 'opt-mcp-running': 'running', 'opt-mcp-endpoint': 'endpoint', 'opt-mcp-copy': 'copy' };
+
+  function text(name) {
+    var locale = RAMU3D.locale;
+    var entry = TEXTS[name];
+    return locale && typeof locale.text === 'function' ? locale.text('optMenu.' + entry[0], entry[1]) : entry[1];
+  }
+
   // Calls fn with the bridge once it exists; gives up quietly when it never appears.
   function whenBridge(fn) {
     if (root.__nudoMcp) return fn(root.__nudoMcp);
@@ -42,9 +64,18 @@
     return document.getElementById('opt-mcp-info');
   }
 
-  function setButton(text) {
+  // "on" or "off"; the button keeps its state, so that a change of language writes its text again.
+  function setButton(state) {
     var node = button();
-    if (node) node.textContent = text;
+    if (!node) return;
+    node.setAttribute('data-state', state);
+    node.textContent = text(state);
+  }
+
+  function labelled(tag, id, name) {
+    var node = element(tag, null, id);
+    node.textContent = text(name);
+    return node;
   }
 
   function clearInfo() {
@@ -60,11 +91,11 @@
     var box = element('div');
     box.style.cssText = 'width:100%;margin-top:4px;font-size:11px;line-height:1.5';
     var status = element('div');
-    var on = element('b');
-    on.textContent = 'an';
-    status.appendChild(document.createTextNode('Status: '));
-    status.appendChild(on);
-    status.appendChild(document.createTextNode(' \u00b7 Endpunkt:'));
+    status.appendChild(labelled('span', 'opt-mcp-status', 'status'));
+    status.appendChild(document.createTextNode(' '));
+    status.appendChild(labelled('b', 'opt-mcp-running', 'running'));
+    status.appendChild(document.createTextNode(' \u00b7 '));
+    status.appendChild(labelled('span', 'opt-mcp-endpoint', 'endpoint'));
     var line = element('div');
     line.style.cssText = 'display:flex;gap:4px;align-items:center';
     var field = element('input', 'opt-menu-pill-input', 'opt-mcp-url');
@@ -74,8 +105,7 @@
     // As wide as the address, so that it shows whole where the window has room.
     field.size = url.length;
     field.style.cssText = 'flex:1 0 auto;min-width:160px';
-    var copy = element('button');
-    copy.textContent = 'kopieren';
+    var copy = labelled('button', 'opt-mcp-copy', 'copy');
     copy.setAttribute('onclick', 'RAMU3D.mcpSwitch.copyUrl(this)');
     line.appendChild(field);
     line.appendChild(copy);
@@ -86,16 +116,29 @@
     info.dataset.url = url;
   }
 
+  function messageOf(error) {
+    return error && error.message !== undefined ? error.message : String(error);
+  }
+
+  function failureText(message) {
+    return text('startFailed') + ' ' + message;
+  }
+
   // Set as text, so an error that holds markup characters shows them instead of being parsed.
   function showFailure(error) {
     var info = infoRow();
     if (!info) return;
-    var box = element('div');
+    var box = element('div', null, 'opt-mcp-failure');
     box.style.cssText = 'width:100%;color:#b00;font-size:11px';
-    box.textContent = 'MCP-Start fehlgeschlagen: ' + (error && error.message !== undefined ? error.message : String(error));
+    box.dataset.message = messageOf(error);
+    box.textContent = failureText(box.dataset.message);
     info.textContent = '';
     info.appendChild(box);
     delete info.dataset.url;
+  }
+
+  function endpointUrl(port, token) {
+    return 'http://127.0.0.1:' + port + '/mcp/' + token;
   }
 
   function toggle() {
@@ -103,16 +146,16 @@
       mcp.status().then(function (status) {
         if (status.running) {
           return mcp.stop().then(function () {
-            setButton('Aus');
+            setButton('off');
             clearInfo();
           });
         }
         var token = mcp.savedToken() || mcp.makeToken();
         return mcp.start(mcp.savedPort(), token).then(function (started) {
-          setButton('An');
-          showEndpoint('http://127.0.0.1:' + started.port + '/mcp/' + started.token);
+          setButton('on');
+          showEndpoint(endpointUrl(started.port, started.token));
         }, function (error) {
-          setButton('Aus');
+          setButton('off');
           showFailure(error);
         });
       }, function () {
@@ -146,7 +189,7 @@
     copying.then(function (copied) {
       if (!copyButton) return;
       var before = copyButton.textContent;
-      copyButton.textContent = copied ? 'kopiert' : 'Fehler';
+      copyButton.textContent = text(copied ? 'copied' : 'copyFailed');
       setTimeout(function () { copyButton.textContent = before; }, FEEDBACK_MS);
     });
   }
@@ -156,10 +199,11 @@
     if (!menu || document.getElementById('opt-mcp-row')) return false;
     var row = element('div', 'opt-menu-row', 'opt-mcp-row');
     var label = element('span', 'opt-menu-label');
-    label.textContent = 'MCP (KI-Anbindung):';
+    label.textContent = text('label');
     var input = element('div', 'opt-menu-input');
     var toggleButton = element('button', null, 'opt-mcp-btn');
-    toggleButton.textContent = 'Aus';
+    toggleButton.setAttribute('data-state', 'off');
+    toggleButton.textContent = text('off');
     toggleButton.setAttribute('onclick', 'RAMU3D.mcpSwitch.toggle();');
     input.appendChild(toggleButton);
     row.appendChild(label);
@@ -168,14 +212,36 @@
     if (localeRow && localeRow.parentNode === menu) menu.insertBefore(row, localeRow);
     else menu.appendChild(row);
     menu.insertBefore(element('div', 'opt-menu-row', 'opt-mcp-info'), row.nextSibling);
+    // The row shows what the start at load came to: the endpoint with its address, or why it did not start.
     whenBridge(function (mcp) {
-      mcp.status().then(function (status) {
-        setButton(status.running || mcp.isEnabled() ? 'An' : 'Aus');
-      }, function () {
-        // The row keeps "Aus".
+      mcp.afterAutostart().then(function (failed) {
+        return mcp.status().then(function (status) {
+          if (status.running) {
+            setButton('on');
+            showEndpoint(endpointUrl(status.port, status.token));
+          } else if (failed) {
+            showFailure(failed);
+          }
+        });
+      }).catch(function () {
+        // Without a status the row keeps "off".
       });
     });
     return true;
+  }
+
+  // After a change of language.
+  function relabel() {
+    var label = document.querySelector('#opt-mcp-row .opt-menu-label');
+    if (label) label.textContent = text('label');
+    var node = button();
+    if (node) setButton(node.getAttribute('data-state') === 'on' ? 'on' : 'off');
+    Object.keys(LABELS).forEach(function (id) {
+      var shown = document.getElementById(id);
+      if (shown) shown.textContent = text(LABELS[id]);
+    });
+    var failure = document.getElementById('opt-mcp-failure');
+    if (failure) failure.textContent = failureText(failure.dataset.message);
   }
 
   // The options menu appears once the locale and the start document are loaded.
@@ -188,7 +254,7 @@
     }, POLL_MS);
   }
 
-  RAMU3D.mcpSwitch = { toggle: toggle, copyUrl: copyUrl };
+  RAMU3D.mcpSwitch = { toggle: toggle, copyUrl: copyUrl, relabel: relabel };
 
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', insertRow);
   else insertRow();

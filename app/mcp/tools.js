@@ -1,5 +1,6 @@
-// The MCP tools: what an AI agent can do to the open document and the 3D view. Each call runs to its end on
-// the page's thread and answers a tool result; exceptions are left to the caller.
+// The MCP tools: what an AI agent can do to the open document and the 3D view. Each call but the render runs to
+// its end on the page's thread and answers a tool result; the render waits for the view's builds. Exceptions are
+// left to the caller.
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
@@ -13,6 +14,13 @@
   // An answer holds the whole document: one STL attachment alone can be millions of characters, more than an
   // agent can read. Longer contents are shown as a note in the answer; the document keeps them.
   var ANSWER_CONTENT_LIMIT = 4096;
+  // The add tool's refusal of a missing object, as its callers know it.
+  var MISSING_TYPE = 'object.type fehlt';
+  var MISSING_TEXTS = { nudo_add_object: { object: MISSING_TYPE } };
+  // How long the host waits for an answer unless it says otherwise, and the most an answer keeps of that time for
+  // its way back.
+  var ANSWER_TIME_MS = 60000;
+  var ANSWER_MARGIN_MS = 1000;
   var SHORTENED_IN_ANSWERS = ' Die Antwort enthaelt das Dokument; Anhang-Inhalte ueber 4 KiB stehen darin als Hinweis ' +
     'auf Laenge und Typ (das Dokument selbst behaelt sie).';
 
@@ -71,7 +79,8 @@
     },
     {
       name: 'nudo_render',
-      description: 'Screenshot der 3D-Ansicht als PNG (was der Nutzer gerade sieht).',
+      description: 'Screenshot der 3D-Ansicht als PNG (was der Nutzer gerade sieht).' +
+        ' Wartet, bis die Ansicht die Objekte der letzten Aenderung gebaut hat.',
       inputSchema: noProperties(),
     },
   ];
@@ -205,14 +214,23 @@
     afterChange(file);
   }
 
+  function unknownType(type) {
+    return failure({ error: "unbekannter Typ '" + type + "'" });
+  }
+
   function addObject(file, args) {
     var catalogue = RAMU3D.mcpCatalogue;
+    var types = RAMU3D.mcpArgumentTypes;
     var given = args.object;
-    if (!given || typeof given.type !== 'string') return failure({ error: 'object.type fehlt' });
-    if (!catalogue.isKnownType(given.type)) return failure({ error: "unbekannter Typ '" + given.type + "'" });
+    if (given.type === undefined || given.type === null) return failure({ error: MISSING_TYPE });
+    var wrongType = types.mismatch('object.type', ['string'], given.type);
+    if (wrongType) return failure(wrongType);
+    if (!catalogue.isKnownType(given.type)) return unknownType(given.type);
+    var wrong = types.objectFailure(given);
+    if (wrong) return failure(wrong);
     var object = cleanCopy(given);
     if (!object.vid) object.vid = newVid();
-    if (findObject(file, object.vid)) return failure({ error: "vid '" + String(object.vid) + "' bereits vergeben" });
+    if (findObject(file, object.vid)) return failure({ error: "vid '" + object.vid + "' bereits vergeben" });
     if (object.name === undefined || object.name === null || object.name === '') {
       object.name = catalogue.catalogue.types[object.type].label;
     }
@@ -224,9 +242,12 @@
 
   function updateObject(file, args) {
     var object = findObject(file, args.vid);
-    if (!object) return failure({ error: "vid '" + String(args.vid) + "' nicht gefunden" });
-    var patch = isRecord(args.patch) ? args.patch : {};
+    if (!object) return failure({ error: "vid '" + args.vid + "' nicht gefunden" });
+    var patch = args.patch;
     if (hasOwn(patch, 'vid') && patch.vid !== object.vid) return failure({ error: 'vid kann nicht geaendert werden' });
+    var wrong = RAMU3D.mcpArgumentTypes.patchFailure(object, patch);
+    if (wrong) return failure(wrong);
+    if (hasOwn(patch, 'type') && !RAMU3D.mcpCatalogue.isKnownType(patch.type)) return unknownType(patch.type);
     deepMerge(object, patch);
     touch(file);
     return success({ file: answerFile(file) });
@@ -277,8 +298,8 @@
 
   function removeObject(file, args) {
     var vid = args.vid;
-    if (!findObject(file, vid)) return failure({ error: "vid '" + String(vid) + "' nicht gefunden" });
-    var placeholder = '{{' + String(vid);
+    if (!findObject(file, vid)) return failure({ error: "vid '" + vid + "' nicht gefunden" });
+    var placeholder = '{{' + vid;
     var referencing = [];
     var expressionUsers = [];
     file.objects.forEach(function (object) {
@@ -287,7 +308,7 @@
       if (hits.length) referencing.push({ vid: object.vid, refs: hits });
       if (JSON.stringify(object).indexOf(placeholder) !== -1) expressionUsers.push(object.vid);
     });
-    if ((referencing.length || expressionUsers.length) && !args.cascade) {
+    if ((referencing.length || expressionUsers.length) && args.cascade !== true) {
       return failure({
         error: 'Objekt wird noch referenziert',
         referenziertVon: referencing,
@@ -305,7 +326,7 @@
     var answer = { file: answerFile(file) };
     if (cleaned.length) answer.bereinigt = cleaned;
     if (expressionUsers.length) {
-      answer.warnung = 'Expressions mit {{' + String(vid) + '}} zeigen ins Leere - bitte manuell anpassen';
+      answer.warnung = 'Expressions mit {{' + vid + '}} zeigen ins Leere - bitte manuell anpassen';
     }
     return success(answer);
   }
@@ -314,9 +335,32 @@
     return typeof getter === 'function' ? getter() : undefined;
   }
 
-  function render() {
-    var view = RAMU3D.threem;
-    if (!view || typeof view.getRenderer !== 'function') return failure({ error: '3D-Ansicht nicht verfuegbar' });
+  // When an answer must be ready: the host's time for it less a quarter of it, at most the margin.
+  function answerDeadline(timeLimitMs) {
+    var limit = typeof timeLimitMs === 'number' && timeLimitMs > 0 ? timeLimitMs : ANSWER_TIME_MS;
+    return Date.now() + limit - Math.min(ANSWER_MARGIN_MS, limit / 4);
+  }
+
+  // Resolves once the view has built what it was asked for (the builds of an edit end after the edit's answer),
+  // or at the deadline with the ids of the objects still being built. A build notes its end just before its
+  // mesh is shown, so the promise's callers look at the view after that.
+  function viewBuilt(deadline) {
+    var queue = RAMU3D.async && RAMU3D.async.viewQueue;
+    if (!queue || typeof queue.whenIdle !== 'function') return Promise.resolve([]);
+    return new Promise(function (resolve) {
+      var cancel = null;
+      var timer = setTimeout(function () {
+        if (cancel) cancel();
+        resolve(queue.outstanding());
+      }, Math.max(0, deadline - Date.now()));
+      cancel = queue.whenIdle(function () {
+        clearTimeout(timer);
+        resolve([]);
+      });
+    });
+  }
+
+  function picture(view, building) {
     var data;
     try {
       var renderer = view.getRenderer();
@@ -329,31 +373,50 @@
     } catch (e) {
       return failure({ error: 'Render fehlgeschlagen: ' + (e && e.message !== undefined ? e.message : String(e)) });
     }
-    return {
-      content: [
-        { type: 'image', data: data, mimeType: 'image/png' },
-        textItem(JSON.stringify({ ok: true, hinweis: 'Screenshot der 3D-Ansicht' })),
-      ],
-    };
+    var note = { ok: true, hinweis: 'Screenshot der 3D-Ansicht' };
+    if (building.length) {
+      note.warnung = 'Ansicht noch nicht fertig: ' + building.length + ' Objekt(e) werden noch berechnet';
+      note.ausstehend = building;
+    }
+    return { content: [{ type: 'image', data: data, mimeType: 'image/png' }, textItem(JSON.stringify(note))] };
   }
 
-  function callTool(name, args) {
+  // A promise of the picture of the view once it shows what it was asked to build.
+  function render(timeLimitMs) {
+    var view = RAMU3D.threem;
+    if (!view || typeof view.getRenderer !== 'function') return Promise.resolve(failure({ error: '3D-Ansicht nicht verfuegbar' }));
+    return viewBuilt(answerDeadline(timeLimitMs)).then(function (building) { return picture(view, building); });
+  }
+
+  function definitionOf(name) {
+    for (var i = 0; i < definitions.length; i++) {
+      if (definitions[i].name === name) return definitions[i];
+    }
+    return null;
+  }
+
+  // The tool's result; nudo_render's as a promise. timeLimitMs: how long the host waits for the answer.
+  function callTool(name, args, timeLimitMs) {
     var catalogue = RAMU3D.mcpCatalogue;
     var file = null;
     if (TOOLS_WITHOUT_DOCUMENT.indexOf(name) === -1) {
       file = rootDocument();
       if (!file) return failure({ error: 'kein Dokument geoeffnet' });
     }
+    var definition = definitionOf(name);
+    if (!definition) return failure({ error: "unbekanntes Tool '" + String(name) + "'" });
     // Checked before anything copies the arguments or walks them recursively.
     var tooLarge = RAMU3D.mcpArgumentBounds.failure(args);
     if (tooLarge) return failure({ error: tooLarge });
+    var wrong = RAMU3D.mcpArgumentTypes.argumentsFailure(definition.inputSchema, args, MISSING_TEXTS[name]);
+    if (wrong) return failure(wrong);
     switch (name) {
       case 'nudo_list_types':
         return success({ types: catalogue.listTypes() });
       case 'nudo_type_schema': {
         var schema = catalogue.schemaOf(args.type);
         if (schema) return success(schema);
-        return failure({ error: "unbekannter Typ '" + String(args.type) + "'", gueltigeTypen: catalogue.typeNames() });
+        return failure({ error: "unbekannter Typ '" + args.type + "'", gueltigeTypen: catalogue.typeNames() });
       }
       case 'nudo_get_file':
         return success({ file: answerFile(file) });
@@ -363,10 +426,8 @@
         return updateObject(file, args);
       case 'nudo_remove_object':
         return removeObject(file, args);
-      case 'nudo_render':
-        return render();
       default:
-        return failure({ error: "unbekanntes Tool '" + String(name) + "'" });
+        return render(timeLimitMs);
     }
   }
 

@@ -61,11 +61,13 @@
     return value === undefined || Array.isArray(value);
   }
 
-  // All or nothing: the incoming copy is checked and re-identified before anything joins the target.
+  // All or nothing: the incoming copy is checked and re-identified before anything joins the target, the open
+  // document (its nesting checked before the cleaning walks it).
   menu.mergeDocument = function (target, text) {
-    var incoming = utils.sanitizeFile(JSON.parse(text));
-    var nested = RAMU3D.documentLoad.nestingProblem(incoming);
+    var parsed = JSON.parse(text);
+    var nested = RAMU3D.documentLoad.addingProblem(parsed, 'document');
     if (nested) throw new Error(nested);
+    var incoming = utils.sanitizeFile(parsed);
     if (!utils.isRecord(incoming) || !listOrMissing(incoming.objects) || !listOrMissing(incoming.attachments)) {
       throw new Error('Kein NUDO-Dokument');
     }

@@ -6,6 +6,7 @@
 
   var FIRST_CATEGORY = '3d-basis';
   var IMPORT_ACCEPT = { stl: '.stl,.sla', nudo: '.nudo,.ramu', svg: '.svg' };
+  var SAVE_FAILED = 'Speichern von \u201E{name}\u201C fehlgeschlagen: {reason}. Die Datei wurde nicht geschrieben.';
 
   function esc(value) {
     return utils.escHtml(value);
@@ -164,11 +165,20 @@
       hideMain(element);
     },
 
+    // A document that cannot become a file's text (nested too deeply, longer than a text may be) is not
+    // offered, and the user is told why.
     saveAs: function (element) {
       var file = RAMU3D.docnav && RAMU3D.docnav.getRootFile ? RAMU3D.docnav.getRootFile() : (RAMU3D.tabs.tab1 || {}).file;
       if (!file) return;
-      var text = JSON.stringify(Object.assign({}, file, { fileformat: 'nudo3d' }), null, 2);
-      RAMU3D.offerDownload(new Blob([text], { type: 'application/json' }), (file.name || 'nudo3d') + '.nudo');
+      var fileName = (file.name || 'nudo3d') + '.nudo';
+      var blob;
+      try {
+        blob = new Blob([JSON.stringify(Object.assign({}, file, { fileformat: 'nudo3d' }), null, 2)], { type: 'application/json' });
+      } catch (error) {
+        var reason = error && error.message !== undefined ? error.message : String(error);
+        window.alert(SAVE_FAILED.replace('{name}', function () { return fileName; }).replace('{reason}', function () { return reason; }));
+      }
+      if (blob) RAMU3D.offerDownload(blob, fileName);
       hideMain(element);
     },
 

@@ -350,6 +350,8 @@
       if (node) ui.showState(id, node.getAttribute('data-state'));
     });
     ui.refreshFurtherLabels();
+    // The MCP rows, which the MCP switch adds inside the desktop shell.
+    if (RAMU3D.mcpSwitch && typeof RAMU3D.mcpSwitch.relabel === 'function') RAMU3D.mcpSwitch.relabel();
     ACTION_BUTTONS.forEach(function (entry) {
       document.querySelectorAll('.item .x-action-btn.' + entry[0]).forEach(function (node) {
         relabelButton(node, text('paramLabels.' + entry[1], entry[2]));

@@ -92,11 +92,12 @@ class Planner {
   }
 
  private:
-  // The union of a vid list; the parts of unions among them are its parts, empty solids are left out.
+  // The union of a vid list, each vid once; the parts of unions among them are its parts, empty solids are
+  // left out.
   Term batch(const json& object, const char* key, const Frame& frame) {
     Term out;
     out.kind = Term::Kind::Union;
-    for (const std::string& vid : read::vidList(object, key)) {
+    for (const std::string& vid : distinctVids(read::vidList(object, key))) {
       Term t = source(vid, frame);
       if (t.kind == Term::Kind::Union) {
         for (Term& part : t.operands) out.operands.push_back(std::move(part));
@@ -153,6 +154,17 @@ Solid evaluate(const Term& t) {
 
 Solid buildBoolean(BuildContext& context, const std::string&, const json& object) {
   return evaluate(Planner(context).plan(object, Frame()));
+}
+
+// Every boolean meets all its operands at once: its cost is theirs together.
+Cost estimateBoolean(EstimateContext& context, const std::string& type, const json& object) {
+  std::vector<std::string> operands = distinctVids(read::vidList(object, "baseObjects"));
+  if (type != "union") {
+    const std::vector<std::string> tools =
+        distinctVids(read::vidList(object, type == "subtract" ? "subtractObjects" : "intersectObjects"));
+    operands.insert(operands.end(), tools.begin(), tools.end());
+  }
+  return context.together(operands);
 }
 
 }  // namespace pipeline

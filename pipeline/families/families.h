@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "estimate.h"
 #include "kernel.h"
 
 namespace pipeline {
@@ -19,6 +20,31 @@ struct BuildContext {
   RamuPipeline& pipeline;
   const json& document;
 };
+
+// What the estimate of one object reaches: the costs of the objects it names.
+struct EstimateContext {
+  Estimate& estimate;
+  const json& document;
+
+  Cost solid(const std::string& vid) { return estimate.solid(document, vid); }
+  // The sources' triangles and pieces summed (at least one piece).
+  Cost together(const std::vector<std::string>& vids);
+  // The profiles of the distinct vids united: their points, rings, boxes and triangles together.
+  ProfileCost profilesTogether(const std::vector<std::string>& vids);
+  ProfileCost profile(const std::string& vid) { return estimate.profile(document, vid); }
+  int segments() const { return estimate.segments(); }
+};
+
+// A family: its builder, and the estimate of what building an object of it costs (its own triangles and
+// those of its sources, failing past a bound with a message that says what would make them).
+using FamilyBuilder = kernel::Solid (*)(BuildContext&, const std::string&, const json&);
+using FamilyEstimate = Cost (*)(EstimateContext&, const std::string&, const json&);
+struct Family {
+  FamilyBuilder build;
+  FamilyEstimate estimate;
+};
+// The family of a type; null for types without geometry.
+const Family* familyOf(const std::string& type);
 
 // "cube", "cylinder", "cone", "sphere", "torus", "triangle".
 kernel::Solid buildPrimitive(BuildContext& context, const std::string& type, const json& object);
@@ -41,22 +67,46 @@ kernel::Solid buildImport(BuildContext& context, const std::string& type, const 
 // "bumpmesh", "bumpmeshCylinder".
 kernel::Solid buildRelief(BuildContext& context, const std::string& type, const json& object);
 
+// The estimates of the families, in the same order.
+Cost estimatePrimitive(EstimateContext& context, const std::string& type, const json& object);
+Cost estimateBoolean(EstimateContext& context, const std::string& type, const json& object);
+Cost estimateModifier(EstimateContext& context, const std::string& type, const json& object);
+Cost estimateFlat(EstimateContext& context, const std::string& type, const json& object);
+Cost estimatePlate(EstimateContext& context, const std::string& type, const json& object);
+Cost estimateSweep(EstimateContext& context, const std::string& type, const json& object);
+Cost estimateThread(EstimateContext& context, const std::string& type, const json& object);
+Cost estimateImport(EstimateContext& context, const std::string& type, const json& object);
+Cost estimateRelief(EstimateContext& context, const std::string& type, const json& object);
+// The profile of a 2D, text or SVG object, reckoned; other types have none.
+ProfileCost estimateFlatProfile(EstimateContext& context, const std::string& type, const json& object);
+// Triangles of a plate of an outline of this many points and rings, straight up (a prism: two caps and the
+// walls) or lifted in one layer of a thin plate.
+double prismTriangles(double points, double rings);
+
 // Rows and columns of a grid pattern, bounded in their product; the count of a radial pattern, bounded.
 std::pair<int, int> gridSize(const json& object, int default_size);
 int radialCount(const json& object);
 // An older "array" keeps its copies in an `array` record; without one it is a radial array.
 const json* olderArray(const json& object);
 int olderArrayCount(const json& record);
-// The copies at the bottom of an object's references: a pattern's own copies times the most that one of the
-// objects it names makes; an included part makes those of every object its document builds.
-double nestedCopies(const json& document, const json& object);
-// The copies the objects of a document make, summed: those an included part of it makes.
-double includedCopies(const json& included);
+// The copies a pattern object makes of each of its sources (0 when it makes none); 1 for other types.
+double ownCopies(const json& object);
 // The first attachment with this vid and filetype.
 const json* attachmentOf(const json& document, const std::string& vid, const char* filetype);
 
 // The types laid in the plane by their own 2D placement instead of the 3D one.
 bool isPlacedInThePlane(const std::string& type);
+
+// The longest edge of the triangles a flat object's plate is refined into, and whether a plate of this box
+// at this segment count is refined.
+constexpr double kRefineEdge = 0.5;
+bool refinesFlatPlate(int segments, double width, double height);
+
+// `_polygons` of a text or SVG object: contours of [x, y] points; points that are not pairs are skipped,
+// coordinates beyond bounds::kMagnitude and more than bounds::kPolygonPoints points fail.
+std::vector<kernel::Ring> contoursOf(const json& object);
+// A circle's own segment count (`segments` of its size), else fallback.
+int ownSegments(const json& size, int fallback);
 
 // The placed profile of a 2D, text or SVG object; other types give an empty profile.
 kernel::Profile flatProfile(BuildContext& context, const std::string& type, const json& object);
@@ -91,6 +141,8 @@ kernel::Solid ramuExtrudeTwist(const kernel::Profile& profile, double height, do
 kernel::Solid ramuMetricScrew(double diameter, double length, double pitch, int segments);
 // The solid a plate subtracts for a threaded hole of the thread object: length d from z0, downwards or up.
 kernel::Solid threadTool(const json& thread, double d, double z0, double chamfer, bool downwards, int segments);
+// Its triangles, bounded as the thread bounds them.
+double threadToolTriangles(const json& thread, double d, double chamfer, int segments);
 
 // A binary or text STL file; its log line goes to standard error.
 kernel::Solid ramuStlBufferToManifold(const std::vector<std::uint8_t>& bytes, int segments);

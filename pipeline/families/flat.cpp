@@ -16,7 +16,6 @@ using kernel::Profile;
 using kernel::Solid;
 
 constexpr double kLayerStep = 0.05;
-constexpr double kRefineEdge = 0.5;
 
 const std::set<std::string>& layeredTypes() {
   static const std::set<std::string> types{"rectangle", "circle", "triangle2d", "merge2d", "slice", "text", "svg"};
@@ -25,8 +24,8 @@ const std::set<std::string>& layeredTypes() {
 
 Profile roundOffset(const Profile& p, double delta, int segments) { return p.offset(delta, Join::Round, 2, segments); }
 
-// `_polygons`: contours of [x, y] points; points that are not pairs are skipped, coordinates beyond
-// bounds::kMagnitude and more than bounds::kPolygonPoints points fail.
+}  // namespace
+
 std::vector<kernel::Ring> contoursOf(const json& object) {
   std::vector<kernel::Ring> out;
   const json& polygons = read::member(object, "_polygons");
@@ -46,6 +45,8 @@ std::vector<kernel::Ring> contoursOf(const json& object) {
   }
   return out;
 }
+
+namespace {
 
 std::vector<Profile> profilesOf(BuildContext& context, const json& object, const char* key) {
   std::vector<Profile> out;
@@ -157,12 +158,12 @@ int layerBelow(const json& document, const json& object) {
   return -1;
 }
 
+}  // namespace
+
 int ownSegments(const json& size, int fallback) {
   const int n = read::integer(size, "segments", 0);
   return n <= 2 ? fallback : bounds::bounded(n, bounds::kSegments, "size.segments");
 }
-
-}  // namespace
 
 bool isPlacedInThePlane(const std::string& type) {
   return type == "rectangle" || type == "circle" || type == "triangle2d" || type == "merge2d" || type == "slice";
@@ -260,13 +261,15 @@ Solid buildFlat(BuildContext& context, const std::string& type, const json& obje
   const kernel::Vec3 lift{0, 0, below < 0 ? 0 : (below + 1) * kLayerStep};
   const int segments = type == "circle" ? ownSegments(read::member(object, "size"), context.pipeline.defaultCircularSegments())
                                         : context.pipeline.defaultCircularSegments();
-  if (segments < 32) return plate.translated(lift);
+  const kernel::Box3 box = plate.bounds();
+  if (!refinesFlatPlate(segments, box.max.x - box.min.x, box.max.y - box.min.y)) return plate.translated(lift);
+  return Solid::extrudeRefined(profile, thickness, kRefineEdge).translated(lift);
+}
+
+bool refinesFlatPlate(int segments, double width, double height) {
   // Refining lays the plate out in triangles of edges up to kRefineEdge, a count that grows with the area: a
   // larger plate keeps its few triangles (the same shape).
-  const kernel::Box3 box = plate.bounds();
-  const double pieces = std::ceil((box.max.x - box.min.x) / kRefineEdge) * std::ceil((box.max.y - box.min.y) / kRefineEdge);
-  if (pieces > bounds::kRefinedPieces) return plate.translated(lift);
-  return Solid::extrudeRefined(profile, thickness, kRefineEdge).translated(lift);
+  return segments >= 32 && std::ceil(width / kRefineEdge) * std::ceil(height / kRefineEdge) <= bounds::kRefinedPieces;
 }
 
 }  // namespace pipeline

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -49,15 +50,21 @@ void log(const char* format, Args... args) {
   std::fputc('\n', stderr);
 }
 
-// Corners that agree to 0.00001 mm are one vertex; the first one met gives the position.
+// Corners that agree to 0.00001 mm are one vertex; the first one met gives the position. A corner that is no
+// finite number or lies beyond bounds::kMagnitude fails, naming its triangle; within it the key is exact.
 struct VertexMerger {
-  std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::uint32_t> index;
+  std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::uint32_t> index;
   std::vector<kernel::Vec3> vertices;
 
-  static std::int32_t key(float v) { return static_cast<std::int32_t>(std::llround(static_cast<double>(v) * 100000)); }
+  static std::int64_t key(float v, std::size_t triangle) {
+    if (!std::isfinite(v)) throw std::runtime_error("triangle " + std::to_string(triangle) + ": a corner is no finite number");
+    bounds::withinMagnitude(v, "triangle " + std::to_string(triangle));
+    return std::llround(static_cast<double>(v) * 100000);
+  }
 
-  std::uint32_t add(float x, float y, float z) {
-    const auto [it, added] = index.try_emplace({key(x), key(y), key(z)}, static_cast<std::uint32_t>(vertices.size()));
+  std::uint32_t add(float x, float y, float z, std::size_t triangle) {
+    const auto [it, added] = index.try_emplace({key(x, triangle), key(y, triangle), key(z, triangle)},
+                                               static_cast<std::uint32_t>(vertices.size()));
     if (added) vertices.push_back({x, y, z});
     return it->second;
   }
@@ -71,19 +78,88 @@ float floatAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return value;
 }
 
-std::uint32_t triangleCount(const std::vector<std::uint8_t>& bytes) {
+std::uint32_t triangleCount(const std::uint8_t* header) {
   std::uint32_t count = 0;
-  for (int k = 3; k >= 0; --k) count = (count << 8) | bytes[80 + k];
+  for (int k = 3; k >= 0; --k) count = (count << 8) | header[80 + k];
   return count;
 }
 
-Solid binaryStl(const std::vector<std::uint8_t>& bytes) {
-  const std::uint32_t count = triangleCount(bytes);
-  const std::size_t expected = 84 + 50 * static_cast<std::size_t>(count);
-  if (expected > bytes.size()) {
-    log("[Torvane STL] REJECTED: binary size mismatch (%zu < %zu expected for %u tris)", bytes.size(), expected, count);
-    return Solid();
+std::size_t binarySize(std::uint32_t count) { return 84 + 50 * static_cast<std::size_t>(count); }
+
+// The page's rule: a header that does not begin with "solid" (after blanks, in any case) marks a binary file;
+// one that does is still binary when the size matches its triangle count exactly, as many exporters write.
+bool isBinaryStl(const std::uint8_t* header, std::size_t size) {
+  constexpr std::string_view kSolid = "solid";
+  const std::uint8_t* header_end = std::find(header, header + 80, 0);
+  // The blanks JavaScript's trim drops among byte values: tab to carriage return, space, no-break space.
+  const std::uint8_t* text = std::find_if(header, header_end, [](std::uint8_t b) {
+    return !((b >= 9 && b <= 13) || b == 32 || b == 160);
+  });
+  const bool solid_header =
+      header_end - text >= static_cast<std::ptrdiff_t>(kSolid.size()) &&
+      std::equal(kSolid.begin(), kSolid.end(), text, [](char s, std::uint8_t b) { return s == std::tolower(b); });
+  return !solid_header || binarySize(triangleCount(header)) == size;
+}
+
+// Counts the lines that begin with "vertex" (after blanks), fed a text in pieces.
+class VertexLines {
+ public:
+  void feed(const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const char c = static_cast<char>(bytes[i]);
+      if (c == '\n') {
+        matched_ = 0;
+        continue;
+      }
+      if (matched_ < 0) continue;
+      if (matched_ == 0 && (c == ' ' || c == '\t' || c == '\r')) continue;
+      if (c != kWord[matched_]) {
+        matched_ = -1;
+        continue;
+      }
+      if (++matched_ == 6) {
+        ++lines_;
+        matched_ = -1;
+      }
+    }
   }
+  std::size_t lines() const { return lines_; }
+
+ private:
+  static constexpr const char* kWord = "vertex";
+  int matched_ = 0;  // letters of "vertex" matched on this line; -1: not such a line
+  std::size_t lines_ = 0;
+};
+
+// Fails for a file shorter than an STL header, a binary one shorter than its triangle count claims and one
+// without triangles (triangles_of_text: a text file's vertex lines over three).
+void checkStl(std::size_t size, const std::uint8_t* header, std::size_t triangles_of_text) {
+  if (size < 84) throw std::runtime_error("an STL file of " + std::to_string(size) + " bytes is shorter than its 84-byte header");
+  const bool binary = isBinaryStl(header, size);
+  const std::uint32_t count = triangleCount(header);
+  if (binary && binarySize(count) > size) {
+    char text[160];
+    std::snprintf(text, sizeof text, "binary size mismatch (%zu < %zu expected for %u tris)", size, binarySize(count), count);
+    throw std::runtime_error(text);
+  }
+  if ((binary ? count : triangles_of_text) == 0) throw std::runtime_error("an STL file without triangles");
+}
+
+Solid importedMesh(std::vector<kernel::Vec3> vertices, std::vector<kernel::Triangle> triangles) {
+  const std::size_t vertex_count = vertices.size(), triangle_count = triangles.size();
+  kernel::MeshStatus status{};
+  Solid solid = Solid::fromImportedMesh(std::move(vertices), std::move(triangles), status);
+  if (status != kernel::MeshStatus::NoError) {
+    char text[200];
+    std::snprintf(text, sizeof text, "no closed mesh: Manifold status=%d (%s), numVert=%zu, numTri=%zu",
+                  static_cast<int>(status), statusName(status), vertex_count, triangle_count);
+    throw std::runtime_error(text);
+  }
+  return solid;
+}
+
+Solid binaryStl(const std::vector<std::uint8_t>& bytes) {
+  const std::uint32_t count = triangleCount(bytes.data());
   VertexMerger merger;
   std::vector<kernel::Triangle> triangles;
   triangles.reserve(count);
@@ -91,35 +167,14 @@ Solid binaryStl(const std::vector<std::uint8_t>& bytes) {
     const std::size_t at = 84 + 50 * static_cast<std::size_t>(i) + 12;
     kernel::Triangle t{};
     for (int k = 0; k < 3; ++k) {
-      t[k] = merger.add(floatAt(bytes, at + 12 * k), floatAt(bytes, at + 12 * k + 4), floatAt(bytes, at + 12 * k + 8));
+      t[k] = merger.add(floatAt(bytes, at + 12 * k), floatAt(bytes, at + 12 * k + 4), floatAt(bytes, at + 12 * k + 8), i);
     }
     triangles.push_back(t);
   }
   const std::size_t vertex_count = merger.vertices.size();
-  kernel::MeshStatus status{};
-  Solid solid = Solid::fromImportedMesh(std::move(merger.vertices), std::move(triangles), status);
-  if (status != kernel::MeshStatus::NoError) {
-    log("[Torvane STL] FAILED: Manifold status=%d (%s), numVert=%zu, numTri=%u, size=%zu bytes, triCount=%u",
-        static_cast<int>(status), statusName(status), vertex_count, count, bytes.size(), count);
-    return Solid();
-  }
+  Solid solid = importedMesh(std::move(merger.vertices), std::move(triangles));
   log("[Torvane STL] OK: %u tris -> %zu verts (dedup) -> manifold", count, vertex_count);
   return solid;
-}
-
-// The page's rule: a header that does not begin with "solid" (after blanks, in any case) marks a binary file;
-// one that does is still binary when the size matches its triangle count exactly, as many exporters write.
-bool isBinaryStl(const std::vector<std::uint8_t>& bytes) {
-  constexpr std::string_view kSolid = "solid";
-  const auto header_end = std::find(bytes.begin(), bytes.begin() + 80, 0);
-  // The blanks JavaScript's trim drops among byte values: tab to carriage return, space, no-break space.
-  const auto text = std::find_if(bytes.begin(), header_end, [](std::uint8_t b) {
-    return !((b >= 9 && b <= 13) || b == 32 || b == 160);
-  });
-  const bool solid_header =
-      header_end - text >= static_cast<std::ptrdiff_t>(kSolid.size()) &&
-      std::equal(kSolid.begin(), kSolid.end(), text, [](char s, std::uint8_t b) { return s == std::tolower(b); });
-  return !solid_header || 84 + 50 * static_cast<std::size_t>(triangleCount(bytes)) == bytes.size();
 }
 
 Solid textStl(const std::vector<std::uint8_t>& bytes) {
@@ -134,7 +189,7 @@ Solid textStl(const std::vector<std::uint8_t>& bytes) {
       // Scanned as a line of its own: sscanf measures the whole text it is given, every line again.
       const std::string line = text.substr(at + 6, end - at - 6);
       std::sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &z);
-      corners.push_back(merger.add(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
+      corners.push_back(merger.add(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), corners.size() / 3));
     }
     start = end + 1;
   }
@@ -142,25 +197,60 @@ Solid textStl(const std::vector<std::uint8_t>& bytes) {
   for (std::size_t i = 0; i + 2 < corners.size(); i += 3) triangles.push_back({corners[i], corners[i + 1], corners[i + 2]});
   const auto count = static_cast<unsigned>(triangles.size());
   const std::size_t vertex_count = merger.vertices.size();
-  kernel::MeshStatus status{};
-  Solid solid = Solid::fromImportedMesh(std::move(merger.vertices), std::move(triangles), status);
-  if (status != kernel::MeshStatus::NoError) {
-    log("[Torvane STL] FAILED (ASCII): Manifold status=%d (%s), numVert=%zu, numTri=%u, size=%zu bytes",
-        static_cast<int>(status), statusName(status), vertex_count, count, bytes.size());
-    return Solid();
-  }
+  Solid solid = importedMesh(std::move(merger.vertices), std::move(triangles));
   log("[Torvane STL] OK (ASCII): %u tris, %zu verts (dedup) -> manifold", count, vertex_count);
   return solid;
 }
 
+// What an STL attachment's content holds, read in pieces without keeping it: its size, its header, and the
+// triangles it makes.
+struct StlSurvey {
+  std::size_t size = 0;
+  std::uint8_t header[84] = {};
+  VertexLines text;
+
+  explicit StlSurvey(std::string_view base64) {
+    base64DecodeInPieces(base64, 1 << 16, [&](const std::uint8_t* bytes, std::size_t count) {
+      for (std::size_t i = 0; i < count && size + i < sizeof header; ++i) header[size + i] = bytes[i];
+      size += count;
+      text.feed(bytes, count);
+      return true;
+    });
+  }
+
+  // A file too short for what it claims holds none: reading it fails.
+  double triangles() const {
+    if (size < 84) return 0;
+    if (!isBinaryStl(header, size)) return static_cast<double>(text.lines() / 3);
+    return binarySize(triangleCount(header)) <= size ? triangleCount(header) : 0;
+  }
+};
+
+// Names the attachment in what fails while its mesh is read.
+template <class Work>
+auto ofAttachment(const std::string& vid, Work work) {
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    throw std::runtime_error("attachment \"" + vid + "\": " + e.what());
+  }
+}
+
+// An attachment's Base64 text, not copied.
+std::string_view contentOf(const json& attachment) {
+  const json& content = read::member(attachment, "content");
+  return content.is_string() ? std::string_view(content.get_ref<const std::string&>()) : std::string_view();
+}
+
+// Each attachment once, as the page reads them.
 Solid meshes(BuildContext& context, const json& object) {
   if (!read::member(object, "attachmentVids").is_array()) return Solid();
   std::vector<Solid> parts;
-  for (const std::string& vid : read::vidList(object, "attachmentVids")) {
+  for (const std::string& vid : distinctVids(read::vidList(object, "attachmentVids"))) {
     const json* file = attachmentOf(context.document, vid, "model/stl");
     if (!file) continue;
-    const std::vector<std::uint8_t> bytes = base64DecodeLenient(read::text(*file, "content", ""));
-    parts.push_back(ramuStlBufferToManifold(bytes, context.pipeline.defaultCircularSegments()));
+    const std::vector<std::uint8_t> bytes = base64DecodeLenient(contentOf(*file));
+    parts.push_back(ofAttachment(vid, [&] { return ramuStlBufferToManifold(bytes, context.pipeline.defaultCircularSegments()); }));
   }
   return Solid::unionAll(std::move(parts));
 }
@@ -202,22 +292,21 @@ void applyPartValues(json& included, const json& values, const json& including) 
   }
 }
 
-Solid includedPart(BuildContext& context, const json& object) {
-  const json* file = attachmentOf(context.document, read::text(object, "attachmentVid", ""), "ramu");
-  if (!file || !read::member(*file, "content").is_object()) return Solid();
+// The included document of an includepart object with its part values applied and its expressions resolved;
+// null without one.
+std::optional<json> preparedInclude(const json& document, const json& object) {
+  const json* file = attachmentOf(document, read::text(object, "attachmentVid", ""), "ramu");
+  if (!file || !read::member(*file, "content").is_object()) return std::nullopt;
   json included = file->at("content");
-  if (included.contains("objects")) applyPartValues(included, read::member(object, "partvalues"), context.document);
+  if (included.contains("objects")) applyPartValues(included, read::member(object, "partvalues"), document);
   resolveDocumentExpressions(included);
   resolveDropdownTexts(included);
-  // Included parts of included parts multiply: bounded before any is built.
-  const double copies = includedCopies(included);
-  if (copies > bounds::kCopies) {
-    std::ostringstream message;
-    message.precision(0);
-    message << std::fixed << "copies through included parts: " << copies << " is more than " << bounds::kCopies;
-    throw std::runtime_error(message.str());
-  }
-  return context.pipeline.buildIncludedDocument(included);
+  return included;
+}
+
+Solid includedPart(BuildContext& context, const json& object) {
+  const std::optional<json> included = preparedInclude(context.document, object);
+  return included ? context.pipeline.buildIncludedDocument(*included) : Solid();
 }
 
 }  // namespace
@@ -232,15 +321,34 @@ const json* attachmentOf(const json& document, const std::string& vid, const cha
 }
 
 Solid ramuStlBufferToManifold(const std::vector<std::uint8_t>& bytes, int /*segments*/) {
-  if (bytes.size() < 84) {
-    log("[Torvane STL] REJECTED: buffer too small (%zu bytes)", bytes.size());
-    return Solid();
-  }
-  return isBinaryStl(bytes) ? binaryStl(bytes) : textStl(bytes);
+  VertexLines text;
+  if (bytes.size() >= 84 && !isBinaryStl(bytes.data(), bytes.size())) text.feed(bytes.data(), bytes.size());
+  checkStl(bytes.size(), bytes.data(), text.lines() / 3);
+  return isBinaryStl(bytes.data(), bytes.size()) ? binaryStl(bytes) : textStl(bytes);
 }
 
 Solid buildImport(BuildContext& context, const std::string& type, const json& object) {
   return type == "polygons" ? meshes(context, object) : includedPart(context, object);
+}
+
+Cost estimateImport(EstimateContext& context, const std::string& type, const json& object) {
+  if (type == "polygons") {
+    Cost cost;
+    if (!read::member(object, "attachmentVids").is_array()) return cost;
+    for (const std::string& vid : distinctVids(read::vidList(object, "attachmentVids"))) {
+      if (const json* file = attachmentOf(context.document, vid, "model/stl")) {
+        cost.triangles += StlSurvey(contentOf(*file)).triangles();
+      }
+    }
+    return cost;
+  }
+  // Included parts nested too deep fail when they are built.
+  if (!context.estimate.includesLeft()) return {};
+  const std::optional<json> included = preparedInclude(context.document, object);
+  if (!included) return {};
+  Cost cost = context.estimate.includedDocument(*included);
+  cost.what = "the included part";
+  return cost;
 }
 
 }  // namespace pipeline

@@ -17,9 +17,12 @@ namespace {
 
 using kernel::Solid;
 
+// Each source once.
 std::vector<Solid> sources(BuildContext& context, const json& object, const char* key) {
   std::vector<Solid> out;
-  for (const std::string& vid : read::vidList(object, key)) out.push_back(context.pipeline.buildObject(context.document, vid));
+  for (const std::string& vid : distinctVids(read::vidList(object, key))) {
+    out.push_back(context.pipeline.buildObject(context.document, vid));
+  }
   return out;
 }
 
@@ -39,26 +42,20 @@ kernel::Vec3 mirrorNormal(const json& object) {
   return {1, 0, 0};
 }
 
-// Fails at once when the pattern's copies multiplied through the patterns it copies pass bounds::kCopies.
-void boundNestedCopies(BuildContext& context, const json& object) {
-  const double copies = nestedCopies(context.document, object);
-  if (copies > bounds::kCopies) {
-    std::ostringstream message;
-    message.precision(0);
-    message << std::fixed << "copies through nested patterns: " << copies << " is more than " << bounds::kCopies;
-    throw std::runtime_error(message.str());
-  }
+std::string copiesOfTriangles(double n, double triangles) {
+  std::ostringstream text;
+  text.precision(0);
+  text << std::fixed << n << " copies of " << triangles << " triangles";
+  return text.str();
 }
 
 // n copies of every non-empty source, made by place(source, i); their triangles are bounded before any is made.
 template <class Place>
 Solid copiesOf(BuildContext& context, const json& object, int n, Place place) {
-  boundNestedCopies(context, object);
   std::vector<Solid> copies;
   for (const Solid& source : sources(context, object, "baseObjects")) {
     if (source.isEmpty()) continue;
-    bounds::boundedTriangles(static_cast<double>(n) * source.numTri(),
-                             std::to_string(n) + " copies of " + std::to_string(source.numTri()) + " triangles");
+    bounds::boundedTriangles(static_cast<double>(n) * source.numTri(), copiesOfTriangles(n, source.numTri()));
     for (int i = 0; i < n; ++i) copies.push_back(place(source, i));
   }
   return Solid::unionAll(std::move(copies));
@@ -126,6 +123,25 @@ Solid buildModifier(BuildContext& context, const std::string& type, const json& 
   if (type == "rectangularGrid" || type == "grid") return grid(context, object, 3, false);
   if (const json* record = olderArray(object)) return circleArray(context, object, *record);
   return radialArray(context, object);
+}
+
+Cost estimateModifier(EstimateContext& context, const std::string& type, const json& object) {
+  const std::vector<std::string> vids = distinctVids(read::vidList(object, "baseObjects"));
+  if (type == "stretch") {
+    const json& scale = read::member(object, "scale");
+    const bool flattened = read::number(scale, "x", 100) == 0 || read::number(scale, "y", 100) == 0 ||
+                           read::number(scale, "z", 100) == 0;
+    return flattened ? Cost{} : context.together(vids);
+  }
+  if (type == "mirror") return context.together(vids);
+  const double n = ownCopies(object);
+  // A grid without rows or columns, and an older array without a count, copy nothing.
+  if (n <= 0) return {};
+  Cost cost = context.together(vids);
+  cost.what = copiesOfTriangles(n, cost.triangles);
+  cost.triangles *= n;
+  cost.pieces *= n;
+  return cost;
 }
 
 }  // namespace pipeline

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "families/families.h"
 #include "pipeline.h"
@@ -84,29 +87,41 @@ Solid plate(const PlateParams& p, int segments) {
   return solid.difference(Solid::unionAll(pockets));
 }
 
+// The records {vid, depth} of a plate's inner cuts whose object exists; other entries are skipped, and so is
+// a record that repeats one before it: the same cut is made once.
+template <class Each>
+void forEachCutOf(const json& document, const json& object, Each each) {
+  const json& cuts = read::member(object, "innercuts");
+  if (!cuts.is_array()) return;
+  std::set<std::pair<std::string, double>> seen;
+  for (const json& record : cuts) {
+    const json& vid = read::member(record, "vid");
+    if (!vid.is_string()) continue;
+    const json* source = findObjectByVid(document, vid.get<std::string>());
+    const double depth = read::number(record, "depth", 0);
+    if (source && seen.insert({vid.get<std::string>(), depth}).second) each(*source, vid.get<std::string>(), depth);
+  }
+}
+
+bool isThread(const json& source) { return read::text(source, "type", "") == "thread"; }
+
+double outerChamferOf(const json& object) { return read::number(read::member(object, "size"), "faseTopOuter", 0); }
+double innerChamferOf(const json& object) { return read::number(read::member(object, "size"), "faseTopInner", 0); }
+int plateSegments(int default_segments) { return std::max(default_segments, 8); }
+
 struct PlateContext {
   BuildContext& context;
   const json& object;
   int segments;
 
   const json& size() const { return read::member(object, "size"); }
-  double outerChamfer() const { return read::number(size(), "faseTopOuter", 0); }
-  double innerChamfer() const { return read::number(size(), "faseTopInner", 0); }
+  double outerChamfer() const { return outerChamferOf(object); }
+  double innerChamfer() const { return innerChamferOf(object); }
 
-  // Records {vid, depth}; other entries are skipped.
   template <class Each>
   void forEachCut(Each each) const {
-    const json& cuts = read::member(object, "innercuts");
-    if (!cuts.is_array()) return;
-    for (const json& record : cuts) {
-      const json& vid = read::member(record, "vid");
-      if (!vid.is_string()) continue;
-      const json* source = findObjectByVid(context.document, vid.get<std::string>());
-      if (source) each(*source, vid.get<std::string>(), read::number(record, "depth", 0));
-    }
+    forEachCutOf(context.document, object, each);
   }
-
-  bool isThread(const json& source) const { return read::text(source, "type", "") == "thread"; }
 
   std::vector<PlateCut> profileCuts() const {
     std::vector<PlateCut> out;
@@ -176,7 +191,7 @@ Solid onLathe(const PlateContext& pc, const json& lathe_object) {
 }  // namespace
 
 Solid buildPlate(BuildContext& context, const std::string& /*type*/, const json& object) {
-  const PlateContext pc{context, object, std::max(context.pipeline.defaultCircularSegments(), 8)};
+  const PlateContext pc{context, object, plateSegments(context.pipeline.defaultCircularSegments())};
   const std::string shell = read::text(object, "outershell", "");
   if (const json* shell_object = findObjectByVid(context.document, shell)) {
     const std::string shell_type = read::text(*shell_object, "type", "");
@@ -194,6 +209,78 @@ Solid buildPlate(BuildContext& context, const std::string& /*type*/, const json&
   params.cuts = pc.profileCuts();
   const double t = params.thickness;
   return pc.withThreadedHoles(plate(params, pc.segments), t, t, true);
+}
+
+namespace {
+
+// The plate's own work: its outline's prism with the through cuts as holes, the pockets cut from it (each a
+// prism of its own), the bevel of every chamfered ring (a ring of its points and about a turn of segments
+// more, its walls and caps), and a thread tool per threaded hole; with the solids its profiles are made of.
+struct PlateWork {
+  EstimateContext& context;
+  const json& object;
+  int segments;
+  Cost cost{0, 1};
+
+  void addProfile(const ProfileCost& p, bool bevelled) {
+    cost.triangles += p.triangles + prismTriangles(p.points, p.rings);
+    if (bevelled) cost.triangles += 6 * (p.points + segments * p.rings);
+  }
+
+  // The cuts into a thickness (limit) of the plate or the part it works on; a thread through a part of a
+  // height not known here is left to its own bound.
+  void addCuts(double limit) {
+    const bool bevelled = innerChamferOf(object) > 0;
+    forEachCutOf(context.document, object, [&](const json& source, const std::string& vid, double depth) {
+      if (isThread(source)) {
+        const double d = depth <= 0 ? limit : limit > 0 ? std::min(depth, limit) : depth;
+        cost.triangles += threadToolTriangles(source, d, innerChamferOf(object), segments);
+        return;
+      }
+      // Once among the holes of the prism, once as a pocket.
+      const ProfileCost cut = context.profile(vid);
+      addProfile(cut, bevelled);
+      cost.triangles += prismTriangles(cut.points, cut.rings);
+    });
+  }
+};
+
+}  // namespace
+
+Cost estimatePlate(EstimateContext& context, const std::string& /*type*/, const json& object) {
+  PlateWork work{context, object, plateSegments(context.segments())};
+  const json* shell = findObjectByVid(context.document, read::text(object, "outershell", ""));
+  const std::string shell_type = shell ? read::text(*shell, "type", "") : "";
+  if (shell_type == "plate" || shell_type == "lathe") {
+    const std::string base_vid = read::text(*shell, "vid", "");
+    if (shell_type == "plate") {
+      const json* base_shell = findObjectByVid(context.document, read::text(*shell, "outershell", ""));
+      if (base_shell && read::text(*base_shell, "type", "") == "plate") return {};  // one level only
+    }
+    const Cost base = context.solid(base_vid);
+    if (base.triangles <= 0) return {};
+    work.cost.triangles += base.triangles;
+    double height = 0;  // of the part worked on, where its fields tell it
+    if (shell_type == "plate") {
+      const ProfileCost outline = context.profile(read::text(*shell, "outershell", ""));
+      work.addProfile(outline, outerChamferOf(object) > 0);
+      height = read::number(read::member(*shell, "size"), "depth", 3, 0.0001);
+    } else {
+      for (const std::string& vid : read::vidList(*shell, "outcut")) {
+        const Box2 box = context.profile(vid).box;
+        if (box.known) height = std::max(height, box.max_y - box.min_y);
+      }
+    }
+    work.addCuts(height);
+    return work.cost;
+  }
+  const ProfileCost outline = context.profile(read::text(object, "outershell", ""));
+  if (outline.points <= 0) return {outline.triangles, 1};
+  ProfileCost grown = outline;
+  if (read::number(read::member(object, "size"), "offset", 0) != 0) grown.points += work.segments * outline.rings;
+  work.addProfile(grown, outerChamferOf(object) > 0);
+  work.addCuts(read::number(read::member(object, "size"), "depth", 3, 0.0001));
+  return work.cost;
 }
 
 }  // namespace pipeline

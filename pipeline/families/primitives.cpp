@@ -55,21 +55,46 @@ Solid ramuCone(double diameter, double height, int segments) {
   return Solid::cylinder(height, diameter / 2, 0, kernelSegments(segments));
 }
 
-// What a round primitive of n segments around would make, with n * n * rings_per_segment triangles.
-void boundSurface(const char* what, int n, double triangles_per_square) {
-  if (n >= 3) {
-    bounds::boundedTriangles(triangles_per_square * n * n, std::string(what) + " of " + std::to_string(n) + " segments");
-  }
+namespace {
+
+// The kernel's count for a circle of this radius where the caller gives fewer than 3 segments.
+int segmentsAround(int segments, double radius) { return segments >= 3 ? segments : kernel::defaultSegments(radius); }
+
+// Fails when a round primitive of n segments around would make more than bounds::kTriangles triangles.
+double boundSurface(const char* what, int n, double triangles) {
+  bounds::boundedTriangles(triangles, std::string(what) + " of " + std::to_string(n) + " segments");
+  return triangles;
 }
 
+// A sphere's bands of n points each between its poles: two fans and two triangles per band and point.
+double sphereTriangles(double radius, int segments) {
+  const int n = segmentsAround(segments, radius), bands = std::max(2, (n + 1) / 2);
+  return boundSurface("a sphere", n, 2.0 * n * (bands - 1));
+}
+
+// The tube's circle of n points turned in n steps, two triangles per point and step.
+double torusTriangles(double major_diameter, double tube_diameter, int segments) {
+  const double points = segmentsAround(segments, tube_diameter / 2);
+  const int n = segmentsAround(segments, major_diameter / 2 + tube_diameter / 2);
+  return boundSurface("a torus", n, 2.0 * points * n);
+}
+
+// Walls and two caps of a circle's n points; a cone has one point on top.
+double cylinderTriangles(double bottom_radius, double top_radius, int segments) {
+  const int n = segmentsAround(segments, std::max(bottom_radius, top_radius));
+  return top_radius > 0 ? 4.0 * n - 4 : 2.0 * n - 2;
+}
+
+}  // namespace
+
 Solid ramuSphere(double diameter, int segments) {
-  boundSurface("a sphere", kernelSegments(segments), 1);
+  sphereTriangles(diameter / 2, kernelSegments(segments));
   return Solid::sphere(diameter / 2, kernelSegments(segments));
 }
 
 Solid ramuTorus(double major_diameter, double tube_diameter, int segments) {
   const int n = kernelSegments(segments);
-  boundSurface("a torus", n, 2);
+  torusTriangles(major_diameter, tube_diameter, n);
   return Solid::revolve(kernel::Profile::circle(tube_diameter / 2, n, {major_diameter / 2, 0}), n);
 }
 
@@ -101,6 +126,24 @@ Solid buildPrimitive(BuildContext& context, const std::string& type, const json&
   return ramuTriangle3D(read::number(size, "width", 10, kMinimumDimension),
                         read::number(size, "height", 10, kMinimumDimension),
                         read::number(size, "depth", 10, kMinimumDimension), fallback_segments);
+}
+
+Cost estimatePrimitive(EstimateContext& context, const std::string& type, const json& object) {
+  const json& size = read::member(object, "size");
+  const int fallback_segments = context.segments();
+  if (type == "cylinder" || type == "cone") {
+    const double diameter = read::dimension(size, "diameter", 10);
+    const double top = type == "cone" ? 0 : std::max((diameter - read::number(size, "tapering", 0)) / 2, 0.0);
+    return {cylinderTriangles(diameter / 2, top, kernelSegments(segmentCount(size, fallback_segments))), 1};
+  }
+  if (type == "sphere") return {sphereTriangles(read::dimension(size, "diameter", 10) / 2, kernelSegments(fallback_segments)), 1};
+  if (type == "torus") {
+    return {torusTriangles(read::dimension(size, "majorDiameter", 20), read::dimension(size, "tubeDiameter", 5),
+                           kernelSegments(fallback_segments)),
+            1};
+  }
+  // A cube and a wedge: a box of 12 triangles, a triangle's prism of 8.
+  return {type == "cube" ? 12.0 : 8.0, 1};
 }
 
 }  // namespace pipeline

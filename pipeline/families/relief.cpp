@@ -5,6 +5,7 @@
 #include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
+#include "resolver.h"
 
 namespace pipeline {
 namespace {
@@ -45,18 +46,51 @@ std::vector<int> greyValues(const json& object) {
   return out;
 }
 
+// A flat relief's top: points no further apart than half a grid cell, nx by ny squares. Its triangles, two
+// per square on top and below and two per square of the walls round it, are bounded before any is made.
+struct TopGrid {
+  double nx = 0, ny = 0;
+
+  TopGrid(int width, int height, double size_x, double size_y) {
+    const double spacing = std::min(size_y / height, size_x / width) * 0.5;
+    nx = std::ceil(size_x / spacing - 1e-9);
+    ny = std::ceil(size_y / spacing - 1e-9);
+    bounds::boundedTriangles(triangles(), "a relief of " + formatNumberText(nx) + " x " + formatNumberText(ny) + " squares");
+  }
+  double triangles() const { return 4 * nx * ny + 4 * (nx + ny); }
+};
+
+bool flatReliefIsEmpty(std::size_t values, int width, int height, double size_x, double size_y) {
+  return width <= 0 || height <= 0 || size_x <= 0 || size_y <= 0 || values < static_cast<std::size_t>(width) * height;
+}
+
+// The cylinder relief's rows of the image (at least 2), and its points around and rings along the axis.
+struct Wrap {
+  int rows, around, rings;
+
+  Wrap(std::size_t values, int width, int height)
+      : rows(std::max(std::min(height, std::max(static_cast<int>(values / width), 3)), 2)),
+        around(2 * std::max(width, 2)),
+        rings(2 * rows - 1) {}
+  // Two per quad between neighbouring rings, a fan at each end.
+  double triangles() const { return 2.0 * around * rings; }
+};
+
+bool cylinderReliefIsEmpty(std::size_t values, int width, int height, double diameter, double cylinder_height,
+                           double core_diameter, int segments) {
+  return width <= 0 || height <= 0 || diameter <= 0 || cylinder_height <= 0 || core_diameter <= 0 || segments <= 2 ||
+         values < static_cast<std::size_t>(width) * height;
+}
+
 }  // namespace
 
 // A box whose top is a grid of points no further apart than half a grid cell, each lifted by the image.
 Solid ramuBumpMeshToManifold(const std::vector<int>& grey, int width, int height, double size_x, double size_y,
                              double base, double relief_height, int /*segments*/) {
-  if (width <= 0 || height <= 0 || size_x <= 0 || size_y <= 0 ||
-      grey.size() < static_cast<std::size_t>(width) * height) {
-    return Solid();
-  }
+  if (flatReliefIsEmpty(grey.size(), width, height, size_x, size_y)) return Solid();
   const Grid grid{grey, width, height};
-  const double spacing = std::min(size_y / height, size_x / width) * 0.5;
-  const int nx = static_cast<int>(std::ceil(size_x / spacing - 1e-9)), ny = static_cast<int>(std::ceil(size_y / spacing - 1e-9));
+  const TopGrid squares(width, height, size_x, size_y);
+  const int nx = static_cast<int>(squares.nx), ny = static_cast<int>(squares.ny);
   const std::size_t layer = static_cast<std::size_t>(nx + 1) * (ny + 1);
   std::vector<Vec3> v(2 * layer);
   const auto at = [&](int i, int j, bool top) { return index((top ? layer : 0) + static_cast<std::size_t>(j) * (nx + 1) + i); };
@@ -93,13 +127,12 @@ Solid ramuBumpMeshToManifold(const std::vector<int>& grey, int width, int height
 // A cylinder whose radius follows the image wrapped round it: black at the core, white at the full radius.
 Solid ramuBumpMeshToCylinderManifold(const std::vector<int>& grey, int width, int height, double diameter,
                                      double cylinder_height, double core_diameter, int segments) {
-  if (width <= 0 || height <= 0 || diameter <= 0 || cylinder_height <= 0 || core_diameter <= 0 || segments <= 2 ||
-      grey.size() < static_cast<std::size_t>(width) * height) {
+  if (cylinderReliefIsEmpty(grey.size(), width, height, diameter, cylinder_height, core_diameter, segments)) {
     return Solid();
   }
   const Grid grid{grey, width, height};
-  const int rows = std::max(std::min(height, std::max(static_cast<int>(grey.size() / width), 3)), 2);
-  const int around = 2 * std::max(width, 2), rings = 2 * rows - 1;
+  const Wrap wrap(grey.size(), width, height);
+  const int around = wrap.around, rings = wrap.rings;
   const double core = core_diameter / 2, full = diameter / 2;
   std::vector<Vec3> v;
   for (int j = 0; j < rings; ++j) {
@@ -125,24 +158,64 @@ Solid ramuBumpMeshToCylinderManifold(const std::vector<int>& grey, int width, in
   return Solid::fromImportedMesh(std::move(v), std::move(t), status);
 }
 
+namespace {
+
+// What a relief object reads: the grid of grey values and its type's dimensions.
+struct ReliefFields {
+  int width, height;
+  std::size_t values;
+  double size_x = 0, size_y = 0, base = 0, relief_height = 0;  // flat
+  double diameter = 0, cylinder_height = 0, core = 0;           // cylinder
+  int segments = 0;
+
+  ReliefFields(const std::string& type, const json& object)
+      : width(read::integer(object, "_heightmapWidth", 0)),
+        height(read::integer(object, "_heightmapHeight", 0)),
+        // As many as greyValues reads.
+        values(read::member(object, "_heightmap").size()) {
+    const json& size = read::member(object, "size");
+    base = std::max(read::number(size, "base", 0.001), 0.001);
+    if (type == "bumpmesh") {
+      size_x = read::number(size, "x", 100);
+      size_y = read::number(size, "y", 100);
+      relief_height = std::max(read::number(size, "z", 5), 0.0);
+      return;
+    }
+    segments = read::integer(size, "segments", 32);
+    if (segments < 3) segments = 32;
+    bounds::bounded(segments, bounds::kSegments, "size.segments");
+    diameter = read::number(size, "diameter", 50);
+    cylinder_height = read::number(size, "height", 80);
+    core = base;
+  }
+};
+
+}  // namespace
+
 Solid buildRelief(BuildContext& context, const std::string& type, const json& object) {
   if (!object.contains("_heightmap") || !object.contains("_heightmapWidth") || !object.contains("_heightmapHeight")) {
     return Solid();
   }
+  const ReliefFields f(type, object);
   const std::vector<int> grey = greyValues(object);
-  const int width = read::integer(object, "_heightmapWidth", 0), height = read::integer(object, "_heightmapHeight", 0);
-  const json& size = read::member(object, "size");
   if (type == "bumpmesh") {
-    return ramuBumpMeshToManifold(grey, width, height, read::number(size, "x", 100), read::number(size, "y", 100),
-                                  std::max(read::number(size, "base", 0.001), 0.001), std::max(read::number(size, "z", 5), 0.0),
+    return ramuBumpMeshToManifold(grey, f.width, f.height, f.size_x, f.size_y, f.base, f.relief_height,
                                   context.pipeline.defaultCircularSegments());
   }
-  int segments = read::integer(size, "segments", 32);
-  if (segments < 3) segments = 32;
-  bounds::bounded(segments, bounds::kSegments, "size.segments");
-  return ramuBumpMeshToCylinderManifold(grey, width, height, read::number(size, "diameter", 50),
-                                        read::number(size, "height", 80), std::max(read::number(size, "base", 0.001), 0.001),
-                                        segments);
+  return ramuBumpMeshToCylinderManifold(grey, f.width, f.height, f.diameter, f.cylinder_height, f.core, f.segments);
+}
+
+Cost estimateRelief(EstimateContext& /*context*/, const std::string& type, const json& object) {
+  if (!object.contains("_heightmap") || !object.contains("_heightmapWidth") || !object.contains("_heightmapHeight")) {
+    return {};
+  }
+  const ReliefFields f(type, object);
+  if (type == "bumpmesh") {
+    if (flatReliefIsEmpty(f.values, f.width, f.height, f.size_x, f.size_y)) return {};
+    return {TopGrid(f.width, f.height, f.size_x, f.size_y).triangles(), 1};
+  }
+  if (cylinderReliefIsEmpty(f.values, f.width, f.height, f.diameter, f.cylinder_height, f.core, f.segments)) return {};
+  return {Wrap(f.values, f.width, f.height).triangles(), 1};
 }
 
 }  // namespace pipeline

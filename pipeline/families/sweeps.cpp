@@ -7,6 +7,7 @@
 #include "bounds.h"
 #include "pipeline.h"
 #include "readers.h"
+#include "resolver.h"
 
 namespace pipeline {
 namespace {
@@ -170,6 +171,29 @@ Solid buildLoft(BuildContext& context, const json& object) {
   return wall > 0 ? solid.difference(inner) : inner.difference(solid);
 }
 
+// Two triangles per point of the profile and step of the turn.
+double latheTriangles(double points, int segments) {
+  const double triangles = 2.0 * points * segments;
+  bounds::boundedTriangles(triangles, "a lathe profile of " + formatNumberText(points) + " points turned in " +
+                                          std::to_string(segments) + " segments");
+  return triangles;
+}
+
+// Walls of every slice and the two caps.
+double twistTriangles(double points, double rings, int slices) {
+  const double triangles = 2.0 * points * slices + prismTriangles(points, rings) - 2.0 * points;
+  bounds::boundedTriangles(triangles, "a twisted extrusion of " + formatNumberText(points) + " points in " +
+                                          std::to_string(slices) + " slices");
+  return triangles;
+}
+
+// The points of the rings a loft matches: their common multiple, or an even count where that is too many.
+double loftPoints(double bottom, double top) {
+  if (bottom < 1 || top < 1) return 0;
+  const std::size_t n = std::lcm(static_cast<std::size_t>(bottom), static_cast<std::size_t>(top));
+  return n <= kMostEdgePoints ? static_cast<double>(n) : static_cast<double>(kEvenPoints);
+}
+
 }  // namespace
 
 Solid ramuLathe(const std::vector<Profile>& outer, const std::vector<Profile>& inner, int segments) {
@@ -177,9 +201,7 @@ Solid ramuLathe(const std::vector<Profile>& outer, const std::vector<Profile>& i
   // solid in the profile scaled along x), so the profiles are combined flat and turned once: the same solid
   // without 3D booleans on coincident surfaces. A normalised profile's holes turn into hollows.
   const Profile profile = ramuDifference2D(ramuUnion2D(outer), inner);
-  bounds::boundedTriangles(2.0 * pointsOf(profile) * segments,
-                           "a lathe profile of " + std::to_string(pointsOf(profile)) + " points turned in " +
-                               std::to_string(segments) + " segments");
+  latheTriangles(static_cast<double>(pointsOf(profile)), segments);
   return Solid::revolve(profile, segments);
 }
 
@@ -199,31 +221,65 @@ Solid ramuLoft(const Profile& bottom, const Profile& top, double height, double 
 
 Solid ramuExtrudeTwist(const Profile& profile, double height, double twist_degrees, int slices, int /*segments*/) {
   if (profile.isEmpty() || height <= 0) return Solid();
-  bounds::boundedTriangles(2.0 * pointsOf(profile) * std::max(slices, 1),
-                           "a twisted extrusion of " + std::to_string(pointsOf(profile)) + " points in " +
-                               std::to_string(slices) + " slices");
+  twistTriangles(static_cast<double>(pointsOf(profile)), static_cast<double>(profile.rings.size()), std::max(slices, 1));
   return Solid::extrude(profile, height, std::max(slices, 1), twist_degrees);
 }
+
+namespace {
+
+int latheSegments(const json& size, int default_segments) {
+  const int own = read::integer(size, "segments", 0);
+  return own <= 2 ? 2 * default_segments : bounds::bounded(own, bounds::kSegments, "size.segments");
+}
+
+// A twisted extrusion's slices; none without a twist.
+int twistSlices(const json& size) {
+  if (std::abs(read::number(size, "twist", 0)) < 1e-9) return 0;
+  int slices = read::integer(size, "slices", 20);
+  if (slices == 0) slices = 20;
+  return std::max(bounds::bounded(slices, bounds::kSlices, "size.slices"), 1);
+}
+
+}  // namespace
 
 Solid buildSweep(BuildContext& context, const std::string& type, const json& object) {
   const json& size = read::member(object, "size");
   if (type == "lathe") {
-    const int own = read::integer(size, "segments", 0);
-    const int segments = own <= 2 ? 2 * context.pipeline.defaultCircularSegments()
-                                  : bounds::bounded(own, bounds::kSegments, "size.segments");
     return ramuLathe(profilesOf(context, read::vidList(object, "outcut")), profilesOf(context, entryVids(object, "innercuts")),
-                     segments);
+                     latheSegments(size, context.pipeline.defaultCircularSegments()));
   }
   if (type == "loft") return buildLoft(context, object);
   const std::vector<Profile> sources = profilesOf(context, read::vidList(object, "baseObjects"));
   if (sources.empty()) return Solid();
   const Profile base = Profile::unionAll(sources);
   const double height = read::number(size, "height", 10, 0.0001), twist = read::number(size, "twist", 0);
-  if (std::abs(twist) < 1e-9) return Solid::extrude(base, height);
-  int slices = read::integer(size, "slices", 20);
-  if (slices == 0) slices = 20;
-  bounds::bounded(slices, bounds::kSlices, "size.slices");
-  return ramuExtrudeTwist(base, height, twist, std::max(slices, 1), context.pipeline.defaultCircularSegments());
+  const int slices = twistSlices(size);
+  if (slices == 0) return Solid::extrude(base, height);
+  return ramuExtrudeTwist(base, height, twist, slices, context.pipeline.defaultCircularSegments());
+}
+
+Cost estimateSweep(EstimateContext& context, const std::string& type, const json& object) {
+  const json& size = read::member(object, "size");
+  if (type == "lathe") {
+    std::vector<std::string> vids = read::vidList(object, "outcut");
+    const std::vector<std::string> inner = entryVids(object, "innercuts");
+    vids.insert(vids.end(), inner.begin(), inner.end());
+    const ProfileCost profile = context.profilesTogether(vids);
+    const int segments = latheSegments(size, context.segments());
+    return {profile.triangles + (profile.points > 0 ? latheTriangles(profile.points, segments) : 0), 1};
+  }
+  if (type == "loft") {
+    const ProfileCost bottom = context.profilesTogether(read::vidList(object, "bottom"));
+    const ProfileCost top = context.profilesTogether(read::vidList(object, "top"));
+    // Walls and caps of the matched rings, twice with a wall of its own.
+    const double walls = std::abs(read::number(size, "wall", 0)) > 1e-9 ? 2 : 1;
+    const double n = loftPoints(bottom.points, top.points);
+    return {bottom.triangles + top.triangles + (n > 0 ? walls * (4 * n - 4) : 0), 1};
+  }
+  const ProfileCost base = context.profilesTogether(read::vidList(object, "baseObjects"));
+  if (base.points <= 0) return {base.triangles, 1};
+  const int slices = twistSlices(size);
+  return {base.triangles + (slices == 0 ? prismTriangles(base.points, base.rings) : twistTriangles(base.points, base.rings, slices)), 1};
 }
 
 }  // namespace pipeline

@@ -86,27 +86,56 @@ Solid threadedRod(double r1, double R, double pitch, int n, double z0, int steps
   return Solid::fromMesh(std::move(v), std::move(t));
 }
 
-}  // namespace
+double runoutOf(double pitch) { return std::clamp(pitch, 1.0, 5.0); }
 
-Solid ramuMetricScrew(double diameter, double length, double pitch, int segments) {
-  if (diameter <= 0 || length <= 0 || pitch <= 0) return Solid();
-  const int n = segments < 8 ? 64 : segments;
-  const double R = diameter / 2, r1 = (diameter - kMinorDepthPerPitch * pitch) / 2;
-  if (r1 <= 0) return Solid::cylinder(length, R, R, n);
-  const double runout = std::clamp(pitch, 1.0, 5.0), swept = length + 3 * runout;
+// The steps of a rod's helical sheet, n a turn over the length and both run-outs; past bounds::kThreadTurns
+// turns, or bounds::kTriangles triangles, a failure.
+double screwSteps(double length, double pitch, int n) {
+  const double runout = runoutOf(pitch), swept = length + 3 * runout;
   if (swept / pitch > bounds::kThreadTurns) {
     throw std::runtime_error("size.screw: a pitch of " + formatNumberText(pitch) + " mm over " + formatNumberText(length) +
                              " mm makes more than " + formatNumberText(bounds::kThreadTurns) + " turns");
   }
-  // The sheet's closed ends lie in the run-outs, a run-out and more below 0 and above the length.
-  const double z0 = -runout - pitch;
   const double step_count = std::ceil((length + 2 * runout + 2.25 * pitch) / pitch * n);
   // Each step adds a ring of the profile: 8 triangles; each end's helicoid and half-plane 3 a step of a turn.
   bounds::boundedTriangles(8 * step_count + 6.0 * n, "a thread of " + formatNumberText(step_count) + " steps");
+  return step_count;
+}
+
+int screwSegments(int segments) { return segments < 8 ? 64 : segments; }
+
+// The triangles of ramuMetricScrew, bounded as it bounds them.
+double screwTriangles(double diameter, double length, double pitch, int segments) {
+  if (diameter <= 0 || length <= 0 || pitch <= 0) return 0;
+  const int n = screwSegments(segments);
+  if (diameter - kMinorDepthPerPitch * pitch <= 0) return 4.0 * n - 4;
+  // The sheet, and the box the run-outs are cut off with.
+  return 8 * screwSteps(length, pitch, n) + 6.0 * n + 12;
+}
+
+}  // namespace
+
+Solid ramuMetricScrew(double diameter, double length, double pitch, int segments) {
+  if (diameter <= 0 || length <= 0 || pitch <= 0) return Solid();
+  const int n = screwSegments(segments);
+  const double R = diameter / 2, r1 = (diameter - kMinorDepthPerPitch * pitch) / 2;
+  if (r1 <= 0) return Solid::cylinder(length, R, R, n);
+  const double runout = runoutOf(pitch);
+  const double step_count = screwSteps(length, pitch, n);
+  // The sheet's closed ends lie in the run-outs, a run-out and more below 0 and above the length.
+  const double z0 = -runout - pitch;
   const Solid rod = threadedRod(r1, R, pitch, n, z0, static_cast<int>(step_count));
   // The run-out at both ends is cut off square.
   const double s = R + std::max(pitch, 1.0);
   return rod.intersection(Solid::cube({2 * s, 2 * s, length}).translated({-s, -s, 0}));
+}
+
+double threadToolTriangles(const json& thread, double d, double chamfer, int segments) {
+  const Metric m = metricOf(read::member(thread, "size"), {5, 0.8});
+  if (d <= 0 || m.pitch <= 0 || m.diameter <= 0) return 0;
+  // The countersink, a cylinder's walls and caps, joined on.
+  const double sink = std::min(d, chamfer) > 0 ? 4.0 * segments - 4 : 0;
+  return screwTriangles(m.diameter, d + 0.02, m.pitch, segments) + sink;
 }
 
 Solid threadTool(const json& thread, double d, double z0, double chamfer, bool downwards, int segments) {
@@ -126,12 +155,30 @@ Solid threadTool(const json& thread, double d, double z0, double chamfer, bool d
   return tool;
 }
 
-Solid buildThread(BuildContext& context, const std::string& /*type*/, const json& object) {
+namespace {
+
+// A thread object's rod: its metric (a bare number `size` is diameter and pitch at once) and its length.
+struct Rod {
+  Metric metric;
+  double length;
+};
+
+Rod rodOf(const json& object) {
   const json& size = read::member(object, "size");
-  Metric m = metricOf(size, {10, 1});
-  double height = read::number(size, "height", 20);
-  if (size.is_number()) m = {size.get<double>(), size.get<double>()}, height = size.get<double>();
-  return ramuMetricScrew(m.diameter, height, m.pitch, context.pipeline.defaultCircularSegments());
+  if (size.is_number()) return {{size.get<double>(), size.get<double>()}, size.get<double>()};
+  return {metricOf(size, {10, 1}), read::number(size, "height", 20)};
+}
+
+}  // namespace
+
+Solid buildThread(BuildContext& context, const std::string& /*type*/, const json& object) {
+  const Rod rod = rodOf(object);
+  return ramuMetricScrew(rod.metric.diameter, rod.length, rod.metric.pitch, context.pipeline.defaultCircularSegments());
+}
+
+Cost estimateThread(EstimateContext& context, const std::string& /*type*/, const json& object) {
+  const Rod rod = rodOf(object);
+  return {screwTriangles(rod.metric.diameter, rod.length, rod.metric.pitch, context.segments()), 1};
 }
 
 }  // namespace pipeline

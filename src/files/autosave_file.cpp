@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -42,6 +43,17 @@ std::string history_path(const std::string& folder, std::uint64_t slot) {
   return folder + "/history/" + std::to_string(slot) + ".json";
 }
 
+std::string refused_path(const std::string& folder, std::uint64_t stamp) {
+  // Milliseconds as a u64 stay within the years the calendar functions take.
+  const auto seconds = static_cast<std::time_t>(stamp / 1000);
+  std::tm local{};
+  ::localtime_r(&seconds, &local);
+  char when[48];
+  const std::size_t length = std::strftime(when, sizeof when, "%Y-%m-%d_%H-%M-%S", &local);
+  std::snprintf(when + length, sizeof when - length, "-%03u", static_cast<unsigned>(stamp % 1000));
+  return folder + "/refused/" + when + ".json";
+}
+
 shell::CommandResult autosave_write(const std::string& path, const std::string& text, bool first, bool last) {
   const std::string side = side_path(path);
   if (first) {
@@ -54,13 +66,33 @@ shell::CommandResult autosave_write(const std::string& path, const std::string& 
     return errno == ENOENT && !first ? failure(kAutosaveNoStart)
                                      : failure(format(kAutosaveWrite, side, util::os_error_text(errno)));
   }
+  // A side file that cannot be finished goes at once: on a full disk it would keep the space the next try needs.
+  const auto give_up = [&side](const std::string& where, const std::string& error) {
+    ::unlink(side.c_str());
+    return failure(format(kAutosaveWrite, where, error));
+  };
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  if (auto error = util::write_all(fd.get(), bytes, text.size())) return failure(format(kAutosaveWrite, side, *error));
+  if (auto error = util::write_all(fd.get(), bytes, text.size())) return give_up(side, *error);
   if (!last) return success();
   if (::fsync(fd.get()) != 0 || std::rename(side.c_str(), path.c_str()) != 0) {
-    return failure(format(kAutosaveWrite, path, util::os_error_text(errno)));
+    return give_up(path, util::os_error_text(errno));
   }
   return success();
+}
+
+void remove_side_files(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;  // a folder that is not there holds no side file
+  // Only files: whatever else has a side file's name was not left by a write.
+  const auto remove_file = [&ignored](const fs::path& side) {
+    if (fs::symlink_status(side, ignored).type() == fs::file_type::regular) fs::remove(side, ignored);
+  };
+  remove_file(side_path(autosave_path(folder)));
+  for (const char* below : {"/history", "/refused"}) {
+    for (const auto& entry : fs::directory_iterator(folder + below, ignored)) {
+      if (entry.path().extension() == ".part") remove_file(entry.path());
+    }
+  }
 }
 
 shell::CommandResult autosave_read(const std::string& path, std::uint64_t offset) {

@@ -113,6 +113,17 @@ const Command kCommands[] = {
      }},
     {"ramu_history_remove", Kind::Async,
      [](const Invocation& c) { return files::autosave_remove(files::history_path(data_folder(c), arg_u64(c, "slot"))); }},
+    // Answers the kept file's path with its last piece, for the message to the user.
+    {"ramu_refused_write", Kind::Async,
+     [](const Invocation& c) {
+       const std::uint64_t stamp = arg_u64(c, "stamp");
+       const std::string text = arg_text(c, "text");
+       const bool first = arg_bool(c, "first");
+       const bool last = arg_bool(c, "last");
+       const std::string path = files::refused_path(data_folder(c), stamp);
+       shell::CommandResult written = files::autosave_write(path, text, first, last);
+       return written.ok && last ? shell::success(path) : written;
+     }},
     {"android_copy_file_to_uri", Kind::Async,
      [](const Invocation& c) {
        const std::string src = arg_text(c, "src");

@@ -44,6 +44,7 @@ int run(int argc, char** argv) {
   builder.hooks.page_load = page_load_hook;
   builder.hooks.invoke = command_dispatch;
   builder.hooks.run_event = on_run_event;
+  builder.hooks.before_close = kBeforeClosePage;
   util::start_trace("plug-ins and states");
 
   std::optional<bundle::AppContext> context;

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "files/autosave_file.h"
 #include "files/file_name.h"
 #include "files/opened_file.h"
+#include "shell/base_dirs.h"
 #include "update/auto_update.h"
 #include "util/detached_task.h"
 
@@ -24,6 +26,8 @@ bool runs_from_store() {
 }  // namespace
 
 shell::Status setup_app(const shell::AppHandle& app) {
+  // Before the page can start a write: a side file left now belongs to a run that ended during its write.
+  if (const auto folder = shell::base_directory(*app->config, "AppData")) files::remove_side_files(*folder);
   if (runs_from_store()) {
     update::note_update_not_started();
   } else if (const auto error = util::spawn_detached([app] { update::startup_update_thread(app); })) {

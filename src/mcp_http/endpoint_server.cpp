@@ -1,5 +1,6 @@
 #include "mcp_http/endpoint_server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,7 +37,11 @@ void drain_and_close(socket_t sock) {
 
 void EndpointServer::widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
 
+void close_on_exec(socket_t sock) { ::fcntl(sock, F_SETFD, ::fcntl(sock, F_GETFD) | FD_CLOEXEC); }
+
 bool EndpointServer::process_and_close_socket(socket_t sock) {
+  // The library accepts without the flag; set as soon as the connection is ours.
+  close_on_exec(sock);
   bool served = false;
   bool answered_unread = false;
   {

@@ -9,6 +9,9 @@
 
 namespace mcp_http {
 
+// Closes the socket in the programs this process starts, so that none of them holds the endpoint open.
+void close_on_exec(socket_t sock);
+
 // The HTTP server of the endpoint: each connection is read with a deadline over its whole request
 // (DeadlineStream) in one of a fixed number of slots (ConnectionSlots). A client that finds no slot gets 503
 // with Retry-After at once; one that does not send its request in time gets 408.

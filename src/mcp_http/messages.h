@@ -18,6 +18,10 @@ inline constexpr const char* kEndpointBusy = "MCP-Endpunkt ausgelastet, bitte sp
 inline constexpr const char* kPageUnreachable = "Programmseite nicht erreichbar";
 inline constexpr const char* kPageSilent = "keine Antwort der Programmseite in der vorgesehenen Zeit";
 
+inline std::string repeated_key_message(const std::string& key) {
+  return "Ungueltige Anfrage: '" + key + "' mehrfach angegeben";
+}
+
 inline std::string port_not_bindable(std::uint16_t port, const std::string& reason) {
   return "mcp_start: Port " + std::to_string(port) + " nicht bindbar: " + reason;
 }

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 
+#include "mcp_http/messages.h"
+
 namespace mcp_http {
 namespace {
 
 using json = nlohmann::json;
 
-// Notes "method" and "id" of the outermost object and stops once both are known.
+// Notes "method" and "id" of the outermost object, and whether either is named twice.
 class TopLevelReader : public nlohmann::json_sax<json> {
  public:
   explicit TopLevelReader(RpcRequest& request) : request_(request) {}
@@ -24,7 +26,11 @@ class TopLevelReader : public nlohmann::json_sax<json> {
   bool start_array(std::size_t) override { return open(false); }
   bool end_array() override { return close(); }
   bool key(string_t& name) override {
-    if (depth_ == 1) key_ = name;
+    if (depth_ != 1) return true;
+    key_ = name;
+    if (key_ == "method") ++methods_;
+    if (key_ == "id") ++ids_;
+    if ((methods_ > 1 || ids_ > 1) && !request_.repeated_key) request_.repeated_key = key_;
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
@@ -45,16 +51,16 @@ class TopLevelReader : public nlohmann::json_sax<json> {
   }
   bool scalar(const json& value) {
     if (depth_ != 1) return true;
-    if (key_ == "method" && value.is_string()) request_.method = value.get<std::string>();
-    if (key_ == "id" && (value.is_string() || value.is_number())) request_.id = value;
-    if (key_ == "method" || key_ == "id") seen_ += 1;
-    return seen_ < 2;
+    if (key_ == "method" && methods_ == 1 && value.is_string()) request_.method = value.get<std::string>();
+    if (key_ == "id" && ids_ == 1 && (value.is_string() || value.is_number())) request_.id = value;
+    return true;
   }
 
   RpcRequest& request_;
   std::size_t depth_ = 0;
   std::string key_;
-  int seen_ = 0;
+  int methods_ = 0;
+  int ids_ = 0;
 };
 
 }  // namespace
@@ -76,6 +82,12 @@ std::optional<std::string> own_answer(const RpcRequest& request) {
 
 bool is_cheap(const RpcRequest& request) {
   return request.method == "ping" || request.method == "initialize" || request.method == "tools/list";
+}
+
+std::string repeated_key_error(const RpcRequest& request) {
+  const json id = request.id && request.repeated_key != "id" ? *request.id : json(nullptr);
+  const nlohmann::ordered_json error{{"code", -32600}, {"message", repeated_key_message(*request.repeated_key)}};
+  return nlohmann::ordered_json{{"jsonrpc", "2.0"}, {"id", id}, {"error", error}}.dump();
 }
 
 std::string rpc_error(const RpcRequest& request, const std::string& message) {

@@ -1,5 +1,6 @@
 #include "mcp_http/server_loop.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 
 #include <mutex>
@@ -30,10 +31,13 @@ constexpr std::chrono::milliseconds kSlowClientPatience{1000};
 constexpr time_t kKeepAliveSeconds = 2;
 
 // SO_REUSEADDR lets a restart bind the port at once while closed connections linger. The library's default,
-// SO_REUSEPORT, would also let another program of the same user bind the port and receive our requests.
+// SO_REUSEPORT, would also let another program of the same user bind the port and receive our requests. The
+// programs the host starts must not hold the listener: one that outlived the program kept its port from the next
+// run.
 void loopback_socket_options(socket_t sock) {
   int yes = 1;
   setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  close_on_exec(sock);
 }
 
 std::string current_token(McpRuntime& runtime) {
@@ -41,9 +45,23 @@ std::string current_token(McpRuntime& runtime) {
   return guard.poisoned() ? std::string() : runtime.token;
 }
 
-bool accepts(const std::string& token, const httplib::Request& request) {
+bool is_endpoint(const std::string& token, const httplib::Request& request) {
   const std::string path = request.target.substr(0, request.target.find('?'));
-  return !token.empty() && request.method == "POST" && constant_time_equals(path, kPathPrefix + token);
+  return !token.empty() && constant_time_equals(path, kPathPrefix + token);
+}
+
+// Answers a request for any other path with 404 and one from elsewhere with the status its headers earn; true
+// when it answered.
+bool turned_away(McpRuntime& runtime, const httplib::Request& request, httplib::Response& response) {
+  if (!is_endpoint(current_token(runtime), request)) {
+    response.status = 404;
+    return true;
+  }
+  if (const auto refused = refused_for_headers(request)) {
+    response.status = *refused;
+    return true;
+  }
+  return false;
 }
 
 // Gives the request its id and parks the sender under it. With a broken pending lock the sender stays in
@@ -88,14 +106,7 @@ void answer(httplib::Response& response, const std::string& text) {
 
 void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Request& request,
            httplib::Response& response, const httplib::ContentReader& read_body) {
-  if (!accepts(current_token(runtime), request)) {
-    response.status = 404;
-    return;
-  }
-  if (const auto refused = refused_for_headers(request)) {
-    response.status = *refused;
-    return;
-  }
+  if (turned_away(runtime, request, response)) return;
   // A body announced too long is refused by the library with 413 before it reaches the receiver.
   std::string body;
   bool too_long = false;
@@ -113,6 +124,10 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Req
     return;
   }
   const RpcRequest rpc = read_rpc_request(body);
+  if (rpc.repeated_key) {
+    response.status = 400;
+    return response.set_content(repeated_key_error(rpc), "application/json");
+  }
   if (const auto own = own_answer(rpc)) return answer(response, *own);
   // Requests are read side by side, but the page takes those that may change the document one at a time; one
   // that waited for its turn while the endpoint was stopped is no longer accepted.
@@ -124,7 +139,7 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Req
       return fail(response, 503, rpc, kEndpointBusy);
     }
   }
-  if (!accepts(current_token(runtime), request)) {
+  if (!is_endpoint(current_token(runtime), request)) {
     response.status = 404;
     return;
   }
@@ -133,7 +148,7 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Req
   const auto id = register_request(runtime, std::move(sender), kept);
   if (!id) return fail(response, 503, rpc, kPageUnreachable);
   if (turn) turn->handed_over(*id);
-  if (!page || !page(page_script(*id, body))) {
+  if (!page || !page(page_script(*id, body, runtime.reply_timeout))) {
     unregister_request(runtime, *id);
     return fail(response, 503, rpc, kPageUnreachable);
   }
@@ -146,11 +161,19 @@ void serve(McpRuntime& runtime, const PageScriptRunner& page, const httplib::Req
   answer(response, *reply);
 }
 
+// The endpoint offers no event stream, so other methods on its path are not allowed there (a client of the
+// Streamable HTTP transport asks with GET and takes 405 for "no stream"); elsewhere there is nothing to find.
+void refuse_method(McpRuntime& runtime, const httplib::Request& request, httplib::Response& response) {
+  if (turned_away(runtime, request, response)) return;
+  response.status = 405;
+  response.set_header("Allow", "POST");
+}
+
 }  // namespace
 
-std::string page_script(std::uint64_t id, const std::string& body) {
-  return "window.__nudoMcp&&window.__nudoMcp._onMsg(" + std::to_string(id) + "," + nlohmann::json(body).dump() +
-         ");0";
+std::string page_script(std::uint64_t id, const std::string& body, std::chrono::milliseconds time_limit) {
+  return "window.__nudoMcp&&window.__nudoMcp._onMsg(" + std::to_string(id) + "," + nlohmann::json(body).dump() + "," +
+         std::to_string(time_limit.count()) + ");0";
 }
 
 bool constant_time_equals(const std::string& a, const std::string& b) {
@@ -177,6 +200,17 @@ void mcp_http_server_loop(std::shared_ptr<McpRuntime> runtime, PageScriptRunner 
                                      const httplib::ContentReader& read_body) {
     serve(state, page, request, response, read_body);
   });
+  const auto not_allowed = [&state](const httplib::Request& request, httplib::Response& response) {
+    refuse_method(state, request, response);
+  };
+  // The bodies of these requests are never read.
+  const auto not_allowed_unread = [&state](const httplib::Request& request, httplib::Response& response,
+                                           const httplib::ContentReader&) { refuse_method(state, request, response); };
+  server->Get(".*", not_allowed);  // HEAD as well
+  server->Options(".*", not_allowed);
+  server->Put(".*", not_allowed_unread);
+  server->Patch(".*", not_allowed_unread);
+  server->Delete(".*", not_allowed_unread);
   server->listen_after_bind();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,8 +11,9 @@
 
 namespace mcp_http {
 
-// The call of the page's MCP bridge that carries one request: id in decimal, body as a JSON string literal.
-std::string page_script(std::uint64_t id, const std::string& body);
+// The call of the page's MCP bridge that carries one request: id in decimal, body as a JSON string literal, and
+// how long the endpoint waits for the answer, in milliseconds.
+std::string page_script(std::uint64_t id, const std::string& body, std::chrono::milliseconds time_limit);
 
 // Equality that takes the same time wherever the texts first differ, so the token cannot be guessed byte by byte.
 bool constant_time_equals(const std::string& a, const std::string& b);

@@ -40,6 +40,9 @@ struct Hooks {
   // Whether the program handled the call; unhandled calls are refused as unknown commands.
   std::function<bool(Invocation& call)> invoke;
   std::function<void(const AppHandle& app, RunEvent event)> run_event;
+  // The body of an async function that each page runs before its window goes (the window's close, the program's
+  // end) and that the shell awaits, within a bound; empty: windows go at once.
+  std::string before_close;
 };
 
 // Collects what the application is made of before it is built.

@@ -6,6 +6,7 @@
 
 #include "shell/core_commands.h"
 #include "shell/dialog_plugin.h"
+#include "shell/display_loss.h"
 #include "shell/messages.h"
 #include "shell/running.h"
 #include "shell/scheme.h"
@@ -44,6 +45,7 @@ void notify(RunEvent event) {
 // Primary instance only: the web context and the plug-ins, in registration order.
 void on_startup(GApplication*, gpointer) {
   util::start_trace("gtk started");
+  finish_on_display_loss();
   Running& app = running();
   app.web = make_web_context(*app.context);
   util::start_trace("web context");

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/messages.h"
+#include "shell/page_flush.h"
 #include "shell/permissions.h"
 #include "shell/running.h"
 #include "shell/scheme.h"
@@ -61,16 +62,37 @@ void on_close_answer(GtkDialog* dialog, gint response, gpointer data) {
   const auto it = running().windows.find(label_of(data));
   if (it == running().windows.end()) return;
   it->second.asking = false;
-  if (response != GTK_RESPONSE_ACCEPT) return;
+  if (response != GTK_RESPONSE_ACCEPT) {
+    it->second.closing = Closing::Open;
+    return;
+  }
   it->second.close_question.reset();
   gtk_window_close(it->second.window);
 }
 
-// A close by the user (the page's close button, the window manager) waits for the answer to the window's
-// question when it has one; ending the program by a signal asks nothing.
+// The close goes on once the page has run its step (it saves what is pending) or the bound has passed.
+void flush_then_close(const std::string& label) {
+  flush_pages({label}, [label] {
+    const auto it = running().windows.find(label);
+    if (it == running().windows.end()) return;
+    it->second.closing = Closing::Flushed;
+    gtk_window_close(it->second.window);
+  });
+}
+
+// A close by the user (the page's close button, the window manager) lets the page run its step first, then waits
+// for the answer to the window's question when it has one; ending the program by a signal asks nothing.
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
   const auto it = running().windows.find(label_of(data));
-  if (it == running().windows.end() || !it->second.close_question) return FALSE;
+  if (it == running().windows.end()) return FALSE;
+  if (it->second.closing != Closing::Flushed) {
+    if (it->second.closing == Closing::Open) {
+      it->second.closing = Closing::Flushing;
+      flush_then_close(label_of(data));
+    }
+    return TRUE;
+  }
+  if (!it->second.close_question) return FALSE;
   if (it->second.asking) return TRUE;
   it->second.asking = true;
   const auto flags = GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);

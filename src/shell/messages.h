@@ -38,6 +38,11 @@ inline constexpr const char* kDialogBusy = "another dialog of this window is ope
 inline constexpr const char* kCloseCancel = "_Abbrechen";
 inline constexpr const char* kCloseAnyway = "Trotzdem _schließen";
 
+// The page's step before its window goes (standard error): the window, and what went wrong.
+inline constexpr const char* kFlushFailed = "ramu3d shell: the page of window {} failed its step before closing: {}";
+inline constexpr const char* kDisplayLost = "ramu3d shell: the display went away; the pages write what is pending";
+inline constexpr const char* kFlushTimedOut = "ramu3d shell: the pages did not finish their step before closing within {} s";
+
 // Start-up failures (standard error, status 101).
 inline constexpr const char* kBuildFailed = "error while building the application: {}";
 inline constexpr const char* kSetupFailed = "error while setting up the application: {}";

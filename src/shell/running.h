@@ -13,11 +13,15 @@
 // The GTK side of the running application, shared by the files of the shell. Main thread only.
 namespace shell {
 
+// Where a close of the window by the user stands: its page runs its step before closing first.
+enum class Closing { Open, Flushing, Flushed };
+
 struct WindowEntry {
   GtkWindow* window;
   WebKitWebView* view;
   std::optional<std::string> close_question;  // asked before the user's close goes ahead
   bool asking = false;                         // the question is on screen
+  Closing closing = Closing::Open;
 };
 
 struct Running {
@@ -31,6 +35,7 @@ struct Running {
   std::string test_page_script;  // run at the end of every page when the test hook names one
   std::optional<std::string> build_error;
   bool started = false;
+  bool quitting = false;  // the program's end is under way: its pages run their step before closing
 };
 
 // The one running application; it exists while run_application runs.

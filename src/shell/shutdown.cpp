@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/page_flush.h"
 #include "shell/running.h"
 
 namespace shell {
@@ -40,22 +41,28 @@ bool network_process_running() {
   return false;
 }
 
-// Ends the run the way closing the last window does: every window is destroyed (the exit-request hook runs)
-// and the application quits.
-void quit_application() {
-  Running& app = running();
-  std::vector<GtkWindow*> windows;
-  for (const auto& entry : app.windows) windows.push_back(entry.second.window);
-  for (GtkWindow* window : windows) gtk_widget_destroy(GTK_WIDGET(window));
-  g_application_quit(G_APPLICATION(app.gtk));
-}
-
 gboolean on_quit_signal(gpointer) {
   quit_application();
   return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
+
+// Every window is destroyed (the exit-request hook runs), then the application quits.
+void quit_application() {
+  Running& app = running();
+  if (app.quitting) return;
+  app.quitting = true;
+  std::vector<std::string> labels;
+  for (const auto& entry : app.windows) labels.push_back(entry.first);
+  flush_pages(labels, [] {
+    Running& app = running();
+    std::vector<GtkWindow*> windows;
+    for (const auto& entry : app.windows) windows.push_back(entry.second.window);
+    for (GtkWindow* window : windows) gtk_widget_destroy(GTK_WIDGET(window));
+    g_application_quit(G_APPLICATION(app.gtk));
+  });
+}
 
 void quit_on_signals() {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_quit_signal, nullptr);

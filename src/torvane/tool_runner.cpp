@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <future>
@@ -151,6 +153,11 @@ std::string trim(const std::string& text) {
 
 }  // namespace
 
+std::uint64_t default_tool_memory() {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30, kMiB = std::uint64_t{1} << 20;
+  return 4 * kGiB + 128 * kMiB * std::max(1u, std::thread::hardware_concurrency());
+}
+
 ToolApp app_tool_location() {
   ToolApp app;
   std::error_code ec;
@@ -194,6 +201,15 @@ ToolRun run_resource_tool(const ToolApp& app, const std::string& tool_rel_path, 
   out_write.reset();
   err_write.reset();
   if (spawn_error != 0) return failure(util::fill(messages::kStartFailed, {os_error(spawn_error)}));
+  // The child reads its payload before it does any work, and the payload is written only after this: the
+  // limit holds for all the work. The child is not reaped yet, so its pid names no other process.
+  const rlimit memory{static_cast<rlim_t>(limits.memory_bytes), static_cast<rlim_t>(limits.memory_bytes)};
+  if (::prlimit(pid, RLIMIT_AS, &memory, nullptr) != 0) {
+    const int error = errno;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return failure(util::fill(messages::kStartFailed, {os_error(error)}));
+  }
 
   std::future<std::string> out, err;
   try {

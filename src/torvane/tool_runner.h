@@ -1,8 +1,9 @@
 #pragma once
 // Runs a command-line tool shipped beside the program: one argument, a JSON payload on standard input,
-// its standard output back, under a time limit.
+// its standard output back, under a time limit and a limit of its address space.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,9 +19,15 @@ struct ToolApp {
 // The running program's: the folder of its executable, and the fallback folder fixed at build time.
 ToolApp app_tool_location();
 
+// The address space a tool may take: above the peak of the largest builds the document's bounds allow (a
+// boolean of 4,000,000 triangles, an imported mesh as large, about 3 GB on 15 cores, where each core's
+// thread reserves its own heap and stack), so that only a fault in the tool reaches it.
+std::uint64_t default_tool_memory();
+
 struct RunLimits {
   std::chrono::milliseconds time_limit{std::chrono::seconds(600)};
   std::chrono::milliseconds poll_interval{25};
+  std::uint64_t memory_bytes = default_tool_memory();
 };
 
 // The tool's standard output (unchanged), or the German error text of what went wrong.

@@ -2,6 +2,9 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { until } = require('../support/poll');
 const { startSession, openDocument, openItem, openSub, meshExtent, waitForExtent, stored } = require('../support/panel-page');
 
 const HOSTILE = '<img src=x onerror=alert(1)>';
@@ -39,6 +42,11 @@ async function drop(page, files) {
     app.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, files.map(({ name, bytes }) => ({ name, base64: Buffer.from(bytes).toString('base64') })));
 }
+
+// A hostile input of tests/browser/hostile, unpacked.
+const hostile = (name) => zlib.gunzipSync(fs.readFileSync(path.join(__dirname, 'hostile', `${name}.gz`)));
+const NOT_INCLUDED = (name) => `Error loading file: „${name}“ kann nicht eingefügt werden: Werte tiefer als 253 Ebenen verschachtelt ` +
+  '(an dieser Stelle; ein Dokument mit allem, was es einbindet, hat höchstens 256)';
 
 const rowNames = (page) => page.locator('#attachments-list .attachment-name').allTextContents();
 const attachmentsOf = (page) => page.evaluate(() => RAMU3D.tabs.tab1.file.attachments);
@@ -169,6 +177,38 @@ test('attachments', async (t) => {
       assert.strictEqual(objects[objects.length - 1].type, type, entry);
     }
     assert.deepStrictEqual((await attachmentsOf(page)).map((a) => a.filename), ['teil.stl', 'innen.nudo', 'bild.svg']);
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('a document nested past the bound or a picture too large for a relief is refused with its message on every road', async () => {
+    const { page, errors } = await session.open('', { doc: doc([{ vid: 'vidK', type: 'cube', name: 'Kiste', visible: true }]) });
+    const dialogs = [];
+    page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.dismiss(); });
+    const before = await page.evaluate(() => JSON.stringify(RAMU3D.tabs.tab1.file));
+    await drop(page, [
+      { name: 'include-deep-50000.nudo', bytes: hostile('include-deep-50000.nudo') },
+      { name: 'include-deep-300.nudo', bytes: hostile('include-deep-300.nudo') },
+      { name: 'png-bomb-16384.png', bytes: hostile('png-bomb-16384.png') },
+    ]);
+    const picked = async (entry, name) => {
+      await page.click('#menubar .menubar-start button');
+      await page.click('#mainmenu li:nth-child(5)');
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.locator('#wydropdown li', { hasText: new RegExp(`^${entry}$`) }).click()]);
+      await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: hostile(name) });
+    };
+    await picked('NUDO', 'include-deep-300.nudo');
+    await picked('NUDO inkludieren', 'include-deep-50000.nudo');
+    await picked('NUDO inkludieren', 'include-deep-300.nudo');
+    const expected = [
+      NOT_INCLUDED('include-deep-50000.nudo'), NOT_INCLUDED('include-deep-300.nudo'),
+      'Das Bild „png-bomb-16384.png“ hat 16384 x 16384 Pixel; ein Relief nimmt Bilder bis 50.000.000 Pixel.',
+      NOT_INCLUDED('include-deep-300.nudo'),
+      'Fehler beim Importieren der Datei: Werte tiefer als 256 Ebenen verschachtelt',
+      'Fehler beim Importieren der Datei: Werte tiefer als 256 Ebenen verschachtelt',
+    ];
+    await until('every refusal told', () => (dialogs.length >= expected.length ? true : undefined));
+    assert.deepStrictEqual(dialogs.slice().sort(), expected.slice().sort());
+    assert.strictEqual(await page.evaluate(() => JSON.stringify(RAMU3D.tabs.tab1.file)), before, 'the open document stays as it was');
     assert.deepStrictEqual(errors, []);
   });
 

@@ -5,7 +5,7 @@ const { openBuiltPage } = require('../support/browser');
 const { expectedFiles, table } = require('../support/locale-files');
 
 const PROFILE_KEYS = ['profile', 'description', 'useCase', 'mainMenu', 'optMenu', 'addMenu', 'objectTypes', 'defaults',
-  'paramLabels', 'dropdownLabels', 'zedovButtons'];
+  'paramLabels', 'dropdownLabels', 'zedovButtons', 'autosave'];
 const CATEGORIES = ['3d-basis', 'modify', '2d', 'engrave', 'einfuegung', 'makers'];
 
 function labels(page) {

@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { startSession } = require('../support/panel-page');
+const { startSession, openDocument, openItem, openSub } = require('../support/panel-page');
 const { boxTriangles, shelf } = require('../support/stl-addons');
 const { binaryStl } = require('../support/stl-fixtures');
 const { admeshCheck } = require('../support/admesh');
@@ -110,6 +110,46 @@ test('STL import chooser', async (t) => {
     const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
     await drop(page, [{ name: 'bild.png', bytes: png }]);
     await waitForFiles(page, 6);
+    assert.strictEqual(await page.locator('#stlmenu-overlay').count(), 0);
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('a file that holds no readable mesh is refused on every road, saying what is wrong with it', async () => {
+    const mesh = { vid: 'vidMesh', type: 'polygons', name: 'Netz', visible: true, attachmentVids: [], move: { x: 0, y: 0, z: 0 },
+      rotate: { x: 0, y: 0, z: 0 }, color: { color: '#5ffa05ff' } };
+    const { page, errors } = await openDocument(session, { ...doc(), objects: [mesh] });
+    const box = boxTriangles([0, 0, 0], [10, 10, 10]);
+    const notNumbers = binaryStl(box.map((t, i) => (i % 5 === 0 ? [[NaN, 0, 0], ...t.slice(1)] : t)));
+    const files = [
+      { name: 'kurz.stl', bytes: Buffer.alloc(40), message: 'kurz.stl: Mit 40 Bytes ist die Datei kürzer als der 84 Byte lange Kopf einer STL-Datei. Nichts wurde importiert.' },
+      { name: 'leer.stl', bytes: binaryStl([]), message: 'leer.stl: Die Datei enthält keine Dreiecke. Nichts wurde importiert.' },
+      { name: 'abgerissen.stl', bytes: binaryStl(box).subarray(0, 84 + 50 * 5 + 17),
+        message: 'abgerissen.stl: Die Datei nennt 12 Dreiecke, enthält aber nur 5. Nichts wurde importiert.' },
+      { name: 'nan.stl', bytes: notNumbers, message: 'nan.stl: 3 Dreiecke haben Ecken, die keine Zahlen sind. Nichts wurde importiert.' },
+    ];
+    const choose = async (click, file) => {
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), click()]);
+      await chooser.setFiles({ name: file.name, mimeType: 'application/octet-stream', buffer: file.bytes });
+    };
+    const roads = [
+      ['Import menu', (file) => importFromMenu(page, file.name, file.bytes)],
+      ['drop', (file) => drop(page, [file])],
+      ['attachment list', (file) => choose(() => page.click('#attachments-count'), file)],
+      ['upload of the mesh object', async (file) => {
+        const item = await openItem(page, 'vidMesh');
+        const sub = await openSub(item, 'attachmentVids');
+        await choose(() => sub.locator('.attachment-multi-upload').click(), file);
+      }],
+    ];
+    for (const [road, send] of roads) {
+      for (const file of files) {
+        const [alert] = await Promise.all([page.waitForEvent('dialog'), send(file)]);
+        assert.strictEqual(alert.message(), file.message, `${road}: ${file.name}`);
+        await alert.dismiss();
+      }
+    }
+    assert.deepStrictEqual(await filenames(page), []);
+    assert.deepStrictEqual(await page.evaluate(() => RAMU3D.tabs.tab1.file.objects.map((o) => o.vid)), ['vidMesh']);
     assert.strictEqual(await page.locator('#stlmenu-overlay').count(), 0);
     assert.deepStrictEqual(errors, []);
   });

@@ -1,9 +1,16 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { startApp, waitForWindow } = require('../support/desktop');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { playOnce, startApp, waitForWindow } = require('../support/desktop');
 const { runClientSession } = require('../support/mcp-client-session');
 const { SLOW_MACHINE_MS, until } = require('../support/poll');
+
+const FIXTURES = path.join(__dirname, '..', 'fixtures', 'mcp');
+const englishTexts = JSON.parse(fs.readFileSync(path.join(__dirname, '..', '..', 'app', 'ui', 'locales', 'en-en.json'), 'utf8'));
 
 // Switches the endpoint on from inside the page, as the options-menu switch does, and reports its address.
 const SWITCH_ON = `(function switchOn() {
@@ -212,4 +219,162 @@ test('a call the page answers late keeps the page to itself and the next call is
     await new Promise((resolve) => setTimeout(resolve, 1000));
   }
   t.diagnostic(`answers to the call after the slow one: ${answers.join(' ')}`);
+});
+
+// Opens an empty document, as "New" does, before the endpoint is switched on.
+const EMPTY_DOCUMENT = `(function emptyDocument() {
+  if (!window.RAMU3D || !RAMU3D.documentLoad || !RAMU3D.tabs || !RAMU3D.tabs.tab1 || !RAMU3D.threem.getScene || !RAMU3D.threem.getScene()) {
+    return setTimeout(emptyDocument, 100);
+  }
+  RAMU3D.documentLoad.show(JSON.parse(JSON.stringify(window.RAMU3DnewfileJson)));
+  window.__report('empty', true);
+})();`;
+
+// The share of a picture's pixels that are clearly red, read by ImageMagick from a quarter-size copy.
+function redShare(png) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-render-')), 'view.png');
+  fs.writeFileSync(file, png);
+  const share = execFileSync('convert', [file, '-scale', '25%', '-fx', '(r>g+0.25&&r>b+0.25)?1:0', '-format', '%[fx:mean]', 'info:'], { encoding: 'utf8' });
+  fs.rmSync(path.dirname(file), { recursive: true, force: true });
+  return Number(share);
+}
+
+async function picture(url, id) {
+  const { body } = await post(url, toolCall(id, 'nudo_render', '{}'));
+  assert.strictEqual(body.result.isError, undefined, JSON.stringify(body).slice(0, 300));
+  return { png: Buffer.from(body.result.content[0].data, 'base64'), note: JSON.parse(body.result.content[1].text) };
+}
+
+// The render after a change showed an empty view (the change had emptied it for the rebuild); 3 s later the part.
+test('nudo_render right after an agent adds a part shows the part', async (t) => {
+  const app = await startApp([], { pageScript: EMPTY_DOCUMENT + SWITCH_ON });
+  t.after(() => app.stop());
+  await waitForWindow('NUDO3D maker');
+  await app.waitForReport('empty');
+  const started = await app.waitForReport('mcp');
+  const url = `http://127.0.0.1:${started.port}/mcp/${started.token}`;
+  const empty = await picture(url, 1);
+  assert.strictEqual(redShare(empty.png), 0, 'nothing red in the empty view');
+
+  const cube = { type: 'cube', size: { x: 30, y: 30, z: 30 }, color: { color: '#ff0000' } };
+  const added = await post(url, toolCall(2, 'nudo_add_object', JSON.stringify({ object: cube })));
+  assert.strictEqual(added.body.result.isError, undefined);
+  const shown = await picture(url, 3);
+  assert.deepStrictEqual(shown.note, { ok: true, hinweis: 'Screenshot der 3D-Ansicht' });
+  const share = redShare(shown.png);
+  t.diagnostic(`red share of the view right after the add: ${share}`);
+  assert.ok(share > 0.005, `the cube is in the picture (red share ${share})`);
+});
+
+// Reports the open document whenever another is opened.
+const REPORT_DOCUMENT = `(function () {
+  var last = null;
+  setInterval(function () {
+    var file = window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1 && RAMU3D.tabs.tab1.file;
+    if (!file || file === last) return;
+    last = file;
+    window.__report('document', file);
+  }, 100);
+})();`;
+
+// Saves the open document as the main menu does once the agent has added an object named "speichern".
+const SAVE_WHEN_ASKED = `(function () {
+  var timer = setInterval(function () {
+    var file = window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1 && RAMU3D.tabs.tab1.file;
+    if (!file || !file.objects.some(function (object) { return object.name === 'speichern'; })) return;
+    clearInterval(timer);
+    RAMU3D.menu.saveAs();
+  }, 100);
+})();`;
+
+const fixtureBody = (name) => fs.readFileSync(path.join(FIXTURES, name), 'utf8');
+
+// A name that was a record was stored, and the saved file was one the program refused to open; a duplicate
+// "method" let 60 renders disguised as a listing past the page's queue bound.
+test('bodies of a hostile agent are refused naming the field, and the document saves as a file that opens again', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-mcp-save-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const answer = path.join(folder, 'gespeichert');
+  const app = await startApp([], { pageScript: SWITCH_ON + SAVE_WHEN_ASKED, env: { RAMU_TEST_DIALOG_ANSWER: answer } });
+  t.after(() => app.stop());
+  await waitForWindow('NUDO3D maker');
+  const started = await app.waitForReport('mcp');
+  const url = `http://127.0.0.1:${started.port}/mcp/${started.token}`;
+  while ((await post(url, toolCall(1, 'nudo_get_file', '{}'))).body.result.isError) await new Promise((resolve) => setTimeout(resolve, 250));
+  // The update's body names the start document's first cube.
+  const cube = JSON.parse(fixtureBody('update-type-record.body.json')).params.arguments.vid;
+  const before = (await post(url, toolCall(2, 'nudo_get_file', '{}'))).body;
+  const cubeBefore = JSON.parse(before.result.content[0].text).file.objects.find((object) => object.vid === cube);
+  assert.strictEqual(cubeBefore.type, 'cube');
+
+  const refused = [
+    { body: 'mcp-add-name-record.body.json', error: 'object.name muss string, number oder null sein, ist aber object', field: 'object.name' },
+    { body: 'update-type-record.body.json', error: 'patch.type muss string sein, ist aber object', field: 'patch.type' },
+  ];
+  for (const row of refused) {
+    const { status, body } = await post(url, fixtureBody(row.body));
+    assert.strictEqual(status, 200, row.body);
+    assert.strictEqual(body.result.isError, true, row.body);
+    assert.deepStrictEqual(JSON.parse(body.result.content[0].text), { error: row.error, feld: row.field }, row.body);
+  }
+
+  const disguised = fixtureBody('dup-method-bypass.body.txt');
+  const answers = await Promise.all(Array.from({ length: 60 }, () => post(url, disguised)));
+  for (const { status, body } of answers) {
+    assert.strictEqual(status, 400);
+    assert.deepStrictEqual([body.id, body.error.code], [1, -32600]);
+  }
+
+  await post(url, toolCall(3, 'nudo_add_object', '{"object":{"type":"sphere","name":"speichern"}}'));
+  const written = `${answer}.nudo`;
+  const text = await until(`${written} written`, () => (fs.existsSync(written) && fs.statSync(written).size > 0 ? fs.readFileSync(written, 'utf8') : undefined));
+  const saved = JSON.parse(text);
+  assert.deepStrictEqual(saved.objects.find((object) => object.vid === cube), cubeBefore);
+  assert.ok(saved.objects.every((object) => typeof object.name === 'string'));
+
+  const again = await startApp([written], { pageScript: REPORT_DOCUMENT });
+  t.after(() => again.stop());
+  const [opened] = await again.waitForReports('document', (documents) => documents.length > 0);
+  assert.deepStrictEqual(opened.objects, saved.objects, 'the saved file is the document the program opens');
+});
+
+// Each run: the first switches the endpoint on with the options menu's button; every run reports the MCP rows once
+// the switch has shown what the start at load came to.
+const MCP_ROWS = playOnce(`
+  var button = await until(function () { return window.__nudoMcp && document.getElementById('opt-mcp-btn'); });
+  // The text the button is made with, before the switch learns what runs.
+  var off = RAMU3D.locale.text('optMenu.mcpOff', 'Aus');
+  if (localStorage.getItem('nudo3d.mcp.enabled') !== '1') button.click();
+  await until(function () { return button.textContent !== off; });
+  var url = document.getElementById('opt-mcp-url');
+  window.__report('rows', {
+    label: document.querySelector('#opt-mcp-row .opt-menu-label').textContent,
+    button: button.textContent,
+    info: document.getElementById('opt-mcp-info').textContent,
+    url: url ? url.value : null,
+  });
+`);
+
+// After a restart the button read "An" with no address until switched off and on; the menu spoke German in an
+// English session.
+test('with MCP left on, a restart starts the endpoint on its saved port and the options menu shows it in the session language', async (t) => {
+  const first = await startApp([], { pageScript: MCP_ROWS });
+  let running = first;
+  t.after(() => running.stop());
+  const expected = (url) => ({
+    label: englishTexts['optMenu.mcpLabel'],
+    button: englishTexts['optMenu.mcpOn'],
+    info: `${englishTexts['optMenu.mcpStatus']} ${englishTexts['optMenu.mcpRunning']} \u00b7 ${englishTexts['optMenu.mcpEndpoint']}${englishTexts['optMenu.mcpCopy']}`,
+    url,
+  });
+  const switchedOn = await first.waitForReport('rows');
+  assert.match(switchedOn.url, /^http:\/\/127\.0\.0\.1:\d+\/mcp\/[0-9a-f]{36}$/);
+  assert.deepStrictEqual(switchedOn, expected(switchedOn.url));
+  assert.strictEqual((await fetch(switchedOn.url, { method: 'GET' })).status, 405);
+  await first.stop({ keepHome: true });
+
+  running = await startApp([], { pageScript: MCP_ROWS, home: first.home });
+  assert.deepStrictEqual(await running.waitForReport('rows'), expected(switchedOn.url));
+  const ping = await post(switchedOn.url, PING);
+  assert.deepStrictEqual([ping.status, ping.body], [200, { jsonrpc: '2.0', id: 1, result: {} }]);
 });

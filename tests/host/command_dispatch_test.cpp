@@ -94,6 +94,9 @@ TEST_F(Dispatcher, DecodesArgumentsBeforeRunningAndAnswersEveryCommand) {
        "!invalid type for key numbers of command ramu_attachments_keep: expected a list of u64, found array [1,-2]"},
       {"ramu_attachments_keep", R"({"numbers":3})",
        "!invalid type for key numbers of command ramu_attachments_keep: expected a list of u64, found number 3"},
+      // A refused state's file is named by its time stamp alone.
+      {"ramu_refused_write", R"({"stamp":"../x","text":"{}","first":true,"last":true})",
+       "!invalid type for key stamp of command ramu_refused_write: expected u64, found string \"../x\""},
       {"torvane_run", R"({"op":"probe"})", "!command torvane_run missing required key payloadJson"},
       {"occt_run", R"({"op":1,"payloadJson":"{}"})",
        "!invalid type for key op of command occt_run: expected a string, found number 1"},

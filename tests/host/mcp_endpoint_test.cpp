@@ -43,9 +43,12 @@ TEST(McpEndpoint, AnswersEachRequestByMethodPathTokenBodyAndPage) {
       {"letter case of the token", Mode::Echo, "POST", "/mcp/0123456789ABCDEF0123456789abcdef0123", "{}", 404, ""},
       {"wrong token", Mode::Echo, "POST", "/mcp/0123456789abcdef0123456789abcdef0124", "{}", 404, ""},
       {"no token", Mode::Echo, "POST", "/mcp/", "{}", 404, ""},
-      {"GET", Mode::Echo, "GET", kPath, "", 404, ""},
-      {"HEAD", Mode::Echo, "HEAD", kPath, "", 404, ""},
-      {"OPTIONS preflight", Mode::Echo, "OPTIONS", kPath, "", 404, ""},
+      {"GET, as a client asking for an event stream", Mode::Echo, "GET", kPath, "", 405, ""},
+      {"HEAD", Mode::Echo, "HEAD", kPath, "", 405, ""},
+      {"OPTIONS preflight", Mode::Echo, "OPTIONS", kPath, "", 405, ""},
+      {"DELETE, as a client ending a session", Mode::Echo, "DELETE", kPath, "", 405, ""},
+      {"PUT", Mode::Echo, "PUT", kPath, "{}", 405, ""},
+      {"GET with a wrong token", Mode::Echo, "GET", "/mcp/0123456789abcdef0123456789abcdef0124", "", 404, ""},
       {"body not UTF-8", Mode::Echo, "POST", kPath, "{\"a\":\"\xC0\xAF\"}", 400, ""},
       {"no window main", Mode::Refuse, "POST", kPath, "{}", 503, ""},
   };
@@ -53,24 +56,27 @@ TEST(McpEndpoint, AnswersEachRequestByMethodPathTokenBodyAndPage) {
     SCOPED_TRACE(c.what);
     Endpoint endpoint(c.mode);
     auto client = mcp_test::client_for(endpoint.port);
-    httplib::Result response = c.method == "POST"    ? client->Post(c.target, c.body, "application/json")
-                               : c.method == "GET"   ? client->Get(c.target)
-                               : c.method == "HEAD"  ? client->Head(c.target)
-                                                     : client->Options(c.target);
+    httplib::Result response = c.method == "POST"     ? client->Post(c.target, c.body, "application/json")
+                               : c.method == "GET"    ? client->Get(c.target)
+                               : c.method == "HEAD"   ? client->Head(c.target)
+                               : c.method == "DELETE" ? client->Delete(c.target)
+                               : c.method == "PUT"    ? client->Put(c.target, c.body, "application/json")
+                                                      : client->Options(c.target);
     ASSERT_TRUE(response) << httplib::to_string(response.error());
     EXPECT_EQ(response->status, c.status);
     const std::string expected = c.response_body == "echo" ? echo_of(1, c.body) : c.response_body;
     EXPECT_EQ(response->body, expected);
     EXPECT_EQ(response->get_header_value("Content-Type"), c.status == 200 ? "application/json" : "");
     EXPECT_FALSE(response->has_header("Access-Control-Allow-Origin"));
+    EXPECT_EQ(response->get_header_value("Allow"), c.status == 405 ? "POST" : "");
     const bool reached_page = c.status == 200 || c.status == 202;
     EXPECT_EQ(endpoint.runtime->next_id.load(), c.status == 503 || reached_page ? 2u : 1u);
   }
 }
 
-TEST(McpEndpoint, PageScriptEscapesOnlyWhatJsonRequires) {
-  EXPECT_EQ(mcp_http::page_script(7, "a\"b\\c\nd\x01\xC3\xA4"),
-            "window.__nudoMcp&&window.__nudoMcp._onMsg(7,\"a\\\"b\\\\c\\nd\\u0001\xC3\xA4\");0");
+TEST(McpEndpoint, PageScriptEscapesOnlyWhatJsonRequiresAndTellsThePageItsTime) {
+  EXPECT_EQ(mcp_http::page_script(7, "a\"b\\c\nd\x01\xC3\xA4", std::chrono::seconds(60)),
+            "window.__nudoMcp&&window.__nudoMcp._onMsg(7,\"a\\\"b\\\\c\\nd\\u0001\xC3\xA4\",60000);0");
 }
 
 TEST(McpEndpoint, TokenComparisonNeedsEqualLengthAndBytes) {
@@ -118,6 +124,8 @@ TEST(McpEndpoint, NoAnswerInTimeGives504AndALateAnswerIsRefused) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 504);
   EXPECT_EQ(result->body, "");
+  // The page was told how long the endpoint would wait for it.
+  EXPECT_EQ(endpoint.page.wait_for_calls(1).at(0).time_limit_ms, 50u);
 
   const auto late = mcp_http::mcp_rpc_reply(*endpoint.runtime, 1, "{}");
   ASSERT_TRUE(late.error);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <iostream>
 #include <thread>
 
@@ -41,7 +43,14 @@ struct RpcCase {
   std::string method;
   std::optional<json> id;
   std::optional<std::string> own_answer;
+  std::optional<std::string> repeated_key = std::nullopt;
 };
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(RAMU_FIXTURE_DIR) + "/mcp/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TEST(McpRpcRequest, ReadsMethodAndIdOfTheTopLevelOnlyAndAnswersPingsItself) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
@@ -58,6 +67,11 @@ TEST(McpRpcRequest, ReadsMethodAndIdOfTheTopLevelOnlyAndAnswersPingsItself) {
       {"batch", "[" + kPing + "]", "", std::nullopt, std::nullopt},
       {"not JSON", "{\"id\":1,", "", std::nullopt, std::nullopt},
       {"empty body", "", "", std::nullopt, std::nullopt},
+      {"a second method, as a render disguised as a listing", fixture("dup-method-bypass.body.txt"), "tools/list",
+       json(1), std::nullopt, "method"},
+      {"a second id", R"({"id":1,"method":"ping","id":2})", "ping", json(1), kPingAnswer, "id"},
+      {"the same key twice below the top level", R"({"id":1,"method":"ping","params":{"method":"a","method":"b"}})",
+       "ping", json(1), kPingAnswer},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,7 +79,37 @@ TEST(McpRpcRequest, ReadsMethodAndIdOfTheTopLevelOnlyAndAnswersPingsItself) {
     EXPECT_EQ(request.method, c.method);
     EXPECT_EQ(request.id, c.id);
     EXPECT_EQ(mcp_http::own_answer(request), c.own_answer);
+    EXPECT_EQ(request.repeated_key, c.repeated_key);
   }
+}
+
+// The host judged the first "method" (a cheap listing) and the page ran the last: 60 renders at once all passed the
+// queue of 32 for the page. Now the host refuses such a request itself, whatever it names first.
+TEST(McpLoad, RequestsNamingTheirMethodOrIdTwiceAreRefusedWithoutReachingThePage) {
+  Endpoint endpoint(Mode::Echo);
+  const std::string bodies[] = {fixture("dup-method-bypass.body.txt"),
+                                R"({"jsonrpc":"2.0","method":"tools/call","method":"ping","id":7})",
+                                R"({"jsonrpc":"2.0","id":7,"method":"ping","id":8})"};
+  const json ids[] = {json(1), json(7), json(nullptr)};
+  const std::string keys[] = {"method", "method", "id"};
+  for (std::size_t i = 0; i < std::size(bodies); ++i) {
+    SCOPED_TRACE(bodies[i]);
+    std::vector<std::future<httplib::Result>> posts;
+    for (int n = 0; n < 60; ++n) {
+      posts.push_back(std::async(std::launch::async, [&endpoint, &bodies, i] { return endpoint.post(kPath, bodies[i]); }));
+    }
+    for (auto& post : posts) {
+      const auto result = post.get();
+      ASSERT_TRUE(result) << httplib::to_string(result.error());
+      EXPECT_EQ(result->status, 400);
+      EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+      const json body = json::parse(result->body);
+      EXPECT_EQ(body.at("id"), ids[i]);
+      EXPECT_EQ(body.at("error").at("code"), -32600);
+      EXPECT_EQ(body.at("error").at("message"), mcp_http::repeated_key_message(keys[i]));
+    }
+  }
+  EXPECT_EQ(endpoint.page.wait_for_calls(0).size(), 0u);
 }
 
 // 70 clients each send their request a byte at a time, every 1.5 s; before the deadline over a whole request

@@ -4,10 +4,17 @@
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <filesystem>
+#include <future>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "mcp_test_support.h"
@@ -95,6 +102,55 @@ TEST(McpPort, StartsOnPortZeroServeOnTheReportedPortWhileAnotherProgramTakesEver
     EXPECT_EQ(response->status, 200) << "start " << start;
   }
   mcp_http::mcp_stop(*runtime);
+}
+
+// The sockets of this process on the port (the listener and the connections it accepted), as /proc names them.
+std::set<std::string> sockets_on_port(std::uint16_t port) {
+  std::set<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET ||
+        ntohs(address.sin_port) != port) {
+      continue;
+    }
+    std::error_code error;
+    found.insert(std::filesystem::read_symlink(entry.path(), error).string());
+  }
+  return found;
+}
+
+std::set<std::string> open_files_of(pid_t pid) {
+  std::set<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    found.insert(std::filesystem::read_symlink(entry.path(), error).string());
+  }
+  return found;
+}
+
+// A program the host starts (the geometry tool, for one) while the endpoint runs held the endpoint's listening
+// socket: when the program ended while that one still ran, the next start found the saved port taken and moved to
+// another.
+TEST(McpPort, AProgramStartedWhileTheEndpointRunsHoldsNoneOfItsSockets) {
+  mcp_test::Endpoint endpoint(mcp_test::StandInPage::Mode::Silent);
+  auto waiting = std::async(std::launch::async, [&] { return endpoint.post(mcp_test::kPath, "{}"); });
+  endpoint.page.wait_for_calls(1);
+  const auto own = sockets_on_port(endpoint.port);
+  ASSERT_EQ(own.size(), 2u) << "the listener and the waiting request's connection";
+
+  char sleep_name[] = "sleep";
+  char seconds[] = "600";
+  char* argv[] = {sleep_name, seconds, nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
+  const auto inherited = open_files_of(child);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  for (const auto& socket : own) EXPECT_EQ(inherited.count(socket), 0u) << socket;
+  mcp_http::mcp_stop(*endpoint.runtime);
+  EXPECT_EQ(waiting.get()->status, 504);
 }
 
 }  // namespace

@@ -31,19 +31,22 @@ inline constexpr const char* kToken = "0123456789abcdef0123456789abcdef0123";
 struct PageCall {
   std::uint64_t id;
   std::string body;
+  std::uint64_t time_limit_ms;
 };
 
-// Reads the id and the body back out of the script text the host evaluates in window "main".
+// Reads the id, the body and the time limit back out of the script text the host evaluates in window "main".
 inline PageCall decode_page_script(const std::string& script) {
   const std::string prefix = "window.__nudoMcp&&window.__nudoMcp._onMsg(";
   const std::string suffix = ");0";
   EXPECT_EQ(script.rfind(prefix, 0), 0u) << script;
   EXPECT_GE(script.size(), prefix.size() + suffix.size());
   EXPECT_EQ(script.substr(script.size() - suffix.size()), suffix);
-  const std::size_t comma = script.find(',', prefix.size());
-  const std::string literal = script.substr(comma + 1, script.size() - suffix.size() - comma - 1);
-  return {std::stoull(script.substr(prefix.size(), comma - prefix.size())),
-          nlohmann::json::parse(literal).get<std::string>()};
+  const std::size_t first = script.find(',', prefix.size());
+  const std::size_t last = script.rfind(',');
+  const std::string literal = script.substr(first + 1, last - first - 1);
+  return {std::stoull(script.substr(prefix.size(), first - prefix.size())),
+          nlohmann::json::parse(literal).get<std::string>(),
+          std::stoull(script.substr(last + 1, script.size() - suffix.size() - last - 1))};
 }
 
 // Stands in for the page: answers each request the way its mode says, from the server thread itself

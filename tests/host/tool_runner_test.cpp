@@ -60,6 +60,38 @@ TEST(ToolRunner, AnswersEveryWayAToolCanEnd) {
   }
 }
 
+// The tool's address space is limited before it reads its payload; past the limit its allocations fail and it
+// ends as any failing tool does.
+TEST(ToolRunner, HoldsTheToolToItsMemoryLimit) {
+  constexpr std::uint64_t kMiB = 1 << 20;
+  const std::string allocate = "cat >/dev/null; if dd if=/dev/zero of=/dev/null bs=512M count=1 2>/dev/null; "
+                               "then echo allocated; else echo refused >&2; exit 3; fi";
+  struct LimitCase {
+    const char* name;
+    std::string script;
+    std::optional<std::uint64_t> limit;  // the runner's own without one
+    std::optional<std::string> output;
+    std::string error;
+  };
+  const LimitCase cases[] = {
+      {"the limit is the tool's address space", "cat >/dev/null; ulimit -v", 256 * kMiB, std::string("262144\n"), ""},
+      {"the runner's own limit unless another is given", "cat >/dev/null; ulimit -v", std::nullopt,
+       std::to_string(tools::default_tool_memory() / 1024) + "\n", ""},
+      {"an allocation past the limit fails the tool", allocate, 256 * kMiB, std::nullopt, "refused"},
+      {"the same allocation within the limit succeeds", allocate, 4096 * kMiB, std::string("allocated\n"), ""},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.write_tool(kTool, c.script);
+    tools::RunLimits limits;
+    if (c.limit) limits.memory_bytes = *c.limit;
+    const tools::ToolRun run = tools::run_resource_tool({dir.root(), {}}, kTool, "build", "{}", limits);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error, c.error);
+  }
+}
+
 TEST(ToolRunner, EndsAToolThatRunsTooLong) {
   ScratchDir dir;
   dir.write_tool(kTool, "exec sleep 30");

@@ -141,7 +141,7 @@ TEST(Limits, TrianglesOfOneObjectAreBoundedBeforeTheyAreMade) {
   const Row rows[] = {
       {"sphere at the page's level 4 (3 x 256)", json::array({sphere}), 3 * 256, ""},
       {"sphere at the page's level 10 (3 x 8192)", json::array({sphere}), 3 * 8192,
-       "object \"target\": a sphere of 24576 segments makes 603979776 triangles, more than 4000000"},
+       "object \"target\": a sphere of 24576 segments makes 603930624 triangles, more than 4000000"},
       {"torus past the bound", json::array({object("torus", json::object())}), 1500,
        "object \"target\": a torus of 1500 segments makes 4500000 triangles, more than 4000000"},
       {"lathe past the bound", json::array({circle, lathe}), 24576,
@@ -218,15 +218,19 @@ TEST(Limits, CopiesAreBoundedThroughNestedPatterns) {
   EXPECT_EQ(failureOf(nestedGrids(2, 100, 1)), "");
   EXPECT_EQ(failureOf(nestedGrids(2, 100, 100)),
             "object \"target\": copies through nested patterns: 100000000 is more than 10000");
-  EXPECT_EQ(failureOf(nestedGrids(20, 2, 2)),
-            "object \"target\": copies through nested patterns: 1099511627776 is more than 10000");
-  // Side by side, patterns do not multiply: the most copies of one source count.
-  const json side_by_side = {object("cube", {{"size", 1}}, "c"),
-                             object("grid", {{"baseObjects", {"c"}}, {"grid", {{"rows", 100}, {"columns", 100}}}}, "a"),
-                             object("grid", {{"baseObjects", {"c"}}, {"grid", {{"rows", 100}, {"columns", 100}}},
-                                             {"move", {{"x", 5000}}}}, "b"),
-                             object("union", {{"baseObjects", {"a", "b"}}})};
-  EXPECT_EQ(failureOf(withObjects(side_by_side)), "");
+  // The innermost pattern past the bound is named: 4^7 copies.
+  EXPECT_EQ(failureOf(nestedGrids(20, 2, 2)), "object \"g7\": copies through nested patterns: 16384 is more than 10000");
+  // Side by side, the copies of a union's operands add up, and so do those of a pattern's sources.
+  const auto sideBySide = [](const char* type, int rows) {
+    return withObjects({object("cube", {{"size", 1}}, "c"),
+                        object("grid", {{"baseObjects", {"c"}}, {"grid", {{"rows", rows}, {"columns", 100}}}}, "a"),
+                        object("grid", {{"baseObjects", {"c"}}, {"grid", {{"rows", rows}, {"columns", 100}}},
+                                        {"move", {{"x", 5000}}}}, "b"),
+                        object(type, {{"baseObjects", {"a", "b"}}, {"grid", {{"rows", 1}, {"columns", 1}}}})});
+  };
+  EXPECT_EQ(failureOf(sideBySide("union", 50)), "");
+  EXPECT_EQ(failureOf(sideBySide("union", 51)), "object \"target\": copies through its sources: 10200 is more than 10000");
+  EXPECT_EQ(failureOf(sideBySide("grid", 51)), "object \"target\": copies through nested patterns: 10200 is more than 10000");
   // An included part counts the copies of its document's objects: a cube and a grid of 100 of it, 101.
   const std::string include_grid = json{
       {"attachments", {{{"vid", "p"}, {"filetype", "ramu"}, {"content", json::parse(nestedGrids(1, 10, 10))}}}},

@@ -3,6 +3,7 @@
 const assert = require('node:assert');
 const { Client } = require('@modelcontextprotocol/sdk/client/index.js');
 const { StreamableHTTPClientTransport } = require('@modelcontextprotocol/sdk/client/streamableHttp.js');
+const { until } = require('./poll');
 
 const TOOL_NAMES = ['nudo_list_types', 'nudo_type_schema', 'nudo_get_file', 'nudo_add_object', 'nudo_update_object',
   'nudo_remove_object', 'nudo_render'];
@@ -23,9 +24,24 @@ async function openDocument(call, timeoutMs) {
   }
 }
 
-async function runClientSession(url, { documentTimeoutMs = 0 } = {}) {
+// The statuses of the client's requests for an event stream (GET), and what the client reports as errors: it
+// asks once the session is initialized and takes 405 for "no stream offered"; any other answer is an error.
+function watchedClient() {
+  const streamAnswers = [];
+  const errors = [];
+  const watchedFetch = async (input, init = {}) => {
+    const response = await fetch(input, init);
+    if (init.method === 'GET') streamAnswers.push(response.status);
+    return response;
+  };
   const client = new Client({ name: 'ramu3d-test', version: '1.0.0' });
-  await client.connect(new StreamableHTTPClientTransport(new URL(url)));
+  client.onerror = (error) => errors.push(String(error));
+  return { client, watchedFetch, streamAnswers, errors };
+}
+
+async function runClientSession(url, { documentTimeoutMs = 0 } = {}) {
+  const { client, watchedFetch, streamAnswers, errors } = watchedClient();
+  await client.connect(new StreamableHTTPClientTransport(new URL(url), { fetch: watchedFetch }));
   try {
     assert.deepStrictEqual(client.getServerVersion(), { name: 'nudo3d', version: '1.0.0' });
     assert.match(client.getInstructions(), /^nudo3d-Konstruktions-Regeln/);
@@ -52,6 +68,10 @@ async function runClientSession(url, { documentTimeoutMs = 0 } = {}) {
     assert.strictEqual(picture.content[0].mimeType, 'image/png');
     assert.deepStrictEqual(Buffer.from(picture.content[0].data, 'base64').subarray(0, 8), PNG_SIGNATURE);
     assert.deepStrictEqual(textOf(picture), { ok: true, hinweis: 'Screenshot der 3D-Ansicht' });
+
+    await until('the client asking for an event stream', () => (streamAnswers.length ? true : undefined));
+    assert.deepStrictEqual(streamAnswers, [405]);
+    assert.deepStrictEqual(errors, []);
   } finally {
     await client.close();
   }

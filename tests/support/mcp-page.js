@@ -3,8 +3,8 @@
 const { webcrypto } = require('crypto');
 const { createPageContext, loadScripts } = require('./page-scripts');
 
-const MCP_SCRIPTS = ['app/core/namespace.js', 'app/core/nesting.js', 'app/mcp/catalogue.js', 'app/mcp/argument-bounds.js',
-  'app/mcp/tools.js', 'app/mcp/bridge.js'];
+const MCP_SCRIPTS = ['app/core/namespace.js', 'app/core/nesting.js', 'app/core/docrefs.js', 'app/mcp/catalogue.js',
+  'app/mcp/argument-bounds.js', 'app/mcp/argument-types.js', 'app/mcp/tools.js', 'app/mcp/bridge.js'];
 
 // A small document: a parameter, two solids joined by a union, a plate on 2D outlines, an expression user and
 // a milling job that names the plate only in fields the remove tool does not look at.
@@ -73,11 +73,15 @@ function createMcpPage({ file = fixtureDocument(), host, storage = memoryStorage
   return { context, RAMU3D: context.RAMU3D, file, generated, storage };
 }
 
-// Runs one tool and reads its text item back as data.
-function callTool(page, name, args = {}) {
-  const result = page.RAMU3D.mcpTools.callTool(name, args);
+function readResult(result) {
   const text = result.content[result.content.length - 1].text;
   return { result, text, data: JSON.parse(text) };
+}
+
+// Runs one tool and reads its text item back as data; for a tool that answers a promise (the render), a promise.
+function callTool(page, name, args = {}, timeLimitMs = undefined) {
+  const result = page.RAMU3D.mcpTools.callTool(name, args, timeLimitMs);
+  return typeof result.then === 'function' ? result.then(readResult) : readResult(result);
 }
 
 module.exports = { fixtureDocument, memoryStorage, standInHost, createMcpPage, callTool };

@@ -180,7 +180,7 @@
         RAMU3D.tabfile.updateobject(found.ctx, found.owner.vid, key, attachment.vid);
         react(found.ctx, found.owner.vid, key, attachment.vid);
         panel.refresh(found.ctx);
-      });
+      }).catch(attachments.alertRefused);
     });
   };
 
@@ -198,7 +198,7 @@
     var attachments = panel.attachments;
     attachments.pickFile('.nudo', function (chosen) {
       attachments.readFile(chosen, true).then(function (text) {
-        var doc = attachments.parseDocument(text);
+        var doc = attachments.parseDocument(text, chosen.name);
         var attachment = { vid: utils.generateVid(), filename: chosen.name, filetype: 'ramu', content: doc };
         addAttachment(found, attachment);
         RAMU3D.tabfile.updateobject(found.ctx, found.owner.vid, 'attachmentVid', attachment.vid);
@@ -217,7 +217,7 @@
     attachments.pickFile('.stl', function (chosen) {
       attachments.readFile(chosen).then(function (dataUrl) {
         var whole = { vid: utils.generateVid(), content: attachments.contentOf(dataUrl), filetype: 'model/stl', filename: chosen.name };
-        return RAMU3D.splitStlAttachment(whole);
+        return attachments.refusesStl(whole) ? [] : RAMU3D.splitStlAttachment(whole);
       }).then(function (parts) {
         if (!parts.length) return undefined;
         if (!RAMU3D.locale.getDefaultForType('polygons')) {

@@ -17,10 +17,14 @@
     return tab && tab.file && Array.isArray(tab.file.objects) ? tab.file : null;
   }
 
-  // An included document must be a record with an object list, like every other document the page opens.
-  attachments.parseDocument = function (text) {
+  // An included document must be a record with an object list, like every other document the page opens, and
+  // fit where it goes: as an included part of the tab's document, the outermost document holding it within the
+  // nesting bound.
+  attachments.parseDocument = function (text, fileName) {
     var doc = JSON.parse(text);
     if (!utils.isRecord(doc) || !Array.isArray(doc.objects)) throw new Error(NO_OBJECT_LIST);
+    var refused = RAMU3D.documentLoad.addingRefusal(fileName, doc, 'part');
+    if (refused) throw new Error(refused);
     return doc;
   };
 
@@ -55,12 +59,9 @@
   function addDocument(ctx, file, text) {
     var doc;
     try {
-      doc = JSON.parse(text);
+      doc = attachments.parseDocument(text, file.name);
     } catch (error) {
-      return;
-    }
-    if (!utils.isRecord(doc) || !Array.isArray(doc.objects)) {
-      attachments.alertLoadError(new Error(NO_OBJECT_LIST));
+      attachments.alertLoadError(error);
       return;
     }
     var attachment = { vid: utils.generateVid(), content: doc, filetype: 'ramu', filename: file.name };
@@ -74,6 +75,7 @@
 
   function addStl(ctx, file, content) {
     var whole = { vid: utils.generateVid(), content: content, filetype: 'model/stl', filename: file.name };
+    if (attachments.refusesStl(whole)) return Promise.resolve();
     return RAMU3D.splitStlAttachment(whole).then(function (parts) {
       return parts.reduce(function (chain, part) {
         return chain.then(function () { return RAMU3D.prepareStlAttachment(part); }).then(function () {
@@ -105,7 +107,7 @@
         if (drawing) addToDocument(ctx, drawing);
         return undefined;
       }
-      return attachments.withGrayImage(attachment).then(function () { attachments.append(ctx, attachment); });
+      return attachments.withGrayImage(attachment).then(function () { attachments.append(ctx, attachment); }, attachments.alertRefused);
     });
   };
 

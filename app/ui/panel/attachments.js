@@ -109,10 +109,45 @@
     input.click();
   };
 
-  // A PNG gets its grey image; the promise resolves with the attachment either way.
+  // A PNG gets its grey image; the promise resolves with the attachment, also when the picture could not be
+  // decoded, and fails with the message for the user when the picture is too large to take.
   attachments.withGrayImage = function (part) {
     if (part.filetype !== 'image/png') return Promise.resolve(part);
-    return new Promise(function (resolve) { attachments.processPng(part, part.content, function () { resolve(part); }); });
+    var refused = RAMU3D.reliefPicture.refusal(part.filename, part.content);
+    if (refused) return Promise.reject(new Error(refused));
+    return new Promise(function (resolve, reject) {
+      attachments.processPng(part, part.content, function (error) {
+        if (error) reject(error);
+        else resolve(part);
+      });
+    });
+  };
+
+  // A file that did not become an attachment: the user is told why.
+  attachments.alertRefused = function (error) {
+    window.alert(error && error.message !== undefined ? error.message : String(error));
+  };
+
+  // The message of each way an STL file can hold no readable mesh, from the locale record.
+  var STL_FAULTS = {
+    short: ['mainMenu.stlTooShort', '{file}: Mit {size} Bytes ist die Datei kürzer als der 84 Byte lange Kopf einer STL-Datei. Nichts wurde importiert.'],
+    incomplete: ['mainMenu.stlIncomplete', '{file}: Die Datei nennt {count} Dreiecke, enthält aber nur {held}. Nichts wurde importiert.'],
+    empty: ['mainMenu.stlEmpty', '{file}: Die Datei enthält keine Dreiecke. Nichts wurde importiert.'],
+    notNumbers: ['mainMenu.stlNotNumbers', '{file}: {count} Dreiecke haben Ecken, die keine Zahlen sind. Nichts wurde importiert.'],
+  };
+
+  // An STL file that holds no readable mesh is not imported: true after the user has been told what is wrong
+  // with it. Other files pass.
+  attachments.refusesStl = function (part) {
+    if (part.filetype !== 'model/stl') return false;
+    var fault = RAMU3D.stlFault(attachments.bytesOf(part.content || ''));
+    if (!fault) return false;
+    var message = STL_FAULTS[fault.kind];
+    var values = Object.assign({ file: part.filename || '' }, fault);
+    window.alert(String(RAMU3D.locale.text(message[0], message[1])).replace(/\{(\w+)\}/g, function (whole, name) {
+      return Object.prototype.hasOwnProperty.call(values, name) ? String(values[name]) : whole;
+    }));
+    return true;
   };
 
   // What every chosen file goes through: the import hooks, then the grey image.
@@ -126,14 +161,14 @@
       if (!filetype || filetype === 'ramu') return;
       attachments.readFile(chosen).then(function (dataUrl) {
         var attachment = { vid: utils.generateVid(), content: attachments.contentOf(dataUrl), filetype: filetype, filename: chosen.name };
-        return RAMU3D.splitStlAttachment(attachment);
+        return attachments.refusesStl(attachment) ? [] : RAMU3D.splitStlAttachment(attachment);
       }).then(function (parts) {
         return parts.reduce(function (chain, part) {
           return chain.then(function () { return attachments.preparePart(part); }).then(function () { attachments.append(ctx, part); });
         }, Promise.resolve()).then(function () {
           if (parts.length) panel.refresh(ctx);
         });
-      });
+      }).catch(attachments.alertRefused);
     });
   };
 
@@ -235,41 +270,36 @@
     span.addEventListener('touchcancel', cancel);
   };
 
-  // Luma composited over white, one byte per pixel.
-  attachments.grayFromRgba = function (rgba, width, height) {
-    var gray = new Uint8Array(width * height);
-    for (var i = 0; i < gray.length; i++) {
-      var a = rgba[4 * i + 3] / 255;
-      var luma = 0.299 * rgba[4 * i] + 0.587 * rgba[4 * i + 1] + 0.114 * rgba[4 * i + 2];
-      gray[i] = Math.round(luma * a + 255 * (1 - a));
-    }
-    return gray;
-  };
-
   attachments.base64Of = function (bytes) {
     var text = '';
     for (var i = 0; i < bytes.length; i += BASE64_CHUNK) text += String.fromCharCode.apply(null, bytes.subarray(i, i + BASE64_CHUNK));
     return btoa(text);
   };
 
+  // Sets the grey image (RAMU3D.reliefPicture) of the picture, then calls callback: with the refusal as an
+  // error when the decoded picture is too large to take (one whose header did not tell its size).
   attachments.processPng = function (attachment, base64, callback) {
-    var done = function () { utils.callIfFunction(callback); };
+    var done = function (error) { utils.callIfFunction(callback, error); };
     var image = new Image();
     image.onload = function () {
+      var picture = RAMU3D.reliefPicture;
+      var width = image.naturalWidth;
+      var height = image.naturalHeight;
+      if (picture.tooLarge(width, height)) return done(new Error(picture.refusalText(attachment.filename, width, height)));
       try {
         var canvas = document.createElement('canvas');
-        canvas.width = image.naturalWidth;
-        canvas.height = image.naturalHeight;
+        canvas.width = width;
+        canvas.height = height;
         var context = canvas.getContext('2d');
         context.drawImage(image, 0, 0);
-        var pixels = context.getImageData(0, 0, canvas.width, canvas.height);
-        attachment.grayBase64 = attachments.base64Of(attachments.grayFromRgba(pixels.data, canvas.width, canvas.height));
-        attachment.grayWidth = canvas.width;
-        attachment.grayHeight = canvas.height;
+        var grey = picture.grayImage(context.getImageData(0, 0, width, height).data, width, height);
+        attachment.grayBase64 = attachments.base64Of(grey.gray);
+        attachment.grayWidth = grey.width;
+        attachment.grayHeight = grey.height;
       } catch (error) {
         console.error('PNG Graustufen-Konvertierung fehlgeschlagen', error);
       }
-      done();
+      return done();
     };
     image.onerror = function (error) {
       console.error('PNG Graustufen-Konvertierung fehlgeschlagen', error);

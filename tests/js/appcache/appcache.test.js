@@ -39,7 +39,7 @@ function cachePage({ storage = fakeStorage(), globals = {} } = {}) {
     document: { getElementById: () => null, querySelector: () => null },
     ...globals,
   });
-  loadScripts(context, ['app/core/namespace.js', 'app/core/utils.js', 'app/core/docrefs.js']);
+  loadScripts(context, ['app/core/namespace.js', 'app/core/utils.js', 'app/core/docrefs.js', 'app/core/nesting.js', 'app/files/document-load.js']);
   const RAMU3D = context.RAMU3D;
   Object.assign(RAMU3D, {
     menu: {},
@@ -136,6 +136,24 @@ test('insertion goes into the shown document, also while an included part is edi
   page.cache.insert(null, page.stored()[0].id);
   page.cache.insert(null, 'cache0_gibtsnicht');
   assert.deepStrictEqual([outer.objects.length, part.objects.length], [0, 3]);
+});
+
+test('an entry nested too deeply for the place it would go is not inserted, and the user is told', () => {
+  const page = cachePage();
+  // 250 levels: within the bound as a document of its own, past it three included parts deep.
+  const deep = { vid: 'tief', name: 'Tief', objects: [{ vid: 'x', type: 'cube', size: JSON.parse('['.repeat(247) + ']'.repeat(247)) }] };
+  page.show(deep);
+  page.cache.saveCurrent();
+  const part = { vid: 'teil', objects: [] };
+  page.RAMU3D.docnav = { getRootFile: () => ({ vid: 'aussen', objects: [] }), getDepth: () => 3 };
+  page.show(part);
+  page.cache.insert(null, page.stored()[0].id);
+  assert.deepStrictEqual(part.objects, []);
+  assert.deepStrictEqual(page.seen.alerts, ['„Tief“ kann nicht eingefügt werden: Werte tiefer als 247 Ebenen verschachtelt ' +
+    '(an dieser Stelle; ein Dokument mit allem, was es einbindet, hat höchstens 256)']);
+  page.RAMU3D.docnav.getDepth = () => 0;
+  page.cache.insert(null, page.stored()[0].id);
+  assert.strictEqual(part.objects.length, 1, 'at the top it fits');
 });
 
 test('a held row is deleted on click, and "geloescht" is logged only when the write succeeded', (t) => {

@@ -131,3 +131,26 @@ test('generateAll frames another document, not the shown one built again', (t) =
     assert.strictEqual(fits.length - before, fit ? 1 : 0, `${file.vid}`);
   }
 });
+
+test('whenIdle calls back once nothing is built or waits to be built, and can be cancelled', (t) => {
+  const { async, queue } = setUp(t);
+  const woken = [];
+  queue.whenIdle(() => woken.push('at once'));
+  assert.deepStrictEqual(woken, ['at once']);
+  async.requestView(doc('A'), 'x');
+  async.requestView(doc('B'), 'x');
+  async.requestView(doc('A'), 'y');
+  queue.whenIdle(() => woken.push('idle'));
+  const cancel = queue.whenIdle(() => woken.push('cancelled'));
+  cancel();
+  assert.deepStrictEqual([...queue.outstanding()].sort(), ['x', 'y']);
+  queue.notifyDone('x');
+  queue.notifyDone('y');
+  assert.deepStrictEqual(woken, ['at once'], 'x waits to be built again');
+  queue.notifyDone('x');
+  assert.deepStrictEqual(woken, ['at once', 'idle']);
+  async.requestView(doc('C'), 'z');
+  queue.whenIdle(() => woken.push('cleared'));
+  queue.clear();
+  assert.deepStrictEqual(woken, ['at once', 'idle', 'cleared']);
+});

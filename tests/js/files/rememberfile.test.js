@@ -6,7 +6,7 @@ const { createPageContext, loadScripts } = require('../../support/page-scripts')
 const { flush, mockedClock } = require('../../support/fake-host');
 
 const START = { name: 'Start', vid: 'v0', objects: [] };
-const REMEMBER_SCRIPTS = ['app/files/host-text-file.js', 'app/files/attachment-files.js', 'app/files/autosave-history.js', 'app/files/rememberfile.js'];
+const REMEMBER_SCRIPTS = ['app/files/host-text-file.js', 'app/files/refused-keep.js', 'app/files/attachment-files.js', 'app/files/autosave-history.js', 'app/files/rememberfile.js'];
 
 // Local storage held in a Map; a write that would take the stored text past `quota` characters is refused.
 function fakeStorage(initial = {}, quota = Infinity) {
@@ -26,6 +26,11 @@ function fakeStorage(initial = {}, quota = Infinity) {
     },
     removeItem: (key) => items.delete(key),
   };
+}
+
+// Lets the page's chains of host calls run to their end.
+async function settle() {
+  for (let i = 0; i < 100; i++) await flush();
 }
 
 function rememberPage(t, { storage = fakeStorage(), globals = {}, hash = {} } = {}) {
@@ -150,31 +155,40 @@ test('the history keeps one entry per document id, newest first, and drops the o
   assert.ok(small.seen.infos.includes('[UI_rememberfile] Speichern fehlgeschlagen (QuotaExceededError)'));
 });
 
-test('the restore at start shows the stored document unless the fragment names one or the text is no document', (t) => {
+const KEPT = (name, problem, place) =>
+  `„${name}“ lässt sich nicht wiederherstellen (${problem}). Der gespeicherte Stand ist unverändert aufbewahrt: ${place}`;
+
+test('the restore at start shows the stored document unless the fragment names one or the text is no document', async (t) => {
   const stored = JSON.stringify({ vid: 's', name: 'Gespeichert', objects: [{ vid: 'o' }] });
-  const noObjects = '„ramu3d.rememberfile.zedov“ ist keine gültige NUDO-Datei (keine Objektliste).';
   const rows = [
-    { value: stored, hash: {}, open: 'Gespeichert', kept: true },
-    { value: stored, hash: { url: 'teil.nudo' }, open: 'Start', kept: true },
-    { value: 'kein JSON', hash: {}, open: 'Start', kept: false, told: noObjects },
-    { value: '{}', hash: {}, open: 'Start', kept: false, told: noObjects },
-    { value: '', hash: {}, open: 'Start', kept: true },
-    {
-      value: '{"name":{"toString":1},"objects":[]}', hash: {}, open: 'Start', kept: false,
-      told: '„ramu3d.rememberfile.zedov“ ist keine gültige NUDO-Datei (Feld „name“ hat einen falschen Typ).',
-    },
-    {
-      value: '{"objects":[{"vid":"a"},null]}', hash: {}, open: 'Start', kept: false,
-      told: '„ramu3d.rememberfile.zedov“ ist keine gültige NUDO-Datei (Objekt 2: kein Datensatz).',
-    },
+    { value: stored, hash: {}, open: 'Gespeichert' },
+    { value: stored, hash: { url: 'teil.nudo' }, open: 'Start' },
+    { value: 'kein JSON', hash: {}, open: 'Start', problem: /^JSON-Fehler: / },
+    { value: '{}', hash: {}, open: 'Start', problem: 'keine Objektliste' },
+    { value: '', hash: {}, open: 'Start' },
+    { value: '{"name":{"toString":1},"objects":[]}', hash: {}, open: 'Start', problem: 'Feld „name“ hat einen falschen Typ' },
+    { value: '{"objects":[{"vid":"a"},null]}', hash: {}, open: 'Start', problem: 'Objekt 2: kein Datensatz' },
   ];
   for (const row of rows) {
     const page = rememberPage(t, { storage: fakeStorage({ 'ramu3d.rememberfile.zedov': row.value }), hash: row.hash });
     page.boot();
+    await settle();
     assert.strictEqual(page.open().name, row.open, row.value);
-    assert.strictEqual(page.storage.items.has('ramu3d.rememberfile.zedov'), row.kept, row.value);
-    // A refused autosave is kept aside rather than lost, and is not offered again at the next start.
-    assert.strictEqual(page.storage.getItem('ramu3d.rememberfile.broken.zedov'), row.kept ? null : row.value, row.value);
+    const refusedKeys = [...page.storage.items.keys()].filter((key) => key.includes('.refused.'));
+    if (!row.problem) {
+      assert.strictEqual(page.storage.items.has('ramu3d.rememberfile.zedov'), true, row.value);
+      assert.deepStrictEqual([refusedKeys, page.seen.alerts], [[], []], row.value);
+    } else {
+      // A refused autosave is kept as it is and the user told where, and it is not offered again at the next start.
+      assert.deepStrictEqual(refusedKeys, ['ramu3d.rememberfile.refused.1.zedov'], row.value);
+      assert.strictEqual(page.storage.getItem(refusedKeys[0]), row.value);
+      assert.strictEqual(page.storage.items.has('ramu3d.rememberfile.zedov'), false, row.value);
+      assert.strictEqual(page.seen.alerts.length, 1, row.value);
+      const [, problem] = /\((.*)\)\. Der gespeicherte Stand/.exec(page.seen.alerts[0]);
+      if (row.problem instanceof RegExp) assert.match(problem, row.problem);
+      else assert.strictEqual(page.seen.alerts[0], KEPT('Automatische Sicherung', row.problem, refusedKeys[0]));
+      assert.ok(page.seen.infos.includes('[UI_rememberfile] ' + page.seen.alerts[0]), 'the console is told too');
+    }
     if (row.open === 'Gespeichert') {
       assert.strictEqual(page.core.loads, 0);
       assert.strictEqual(page.RAMU3D.template.ramu, page.started());
@@ -182,8 +196,6 @@ test('the restore at start shows the stored document unless the fragment names o
       t.mock.timers.tick(2000);
       assert.strictEqual(page.history().length, 0, 'nothing is written after a restore until a change');
     }
-    if (row.told) assert.ok(page.seen.infos.includes('[UI_rememberfile] ' + row.told), row.value);
-    assert.deepStrictEqual(page.seen.alerts, []);
   }
 });
 
@@ -209,6 +221,26 @@ test('an autosave that no longer fits tells the user once per stretch of failure
   assert.strictEqual(consoleLines().length, 2);
 });
 
+test('an autosave of a document that cannot become text tells the user once, and goes on when it can again', (t) => {
+  const page = rememberPage(t);
+  page.boot();
+  t.mock.timers.tick(2000);
+  const cyclic = { vid: 'k', name: 'Kreis', lastmodify: 1, objects: [] };
+  cyclic.objects.push({ vid: 'a', type: 'cube', self: cyclic });
+  page.RAMU3D.tabs.tab1 = { file: cyclic };
+  t.mock.timers.tick(2000);
+  cyclic.lastmodify = 2;
+  t.mock.timers.tick(2000);
+  assert.strictEqual(page.seen.alerts.length, 1);
+  assert.match(page.seen.alerts[0], /^Automatisches Speichern nicht mehr möglich: das Dokument lässt sich nicht als Text schreiben \(Converting circular structure/);
+  assert.deepStrictEqual(JSON.parse(page.storage.getItem('ramu3d.rememberfile.zedov')), START, 'the last written state stays');
+  delete cyclic.objects[0].self;
+  cyclic.lastmodify = 3;
+  t.mock.timers.tick(2000);
+  assert.strictEqual(JSON.parse(page.storage.getItem('ramu3d.rememberfile.zedov')).name, 'Kreis');
+  assert.strictEqual(page.seen.alerts.length, 1);
+});
+
 // The desktop program's files as the host keeps them: the autosave ("autosave") and history files ("history/<slot>").
 // Pieces go to a side file that replaces the file when the last piece arrives; reads answer 7 characters at a
 // time. `failWrites` refuses every write. With `byteRoad` the host also takes calls that carry bytes: the
@@ -219,13 +251,17 @@ function fakeAutosaveHost(text = null, { failWrites = false, byteRoad = false } 
   const attachments = new Map();
   const host = { files, attachments, calls: [], history: () => [...files.keys()].filter((name) => name.startsWith('history/')).sort() };
   Object.defineProperty(host, 'text', { get: () => (files.has('autosave') ? files.get('autosave') : null) });
-  const fileOf = (command, args) => (command.startsWith('ramu_history') ? `history/${args.slot}` : 'autosave');
+  const fileOf = (command, args) => {
+    if (command.startsWith('ramu_history')) return `history/${args.slot}`;
+    return command.startsWith('ramu_refused') ? `refused/${args.stamp}` : 'autosave';
+  };
   const commands = {
+    // A refused state's last piece is answered with its path.
     write(name, args) {
       if (failWrites) throw new Error('kein Platz');
       sides.set(name, (args.first ? '' : sides.get(name)) + args.text);
       if (args.last) files.set(name, sides.get(name));
-      return null;
+      return args.last && name.startsWith('refused/') ? `/daten/${name}.json` : null;
     },
     read(name, args) {
       if (!files.has(name)) return null;
@@ -244,7 +280,7 @@ function fakeAutosaveHost(text = null, { failWrites = false, byteRoad = false } 
       [...attachments.keys()].filter((number) => !args.numbers.includes(number)).forEach((number) => attachments.delete(number));
       return Promise.resolve(null);
     }
-    const operation = command.replace(/^ramu_(autosave|history)_/, '');
+    const operation = command.replace(/^ramu_(autosave|history|refused)_/, '');
     return new Promise((resolve) => resolve(commands[operation](fileOf(command, args), args)));
   } } };
   if (byteRoad) {
@@ -291,11 +327,6 @@ test('in the desktop program a document local storage refuses goes to the autosa
   assert.deepStrictEqual(JSON.parse(again.storage.getItem('ramu3d.rememberfile.zedov')), START);
   assert.strictEqual(host.text, null);
 });
-
-// Lets the page's chains of host calls run to their end.
-async function settle() {
-  for (let i = 0; i < 100; i++) await flush();
-}
 
 const bigDocument = (vid, size = 1000) => ({ vid, name: `Gross ${vid}`, lastmodify: 1, objects: [{ text: 'x'.repeat(size) }] });
 
@@ -493,6 +524,74 @@ test('while neither local storage nor the autosave file takes the document, a cl
   assert.deepStrictEqual(host.calls.filter((c) => c.startsWith('ramu_set')), ['ramu_set_close_guard:true', 'ramu_set_close_guard:false']);
 });
 
+// A stored state that fails the document check: a name that is a record, as an agent could once store it.
+const REFUSED_START = { ...START, name: { text: 'Start' }, lastmodify: 5 };
+const REFUSED_PROBLEM = 'Feld „name“ hat einen falschen Typ';
+
+test('a refused autosave and a refused history entry are kept for the user before anything replaces them', async (t) => {
+  const refusedText = JSON.stringify(REFUSED_START);
+  const otherState = { ...REFUSED_START, lastmodify: 4 };
+  const historyOf = (file) => JSON.stringify([{ vid: 'v0', name: 'Start', saved: 1, file }]);
+  const rows = [
+    {
+      // The user's document was the edited start document: the start document shown instead has its id.
+      name: 'autosave and history entry of the same state', desktop: false,
+      storage: { 'ramu3d.rememberfile.zedov': refusedText, 'ramu3d.rememberfile.history.zedov': historyOf(REFUSED_START) },
+      kept: [['ramu3d.rememberfile.refused.1.zedov', refusedText, 'Automatische Sicherung']],
+    },
+    {
+      name: 'a history entry of another state', desktop: false,
+      storage: { 'ramu3d.rememberfile.history.zedov': historyOf(otherState) },
+      // Kept at the first save that would replace it.
+      kept: [['ramu3d.rememberfile.refused.2000.zedov', JSON.stringify(otherState), 'Start']],
+    },
+    {
+      name: 'both, in the desktop program', desktop: true,
+      storage: { 'ramu3d.rememberfile.zedov': refusedText, 'ramu3d.rememberfile.history.zedov': historyOf(otherState) },
+      kept: [['/daten/refused/1.json', refusedText, 'Automatische Sicherung'], ['/daten/refused/2000.json', JSON.stringify(otherState), 'Start']],
+    },
+    {
+      name: 'the autosave file', desktop: true, file: refusedText, storage: {},
+      kept: [['/daten/refused/1.json', refusedText, 'Automatische Sicherung']],
+    },
+  ];
+  for (const row of rows) {
+    const host = fakeAutosaveHost(row.file === undefined ? null : row.file);
+    const globals = row.desktop ? { __RAMU_HOST__: host.__RAMU_HOST__ } : {};
+    const page = rememberPage(t, { storage: fakeStorage(row.storage), globals });
+    await bootWithHost(page);
+    await settle();
+    t.mock.timers.tick(2000);
+    await settle();
+    assert.strictEqual(page.open().name, 'Start', row.name);
+    assert.deepStrictEqual(page.seen.alerts, row.kept.map(([place, , name]) => KEPT(name, REFUSED_PROBLEM, place)), row.name);
+    for (const [place, text] of row.kept) {
+      const kept = row.desktop ? host.files.get(place.replace(/^\/daten\/(.*)\.json$/, '$1')) : page.storage.getItem(place);
+      assert.strictEqual(kept, text, `${row.name}: ${place}`);
+    }
+    // Only once kept are they replaced: the start document takes the autosave's place and its history entry.
+    assert.deepStrictEqual(JSON.parse(page.storage.getItem('ramu3d.rememberfile.zedov')), START, row.name);
+    assert.deepStrictEqual(page.history().map((e) => e.file), [START], row.name);
+    assert.strictEqual(host.text, null, row.name);
+  }
+});
+
+test('flush writes a pending change at once, after the writes under way, and resolves once it is written', async (t) => {
+  const host = fakeAutosaveHost();
+  const page = rememberPage(t, { storage: fakeStorage({}, 600), globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(page);
+  page.RAMU3D.tabs.tab1 = { file: bigDocument('q') };
+  t.mock.timers.tick(2000);
+  // The first state is still on its way to the autosave file when the second one is made.
+  page.RAMU3D.tabs.tab1 = { file: { ...bigDocument('q'), lastmodify: 2 } };
+  await page.record.flush();
+  assert.strictEqual(JSON.parse(host.text).lastmodify, 2);
+  page.RAMU3D.tabs.tab1.file.objects = [];
+  page.RAMU3D.tabs.tab1.file.lastmodify = 3;
+  await page.record.flush();
+  assert.strictEqual(JSON.parse(page.storage.getItem('ramu3d.rememberfile.zedov')).lastmodify, 3, 'a small one goes to local storage');
+});
+
 test('the history menu lists escaped names with their time, and each row reopens its own document', (t) => {
   const odd = 'v\'");alert(1)//<b>\\';
   const entries = [
@@ -520,7 +619,7 @@ test('the history menu lists escaped names with their time, and each row reopens
   assert.ok(page.seen.infos.includes('[UI_rememberfile] geladen: "<b>fett</b>" (1 Objekte)'));
 });
 
-test('an empty history shows one row that does nothing; unknown ids and entries without an object list change nothing', (t) => {
+test('an empty history shows one row that does nothing; unknown ids change nothing and a refused entry is kept', async (t) => {
   const page = rememberPage(t);
   page.boot();
   page.record.historyMenu('anchor');
@@ -531,8 +630,10 @@ test('an empty history shows one row that does nothing; unknown ids and entries 
   other.boot();
   other.record.loadHistory('unbekannt');
   other.record.loadHistory('x');
+  await settle();
   assert.strictEqual(other.open().name, 'Start');
-  assert.deepStrictEqual(other.seen.alerts, ['„Kaputt“ ist keine gültige NUDO-Datei (keine Objektliste).']);
+  assert.deepStrictEqual(other.seen.alerts, [KEPT('Kaputt', 'keine Objektliste', 'ramu3d.rememberfile.refused.1.zedov')]);
+  assert.strictEqual(other.storage.getItem('ramu3d.rememberfile.refused.1.zedov'), '{"vid":"x"}');
 });
 
 test('both wraps wait for their core functions and happen once', (t) => {

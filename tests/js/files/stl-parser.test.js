@@ -123,6 +123,29 @@ test('the STL reader raises on input it cannot read at all', async (t) => {
   await t.test('binary data shorter than 84 bytes', () => assert.throws(() => parse(b64(Buffer.alloc(40)))));
 });
 
+// What keeps a file from being imported, as the import roads ask before they add anything.
+test('a file that holds no readable mesh is told apart by what is wrong with it', () => {
+  const fault = (bytes) => {
+    context.bytes = new Uint8Array(bytes);
+    return JSON.parse(vm.runInContext('JSON.stringify(RAMU3D.stlFault(bytes))', context));
+  };
+  const rows = [
+    { name: 'a binary tetrahedron', bytes: binaryStl(tetrahedron), fault: null },
+    { name: 'an ASCII tetrahedron', bytes: Buffer.from(ASCII_TETRAHEDRON), fault: null },
+    { name: 'a NaN in a normal only', bytes: binaryStl([[[NaN, 0, 0], ...tetrahedron[0].slice(1)], ...tetrahedron.slice(1)]), fault: null },
+    { name: 'fewer bytes than a header', bytes: Buffer.alloc(40), fault: { kind: 'short', size: 40 } },
+    { name: 'a header with a count of 0', bytes: binaryStl([]), fault: { kind: 'empty' } },
+    { name: 'a count of 0xFFFFFFFF', bytes: binaryStl(tetrahedron, { count: 0xffffffff }), fault: { kind: 'incomplete', count: 0xffffffff, held: 4 } },
+    { name: 'a file cut short', bytes: binaryStl(tetrahedron).subarray(0, 84 + 50 * 2 + 20), fault: { kind: 'incomplete', count: 4, held: 2 } },
+    { name: 'garbage', bytes: Buffer.alloc(300, 'x'), fault: { kind: 'incomplete', count: 0x78787878, held: 4 } },
+    { name: 'a NaN corner', bytes: binaryStl([[N, [0, NaN, 0], [1, 0, 0], [0, 1, 0]], ...tetrahedron.slice(1)]), fault: { kind: 'notNumbers', count: 1 } },
+    { name: 'an infinite corner', bytes: binaryStl([tetrahedron[0], [N, [0, 0, Infinity], [1, 0, 0], [0, 1, 0]]]), fault: { kind: 'notNumbers', count: 1 } },
+    { name: 'text without vertices', bytes: Buffer.from(`solid nothing\n${'x'.repeat(100)}\nendsolid\n`), fault: { kind: 'empty' } },
+    { name: 'text with a nan corner', bytes: Buffer.from(ASCII_TETRAHEDRON.replace('vertex 1 0 0', 'vertex nan 0 0')), fault: { kind: 'notNumbers', count: 1 } },
+  ];
+  for (const row of rows) assert.deepStrictEqual(fault(row.bytes), row.fault, row.name);
+});
+
 test('the default import hooks pass attachments through unchanged', async () => {
   const attachment = { vid: 'vid1', filetype: 'model/stl', filename: 'a.stl', content: 'AAAA' };
   context.attachment = attachment;

@@ -103,6 +103,30 @@ test('tools/call runs the tool; a throwing tool gives a failed tool result', asy
   assert.match(thrown.result.content[0].text, /^\{"error":"[^"]+"\}$/);
 });
 
+test('a tool that answers a promise is answered once it settles, and learns how long the host waits', async () => {
+  const page = shellPage(() => null);
+  const seen = [];
+  const endings = [];
+  page.RAMU3D.mcpTools.callTool = (name, args, timeLimitMs) => {
+    seen.push([name, timeLimitMs]);
+    return new Promise((resolve, reject) => endings.push({ resolve, reject }));
+  };
+  page.host.calls.length = 0;
+  const body = (id) => `{"jsonrpc":"2.0","id":${id},"method":"tools/call","params":{"name":"nudo_render"}}`;
+  page.mcp._onMsg(4, body(9), 5000);
+  page.mcp._onMsg(5, body(10), 5000);
+  await settle();
+  assert.deepStrictEqual(seen, [['nudo_render', 5000], ['nudo_render', 5000]]);
+  assert.strictEqual(page.host.calls.length, 0);
+  endings[0].resolve({ content: [] });
+  endings[1].reject(new Error('verloren'));
+  await settle();
+  assert.deepStrictEqual(page.host.calls, [
+    { cmd: 'mcp_rpc_reply', args: { id: 4, payload: '{"jsonrpc":"2.0","id":9,"result":{"content":[]}}' } },
+    { cmd: 'mcp_rpc_reply', args: { id: 5, payload: '{"jsonrpc":"2.0","id":10,"result":{"content":[{"type":"text","text":"{\\"error\\":\\"verloren\\"}"}],"isError":true}}' } },
+  ]);
+});
+
 test('a tools/call notification still changes the document but is not answered', async () => {
   const page = shellPage(() => null);
   const payload = await payloadOf(page, '{"method":"tools/call","params":{"name":"nudo_add_object","arguments":{"object":{"type":"cube"}}}}');

@@ -12,8 +12,12 @@ const ONE_PIXEL_PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42
 function serveBridge(page, pending) {
   let nextId = 1;
   const server = http.createServer((request, response) => {
-    if (request.method !== 'POST' || request.url.split('?')[0] !== `/mcp/${TOKEN}`) {
+    if (request.url.split('?')[0] !== `/mcp/${TOKEN}`) {
       response.writeHead(404).end();
+      return;
+    }
+    if (request.method !== 'POST') {
+      response.writeHead(405, { Allow: 'POST' }).end();
       return;
     }
     const chunks = [];

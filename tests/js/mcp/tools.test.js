@@ -3,6 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const vm = require('vm');
 const { createMcpPage, callTool, fixtureDocument } = require('../../support/mcp-page');
+const { loadScripts } = require('../../support/page-scripts');
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
 // Whether anything reached the prototype of plain objects, in node's realm or the page's.
@@ -12,7 +13,7 @@ const polluted = (page, object) => ({}).polluted !== undefined
   || object.polluted !== undefined || (object.size || {}).polluted !== undefined;
 const objectOf = (file, vid) => plain(file.objects.find((object) => object && object.vid === vid));
 
-test('without an open document only the catalogue tools and render answer', () => {
+test('without an open document only the catalogue tools and render answer', async () => {
   const page = createMcpPage({ file: null });
   for (const name of ['nudo_get_file', 'nudo_add_object', 'nudo_remove_object', 'nudo_no_such_tool']) {
     const { result, text } = callTool(page, name, { object: { type: 'cube' }, vid: 'vidA' });
@@ -20,7 +21,7 @@ test('without an open document only the catalogue tools and render answer', () =
     assert.strictEqual(result.isError, true);
   }
   assert.strictEqual(callTool(page, 'nudo_list_types').data.types.length, 37);
-  assert.strictEqual(callTool(page, 'nudo_render').text, '{"error":"3D-Ansicht nicht verfuegbar"}');
+  assert.strictEqual((await callTool(page, 'nudo_render')).text, '{"error":"3D-Ansicht nicht verfuegbar"}');
 });
 
 test('a success is indented JSON without an isError key and keeps non-ASCII characters', () => {
@@ -115,7 +116,7 @@ const ADD_REFUSALS = [
   { args: { object: { type: '__proto__' } }, error: "unbekannter Typ '__proto__'" },
   { args: { object: { type: 'constructor' } }, error: "unbekannter Typ 'constructor'" },
   { args: { object: { type: 'toString' } }, error: "unbekannter Typ 'toString'" },
-  { args: { object: { type: 7 } }, error: 'object.type fehlt' },
+  { args: { object: { type: null } }, error: 'object.type fehlt' },
   { args: { object: { type: 'thread' } }, error: "unbekannter Typ 'thread'" },
   { args: { object: { type: 'Cube' } }, error: "unbekannter Typ 'Cube'" },
   { args: { object: { type: 'cube', vid: 'vidA' } }, error: "vid 'vidA' bereits vergeben" },
@@ -218,7 +219,7 @@ test('update refuses an unknown vid and any change of the vid', () => {
 
 test('remove of a referenced object without cascade lists the references and changes nothing', () => {
   const page = createMcpPage();
-  const { result, text } = callTool(page, 'nudo_remove_object', { vid: 'vidA', cascade: 0 });
+  const { result, text } = callTool(page, 'nudo_remove_object', { vid: 'vidA', cascade: false });
   assert.strictEqual(result.isError, true);
   assert.strictEqual(text, JSON.stringify({
     error: 'Objekt wird noch referenziert',
@@ -241,7 +242,7 @@ const REMOVE_ROWS = [
   },
   {
     what: 'innercut records naming the object go, a plain id text stays, one path',
-    vid: 'vidC', cascade: 'ja',
+    vid: 'vidC', cascade: true,
     extra: { bereinigt: ['vidPl.innercuts[]'] },
     check: (file) => assert.deepStrictEqual(objectOf(file, 'vidPl').innercuts, ['vidC']),
   },
@@ -288,7 +289,7 @@ const RENDER_ROWS = [
   { what: 'rendering throws', view: viewWith({ render: () => { throw new Error('context lost'); } }), error: 'Render fehlgeschlagen: context lost' },
 ];
 
-test('render answers the canvas as PNG data and a note, or why it cannot', () => {
+test('render answers the canvas as PNG data and a note, or why it cannot', async () => {
   const rendered = [];
   const renderer = {
     render: (scene, camera) => rendered.push([scene, camera]),
@@ -296,7 +297,7 @@ test('render answers the canvas as PNG data and a note, or why it cannot', () =>
   };
   const page = createMcpPage({ file: null });
   page.RAMU3D.threem = viewWith(renderer);
-  const { result } = callTool(page, 'nudo_render');
+  const { result } = await callTool(page, 'nudo_render');
   assert.strictEqual(JSON.stringify(result), JSON.stringify({
     content: [
       { type: 'image', data: 'iVBORw0KGgo=', mimeType: 'image/png' },
@@ -306,7 +307,7 @@ test('render answers the canvas as PNG data and a note, or why it cannot', () =>
   assert.strictEqual(rendered.length, 1);
   for (const row of RENDER_ROWS) {
     page.RAMU3D.threem = row.view;
-    assert.strictEqual(callTool(page, 'nudo_render').text, JSON.stringify({ error: row.error }), row.what);
+    assert.strictEqual((await callTool(page, 'nudo_render')).text, JSON.stringify({ error: row.error }), row.what);
   }
 });
 
@@ -343,4 +344,69 @@ test('answers show an attachment content over 4 KiB as a note of its length and 
   }
   const described = Object.fromEntries(createMcpPage().RAMU3D.mcpTools.definitions.map((tool) => [tool.name, tool.description]));
   for (const [name] of calls) assert.match(described[name], /Anhang-Inhalte ueber 4 KiB stehen darin als Hinweis auf Laenge und Typ/, name);
+});
+
+// A page whose view queue is the program's and whose view shows what the builds delivered: its picture names the
+// objects the scene held when it was taken. The engine stands in; the test answers its builds.
+function pageWithView(t) {
+  t.mock.timers.enable({ apis: ['setTimeout', 'Date'] });
+  const page = createMcpPage({ globals: { setTimeout: globalThis.setTimeout, clearTimeout: globalThis.clearTimeout, Date } });
+  loadScripts(page.context, ['app/core/view-queue.js']);
+  const queue = page.RAMU3D.async.viewQueue;
+  const shown = new Set();
+  const building = [];
+  page.RAMU3D.async.generate = (file, vid) => building.push(vid);
+  page.RAMU3D.threem = {
+    clear: () => { shown.clear(); queue.clear(); },
+    getRenderer: () => ({ render() {}, domElement: { toDataURL: () => `data:image/png;base64,${Buffer.from([...shown].join(',')).toString('base64')}` } }),
+    getScene: () => ({}),
+    getCamera: () => ({}),
+  };
+  // As the engines do: the end of a build is noted, then its mesh is shown.
+  const deliver = (vid) => {
+    queue.notifyDone(vid);
+    shown.add(vid);
+  };
+  const pictured = (result) => Buffer.from(result.content[0].data, 'base64').toString().split(',').filter(Boolean).sort();
+  return { page, queue, building, deliver, pictured };
+}
+
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+test('render right after a change waits for the builds the change started and shows them', async (t) => {
+  const { page, building, deliver, pictured } = pageWithView(t);
+  callTool(page, 'nudo_add_object', { object: { type: 'cube', vid: 'vidNew' } });
+  const visible = page.file.objects.filter((object) => object.visible !== false && object.type !== 'parameter').map((object) => object.vid);
+  assert.deepStrictEqual([...building].sort(), [...visible].sort());
+  let answer = null;
+  callTool(page, 'nudo_render').then((read) => { answer = read; });
+  for (const vid of building.slice(0, -1)) deliver(vid);
+  await settle();
+  assert.strictEqual(answer, null, 'answered before the last build came');
+  deliver(building[building.length - 1]);
+  await settle();
+  assert.strictEqual(answer.result.isError, undefined);
+  assert.deepStrictEqual(pictured(answer.result), [...visible].sort());
+  assert.deepStrictEqual(answer.data, { ok: true, hinweis: 'Screenshot der 3D-Ansicht' });
+});
+
+test('render answers within the request time with the objects still being built', async (t) => {
+  const { page, deliver, pictured } = pageWithView(t);
+  callTool(page, 'nudo_update_object', { vid: 'vidA', patch: { size: { x: 30 } } });
+  deliver('vidA');
+  let answer = null;
+  callTool(page, 'nudo_render', {}, 3000).then((read) => { answer = read; });
+  t.mock.timers.tick(2249);
+  await settle();
+  assert.strictEqual(answer, null);
+  // A quarter of the request's 3 s is kept for the answer's way back.
+  t.mock.timers.tick(1);
+  await settle();
+  assert.deepStrictEqual(pictured(answer.result), ['vidA']);
+  assert.deepStrictEqual(answer.data, {
+    ok: true,
+    hinweis: 'Screenshot der 3D-Ansicht',
+    warnung: 'Ansicht noch nicht fertig: 5 Objekt(e) werden noch berechnet',
+    ausstehend: ['vidB', 'vidU', 'vidPl', 'vidX', 'vidF'],
+  });
 });

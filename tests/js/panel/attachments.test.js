@@ -23,7 +23,7 @@ function pictureGlobals(pixels, { fails = false } = {}) {
 function load(globals) {
   const logged = [];
   const quiet = { ...console, error: (...args) => logged.push(args.join(' ')) };
-  const context = loadScripts(loadDocumentModel({ ...globals, console: quiet }), ['app/ui/panel/attachments.js']);
+  const context = loadScripts(loadDocumentModel({ ...globals, console: quiet }), ['app/ui/panel/relief-picture.js', 'app/ui/panel/attachments.js']);
   return { attachments: context.RAMU3D.panel.attachments, logged };
 }
 
@@ -45,6 +45,85 @@ test('a picture that cannot be decoded is logged and still completes without gre
   await processed(attachments, attachment);
   assert.deepStrictEqual(Object.keys(attachment), ['vid', 'filetype']);
   assert.match(logged[0], /^PNG Graustufen-Konvertierung fehlgeschlagen/);
+});
+
+// RGBA pixels of a grey picture whose value at (x, y) is value(x, y).
+function greyPixels(width, height, value) {
+  const rgba = new Uint8Array(4 * width * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const v = value(x, y);
+      rgba.set([v, v, v, 255], 4 * (y * width + x));
+    }
+  }
+  return { width, height, rgba };
+}
+
+test('a picture larger than the finest relief grid keeps at most 400 grey values a side, each the mean of its block', async () => {
+  const rows = [
+    // 2 x 3 pixels a value: every block one value.
+    { name: 'whole factors', pixels: greyPixels(800, 1200, (x, y) => (Math.floor(x / 2) + Math.floor(y / 3)) % 256),
+      size: [400, 400], at: [[0, 0, 0], [399, 0, 143], [7, 5, 12], [399, 399, 30]] },
+    // 2.5 pixels a value: blocks of 2 and 3 pixels, [0, 2), [2, 5), [5, 7), [7, 10), ...
+    { name: 'a fractional factor', pixels: greyPixels(1000, 2, (x) => x % 256), size: [400, 2],
+      at: [[0, 0, 1], [1, 0, 3], [2, 0, 6], [3, 0, 8], [1, 1, 3]] },
+    { name: 'small enough', pixels: greyPixels(400, 3, (x, y) => (x + y) % 256), size: [400, 3], at: [[399, 2, 145]] },
+  ];
+  for (const row of rows) {
+    const { attachments } = load(pictureGlobals(row.pixels));
+    const attachment = { vid: 'a', filetype: 'image/png' };
+    await processed(attachments, attachment);
+    assert.deepStrictEqual([attachment.grayWidth, attachment.grayHeight], row.size, row.name);
+    const grey = Buffer.from(attachment.grayBase64, 'base64');
+    assert.strictEqual(grey.length, row.size[0] * row.size[1], row.name);
+    for (const [x, y, value] of row.at) assert.strictEqual(grey[y * row.size[0] + x], value, `${row.name} at ${x}, ${y}`);
+  }
+});
+
+// The first 24 bytes of a PNG of that size, as Base64, and a little more.
+function pngHeader(width, height) {
+  const bytes = Buffer.alloc(33);
+  Buffer.from([137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13]).copy(bytes);
+  bytes.write('IHDR', 12, 'latin1');
+  bytes.writeUInt32BE(width, 16);
+  bytes.writeUInt32BE(height, 20);
+  return bytes.toString('base64');
+}
+
+test('a picture of more than 50 million pixels is refused from its PNG header, before it is decoded', async () => {
+  const rows = [
+    { width: 16384, height: 16384, refused: true },
+    { width: 7072, height: 7072, refused: true },
+    { width: 7071, height: 7071, refused: false },
+    { width: 100000, height: 1, refused: false },
+  ];
+  for (const row of rows) {
+    let decoded = 0;
+    const globals = pictureGlobals({ width: 2, height: 1, rgba: [0, 0, 0, 255, 255, 255, 255, 255] });
+    const Image = globals.Image;
+    globals.Image = class extends Image {
+      constructor() {
+        super();
+        decoded++;
+      }
+    };
+    const { attachments } = load(globals);
+    const part = { vid: 'a', filetype: 'image/png', filename: 'bild.png', content: pngHeader(row.width, row.height) };
+    const outcome = await attachments.withGrayImage(part).then(() => 'taken', (error) => error.message);
+    const name = `${row.width} x ${row.height}`;
+    if (row.refused) {
+      assert.strictEqual(outcome, `Das Bild „bild.png“ hat ${row.width} x ${row.height} Pixel; ein Relief nimmt Bilder bis 50.000.000 Pixel.`, name);
+      assert.strictEqual(decoded, 0, name);
+      assert.strictEqual(part.grayBase64, undefined, name);
+    } else {
+      assert.deepStrictEqual([outcome, decoded], ['taken', 1], name);
+    }
+  }
+  // A picture whose size shows only once decoded (no PNG header) is refused before it is drawn.
+  const { attachments } = load(pictureGlobals({ width: 10000, height: 10000, rgba: [] }));
+  const part = { vid: 'b', filetype: 'image/png', filename: 'foto.png', content: 'AAAA' };
+  assert.strictEqual(await attachments.withGrayImage(part).then(() => 'taken', (error) => error.message),
+    'Das Bild „foto.png“ hat 10000 x 10000 Pixel; ein Relief nimmt Bilder bis 50.000.000 Pixel.');
 });
 
 test('grey bytes of a large picture are encoded in chunks', () => {

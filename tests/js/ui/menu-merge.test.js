@@ -83,19 +83,37 @@ test('ids are given only where they clash or are missing, in each id space on it
   assert.deepStrictEqual(added[3].baseObjects, [added[3].vid], 'the later new id for the same old id wins');
 });
 
+// A document of exactly `levels` levels: its record, the object list, an object and lists inside one field.
+const documentOfLevels = (levels) => `{"objects":[{"vid":"x","type":"cube","size":${'['.repeat(levels - 3)}${']'.repeat(levels - 3)}}]}`;
+
 test('a merge that fails changes nothing in the open document', () => {
   const rows = [
     { name: 'not JSON', text: '{"objects": [' },
     { name: 'objects not a list', text: JSON.stringify({ objects: { a: 1 } }) },
     { name: 'attachments not a list', text: JSON.stringify({ objects: [{ vid: 'a', type: 'cube' }], attachments: 'x' }) },
     { name: 'an object nested past the bound', text: `{"objects":[{"vid":"x","type":"cube","size":${'['.repeat(50000)}${']'.repeat(50000)}}]}`, error: /Werte tiefer als 256 Ebenen verschachtelt/ },
+    { name: 'a document past the bound', text: documentOfLevels(257), error: /^Error: Werte tiefer als 256 Ebenen verschachtelt$/ },
+    // Inside an included part (two parts deep) the outermost document holds the merged objects 6 levels lower.
+    {
+      name: 'into an included part', depth: 2, text: documentOfLevels(251),
+      error: /^Error: Werte tiefer als 250 Ebenen verschachtelt \(an dieser Stelle; ein Dokument mit allem, was es einbindet, hat höchstens 256\)$/,
+    },
   ];
-  for (const { name, text, error } of rows) {
+  for (const { name, text, error, depth = 0 } of rows) {
+    RAMU3D.docnav = { getDepth: () => depth };
     const target = JSON.parse(documentText());
     const before = JSON.stringify(target);
     assert.throws(() => menu.mergeDocument(target, text), error, name);
     assert.strictEqual(JSON.stringify(target), before, name);
   }
+  for (const [levels, depth] of [[256, 0], [250, 2]]) {
+    RAMU3D.docnav = { getDepth: () => depth };
+    const target = JSON.parse(documentText());
+    const count = target.objects.length;
+    menu.mergeDocument(target, documentOfLevels(levels));
+    assert.strictEqual(target.objects.length, count + 1, `${levels} levels ${depth} parts deep fit`);
+  }
+  delete RAMU3D.docnav;
 });
 
 test('an incoming document without clashes is appended unchanged', () => {

@@ -8,8 +8,8 @@ const path = require('node:path');
 const vm = require('node:vm');
 const { spawnSync } = require('node:child_process');
 const JSZip = require('jszip');
-const { call, callLogged, decodeMesh, measure } = require('../../support/torvane-cli.js');
-const { cubeStl, asciiCubeStl } = require('../../support/stl-fixtures.js');
+const { run, call, callLogged, decodeMesh, measure } = require('../../support/torvane-cli.js');
+const { binaryStl, cubeStl, cubeTriangles, asciiCubeStl } = require('../../support/stl-fixtures.js');
 const { createEngineContext } = require('../../support/engine-context');
 
 const rect = (vid, x, y, more = {}) => ({ vid, type: 'rectangle', size: { x, y }, ...more });
@@ -45,23 +45,40 @@ test('imported STL meshes build, and the reader logs only to standard error', ()
     { vid: 'bin', filetype: 'model/stl', content: cubeStl(10).toString('base64') },
     { vid: 'txt', filetype: 'model/stl', content: Buffer.from(asciiCubeStl(2)).toString('base64') },
     { vid: 'solid', filetype: 'model/stl', content: cubeStl(10, 'solid cube, binary').toString('base64') },
-    { vid: 'short', filetype: 'model/stl', content: cubeStl(1).subarray(0, 83 + 50 * 12).toString('base64') },
   ];
   const rows = [
     { vids: ['bin'], volume: 1000, log: /^\[Torvane STL\] OK: 12 tris -> 8 verts \(dedup\) -> manifold\n$/ },
     { vids: ['solid'], volume: 1000, log: /^\[Torvane STL\] OK: 12 tris -> 8 verts \(dedup\) -> manifold\n$/ },
     { vids: ['txt'], volume: 8, log: /^\[Torvane STL\] OK \(ASCII\): 12 tris, 8 verts \(dedup\) -> manifold\n$/ },
-    { vids: ['short'], volume: null, log: /^\[Torvane STL\] REJECTED: binary size mismatch \(683 < 684 expected for 12 tris\)\n$/ },
   ];
   for (const row of rows) {
     const jsonStr = JSON.stringify({ attachments, objects: [{ vid: 'm', type: 'polygons', attachmentVids: row.vids }] });
     const { reply, log } = callLogged('build', { jsonStr, vid: 'm', segments: 96 });
     assert.match(log, row.log);
-    if (row.volume === null) {
-      assert.deepStrictEqual(reply, { empty: true });
-    } else {
-      assert.ok(Math.abs(measure(decodeMesh(reply)).volume - row.volume) < 1e-6, row.vids.join());
-    }
+    assert.ok(Math.abs(measure(decodeMesh(reply)).volume - row.volume) < 1e-6, row.vids.join());
+  }
+});
+
+test('an STL attachment that holds no closed mesh fails the build, saying what is wrong with it', () => {
+  const nan = cubeStl(10);
+  nan.writeFloatLE(NaN, 84 + 50 * 3 + 12 + 4);
+  const claimed = cubeStl(1);
+  claimed.writeUInt32LE(0xffffffff, 80);
+  const rows = [
+    { name: 'a count past its size', bytes: cubeStl(1).subarray(0, 83 + 50 * 12), message: 'binary size mismatch (683 < 684 expected for 12 tris)' },
+    { name: 'a count of 0xFFFFFFFF', bytes: claimed, message: 'binary size mismatch (684 < 214748364834 expected for 4294967295 tris)' },
+    { name: 'garbage', bytes: Buffer.alloc(300, 'x'), message: 'binary size mismatch (300 < 101058054084 expected for 2021161080 tris)' },
+    { name: 'a header and no triangles', bytes: binaryStl([]), message: 'an STL file without triangles' },
+    { name: 'text without vertices', bytes: Buffer.from(`solid nothing\n${'x'.repeat(100)}\nendsolid\n`), message: 'an STL file without triangles' },
+    { name: 'shorter than a header', bytes: Buffer.from('solid x'), message: 'an STL file of 7 bytes is shorter than its 84-byte header' },
+    { name: 'a corner that is not a number', bytes: nan, message: 'triangle 3: a corner is no finite number' },
+    { name: 'an open mesh', bytes: binaryStl(cubeTriangles(10).slice(1)), message: 'no closed mesh: Manifold status=2 (NotManifold), numVert=8, numTri=11' },
+  ];
+  for (const row of rows) {
+    const attachments = [{ vid: 'a', filetype: 'model/stl', content: row.bytes.toString('base64') }];
+    const jsonStr = JSON.stringify({ attachments, objects: [{ vid: 'm', type: 'polygons', attachmentVids: ['a'] }] });
+    const r = run(['build'], JSON.stringify({ jsonStr, vid: 'm', segments: 96 }));
+    assert.deepStrictEqual([r.status, r.stdout, r.stderr], [1, '', `torvane-cli: build failed: object "m": attachment "a": ${row.message}\n`], row.name);
   }
 });
 

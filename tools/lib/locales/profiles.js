@@ -112,6 +112,7 @@ function cutProfile(full, profile, text) {
     paramLabels,
     dropdownLabels: full.dropdownLabels,
     zedovButtons: full.zedovButtons.filter((button) => profile.buttons.includes(button.key)),
+    autosave: full.autosave,
   };
   return structuredClone(record);
 }

@@ -1,6 +1,6 @@
 'use strict';
 // The places of a locale record that hold language, each under a key taken from its place:
-//   "<section>.<key>"                  mainMenu, optMenu, paramLabels
+//   "<section>.<key>"                  mainMenu, optMenu, paramLabels, autosave
 //   "dropdownLabels.<field>.<option>"  a choice's text
 //   "categories.<category key>"        add-menu category labels
 //   "objectTypes.<type>"               type labels ("objectTypes.fdm.slicer" is a plain text)
@@ -44,6 +44,7 @@ function mapTexts(record, visit) {
   mapSection(record, 'mainMenu', () => false, visit);
   mapSection(record, 'optMenu', (key) => ADDRESS_ROWS.includes(key), visit);
   mapSection(record, 'paramLabels', () => false, visit);
+  mapSection(record, 'autosave', () => false, visit);
   for (const category of (record.addMenu && record.addMenu.categories) || []) {
     category.label = visit(`categories.${category.key}`, category.label);
   }
