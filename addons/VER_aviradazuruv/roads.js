@@ -32,6 +32,10 @@
   // run longer than this alone starts when no other long one is in flight; short runs never wait.
   var IN_FLIGHT_CHARS = 64 << 20;
   var LONG_RUN_CHARS = 1 << 20;
+  // A payload this long goes to the host as its bytes: escaped once more into the call's JSON it would be parsed
+  // again on the host's main thread. Shorter ones take the message channel, which carries many runs at a time
+  // (the byte road's requests go a few at a time, and a document of a hundred meshes came in at half the speed).
+  var BYTE_ROAD_CHARS = 16 << 20;
   var inFlightChars = 0;
   var waitingRuns = [];
 
@@ -59,13 +63,13 @@
     });
   }
 
-  // The payload goes as its bytes where the host takes them (no second escaping into the call's JSON).
   function runNative(op, payload) {
     var document = payload.jsonStr === undefined ? payload.partsJson : payload.jsonStr;
     return withRoom(document.length, function () {
       var invokeBytes = hostInvokeBytes();
-      if (invokeBytes) return invokeBytes('torvane_run', { op: op }, new TextEncoder().encode(JSON.stringify(payload)));
-      return hostInvoke()('torvane_run', { op: op, payloadJson: JSON.stringify(payload) });
+      var text = JSON.stringify(payload);
+      if (invokeBytes && text.length >= BYTE_ROAD_CHARS) return invokeBytes('torvane_run', { op: op }, new TextEncoder().encode(text));
+      return hostInvoke()('torvane_run', { op: op, payloadJson: text });
     }).then(parseAnswer);
   }
 

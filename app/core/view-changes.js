@@ -129,10 +129,14 @@
     var reached = reachedBy(changedIds(objects, attachments), objects);
     var before = shown.objects;
     note(file, objects, attachments);
-    reached.forEach(function (id) {
-      var record = objects.get(id);
-      if (record && record.shown) RAMU3D.async.requestView(file, id, VIEW_RESOLUTION);
+    // In the document's order, as the whole rebuild asks; then the views of objects that went.
+    objects.forEach(function (record, id) {
+      if (!reached.has(id)) return;
+      if (record.shown) RAMU3D.async.requestView(file, id, VIEW_RESOLUTION);
       else if (before.has(id) && before.get(id).shown) dropView(id);
+    });
+    before.forEach(function (old, id) {
+      if (!objects.has(id) && old.shown) dropView(id);
     });
     if (RAMU3D.editor2d && typeof RAMU3D.editor2d.refresh === 'function') RAMU3D.editor2d.refresh(file);
   };
