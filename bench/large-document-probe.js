@@ -53,6 +53,22 @@ function probeScript(road) {
     }
     return call;
   };
+  // Calls that carry bytes or answer them (tool runs, attachment files, whole-file reads and writes).
+  var invokeBytes = host.core.invokeBytes;
+  host.core.invokeBytes = function (cmd, args, data) {
+    var started = now();
+    var size = data ? data.length || data.byteLength || 0 : 0;
+    var quiet = cmd === 'plugin:fs|write_file' && args && args.options && args.options.append;
+    var call = invokeBytes.apply(this, arguments);
+    if (!quiet) {
+      call.then(function (reply) {
+        note('invoke', { cmd: cmd, ms: now() - started, sent: size, answer: reply ? reply.length || 0 : 0, at: started, op: args && args.op });
+      }, function (error) {
+        note('invoke', { cmd: cmd, ms: now() - started, sent: size, failed: String(error).slice(0, 300), at: started, op: args && args.op });
+      });
+    }
+    return call;
+  };
   var readFile = host.fs.readFile;
   host.fs.readFile = function () {
     var started = now();

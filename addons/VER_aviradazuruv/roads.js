@@ -16,7 +16,14 @@
     return host && host.core && typeof host.core.invoke === 'function' ? host.core.invoke : null;
   }
 
+  function hostInvokeBytes() {
+    var host = typeof window !== 'undefined' && window.__RAMU_HOST__;
+    return host && host.core && typeof host.core.invokeBytes === 'function' ? host.core.invokeBytes : null;
+  }
+
+  // The tool's answer: its output as text, or as bytes where the payload went as bytes.
   function parseAnswer(answer) {
+    if (ArrayBuffer.isView(answer)) return JSON.parse(new TextDecoder().decode(answer));
     return typeof answer === 'string' ? JSON.parse(answer) : answer;
   }
 
@@ -25,6 +32,10 @@
   // run longer than this alone starts when no other long one is in flight; short runs never wait.
   var IN_FLIGHT_CHARS = 64 << 20;
   var LONG_RUN_CHARS = 1 << 20;
+  // A payload this long goes to the host as its bytes: escaped once more into the call's JSON it would be parsed
+  // again on the host's main thread. Shorter ones take the message channel, which carries many runs at a time
+  // (the byte road's requests go a few at a time, and a document of a hundred meshes came in at half the speed).
+  var BYTE_ROAD_CHARS = 16 << 20;
   var inFlightChars = 0;
   var waitingRuns = [];
 
@@ -55,7 +66,10 @@
   function runNative(op, payload) {
     var document = payload.jsonStr === undefined ? payload.partsJson : payload.jsonStr;
     return withRoom(document.length, function () {
-      return hostInvoke()('torvane_run', { op: op, payloadJson: JSON.stringify(payload) });
+      var invokeBytes = hostInvokeBytes();
+      var text = JSON.stringify(payload);
+      if (invokeBytes && text.length >= BYTE_ROAD_CHARS) return invokeBytes('torvane_run', { op: op }, new TextEncoder().encode(text));
+      return hostInvoke()('torvane_run', { op: op, payloadJson: text });
     }).then(parseAnswer);
   }
 

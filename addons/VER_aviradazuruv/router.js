@@ -96,7 +96,14 @@
     if (preview && preview.isActive === true && typeof preview.generatePreview === 'function') preview.generatePreview();
   }
 
+  // The tab's first builds wait for the view's first frame, as the start sequence's own do.
   function regenerateActiveTab() {
+    var R = core();
+    if (R.threem && typeof R.threem.afterFirstFrame === 'function') R.threem.afterFirstFrame(regenerateNow);
+    else regenerateNow();
+  }
+
+  function regenerateNow() {
     var R = core();
     if (typeof R.async.generate !== 'function' || !R.tabs || typeof R.tabs !== 'object') return;
     var file = activeTabDocument();

@@ -39,6 +39,15 @@
     return RAMU3D.parameter.placeholders(text).map(function (found) { return found.key.split('|')[0]; });
   }
 
+  // Calls visit with every text inside value that may name an object or attachment: each text itself and the
+  // ids of its placeholders. A build reads another object or an attachment only through such a text.
+  function eachNamedId(value, visit) {
+    eachText(value, function (text) {
+      visit(text);
+      placeholderIds(text).forEach(visit);
+    });
+  }
+
   // The ids of the attachments that building the objects `vids` ("_all_": every object) can read.
   function readAttachmentIds(file, vids) {
     var objects = listOf(file, 'objects');
@@ -63,10 +72,9 @@
     if (vids.indexOf(WHOLE_DOCUMENT) !== -1) objects.filter(isRecordOrList).forEach(reach);
     else vids.forEach(reachId);
     while (open.length) {
-      eachText(open.pop(), function (text) {
-        if (attachmentIds.has(text)) read.add(text);
-        reachId(text);
-        placeholderIds(text).forEach(reachId);
+      eachNamedId(open.pop(), function (id) {
+        if (attachmentIds.has(id)) read.add(id);
+        reachId(id);
       });
     }
     return read;
@@ -83,5 +91,5 @@
     return Object.assign({}, file, { attachments: kept });
   }
 
-  RAMU3D.engineDocument = { forBuild: forBuild };
+  RAMU3D.engineDocument = { forBuild: forBuild, eachNamedId: eachNamedId };
 })(typeof window !== 'undefined' ? window : self);

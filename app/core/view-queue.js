@@ -13,6 +13,8 @@
     pending: new Map(),
     stall: new Map(),
     STALL_MS: 15000,
+    // How many view builds each object has had dispatched since the page started.
+    builds: new Map(),
     // The id of the document whose objects the view shows (the start sequence names the start document).
     shownDocument: null,
   };
@@ -37,6 +39,7 @@
 
   queue.dispatch = function (file, vid, resolution) {
     queue.inFlight.add(vid);
+    queue.builds.set(vid, (queue.builds.get(vid) || 0) + 1);
     stopStall(vid);
     queue.stall.set(vid, setTimeout(function () {
       console.warn('[RAMU3D.async] Stall-Guard fuer ' + vid + ' - Generierung gilt als abgeschlossen.');
@@ -105,6 +108,7 @@
     queue.shownDocument = file.vid;
     if (RAMU3D.threem) RAMU3D.threem.clear();
     else queue.clear();
+    if (typeof RAMU3D.csg.noteShownDocument === 'function') RAMU3D.csg.noteShownDocument(file);
     (file.objects || []).forEach(function (object) {
       var visible = !('visible' in object) || Boolean(object.visible);
       if (visible && object.type !== 'parameter') RAMU3D.async.requestView(file, object.vid, VIEW_RESOLUTION);

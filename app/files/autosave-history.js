@@ -32,7 +32,9 @@
   }
 
   // options: storage(), key(), max() (both read at every use), invoke() (the host's command call, or null
-  // outside the desktop program), info(line), reason(error), refused (RAMU3D.refusedKeep's keeper).
+  // outside the desktop program), invokeBytes() (its call that carries bytes), info(line), reason(error), refused
+  // (RAMU3D.refusedKeep's keeper). An entry in a file lists the attachment files its document names
+  // (`attachmentFiles`, RAMU3D.attachmentFiles).
   function create(options) {
     function read() {
       try {
@@ -139,8 +141,9 @@
     }
 
     // Puts the document at the front of the history. In the desktop program a document that local storage
-    // refused (large) goes to a file at once. Answers undefined, or a promise while files are written.
-    function record(doc, docText, large, previousKept) {
+    // refused (large) goes to a file at once; its text names the attachment files `numbers`, which are whole.
+    // Answers undefined, or a promise while files are written.
+    function record(doc, docText, large, previousKept, numbers) {
       if (!doc.vid) return undefined;
       var invoke = options.invoke();
       var inFile = Boolean(large && invoke);
@@ -156,7 +159,7 @@
       var stored = read();
       var previous = stored.filter(function (entry) { return entry && String(entry.vid) === id; })[0];
       var keeping = previousKept ? undefined : keepIfRefused(previous);
-      if (keeping) return keeping.then(function () { return record(doc, docText, large, true); });
+      if (keeping) return keeping.then(function () { return record(doc, docText, large, true, numbers); });
       var list = stored.filter(function (entry) { return !entry || String(entry.vid) !== id; });
       var entry = { vid: doc.vid, name: doc.name || DEFAULT_NAME, saved: Date.now() };
       var work = { invoke: invoke, stored: stored, written: [], filesWork: true };
@@ -176,10 +179,18 @@
       return writeFile(invoke, slot, docText).then(function () {
         work.written.push(slot);
         entry.dataFile = slot;
+        if (numbers && numbers.length) entry.attachmentFiles = numbers;
         return commit();
       }, function (error) {
         options.info(text('notStored', options.reason(error)));
       });
+    }
+
+    // Every attachment file an entry names.
+    function attachmentNumbers() {
+      return [].concat.apply([], read().map(function (entry) {
+        return entry && Array.isArray(entry.attachmentFiles) ? entry.attachmentFiles : [];
+      }));
     }
 
     function has(vid) {
@@ -223,13 +234,15 @@
         var parsed = documents.parse(name, content);
         if (parsed.refusal) return { refusal: parsed.refusal, name: name, problem: parsed.problem, text: content };
         if (String(parsed.document.vid) !== id) return failed(MESSAGES.otherDocument);
-        return { doc: parsed.document };
-      }, function (error) {
+        return RAMU3D.attachmentFiles.restore(options.invokeBytes(), parsed.document).then(function (doc) {
+          return { doc: doc };
+        });
+      }).catch(function (error) {
         return failed(options.reason(error));
       });
     }
 
-    return { read: read, record: record, has: has, entries: entries, documentOf: documentOf };
+    return { read: read, record: record, has: has, entries: entries, documentOf: documentOf, attachmentNumbers: attachmentNumbers };
   }
 
   RAMU3D.autosaveHistory = { create: create, then: then };

@@ -3,8 +3,9 @@
 // a window closes or the program ends.
 // In the desktop program a document that local storage refuses (its quota is a few MB) goes to the host's
 // autosave file instead, and the restore reads that file when local storage holds no document; its history
-// entry keeps it in a file of its own (RAMU3D.autosaveHistory). A stored state that fails the document check is
-// kept for the user and never replaced before (RAMU3D.refusedKeep).
+// entry keeps it in a file of its own (RAMU3D.autosaveHistory). There its large attachments lie in files of their
+// own, written once and shared by the autosave and the history (RAMU3D.attachmentFiles). A stored state that fails
+// the document check is kept for the user and never replaced before (RAMU3D.refusedKeep).
 (function (root) {
   'use strict';
   var addons = (root.RAMU3Daddons = root.RAMU3Daddons || {});
@@ -17,6 +18,9 @@
   var DEFAULT_INTERVAL_MS = 2000;
   var WRAP_RETRY_MS = 10;
   var WRAP_RETRIES = 101;
+  // A document of more characters than local storage could ever take goes to the file without being tried
+  // there (trying makes its whole text).
+  var LOCAL_STORAGE_CHARS = 8 << 20;
   var DEFAULT_NAME = 'nudo3d';
   var AUTOSAVE_NAME_KEY = 'autosave.autosaveName';
   var AUTOSAVE_NAME = 'Automatische Sicherung';
@@ -88,6 +92,32 @@
     return host && host.core && typeof host.core.invoke === 'function' ? host.core.invoke : null;
   }
 
+  // The host's call that carries bytes, or null where there is none.
+  function hostInvokeBytes() {
+    var host = root.__RAMU_HOST__;
+    return host && host.core && typeof host.core.invokeBytes === 'function' ? host.core.invokeBytes : null;
+  }
+
+  function attachmentFiles() {
+    return RAMU3D().attachmentFiles;
+  }
+
+  // The document as the file keeps it: its large attachments in files of their own where the host takes bytes.
+  function storedForFile(doc) {
+    if (hostInvokeBytes()) return attachmentFiles().stored(doc);
+    return { text: JSON.stringify(doc), numbers: [], toWrite: [] };
+  }
+
+  // About the length of the document's text, without making it.
+  function estimatedChars(doc) {
+    var chars = JSON.stringify(doc.objects || []).length;
+    (Array.isArray(doc.attachments) ? doc.attachments : []).forEach(function (attachment) {
+      var content = attachment && attachment.content;
+      chars += typeof content === 'string' ? content.length : JSON.stringify(content || null).length;
+    });
+    return chars;
+  }
+
   function fileFingerprint(doc) {
     var text = (doc.lastmodify || 0) + '|' + (Array.isArray(doc.objects) ? doc.objects.length : 0) + '|';
     (Array.isArray(doc.attachments) ? doc.attachments : []).forEach(function (attachment) {
@@ -121,6 +151,7 @@
     key: historyKey,
     max: historyMax,
     invoke: hostInvoke,
+    invokeBytes: hostInvokeBytes,
     info: info,
     reason: reason,
     refused: refusedStates,
@@ -161,11 +192,38 @@
     root.alert((message || STORE_FAILED).replace('{reason}', function () { return why; }));
   }
 
-  // Writes the text to the host's autosave file; the file takes the autosave's place only once it is whole,
-  // and then the older copy in local storage goes, so the restore finds the newer one. The history keeps the
-  // document in a file of its own, so that it stays when another document takes the autosave's place.
-  function saveToFile(invoke, doc, text, fingerprint) {
-    whileBusy(RAMU3D().hostTextFile.write(invoke, 'ramu_autosave_write', {}, text).then(function () {
+  // Removes the attachment files neither the autosave (numbers) nor a history entry names any more.
+  function keepAttachmentFiles(invoke, numbers) {
+    if (!hostInvokeBytes()) return undefined;
+    return attachmentFiles().keepOnly(invoke, numbers.concat(documentHistory.attachmentNumbers())).catch(function (error) {
+      info('Anhang-Dateien nicht aufgeräumt (' + reason(error) + ')');
+    });
+  }
+
+  function writeAttachmentFiles(kept) {
+    return kept.toWrite.length ? attachmentFiles().write(hostInvokeBytes(), kept.toWrite) : Promise.resolve();
+  }
+
+  // The history entry of a document kept in a file, once the attachment files its text names are whole.
+  function recordInHistory(invoke, doc, kept) {
+    return writeAttachmentFiles(kept).then(function () {
+      return documentHistory.record(doc, kept.text, true, false, kept.numbers);
+    }).then(function () {
+      return keepAttachmentFiles(invoke, kept.numbers);
+    }, function (error) {
+      info('History: Speichern fehlgeschlagen (' + reason(error) + ')');
+    });
+  }
+
+  // Writes the document to the host's autosave file: first its attachment files not written yet, then its text,
+  // which takes the autosave's place only once it is whole; then the older copy in local storage goes, so the
+  // restore finds the newer one. The history keeps the document in a file of its own, so that it stays when
+  // another document takes the autosave's place; attachment files no stored state names go last. A run that
+  // ends at any moment leaves the previous state or the new one whole.
+  function saveToFile(invoke, doc, kept, fingerprint) {
+    whileBusy(writeAttachmentFiles(kept).then(function () {
+      return RAMU3D().hostTextFile.write(invoke, 'ramu_autosave_write', {}, kept.text);
+    }).then(function () {
       fileHolds = true;
       try {
         storage().removeItem(documentKey());
@@ -173,8 +231,8 @@
         // a copy that cannot be removed is older than the file but would be restored first: keep retrying
         return undefined;
       }
-      saved(text, fingerprint);
-      return documentHistory.record(doc, text, true);
+      saved(kept.text, fingerprint);
+      return recordInHistory(invoke, doc, kept);
     }, function (error) {
       failed(RAMU3D().documentLoad.reason(error));
     }));
@@ -186,8 +244,17 @@
     if (!doc) return;
     var fingerprint = fileFingerprint(doc);
     if (lastSavedText !== null && fingerprint === lastFingerprint) return;
+    var invoke = hostInvoke();
     var text;
     try {
+      if (invoke && estimatedChars(doc) >= Math.min(storageRefusedAt, LOCAL_STORAGE_CHARS)) {
+        var kept = storedForFile(doc);
+        if (kept.text === lastSavedText && !kept.toWrite.length) {
+          lastFingerprint = fingerprint;
+          return;
+        }
+        return saveToFile(invoke, doc, kept, fingerprint);
+      }
       text = JSON.stringify(doc);
     } catch (error) {
       return failed(reason(error), TEXT_FAILED);
@@ -196,14 +263,12 @@
       lastFingerprint = fingerprint;
       return;
     }
-    var invoke = hostInvoke();
-    if (invoke && text.length >= storageRefusedAt) return saveToFile(invoke, doc, text, fingerprint);
     try {
       storage().setItem(documentKey(), text);
     } catch (error) {
       if (!invoke) return failed(RAMU3D().documentLoad.reason(error));
       storageRefusedAt = text.length;
-      return saveToFile(invoke, doc, text, fingerprint);
+      return saveToFile(invoke, doc, storedForFile(doc), fingerprint);
     }
     saved(text, fingerprint);
     whileBusy(documentHistory.record(doc, text, false));
@@ -256,12 +321,15 @@
     return null;
   }
 
-  // The document in the host's autosave file: resolves to {doc, text}, or null when there is no file or it holds
-  // no loadable document.
+  // The document in the host's autosave file, its attachments read back from their files: resolves to {doc,
+  // text}, or null when there is no file or it holds no loadable document.
   function fileDocument(invoke) {
     return RAMU3D().hostTextFile.read(invoke, 'ramu_autosave_read', {}).then(function (text) {
       if (text === null) return null;
       var found = loadable(text, 'autosave.json');
+      if (found.doc && attachmentFiles().names(found.doc)) {
+        return attachmentFiles().restore(hostInvokeBytes(), found.doc).then(function () { return found; });
+      }
       if (found.doc) return found;
       refuse(found, function () {
         return invoke('ramu_autosave_remove', {}).catch(function (error) {
@@ -269,7 +337,7 @@
         });
       });
       return null;
-    }, function (error) {
+    }).catch(function (error) {
       info('Sicherungsdatei nicht lesbar (' + reason(error) + ')');
       return null;
     });
@@ -304,7 +372,7 @@
         restore(owner, found, callback, 'Sicherungsdatei');
         // An autosave from before the history kept large documents: it has to be in the history before another
         // document replaces it.
-        if (!documentHistory.has(found.doc.vid)) whileBusy(documentHistory.record(found.doc, found.text, true));
+        if (!documentHistory.has(found.doc.vid)) whileBusy(recordInHistory(invoke, found.doc, storedForFile(found.doc)));
       });
       return undefined;
     };

@@ -187,17 +187,17 @@
     return 'vid' + Date.now() + '_' + Math.random().toString(36).slice(2, 11);
   }
 
-  // Regenerates the whole view and rebuilds the panel's object list, so the user sees the agent's edit.
+  // Rebuilds what the edit changed and the panel's object list, so the user sees the agent's edit.
   function afterChange(file) {
     try {
-      RAMU3D.csg.generateAll(file);
+      RAMU3D.csg.generateChanged(file);
     } catch (e) {
-      console.error('[MCP_app] generateAll:', e);
+      console.error('[MCP_app] generateChanged:', e);
     }
     try {
       var tabnode = root.document && root.document.querySelector('[data-ramu3d-tab]');
-      if (tabnode && RAMU3D.panel && typeof RAMU3D.panel.refresh === 'function') {
-        RAMU3D.panel.refresh({
+      if (tabnode && RAMU3D.panel && typeof RAMU3D.panel.refreshChanged === 'function') {
+        RAMU3D.panel.refreshChanged({
           app: tabnode.getAttribute('data-ramu3d-app'),
           tabid: tabnode.getAttribute('data-ramu3d-tab'),
           tabs: tabnode.getAttribute('data-ramu3d-tabs'),

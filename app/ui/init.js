@@ -42,6 +42,12 @@
     call(RAMU3D.threem, 'scheduleAutoFit');
   }
 
+  // Runs run once the view shows its first frame; at once in a page without the view.
+  function afterFirstFrame(run) {
+    if (RAMU3D.threem && typeof RAMU3D.threem.afterFirstFrame === 'function') RAMU3D.threem.afterFirstFrame(run);
+    else run();
+  }
+
   function start(container, loaded) {
     if (!loaded) return;
     var doc = RAMU3D.utils.jsonCopy(loaded);
@@ -54,6 +60,7 @@
     RAMU3D.tabs = RAMU3D.tabs || {};
     RAMU3D.tabs.tab1 = { file: doc };
     if (RAMU3D.async && RAMU3D.async.viewQueue) RAMU3D.async.viewQueue.shownDocument = doc.vid;
+    call(RAMU3D.csg, 'noteShownDocument', doc);
 
     call(RAMU3D.ui, 'init', container, RAMU3D.apps && RAMU3D.apps.RAMU3D, doc, 'editor');
     var view = container.querySelector('#three-container');
@@ -73,7 +80,9 @@
       pv.autoOpenFromUrl = false;
     }
     // In preview the objects' meshes come after the preview mesh and stay hidden under it until preview ends.
-    if (firstViewsAreOurs()) requestFirstViews(doc);
+    // The builds start once the view's first frame is shown: started before, they would hold it up until the
+    // last of them is done, and the user would look at an empty window meanwhile.
+    if (firstViewsAreOurs()) afterFirstFrame(function () { requestFirstViews(doc); });
 
     call(RAMU3D.editor2d, 'refresh', doc);
     call(RAMU3D.pagecolorsetter, 'init');

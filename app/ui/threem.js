@@ -45,6 +45,9 @@
   view.floor = floor;
   var paused = false;
   var drawPending = false;
+  // The first frame: drawn by the render loop, shown once the next animation frame begins (the compositor has
+  // taken it). Work that would hold up the first frame (the first builds) waits for it here.
+  var firstFrame = { drawn: false, shown: false, waiting: [] };
   var darkBackground = null;
   var picking = null;
 
@@ -133,13 +136,33 @@
     });
   }
 
+  function releaseFirstFrameWaiters() {
+    firstFrame.shown = true;
+    var waiting = firstFrame.waiting;
+    firstFrame.waiting = [];
+    waiting.forEach(function (run) { run(); });
+  }
+
+  // Runs run once the view's first frame is on the screen, at once when it is or when no frame will come (the
+  // view not built, paused, or the page hidden).
+  function afterFirstFrame(run) {
+    if (firstFrame.shown || !view.renderer || paused || document.hidden) run();
+    else firstFrame.waiting.push(run);
+  }
+
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden && !firstFrame.shown) releaseFirstFrameWaiters();
+  });
+
   function loop() {
     requestAnimationFrame(loop);
     if (paused) return;
+    if (firstFrame.drawn && !firstFrame.shown) releaseFirstFrameWaiters();
     view.controls.update();
     motion.step();
     stepLights();
     motion.stepRotation();
+    firstFrame.drawn = true;
     view.renderer.render(view.scene, view.camera);
     drawPending = false;
   }
@@ -273,7 +296,11 @@
     setObjectVisibility: meshes.setObjectVisibility,
     initialize: initialize,
     getContainer: function () { return view.container; },
-    pause: function () { paused = true; },
+    pause: function () {
+      paused = true;
+      releaseFirstFrameWaiters();
+    },
+    afterFirstFrame: afterFirstFrame,
     resume: function () { paused = false; },
     clear: meshes.clear,
     setThemeColors: setThemeColors,

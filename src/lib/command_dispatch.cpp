@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "files/attachment_files.h"
 #include "files/autosave_file.h"
 #include "files/chunk_files.h"
 #include "lib/mcp_commands.h"
@@ -21,12 +22,15 @@ using shell::arg_state;
 using shell::arg_text;
 using shell::arg_u16;
 using shell::arg_u64;
+using shell::arg_u64_set;
 using shell::Invocation;
 using ramu_android::RamuAndroid;
 
-// A tool's standard output goes to the page as one JSON string.
-shell::CommandResult tool_result(const tools::ToolRun& run) {
-  return run.output ? shell::success(*run.output) : shell::failure(run.error);
+// A tool's standard output goes to the page as one JSON string; to a call that sent its payload as bytes, as
+// the bytes themselves, so that a large payload and answer are neither escaped into JSON nor parsed here.
+shell::CommandResult tool_result(const tools::ToolRun& run, bool as_bytes = false) {
+  if (!run.output) return shell::failure(run.error);
+  return as_bytes ? shell::success_bytes(*run.output) : shell::success(*run.output);
 }
 
 // The program's own data folder, beside the page's stored data.
@@ -82,6 +86,17 @@ const Command kCommands[] = {
      }},
     {"ramu_autosave_remove", Kind::Async,
      [](const Invocation& c) { return files::autosave_remove(files::autosave_path(data_folder(c))); }},
+    // The autosave's large attachments: bytes as they are, each file named by its number alone.
+    {"ramu_attachment_write", Kind::Async,
+     [](const Invocation& c) {
+       const std::uint64_t number = arg_u64(c, "number");
+       if (!c.data) throw shell::ArgumentError(util::format(shell::kMissingKey, c.command, "data"));
+       return files::attachment_write(data_folder(c), number, *c.data);
+     }},
+    {"ramu_attachment_read", Kind::Async,
+     [](const Invocation& c) { return files::attachment_read(data_folder(c), arg_u64(c, "number")); }},
+    {"ramu_attachments_keep", Kind::Async,
+     [](const Invocation& c) { return files::attachments_keep(data_folder(c), arg_u64_set(c, "numbers")); }},
     {"ramu_history_write", Kind::Async,
      [](const Invocation& c) {
        const std::uint64_t slot = arg_u64(c, "slot");
@@ -130,6 +145,7 @@ const Command kCommands[] = {
     {"torvane_run", Kind::Async,
      [](const Invocation& c) {
        const std::string op = arg_text(c, "op");
+       if (c.data) return tool_result(torvane::torvane_run(tools::app_tool_location(), op, *c.data), true);
        const std::string payload = arg_text(c, "payloadJson");
        return tool_result(torvane::torvane_run(tools::app_tool_location(), op, payload));
      }},

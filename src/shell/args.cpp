@@ -59,6 +59,17 @@ std::uint64_t arg_u64(const Invocation& call, const char* key) {
   return unsigned_integer(call, key, "u64", std::numeric_limits<std::uint64_t>::max());
 }
 
+std::set<std::uint64_t> arg_u64_set(const Invocation& call, const char* key) {
+  const nlohmann::json& value = required(call, key);
+  if (!value.is_array()) wrong_type(call, key, "a list of u64", value);
+  std::set<std::uint64_t> numbers;
+  for (const nlohmann::json& item : value) {
+    if (!item.is_number_unsigned()) wrong_type(call, key, "a list of u64", value);
+    numbers.insert(item.get<std::uint64_t>());
+  }
+  return numbers;
+}
+
 std::int64_t arg_i64(const Invocation& call, const char* key) {
   const nlohmann::json& value = required(call, key);
   if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -22,6 +23,7 @@ const nlohmann::json* arg_member(const Invocation& call, const char* key);
 bool arg_bool(const Invocation& call, const char* key);
 std::uint16_t arg_u16(const Invocation& call, const char* key);
 std::uint64_t arg_u64(const Invocation& call, const char* key);
+std::set<std::uint64_t> arg_u64_set(const Invocation& call, const char* key);  // a list of u64
 std::int64_t arg_i64(const Invocation& call, const char* key);
 std::string arg_text(const Invocation& call, const char* key);
 // A text that names a file: one holding NUL is refused, since the system would cut the path there.

@@ -13,7 +13,6 @@
 #include "shell/args.h"
 #include "shell/base_dirs.h"
 #include "shell/resources.h"
-#include "util/base64.h"
 #include "util/fd_io.h"
 #include "util/file_replace.h"
 #include "util/os_error.h"
@@ -52,11 +51,13 @@ std::string target_path(const Invocation& call, bool creates = false) {
   return path;
 }
 
-std::vector<unsigned char> data_of(const Invocation& call) {
-  auto decoded = util::base64_decode(arg_text(call, "data"));
-  if (auto* reason = std::get_if<std::string>(&decoded)) throw ArgumentError("invalid data: " + *reason);
-  return std::get<std::vector<unsigned char>>(std::move(decoded));
+// The bytes a write carries beside its arguments.
+const std::string& data_of(const Invocation& call) {
+  if (!call.data) throw ArgumentError(format(kMissingKey, call.command, "data"));
+  return *call.data;
 }
+
+const unsigned char* bytes_of(const std::string& data) { return reinterpret_cast<const unsigned char*>(data.data()); }
 
 CommandResult file_error(const char* operation, const std::string& path, int code) {
   return failure(format(kFileError, operation, path, util::os_error_text(code)));
@@ -68,8 +69,7 @@ CommandResult read_file(const Invocation& call) {
   if (const auto* refusal = std::get_if<util::ReadRefusal>(&content)) {
     return failure(format(kFileError, "read", path, refusal->reason));
   }
-  const std::string& bytes = std::get<std::string>(content);
-  return success(util::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  return success_bytes(std::get<std::string>(std::move(content)));
 }
 
 CommandResult write_file(const Invocation& call) {
@@ -77,18 +77,18 @@ CommandResult write_file(const Invocation& call) {
   const bool append = option_bool(options, "append", false);
   const bool create = option_bool(options, "create", true);
   const std::string path = target_path(call, create);
-  const std::vector<unsigned char> data = data_of(call);
+  const std::string& data = data_of(call);
   if (!append) {
     struct stat info {};
     if (!create && ::stat(path.c_str(), &info) != 0) return file_error("open", path, errno);
-    if (auto failed = util::replace_file(path, data.data(), data.size())) {
+    if (auto failed = util::replace_file(path, bytes_of(data), data.size())) {
       return failure(format(kFileError, failed->at_create ? "open" : "write", path, failed->reason));
     }
     return success();
   }
   const util::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_APPEND | (create ? O_CREAT : 0), 0666));
   if (!fd.valid()) return file_error("open", path, errno);
-  if (auto error = util::write_all(fd.get(), data.data(), data.size())) {
+  if (auto error = util::write_all(fd.get(), bytes_of(data), data.size())) {
     return failure(format(kFileError, "write", path, *error));
   }
   return success();
@@ -134,9 +134,9 @@ std::shared_ptr<util::UniqueFd> open_resource(const Invocation& call, std::uint6
 
 CommandResult write_resource(const Invocation& call) {
   const std::uint64_t rid = arg_u64(call, "rid");
-  const std::vector<unsigned char> data = data_of(call);
+  const std::string& data = data_of(call);
   const auto fd = open_resource(call, rid);
-  if (auto error = util::write_all(fd->get(), data.data(), data.size())) {
+  if (auto error = util::write_all(fd->get(), bytes_of(data), data.size())) {
     return failure(format(kFileError, "write", "resource " + std::to_string(rid), *error));
   }
   return success(data.size());

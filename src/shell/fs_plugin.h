@@ -4,7 +4,8 @@
 
 namespace shell {
 
-// File access for the page: whole files, open files by resource id, removal. Bytes travel as Base64 text.
+// File access for the page: whole files, open files by resource id, removal. Bytes travel as they are: a read
+// answers an ArrayBuffer, a write carries its bytes beside its arguments.
 Plugin fs_plugin();
 
 }  // namespace shell

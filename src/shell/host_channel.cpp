@@ -34,12 +34,13 @@ gboolean send_answer(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The channel carries text only: an answer of bytes comes over the byte calls of the app scheme.
 Reply reply_to(WebKitScriptMessageReply* reply, JSCValue* message) {
   webkit_script_message_reply_ref(reply);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  return Reply([reply, context](bool ok, const std::string& text) {
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, send_answer, new Answer{reply, context, ok, text},
-                               nullptr);
+  return Reply([reply, context](bool ok, const std::string& text, const Bytes& bytes) {
+    auto* answer = bytes ? new Answer{reply, context, false, kBytesOverMessages} : new Answer{reply, context, ok, text};
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, send_answer, answer, nullptr);
   });
 }
 
@@ -62,8 +63,9 @@ void run_plugin_command(Invocation call, std::vector<bundle::Scope> scopes) {
   command->second(std::move(call));
 }
 
-// One call of the page: {cmd, args, key} as JSON text.
-void receive(const std::string& label, const std::string& text, const Reply& reply) {
+}  // namespace
+
+void receive_call(const std::string& label, const std::string& text, const Reply& reply, Bytes data) {
   Running& app = running();
   const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
   const auto cmd = message.is_object() ? message.find("cmd") : message.end();
@@ -84,11 +86,14 @@ void receive(const std::string& label, const std::string& text, const Reply& rep
   if (!admission.admitted) return reply.reject(admission.refusal);
 
   const auto args = message.find("args");
-  Invocation call{app.builder.app, cmd->get<std::string>(), args == message.end() ? nullptr : *args, label, {}, reply};
+  Invocation call{app.builder.app, cmd->get<std::string>(), args == message.end() ? nullptr : *args, label, {}, reply,
+                  std::move(data)};
   if (call.command.rfind("plugin:", 0) == 0) return run_plugin_command(std::move(call), std::move(admission.scopes));
   const auto& handler = app.builder.hooks.invoke;
   if (!handler || !handler(call)) reply.reject(format(kCommandNotFound, call.command));
 }
+
+namespace {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* webkit_reply,
                     gpointer data) {
@@ -97,7 +102,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   char* text = jsc_value_to_string(message);
   // Whatever a command throws is its answer: nothing a page sends may end the program.
   try {
-    receive(*static_cast<const std::string*>(data), text, reply);
+    receive_call(*static_cast<const std::string*>(data), text, reply, nullptr);
   } catch (const std::exception& e) {
     reply.reject(e.what());
   }

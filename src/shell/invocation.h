@@ -18,6 +18,7 @@ struct Invocation {
   std::string window;   // label of the calling web view's window
   std::vector<bundle::Scope> scopes;  // what the grant admitted, for plug-in commands
   Reply reply;
+  Bytes data;  // the bytes the call carries beside its arguments, or null
 };
 
 // A command body: decodes its arguments (throwing ArgumentError) and answers.

@@ -17,6 +17,8 @@ inline constexpr const char* kCommandNotFound = "Command {} not found";
 inline constexpr const char* kForbiddenPath = "forbidden path: {}";
 inline constexpr const char* kWrongInvokeKey = "ramu3d shell: dropped a call of {} without this run's key";
 inline constexpr const char* kMalformedCall = "ramu3d shell: dropped a malformed call: {}";
+inline constexpr const char* kMalformedByteCall = "a call with bytes names no window or no command";
+inline constexpr const char* kBytesOverMessages = "the answer is bytes: call the command over the byte road";
 
 // Argument decoding: command, key, and what was wrong.
 inline constexpr const char* kMissingKey = "command {} missing required key {}";

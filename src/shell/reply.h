@@ -12,8 +12,8 @@ namespace shell {
 // ignored, and a reply dropped unsettled rejects so that no page promise hangs.
 class Reply {
  public:
-  // sink(true, JSON text) resolves, sink(false, error text) rejects.
-  using Sink = std::function<void(bool ok, const std::string& text)>;
+  // sink(true, JSON text, null) and sink(true, "", bytes) resolve, sink(false, error text, null) rejects.
+  using Sink = std::function<void(bool ok, const std::string& text, const Bytes& bytes)>;
 
   explicit Reply(Sink sink);
 

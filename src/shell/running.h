@@ -50,4 +50,7 @@ WindowOps gtk_window_ops();
 // Receives the page's calls on the content manager of the window labelled label.
 void connect_host_channel(WebKitUserContentManager* content, const std::string& label);
 
+// Runs one call of the window labelled label: {cmd, args, key} as JSON text, and the bytes it carries (or null).
+void receive_call(const std::string& label, const std::string& text, const Reply& reply, Bytes data);
+
 }  // namespace shell

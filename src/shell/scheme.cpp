@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bundle/asset_server.h"
+#include "shell/byte_calls.h"
 #include "shell/base_dirs.h"
 #include "util/start_trace.h"
 
@@ -10,6 +11,10 @@ namespace shell {
 namespace {
 
 void serve_request(WebKitURISchemeRequest* request, gpointer user_data) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && std::string(method) == "POST" && std::string(webkit_uri_scheme_request_get_path(request)) == kByteCallPath) {
+    return serve_byte_call(request);
+  }
   const auto* assets = static_cast<const bundle::AssetTable*>(user_data);
   util::start_trace(std::string("request ") + webkit_uri_scheme_request_get_path(request));
   bundle::AssetResponse answer =

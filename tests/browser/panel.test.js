@@ -6,6 +6,7 @@ const os = require('os');
 const path = require('path');
 const { until } = require('../support/poll');
 const { startSession } = require('../support/view-page');
+const { openSub } = require('../support/panel-page');
 
 const CUBE = {
   vid: 'vidCube', type: 'cube', name: 'Block 1', visible: true, color: { color: '#ff0000' },
@@ -211,6 +212,36 @@ test('the object panel', async (t) => {
     await item.locator('.toggle-switch-track').click();
     assert.strictEqual(await page.evaluate(() => RAMU3D.tabs.tab1.file.objects[0].size.keepRatio), false);
     assert.deepStrictEqual(await look(), { checked: false, track: 'icon', thumb: [2, 74] });
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('an agent\'s edits make only the items of what they touch anew: the item open in the panel stays open', async () => {
+    const doc = {
+      ...DOC,
+      objects: [CUBE, { ...CUBE, vid: 'vidOther', name: 'Block 2' }, { vid: 'vidUnion', type: 'union', name: 'Vereinigung', baseObjects: [] }],
+    };
+    const { page, errors } = await openPanel(session, { doc });
+    const call = (tool, args) => page.evaluate(([name, given]) => RAMU3D.mcpTools.callTool(name, given).isError, [tool, args]);
+    const order = () => page.locator('#elementList > .item').evaluateAll((items) => items.map((item) => item.getAttribute('data-vid')));
+    const open = await openItem(page, 'vidCube');
+    await openSub(open, 'move');
+    await open.evaluate((node) => { node.markedByTest = true; });
+    const picker = await openSub(await openItem(page, 'vidUnion'), 'baseObjects');
+    const stillOpen = () => page.evaluate(() => {
+      const item = document.querySelector('#elementList .item[data-vid="vidCube"]');
+      return item.markedByTest === true && item.querySelector('.subpanel[data-sub="move"]').style.display !== 'none';
+    });
+
+    assert.notStrictEqual(await call('nudo_add_object', { object: { vid: 'vidNew', type: 'cube', name: 'Neu' } }), true);
+    assert.deepStrictEqual(await order(), ['vidNew', 'vidUnion', 'vidOther', 'vidCube']);
+    assert.ok(await stillOpen(), 'the open item is the same element, its subpanel open');
+    assert.ok((await picker.locator('.objbar-center').allTextContents()).includes('Neu'), 'the open picker offers the new object');
+
+    assert.notStrictEqual(await call('nudo_update_object', { vid: 'vidOther', patch: { name: 'Block zwei' } }), true);
+    assert.strictEqual(await page.locator('#elementList .item[data-vid="vidOther"] .head .title').textContent(), 'Block zwei');
+    assert.notStrictEqual(await call('nudo_remove_object', { vid: 'vidNew' }), true);
+    assert.deepStrictEqual(await order(), ['vidUnion', 'vidOther', 'vidCube']);
+    assert.ok(await stillOpen());
     assert.deepStrictEqual(errors, []);
   });
 

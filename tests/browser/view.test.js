@@ -125,11 +125,19 @@ test('the 3D view', async (t) => {
     ];
     for (const row of rows) {
       const { page, errors } = await session.open('', { doc: SAMPLE_DOC, engineStatus: row.engineStatus, recordViews: true });
-      const requests = await page.evaluate(() => window.__viewRequests);
+      const requests = await page.evaluate(() => new Promise((resolve) => RAMU3D.threem.afterFirstFrame(() => resolve(window.__viewRequests))));
       assert.deepStrictEqual(requests, row.requests, row.name);
       assert.deepStrictEqual(errors, [], row.name);
       await page.close();
     }
+  });
+
+  await t.test('draws its first frame before the first builds start, and shows every mesh once they come', async () => {
+    const { page, errors } = await session.open('#autorotate=0', { doc: SAMPLE_DOC, engineStatus: null, realViews: true, recordFirstRender: true });
+    await page.waitForFunction(() => ['vidA', 'vidB'].every((vid) => RAMU3D.threem.getObject(vid)));
+    assert.deepStrictEqual(await page.evaluate(() => window.__firstRender), { dispatched: 0 });
+    assert.deepStrictEqual(errors, []);
+    await page.close();
   });
 
   await t.test('accepts meshes of the open document only and turns them into view coordinates', async () => {

@@ -52,17 +52,16 @@ test('an edited 50 MB document is autosaved and comes back after a SIGTERM', { t
   let running = first;
   t.after(() => running.stop());
   await first.waitForReport('edited');
-  // The autosave has written the edit when the data folder holds it; a refusal shows as an alert.
+  // The autosave has written the edit when the data folder holds it, the picture in a file of its own; a refusal
+  // shows as an alert.
   const dataFolder = path.join(first.home, 'data', IDENTIFIER);
   await until('the edit autosaved', () => {
     const alert = first.reports().find((r) => r.tag === 'alert');
     if (alert) throw new Error(`alert: ${alert.value}`);
-    const files = fs.existsSync(dataFolder) ? fs.readdirSync(dataFolder).filter((name) => !name.endsWith('.part')) : [];
-    return files.some((name) => {
-      const file = path.join(dataFolder, name);
-      return fs.statSync(file).isFile() && fs.statSync(file).size > PICTURE_CHARS &&
-        fs.readFileSync(file, 'latin1').includes('Gross bearbeitet');
-    }) || undefined;
+    const autosave = path.join(dataFolder, 'autosave.json');
+    const pictures = path.join(dataFolder, 'attachments');
+    return (fs.existsSync(autosave) && fs.readFileSync(autosave, 'utf8').includes('Gross bearbeitet') && fs.existsSync(pictures) &&
+      fs.readdirSync(pictures).some((name) => fs.statSync(path.join(pictures, name)).size > PICTURE_CHARS)) || undefined;
   });
   const ended = await first.stop({ keepHome: true });
   assert.deepStrictEqual({ code: ended.code, signal: ended.signal }, { code: 0, signal: null }, ended.stderr());
@@ -173,3 +172,91 @@ test('while the autosave fails, closing the window asks first and goes ahead onl
   const ended = await app.exited;
   assert.strictEqual(ended.code, 0, ended.stderr());
 });
+
+// A document with two large attachments as the page makes it: `letters` gives each attachment's character.
+const KILL_DOCUMENT = `function killDocument(letters, name) {
+  return {
+    vid: 'vid7_kill', name: name, lastmodify: Date.now(), fileformat: 'nudo3d',
+    objects: [{ vid: 'vid8_p', type: 'parameter', name: 'p', value: 1 }],
+    attachments: letters.map(function (letter, i) {
+      return { vid: 'vid9_a' + i, filename: 'a' + i + '.png', filetype: 'image/png', content: letter.repeat(3 << 20) };
+    }),
+  };
+}`;
+
+// The first run shows the document with attachments A and B and waits for its autosave and history entry to be
+// written; then it changes the second attachment to C and the name, and holds the call `hold` of that save
+// (reported as "holding"), for the test to kill the program there. Without a hold the save goes on and the test
+// kills the program as soon as the new attachment's write is under way.
+const KILL_FIRST_RUN = (hold) => `window.alert = function (text) { window.__report('alert', String(text)); };
+${KILL_DOCUMENT}
+${playOnce(`
+  await until(function () { return window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1 && RAMU3D.documentLoad; });
+  var core = window.__RAMU_HOST__.core;
+  var second = false;
+  var savedOnce;
+  var saved = new Promise(function (resolve) { savedOnce = resolve; });
+  function wrap(name) {
+    var call = core[name];
+    core[name] = function (cmd) {
+      if (second && cmd === ${JSON.stringify(hold)}) {
+        window.__report('holding', cmd);
+        return new Promise(function () {});
+      }
+      if (second && cmd === 'ramu_attachment_write') window.__report('writing', cmd);
+      var answer = call.apply(this, arguments);
+      if (!second && cmd === 'ramu_attachments_keep') answer.then(savedOnce);
+      return answer;
+    };
+  }
+  wrap('invoke');
+  wrap('invokeBytes');
+  RAMU3D.documentLoad.show(killDocument(['A', 'B'], 'vorher'));
+  await saved;
+  second = true;
+  var doc = file();
+  doc.name = 'nachher';
+  doc.attachments[1].content = 'C'.repeat(3 << 20);
+  doc.lastmodify = Date.now();
+  window.__report('changed', true);
+`)}`;
+
+// The next start reports the document it restored: its name and each attachment's length and characters.
+const KILL_CHECK_RUN = `window.alert = function (text) { window.__report('alert', String(text)); };
+${playOnce(`
+  await until(function () { return window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1 && RAMU3D.tabs.tab1.file; });
+  var doc = file();
+  window.__report('restored', { name: doc.name, attachments: (doc.attachments || []).map(function (a) {
+    var letters = Array.from(new Set(a.content.split(''))).join('');
+    return a.content.length + ' ' + letters;
+  }) });
+`)}`;
+
+const BEFORE = { name: 'vorher', attachments: [`${3 << 20} A`, `${3 << 20} B`] };
+const AFTER = { name: 'nachher', attachments: [`${3 << 20} A`, `${3 << 20} C`] };
+
+test('a kill at any step of a large document\'s autosave leaves the state before or the new one whole', { timeout: 1200000 }, async (t) => {
+  const rows = [
+    { hold: 'ramu_attachment_write', restored: [BEFORE] },
+    { hold: 'ramu_autosave_write', restored: [BEFORE] },
+    { hold: 'ramu_history_write', restored: [AFTER] },
+    { hold: 'ramu_attachments_keep', restored: [AFTER] },
+    { hold: null, restored: [BEFORE, AFTER] },
+  ];
+  for (const row of rows) {
+    const first = await startApp([], { pageScript: KILL_FIRST_RUN(row.hold) });
+    let app = first;
+    try {
+      await first.waitForReport('changed');
+      await first.waitForReport(row.hold ? 'holding' : 'writing');
+      await first.stop({ signal: 'SIGKILL', keepHome: true });
+      app = await startApp([], { pageScript: KILL_CHECK_RUN, home: first.home });
+      const restored = await app.waitForReport('restored');
+      assert.ok(row.restored.some((state) => JSON.stringify(state) === JSON.stringify(restored)), `${row.hold}: ${JSON.stringify(restored)}`);
+      assert.ok(app.reports().every((r) => r.tag !== 'alert'), JSON.stringify(app.reports()));
+    } finally {
+      await app.stop();
+    }
+  }
+});
+

@@ -5,7 +5,8 @@ const fs = require('fs');
 const path = require('path');
 const { startApp } = require('../support/desktop');
 
-// Runs each call in order in window "main" and reports every answer as {ok, value} or {error}.
+// Runs each call in order in window "main" and reports every answer as {ok, value}, {bytes: their UTF-8 text}
+// or {error}. A call with a third member goes over the byte road, carrying that text's bytes (null: none).
 function callsScript(calls) {
   return `
 (async function () {
@@ -13,7 +14,9 @@ function callsScript(calls) {
   var answers = [];
   for (var call of ${JSON.stringify(calls)}) {
     try {
-      answers.push({ ok: await host.core.invoke(call[0], call[1]) });
+      var answer = call.length < 3 ? await host.core.invoke(call[0], call[1])
+        : await host.core.invokeBytes(call[0], call[1], call[2] === null ? undefined : new TextEncoder().encode(call[2]));
+      answers.push(answer instanceof Uint8Array ? { bytes: new TextDecoder().decode(answer) } : { ok: answer });
     } catch (e) {
       answers.push({ error: String(e) });
     }
@@ -49,16 +52,18 @@ test('every group of commands answers the page through the host bridge', async (
     ['plugin:window|is_fullscreen', {}],
     ['plugin:dialog|save', { options: { defaultPath: 'a.nudo' } }],
     ['plugin:dialog|open', { options: { multiple: true } }],
-    ['plugin:fs|write_file', { path: saved, data: Buffer.from('Grüße').toString('base64') }],
+    ['plugin:fs|write_file', { path: saved }, 'Grüße'],
+    ['plugin:fs|read_file', { path: saved }, null],
     ['plugin:fs|read_file', { path: saved }],
-    ['plugin:fs|write_file', { path: 'relative.txt', data: 'AA==' }],
+    ['plugin:fs|write_file', { path: saved }],
+    ['plugin:fs|write_file', { path: 'relative.txt' }, '\u0000'],
     ['plugin:fs|remove', { path: saved }],
     ['plugin:fs|open', { path: opened, options: { write: true, create: true } }],
-    ['plugin:fs|write', { rid: 1, data: 'aGk=' }],
+    ['plugin:fs|write', { rid: 1 }, 'hi'],
     ['plugin:fs|seek', { rid: 1, offset: -1, whence: 2 }],
     ['plugin:resources|close', { rid: 1 }],
-    ['plugin:fs|write', { rid: 1, data: 'aGk=' }],
-    ['plugin:fs|read_file', { path: opened }],
+    ['plugin:fs|write', { rid: 1 }, 'hi'],
+    ['plugin:fs|read_file', { path: opened }, null],
     ['plugin:path|resolve_directory', { directory: 'AppCache' }],
     ['plugin:fs|exists', { path: saved }],
     ['plugin:dialog|message', { message: 'hi' }],
@@ -89,7 +94,9 @@ test('every group of commands answers the page through the host bridge', async (
     { ok: saved },
     { ok: [saved] },
     { ok: null },
-    { ok: Buffer.from('Grüße').toString('base64') },
+    { bytes: 'Grüße' },
+    { error: 'the answer is bytes: call the command over the byte road' },
+    { error: 'command plugin:fs|write_file missing required key data' },
     { error: 'path must be absolute or given with a base directory: relative.txt' },
     { ok: null },
     { ok: 1 },
@@ -97,7 +104,7 @@ test('every group of commands answers the page through the host bridge', async (
     { ok: 1 },
     { ok: null },
     { error: 'resource 1 not found' },
-    { ok: 'aGk=' },
+    { bytes: 'hi' },
     { ok: path.join(app.home, 'cache', 'com.halvrik.nudo3d.zedov') },
     { error: 'Command plugin:fs|exists not allowed by ACL' },
     { error: 'Command plugin:dialog|message not allowed by ACL' },
@@ -171,4 +178,29 @@ test('a 600,000-byte file written, read and removed in chunks round-trips byte f
   fs.writeFileSync(path.join(scratch, 'continue'), '');
   const read = await app.waitForReport('read');
   assert.deepStrictEqual(read, { length: 600000, same: true, gone: `Datei nicht lesbar (${file}): No such file or directory (os error 2)` });
+});
+
+// Whole-file writes and reads carry their bytes as they are (no Base64 in JSON): every byte value, NULs too.
+test('a 3 MiB file written and read whole through the page\'s file access round-trips byte for byte', async (t) => {
+  const scratch = fs.mkdtempSync(path.join(require('os').tmpdir(), 'ramu-bytes-'));
+  t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+  const file = path.join(scratch, 'teil.bin');
+  const pattern = (i) => (i * 131 + (i >> 11)) & 255;
+  const app = await startApp([], {
+    pageScript: `
+(async function () {
+  var bytes = new Uint8Array(3 << 20);
+  for (var i = 0; i < bytes.length; i++) bytes[i] = (i * 131 + (i >> 11)) & 255;
+  await window.__RAMU_HOST__.fs.writeFile(${JSON.stringify(file)}, bytes);
+  var read = await window.__RAMU_HOST__.fs.readFile(${JSON.stringify(file)});
+  var same = read instanceof Uint8Array && read.length === bytes.length && read.every(function (b, n) { return b === bytes[n]; });
+  window.__report('round trip', { length: read.length, same: same });
+})().catch(function (error) { window.__report('round trip', String(error)); });
+`,
+  });
+  t.after(() => app.stop());
+  assert.deepStrictEqual(await app.waitForReport('round trip'), { length: 3 << 20, same: true });
+  const onDisk = fs.readFileSync(file);
+  assert.strictEqual(onDisk.length, 3 << 20);
+  assert.ok(onDisk.every((b, i) => b === pattern(i)));
 });

@@ -25,11 +25,14 @@ class Dispatcher : public ::testing::Test {
     app_->states.manage(std::make_shared<mcp_http::McpRuntime>());
   }
 
-  Answer call(const std::string& name, const char* args, const std::string& window = "main") {
+  // data: the bytes the call carries; an answer of bytes reads "bytes:" and them.
+  Answer call(const std::string& name, const char* args, const std::string& window = "main", shell::Bytes data = nullptr) {
     const auto settled = std::make_shared<Settled>();
     shell::Invocation invocation_ = invocation(app_, name, nlohmann::json::parse(args), settled, window);
+    invocation_.data = std::move(data);
     if (!host::command_dispatch(invocation_)) return {false, ""};
     const auto [ok, text] = settled->wait();
+    if (settled->bytes) return {true, "bytes:" + *settled->bytes};
     return {true, ok ? text : "!" + text};
   }
 
@@ -83,6 +86,14 @@ TEST_F(Dispatcher, DecodesArgumentsBeforeRunningAndAnswersEveryCommand) {
       {"ramu_history_write", R"({"slot":-1,"text":"{}","first":true,"last":true})",
        "!invalid value for key slot of command ramu_history_write: -1 is out of range for u64"},
       {"ramu_history_remove", R"({})", "!command ramu_history_remove missing required key slot"},
+      // So is an attachment file by its number: a write carries its bytes beside the number.
+      {"ramu_attachment_read", R"({"number":"../x"})",
+       "!invalid type for key number of command ramu_attachment_read: expected u64, found string \"../x\""},
+      {"ramu_attachment_write", R"({"number":1})", "!command ramu_attachment_write missing required key data"},
+      {"ramu_attachments_keep", R"({"numbers":[1,-2]})",
+       "!invalid type for key numbers of command ramu_attachments_keep: expected a list of u64, found array [1,-2]"},
+      {"ramu_attachments_keep", R"({"numbers":3})",
+       "!invalid type for key numbers of command ramu_attachments_keep: expected a list of u64, found number 3"},
       // A refused state's file is named by its time stamp alone.
       {"ramu_refused_write", R"({"stamp":"../x","text":"{}","first":true,"last":true})",
        "!invalid type for key stamp of command ramu_refused_write: expected u64, found string \"../x\""},
@@ -156,6 +167,13 @@ TEST_F(Dispatcher, EachWindowTakesOnlyItsOwnFile) {
   EXPECT_EQ(call("ramu_take_opened_file", "{}", "doc-0").text, R"({"name":"d.nudo","text":"D"})");
   EXPECT_EQ(call("ramu_take_opened_file", "{}", "doc-0").text, "null");
   EXPECT_EQ(call("ramu_take_opened_file", "{}", "main").text, R"({"name":"m.nudo","text":"M"})");
+}
+
+// A tool run whose payload comes as bytes takes them as the tool's input: no payload text is asked for (the
+// test's program has no tool beside it, which is the answer).
+TEST_F(Dispatcher, AToolRunCarryingItsPayloadAsBytesNeedsNoPayloadText) {
+  const Answer answer = call("torvane_run", R"({"op":"probe"})", "main", std::make_shared<const std::string>("{}"));
+  EXPECT_EQ(answer.text, "!CLI nicht gefunden (App-Ressource fehlt)");
 }
 
 TEST_F(Dispatcher, ChunkedWritingReadingAndRemovingRoundTrip) {

@@ -92,11 +92,13 @@ inline shell::AppHandle fake_app(const std::shared_ptr<FakeWindows>& w, std::vec
   return app;
 }
 
-// What a page's promise was settled with; waits for answers that come from a task.
+// What a page's promise was settled with; waits for answers that come from a task. An answer of bytes is
+// kept in bytes, its text empty.
 struct Settled {
   std::mutex mutex;
   std::condition_variable changed;
   std::optional<std::pair<bool, std::string>> answer;
+  shell::Bytes bytes;
 
   std::pair<bool, std::string> wait() {
     std::unique_lock<std::mutex> lock(mutex);
@@ -108,10 +110,11 @@ struct Settled {
 inline shell::Invocation invocation(const shell::AppHandle& app, const std::string& command,
                                     const nlohmann::json& args, const std::shared_ptr<Settled>& settled,
                                     const std::string& window = "main") {
-  shell::Reply reply([settled](bool ok, const std::string& text) {
+  shell::Reply reply([settled](bool ok, const std::string& text, const shell::Bytes& bytes) {
     std::lock_guard<std::mutex> guard(settled->mutex);
     settled->answer = {ok, text};
+    settled->bytes = bytes;
     settled->changed.notify_all();
   });
-  return shell::Invocation{app, command, args, window, {}, reply};
+  return shell::Invocation{app, command, args, window, {}, reply, nullptr};
 }

@@ -15,33 +15,31 @@
 
 #include "fake_app.h"
 #include "small_disk.h"
-#include "util/base64.h"
 #include "util/fd_io.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string b64(const std::string& bytes) {
-  return util::base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
-
 // The page's file commands with every path admitted.
 class FsCommands : public ::testing::Test {
  protected:
   void SetUp() override { plugin_.setup(app_, nullptr); }
 
-  // The JSON text of the answer, or "!" and the error text.
-  std::string call(const std::string& command, const nlohmann::json& args) {
+  // The JSON text of the answer, "bytes:" and the bytes answered, or "!" and the error text; data is what the
+  // call carries beside its arguments.
+  std::string call(const std::string& command, const nlohmann::json& args, shell::Bytes data = nullptr) {
     const auto settled = std::make_shared<Settled>();
     shell::Invocation call = invocation(app_, command, args, settled);
     call.scopes = {bundle::Scope{{{{"path", "**"}}}, {}}};
+    call.data = std::move(data);
     plugin_.commands.at(command)(std::move(call));
     const auto [ok, text] = settled->wait();
-    return ok ? text : "!" + text;
+    if (!ok) return "!" + text;
+    return settled->bytes ? "bytes:" + *settled->bytes : text;
   }
   std::string write(const std::string& path, const std::string& bytes, const nlohmann::json& options = {}) {
-    return call("write_file", {{"path", path}, {"data", b64(bytes)}, {"options", options}});
+    return call("write_file", {{"path", path}, {"options", options}}, std::make_shared<const std::string>(bytes));
   }
 
   std::shared_ptr<FakeWindows> windows_ = std::make_shared<FakeWindows>();
@@ -109,12 +107,27 @@ TEST_F(FsCommands, ASaveRemovesTheTemporaryFilesKilledSavesLeftBesideItsTarget) 
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.dir()), fs::directory_iterator()), 6);
 }
 
+// Bytes go to the file and come back as they are, every byte value and NULs too; a write without bytes is
+// refused before the file is touched.
+TEST_F(FsCommands, BytesRoundTripAsTheyAre) {
+  std::string every;
+  for (int round = 0; round < 3; ++round) {
+    for (int value = 0; value < 256; ++value) every.push_back(static_cast<char>(value));
+  }
+  const std::string path = folder_.path("bytes.bin");
+  EXPECT_EQ(write(path, every), "null");
+  EXPECT_EQ(folder_.get("bytes.bin"), every);
+  EXPECT_EQ(call("read_file", {{"path", path}}), "bytes:" + every);
+  EXPECT_EQ(call("write_file", {{"path", path}}), "!command write_file missing required key data");
+  EXPECT_EQ(folder_.get("bytes.bin"), every);
+}
+
 // A path is cut at a NUL by the system; such a path is refused before any file is touched.
 TEST_F(FsCommands, APathHoldingNulIsRefused) {
   const std::string cut = folder_.path("a.nudo");
   const std::string with_nul = cut + std::string(1, '\0') + ".txt";
   for (const char* command : {"write_file", "read_file", "remove"}) {
-    EXPECT_EQ(call(command, {{"path", with_nul}, {"data", b64("x")}}),
+    EXPECT_EQ(call(command, {{"path", with_nul}}, std::make_shared<const std::string>("x")),
               std::string("!invalid value for key path of command ") + command + ": a path must not contain NUL");
   }
   EXPECT_FALSE(fs::exists(cut));
@@ -133,7 +146,7 @@ TEST_F(FsCommands, ReadsOnlyRegularFiles) {
     EXPECT_TRUE(prompt) << path;
     EXPECT_EQ(answer.get(), "!read failed for " + path + ": keine reguläre Datei");
   }
-  EXPECT_EQ(call("read_file", {{"path", folder_.put("plain.stl", "solid")}}), "\"" + b64("solid") + "\"");
+  EXPECT_EQ(call("read_file", {{"path", folder_.put("plain.stl", "solid")}}), "bytes:solid");
 }
 
 }  // namespace

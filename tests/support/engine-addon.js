@@ -31,7 +31,8 @@ function loadHelpers(globals = {}) {
 // a host bridge whose commands answer through host(cmd, args) (none when host is null), and the whole
 // add-on; the router starts at once. context.calls lists [what, ...arguments] in call order; the export
 // notices shown are the lines of the element "export-progress" (exportNotices).
-function loadRouter({ host = null, globals = {} } = {}) {
+// host(cmd, args, bytes) answers the host's calls; with byteRoad the host also takes calls that carry bytes.
+function loadRouter({ host = null, byteRoad = false, globals = {} } = {}) {
   const recorder = recordingConsole();
   const calls = [];
   const body = { children: [], appendChild: (node) => { node.parent = body; body.children.push(node); } };
@@ -59,6 +60,7 @@ function loadRouter({ host = null, globals = {} } = {}) {
   loadScripts(context, ['node_modules/three/build/three.min.js', 'app/files/download.js', 'app/core/csg-ops.js', 'app/core/csg-fields.js',
     'app/core/csg-copies.js', 'app/core/csg-estimate.js', 'app/core/export-mesh.js']);
   if (host) context.__RAMU_HOST__ = { core: { invoke: (cmd, args) => Promise.resolve().then(() => host(cmd, args)) } };
+  if (host && byteRoad) context.__RAMU_HOST__.core.invokeBytes = (cmd, args, bytes) => Promise.resolve().then(() => host(cmd, args, bytes));
   context.RAMU3D.async = {
     generate: (...args) => calls.push(['builtIn', args[1], args[2], args[3], ...(args[4] === undefined ? [] : [args[4]])]),
     generateCAGs: (...args) => calls.push(['builtInCAGs', args[1]]),

@@ -66,7 +66,7 @@ function createMcpPage({ file = fixtureDocument(), host, storage = memoryStorage
   });
   context.RAMU3D = {
     tabs: { tab1: { file } },
-    csg: { generateAll: (doc) => generated.push(doc) },
+    csg: { generateChanged: (doc) => generated.push(doc) },
     utils: { generateVid: () => 'vid1800000000000_abc' },
   };
   loadScripts(context, MCP_SCRIPTS);

@@ -14,7 +14,9 @@ const { launchBrowser, serveFolder, pageDir } = require('./browser');
 // page's start document.
 // recordWorkerMessages keeps the type of every message posted to a worker in window.__workerMessages; while
 // window.__silencedWorkerMessage names a type, messages of that type are dropped.
-function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessages }) {
+// recordFirstRender keeps in window.__firstRender how many view builds the queue had dispatched when the view
+// first rendered.
+function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessages, recordFirstRender }) {
   localStorage.clear();
   // The autosave's interval, at its longest: only a page's end (pagehide) still saves.
   window.RAMU3D_rememberfileIntervalMs = 2 ** 31 - 1;
@@ -37,6 +39,25 @@ function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessag
       window.__viewsDone.push(vid);
       return notifyDone(vid);
     };
+    if (recordFirstRender) {
+      let dispatched = 0;
+      const dispatch = queue.dispatch;
+      queue.dispatch = function () {
+        dispatched += 1;
+        return dispatch.apply(this, arguments);
+      };
+      const initialize = RAMU3D.threem.initialize;
+      RAMU3D.threem.initialize = function () {
+        const made = initialize.apply(this, arguments);
+        const renderer = RAMU3D.threem.getRenderer();
+        const render = renderer.render;
+        renderer.render = function () {
+          if (!window.__firstRender) window.__firstRender = { dispatched };
+          return render.apply(this, arguments);
+        };
+        return made;
+      };
+    }
     // The engine add-on is part of the page; a row puts its record in the state the start sequence should see.
     if (engineStatus === null) delete RAMU3Daddons.VER_aviradazuruv;
     else if (engineStatus) RAMU3Daddons.VER_aviradazuruv.status = engineStatus;

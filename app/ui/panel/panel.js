@@ -40,12 +40,71 @@
     return Array.prototype.find.call(root.querySelectorAll('.item'), function (item) { return item.getAttribute('data-vid') === vid; }) || null;
   }
 
-  function render(list, ctx, file) {
+  // What each item of the list was last made from (its object's JSON text), for the refresh of changed items.
+  var shownItems = new Map();
+
+  function orderedObjects(file) {
     var objects = file.objects.filter(Boolean);
-    var ordered = RAMU3D.ui.objectOrder === 'oldest' ? objects : objects.slice().reverse();
-    list.innerHTML = ordered.map(function (target) { return object.generate(target, ctx); }).join('');
-    utils.callIfFunction(RAMU3D.threem && RAMU3D.threem.setDepthOrder, objects.map(function (target) { return target.vid; }));
+    return RAMU3D.ui.objectOrder === 'oldest' ? objects : objects.slice().reverse();
+  }
+
+  function showDepthOrder(file) {
+    utils.callIfFunction(RAMU3D.threem && RAMU3D.threem.setDepthOrder, file.objects.filter(Boolean).map(function (target) { return target.vid; }));
+  }
+
+  function render(list, ctx, file) {
+    var ordered = orderedObjects(file);
+    shownItems = new Map();
+    list.innerHTML = ordered.map(function (target) {
+      shownItems.set(target.vid, JSON.stringify(target));
+      return object.generate(target, ctx);
+    }).join('');
+    showDepthOrder(file);
     utils.callIfFunction(object.initExpressionInputs, list, { activate: false });
+  }
+
+  // Makes the items of objects added or changed since they were shown anew, drops those of removed objects and
+  // puts the items in the document's order; the other items stay as they are, so a change of one object in a
+  // long list costs one item, not the whole list.
+  function renderChanged(list, ctx, file) {
+    var ordered = orderedObjects(file);
+    var items = new Map();
+    Array.from(list.children).forEach(function (item) {
+      var vid = item.getAttribute('data-vid');
+      if (vid !== null && !items.has(vid)) items.set(vid, item);
+      else item.remove();
+    });
+    var wanted = new Set();
+    ordered.forEach(function (target) {
+      wanted.add(target.vid);
+      var text = JSON.stringify(target);
+      var item = items.get(target.vid);
+      if (item && shownItems.get(target.vid) === text) return;
+      var holder = document.createElement('ul');
+      holder.innerHTML = object.generate(target, ctx);
+      var made = holder.firstElementChild;
+      if (item) {
+        if (item.classList.contains('active')) made.classList.add('active');
+        item.replaceWith(made);
+      } else {
+        list.appendChild(made);
+      }
+      items.set(target.vid, made);
+      shownItems.set(target.vid, text);
+      utils.callIfFunction(object.initExpressionInputs, made, { activate: false });
+    });
+    items.forEach(function (item, vid) {
+      if (wanted.has(vid)) return;
+      item.remove();
+      shownItems.delete(vid);
+    });
+    var next = list.firstElementChild;
+    ordered.forEach(function (target) {
+      var item = items.get(target.vid);
+      if (item === next) next = next.nextElementSibling;
+      else list.insertBefore(item, next);
+    });
+    showDepthOrder(file);
   }
 
   function listOf(ctx) {
@@ -80,6 +139,16 @@
     utils.callIfFunction(RAMU3D.panel.attachments && RAMU3D.panel.attachments.refresh, ctx);
     utils.callIfFunction(RAMU3D.docnav && RAMU3D.docnav.renderBar);
     requestAnimationFrame(function () { RAMU3D.ui.centerActiveInList(); });
+  };
+
+  // After a change made outside the panel (an agent's edit): the items of what changed, and the pickers.
+  panel.refreshChanged = function (ctx) {
+    var found = listOf(ctx);
+    if (!found) return;
+    renderChanged(found.list, ctx, found.file);
+    refreshPickers(ctx);
+    utils.callIfFunction(RAMU3D.panel.attachments && RAMU3D.panel.attachments.refresh, ctx);
+    utils.callIfFunction(RAMU3D.docnav && RAMU3D.docnav.renderBar);
   };
 
   function isNumberInput(element) {
@@ -150,6 +219,8 @@
     var target = file ? RAMU3D.doc.getObject(file, vid) : null;
     if (target) object.adoptShownRecord(target, key);
     utils.callIfFunction(reactions(ctx).tabfile && reactions(ctx).tabfile.updateobject, ctx, vid, key, value);
+    // The item shows the edit already: a refresh of changed items leaves it (and its open subpanel) alone.
+    if (target && shownItems.has(vid)) shownItems.set(vid, JSON.stringify(target));
     panel.oninput.isparameter(element, ctx);
     react(ctx, 'editor', 'updateobject', changeRecord(ctx, { vid: vid, key: key, value: value }));
     if (key === 'size.copies') {

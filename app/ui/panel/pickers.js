@@ -132,11 +132,15 @@
       order.rest.map(function (t) { return bar(t, false, attributes(t, false)); }).join('');
   };
 
+  // The ids of the object lists and innercuts lists loaded so far: the lists a refresh of the pickers loads again.
+  var loadedLists = new Set();
+
   object.loadObjectList = function (containerId) {
     var box = document.getElementById(containerId);
     if (!box) return;
     ui.chosenload(box, box.getAttribute('data-param'), box.getAttribute('data-vid'));
     box.setAttribute('data-loaded', 'true');
+    loadedLists.add(containerId);
   };
 
   function itemOf(root, vid) {
@@ -242,6 +246,7 @@
     if (!box) return;
     object.innercutsload(box, box.getAttribute('data-vid'));
     box.setAttribute('data-loaded', 'true');
+    loadedLists.add(containerId);
   };
 
   function plateOf(element) {
@@ -291,21 +296,40 @@
     return ctxOrElement && ctxOrElement.tabnode ? ctxOrElement : ctxOrElement ? RAMU3D.get(ctxOrElement) : null;
   }
 
+  // Lists not loaded yet load when their subpanel opens; a list made anew since it was loaded is such a list.
+  function reloadLoadedLists() {
+    Array.from(loadedLists).forEach(function (id) {
+      var box = document.getElementById(id);
+      if (!box || box.getAttribute('data-loaded') !== 'true') loadedLists.delete(id);
+      else if (box.classList.contains('innercuts-container')) object.loadInnercutsList(id);
+      else object.loadObjectList(id);
+    });
+  }
+
+  // The items are the list's children: looking up the owners of attachment pickers among them, rather than
+  // every element of a long list (each item holds hundreds), keeps a refresh short.
+  function refreshAttachmentPickers(node, ctx, file) {
+    var list = node.querySelector('#elementList');
+    if (!list) return;
+    var items = new Map();
+    Array.prototype.forEach.call(list.children, function (item) { items.set(item.getAttribute('data-vid'), item); });
+    file.objects.forEach(function (owner) {
+      var item = owner && items.get(owner.vid);
+      if (!item || !ATTACHMENT_KEYS.some(function (key) { return key in owner; })) return;
+      item.querySelectorAll('.attachment-multi-container').forEach(function (box) {
+        var sub = box.parentNode;
+        var key = sub.getAttribute('data-sub');
+        if (ATTACHMENT_KEYS.indexOf(key) !== -1) utils.callIfFunction(object.refreshAttachmentPicker, sub, owner, key, ctx, file);
+      });
+    });
+  }
+
   object.refreshAllPickers = function (ctxOrElement) {
     var ctx = contextOf(ctxOrElement);
     var tab = ctx ? utils.getTabFromCtx(ctx) : null;
     var node = ctx ? ctx.tabnode : null;
     if (!node || !tab || !tab.file || !Array.isArray(tab.file.objects)) return;
-    node.querySelectorAll('.item .subpanel[data-sub]').forEach(function (sub) {
-      var item = sub.closest('.item');
-      var owner = RAMU3D.doc.getObject(tab.file, item.getAttribute('data-vid'));
-      if (!owner) return;
-      var list = sub.querySelector('.objlist-container[id]');
-      if (list) object.loadObjectList(list.id);
-      var cuts = sub.querySelector('.innercuts-container[id]');
-      if (cuts) object.loadInnercutsList(cuts.id);
-      var key = sub.getAttribute('data-sub');
-      if (ATTACHMENT_KEYS.indexOf(key) !== -1) utils.callIfFunction(object.refreshAttachmentPicker, sub, owner, key, ctx, tab.file);
-    });
+    reloadLoadedLists();
+    refreshAttachmentPickers(node, ctx, tab.file);
   };
 })();

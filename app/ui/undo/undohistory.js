@@ -139,8 +139,7 @@
     var ctx = RAMU3D.currentCtx;
     var list = ctx && ctx.tabnode ? ctx.tabnode.querySelector('#elementList') : null;
     if (list) list.innerHTML = '';
-    utils.callIfFunction(RAMU3D.threem && RAMU3D.threem.clear);
-    RAMU3D.csg.generateAll(file);
+    RAMU3D.csg.generateChanged(file);
     if (ctx) RAMU3D.panel.init(ctx);
     var again = serialise(file);
     watcher.text = again === null ? text : again;

@@ -42,8 +42,9 @@
 
     function recomputeGroups() {
       var ordered = depthList.filter(function (vid) { return view.objects.has(vid); });
+      var listed = new Set(ordered);
       view.objects.forEach(function (_, vid) {
-        if (ordered.indexOf(vid) < 0) ordered.push(vid);
+        if (!listed.has(vid)) ordered.push(vid);
       });
       ordered = ordered.filter(function (vid) { return vid !== PREVIEW; });
       var boxes = new Map();

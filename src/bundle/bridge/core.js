@@ -10,15 +10,36 @@
   var invokeKey = init.invokeKey;
   var windowLabel = init.label || 'main';
 
+  function callText(cmd, args) {
+    return JSON.stringify({ cmd: cmd, args: args || {}, key: invokeKey });
+  }
+
   // The shell's message channel answers each posted call with the command's JSON text or rejects with its error text.
   function invoke(cmd, args) {
     var handlers = window.webkit && window.webkit.messageHandlers;
     var channel = handlers && handlers.ramuHost;
     if (!channel) return Promise.reject('host channel missing');
-    return channel.postMessage(JSON.stringify({ cmd: cmd, args: args || {}, key: invokeKey })).then(
+    return channel.postMessage(callText(cmd, args)).then(
       function (reply) { return reply === undefined || reply === null || reply === '' ? null : JSON.parse(reply); },
       function (error) { throw error && error.message !== undefined ? error.message : String(error); }
     );
+  }
+
+  // A call that carries bytes (data: a typed array or ArrayBuffer), or is answered with them, goes as a request
+  // of the program's own scheme, which takes bytes as they are: the message channel takes text only. Resolves
+  // with the answer's JSON value or its bytes (a Uint8Array), rejects with the error text.
+  var BYTE_CALLS = '/__host/call';
+
+  function invokeBytes(cmd, args, data) {
+    var request = { method: 'POST', headers: { 'X-Ramu-Call': encodeURIComponent(callText(cmd, args)) } };
+    if (data !== undefined) request.body = data;
+    return fetch(BYTE_CALLS, request).then(function (response) {
+      if (!response.ok) return response.text().then(function (text) { throw text; });
+      if ((response.headers.get('Content-Type') || '').indexOf('application/octet-stream') === 0) {
+        return response.arrayBuffer().then(function (bytes) { return new Uint8Array(bytes); });
+      }
+      return response.text().then(function (text) { return text === '' ? null : JSON.parse(text); });
+    });
   }
 
   function plugin(area, command, args) {
@@ -70,7 +91,7 @@
       getVersion: function () { return plugin('app', 'version'); },
       getIdentifier: function () { return plugin('app', 'identifier'); }
     },
-    core: { invoke: invoke },
+    core: { invoke: invoke, invokeBytes: invokeBytes },
     dpi: {},
     event: event,
     image: {},

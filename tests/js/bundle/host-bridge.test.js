@@ -7,10 +7,24 @@ const { createPageContext, loadScripts } = require('../../support/page-scripts')
 const BRIDGE = ['core.js', 'dialog.js', 'fs.js', 'updater.js'].map((name) => `src/bundle/bridge/${name}`);
 const CORE_MODULES = ['app', 'core', 'dpi', 'event', 'image', 'menu', 'mocks', 'path', 'tray', 'webview', 'webviewWindow', 'window'];
 
-// A page with the shell's message channel, answering with `answer(message)`.
+// A page with the shell's message channel and its byte road (requests of the app scheme), answering with
+// `answer(message)`: JSON text, or an ArrayBuffer for an answer of bytes. A call over the byte road has
+// `byteRoad` and, when it carries bytes, `data`.
 function pageWithChannel(answer) {
   const posted = [];
-  const context = createPageContext();
+  const context = createPageContext({
+    fetch: (url, request) => {
+      const message = { ...JSON.parse(decodeURIComponent(request.headers['X-Ramu-Call'])), byteRoad: url };
+      if (request.body !== undefined) message.data = request.body;
+      posted.push(message);
+      return Promise.resolve(answer(message)).then((reply) => ({
+        ok: true,
+        headers: { get: () => (typeof reply === 'string' ? 'application/json' : 'application/octet-stream') },
+        text: () => Promise.resolve(reply),
+        arrayBuffer: () => Promise.resolve(reply),
+      }));
+    },
+  });
   context.webkit = {
     messageHandlers: {
       ramuHost: {
@@ -61,7 +75,24 @@ test('plug-in modules call their commands by key', async () => {
   await host.window.getCurrentWindow().toggleMaximize();
   await host.fs.writeFile('/tmp/x', new Uint8Array([104, 105]));
   assert.deepStrictEqual(posted.map((m) => m.cmd), ['plugin:dialog|save', 'plugin:window|toggle_maximize', 'plugin:fs|write_file']);
-  assert.strictEqual(posted[2].args.data, 'aGk=');
+  assert.deepStrictEqual([posted[2].byteRoad, posted[2].args.data, [...posted[2].data]], ['/__host/call', undefined, [104, 105]],
+    'the bytes go beside the arguments, over the byte road');
+});
+
+test('bytes cross the channel as they are: a write carries them, a read resolves with the answered bytes', async () => {
+  const every = Array.from({ length: 256 }, (_, i) => i);
+  const { context, posted } = pageWithChannel((message) => (message.cmd === 'plugin:fs|read_file'
+    ? vm.runInContext(`new Uint8Array(${JSON.stringify(every)}).buffer`, context) : 'null'));
+  loadScripts(context, BRIDGE);
+  const fs = context.__RAMU_HOST__.fs;
+  await fs.writeFile('/tmp/x', Uint8Array.from(every).buffer);
+  await fs.write(7, Uint8Array.from([0, 255]));
+  const read = await fs.readFile('/tmp/x');
+  assert.deepStrictEqual([...posted[0].data], every);
+  assert.deepStrictEqual([posted[1].args, [...posted[1].data]], [{ rid: 7 }, [0, 255]]);
+  assert.deepStrictEqual(posted.map((m) => m.byteRoad), ['/__host/call', '/__host/call', '/__host/call']);
+  assert.strictEqual(read.constructor.name, 'Uint8Array');
+  assert.deepStrictEqual([...read], every);
 });
 
 test('a file handle from open is closed through the shell\'s resource table', async () => {

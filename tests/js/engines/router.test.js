@@ -30,6 +30,28 @@ function nativeHost(answer) {
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
 
+test('where the host takes bytes, a build of 16 Mi characters or more goes as the bytes of its JSON and its answer as bytes', async () => {
+  const mesh = { vid: 'big', filetype: 'model/stl', filename: 'gross.stl', content: 'A'.repeat(16 << 20) };
+  const large = { ...DOCUMENT, objects: [...DOCUMENT.objects, { vid: 'm', type: 'polygons', attachmentVids: ['big'] }], attachments: [mesh] };
+  const sent = [];
+  const host = (cmd, args, bytes) => {
+    if (cmd === 'torvane_probe') return '{"ok":true}';
+    const text = bytes ? Buffer.from(bytes).toString('utf8') : args.payloadJson;
+    sent.push({ road: bytes ? 'bytes' : 'text', args: Object.keys(args), payload: JSON.parse(text) });
+    const answer = JSON.stringify(TRIANGLE_REPLY);
+    return bytes ? new Uint8Array(Buffer.from(answer)) : answer;
+  };
+  const page = loadRouter({ host, byteRoad: true });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  page.RAMU3D.async.generate(large, 'a', 'threem', 32);
+  page.RAMU3D.async.generate(large, 'm', 'threem', 32);
+  for (let i = 0; i < 50 && sent.length < 2; i++) await settle();
+  await settle();
+  assert.deepStrictEqual(sent.map((s) => [s.road, s.args.join(), s.payload.vid]), [['text', 'op,payloadJson', 'a'], ['bytes', 'op', 'm']]);
+  assert.strictEqual(JSON.parse(sent[1].payload.jsonStr).attachments[0].content.length, 16 << 20);
+  assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'add').map((c) => c[1]).sort(), ['a', 'm']);
+});
+
 test('with a working tool every view request becomes a build with three times the resolution', async () => {
   const { host, runs } = nativeHost(() => JSON.stringify(TRIANGLE_REPLY));
   const page = loadRouter({ host });

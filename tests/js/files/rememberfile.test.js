@@ -6,7 +6,7 @@ const { createPageContext, loadScripts } = require('../../support/page-scripts')
 const { flush, mockedClock } = require('../../support/fake-host');
 
 const START = { name: 'Start', vid: 'v0', objects: [] };
-const REMEMBER_SCRIPTS = ['app/files/host-text-file.js', 'app/files/refused-keep.js', 'app/files/autosave-history.js', 'app/files/rememberfile.js'];
+const REMEMBER_SCRIPTS = ['app/files/host-text-file.js', 'app/files/refused-keep.js', 'app/files/attachment-files.js', 'app/files/autosave-history.js', 'app/files/rememberfile.js'];
 
 // Local storage held in a Map; a write that would take the stored text past `quota` characters is refused.
 function fakeStorage(initial = {}, quota = Infinity) {
@@ -44,6 +44,7 @@ function rememberPage(t, { storage = fakeStorage(), globals = {}, hash = {} } = 
     console: { info: (text) => seen.infos.push(text), error() {}, warn() {}, log() {} },
     addEventListener: (name, handler) => (events[name] = handler),
     RAMU3D_buildName: 'zedov',
+    crypto: require('crypto').webcrypto,
     ...globals,
   });
   loadScripts(context, ['app/core/namespace.js', 'app/core/utils.js', 'app/core/nesting.js', 'app/ui/locale.js', 'app/files/document-load.js']);
@@ -242,11 +243,13 @@ test('an autosave of a document that cannot become text tells the user once, and
 
 // The desktop program's files as the host keeps them: the autosave ("autosave") and history files ("history/<slot>").
 // Pieces go to a side file that replaces the file when the last piece arrives; reads answer 7 characters at a
-// time. `failWrites` refuses every write.
-function fakeAutosaveHost(text = null, { failWrites = false } = {}) {
+// time. `failWrites` refuses every write. With `byteRoad` the host also takes calls that carry bytes: the
+// attachment files ("attachments/<number>", their bytes kept as a Buffer), written whole in one call.
+function fakeAutosaveHost(text = null, { failWrites = false, byteRoad = false } = {}) {
   const files = new Map(text === null ? [] : [['autosave', text]]);
   const sides = new Map();
-  const host = { files, calls: [], history: () => [...files.keys()].filter((name) => name.startsWith('history/')).sort() };
+  const attachments = new Map();
+  const host = { files, attachments, calls: [], history: () => [...files.keys()].filter((name) => name.startsWith('history/')).sort() };
   Object.defineProperty(host, 'text', { get: () => (files.has('autosave') ? files.get('autosave') : null) });
   const fileOf = (command, args) => {
     if (command.startsWith('ramu_history')) return `history/${args.slot}`;
@@ -273,9 +276,24 @@ function fakeAutosaveHost(text = null, { failWrites = false } = {}) {
   host.__RAMU_HOST__ = { core: { invoke(command, args) {
     host.calls.push(command === 'ramu_set_close_guard' ? `${command}:${args.guard}` : command);
     if (command === 'ramu_set_close_guard') return Promise.resolve(null);
+    if (command === 'ramu_attachments_keep') {
+      [...attachments.keys()].filter((number) => !args.numbers.includes(number)).forEach((number) => attachments.delete(number));
+      return Promise.resolve(null);
+    }
     const operation = command.replace(/^ramu_(autosave|history|refused)_/, '');
     return new Promise((resolve) => resolve(commands[operation](fileOf(command, args), args)));
   } } };
+  if (byteRoad) {
+    host.__RAMU_HOST__.core.invokeBytes = (command, args, bytes) => new Promise((resolve) => {
+      host.calls.push(command);
+      if (command === 'ramu_attachment_write') {
+        if (failWrites) throw new Error('kein Platz');
+        attachments.set(args.number, Buffer.from(bytes));
+        return resolve(null);
+      }
+      resolve(attachments.has(args.number) ? new Uint8Array(attachments.get(args.number)) : null);
+    });
+  }
   return host;
 }
 
@@ -346,6 +364,93 @@ test('in the desktop program a document too large for local storage has its hist
   await settle();
   assert.deepStrictEqual(page.history()[0].file, { ...bigDocument('q'), lastmodify: 2, objects: [] });
   assert.deepStrictEqual(host.history(), []);
+});
+
+// A document with two meshes of 100,000 characters each, as an STL import keeps them (Base64).
+function meshDocument(vid) {
+  const mesh = (n) => Buffer.alloc(75000, n).toString('base64');
+  return {
+    vid, name: `Netze ${vid}`, lastmodify: 1,
+    objects: [{ vid: 'o1', type: 'polygons', attachmentVids: ['a1', 'a2'] }],
+    attachments: [
+      { vid: 'a1', filetype: 'model/stl', filename: 'eins.stl', content: mesh(1) },
+      { vid: 'a2', filetype: 'model/stl', filename: 'zwei.stl', content: mesh(2) },
+      { vid: 'a3', filetype: 'image/png', filename: 'klein.png', content: 'iVBORw0K' },
+    ],
+  };
+}
+
+const plainCopy = (value) => JSON.parse(JSON.stringify(value));
+
+test('a large document\'s large attachments go to files of their own once, shared by its autosave and history entry', async (t) => {
+  const host = fakeAutosaveHost(null, { byteRoad: true });
+  const page = rememberPage(t, { storage: fakeStorage({}, 600), globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(page);
+  const doc = meshDocument('m');
+  page.RAMU3D.tabs.tab1 = { file: doc };
+  t.mock.timers.tick(2000);
+  await settle();
+  const numbers = [...host.attachments.keys()];
+  assert.strictEqual(numbers.length, 2, 'one file for each large attachment, none for the small one');
+  assert.deepStrictEqual(numbers.map((n) => host.attachments.get(n).toString('latin1')), [doc.attachments[0].content, doc.attachments[1].content]);
+  const stored = JSON.parse(host.text);
+  assert.deepStrictEqual(stored.attachments, [
+    { vid: 'a1', filetype: 'model/stl', filename: 'eins.stl', contentFile: numbers[0] },
+    { vid: 'a2', filetype: 'model/stl', filename: 'zwei.stl', contentFile: numbers[1] },
+    doc.attachments[2],
+  ]);
+  const [entry] = page.history();
+  assert.deepStrictEqual(entry.attachmentFiles, numbers);
+  assert.strictEqual(host.files.get(`history/${entry.dataFile}`), host.text, 'the history entry names the same files');
+
+  // A change of an object writes the small text again, no attachment; a changed attachment gets a new file and the
+  // old one goes once no stored state names it.
+  const written = () => host.calls.filter((c) => c === 'ramu_attachment_write').length;
+  doc.objects[0].name = 'Netz';
+  doc.lastmodify = 2;
+  t.mock.timers.tick(2000);
+  await settle();
+  assert.strictEqual(written(), 2);
+  assert.strictEqual(JSON.parse(host.text).objects[0].name, 'Netz');
+  doc.attachments[1].content = Buffer.alloc(75000, 3).toString('base64');
+  doc.lastmodify = 3;
+  t.mock.timers.tick(2000);
+  await settle();
+  assert.strictEqual(written(), 3);
+  const now = JSON.parse(host.text).attachments.map((a) => a.contentFile);
+  assert.deepStrictEqual([now[0], now[1] !== numbers[1]], [numbers[0], true]);
+  assert.deepStrictEqual([...host.attachments.keys()].sort(), [now[0], now[1]].sort());
+
+  // The next start reads every attachment back as it was, and writes none again.
+  const again = rememberPage(t, { storage: page.storage, globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(again);
+  assert.deepStrictEqual(plainCopy(again.started()), plainCopy(doc));
+  again.open().lastmodify = 4;
+  t.mock.timers.tick(2000);
+  await settle();
+  assert.strictEqual(written(), 3);
+  assert.deepStrictEqual(again.seen.alerts, []);
+});
+
+test('a history entry whose document names attachment files comes back whole; a missing file is told', async (t) => {
+  const host = fakeAutosaveHost(null, { byteRoad: true });
+  const page = rememberPage(t, { storage: fakeStorage({}, 600), globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(page);
+  page.RAMU3D.tabs.tab1 = { file: meshDocument('m') };
+  t.mock.timers.tick(2000);
+  await settle();
+  page.RAMU3D.tabs.tab1 = { file: { vid: 's', name: 'Klein', objects: [] } };
+  t.mock.timers.tick(2000);
+  await settle();
+  assert.strictEqual(host.attachments.size, 2, 'the history entry still names them');
+  page.record.loadHistory('m');
+  await settle();
+  assert.deepStrictEqual(plainCopy(page.open()), meshDocument('m'));
+  host.attachments.delete(page.history().find((e) => e.vid === 'm').attachmentFiles[0]);
+  page.record.loadHistory('m');
+  await settle();
+  assert.strictEqual(page.seen.alerts.length, 1);
+  assert.match(page.seen.alerts[0], /Anhang-Datei \d+ fehlt/);
 });
 
 test('an autosave file without a history entry gets one when it is restored', async (t) => {

@@ -346,13 +346,17 @@ test('answers show an attachment content over 4 KiB as a note of its length and 
   for (const [name] of calls) assert.match(described[name], /Anhang-Inhalte ueber 4 KiB stehen darin als Hinweis auf Laenge und Typ/, name);
 });
 
-// A page whose view queue is the program's and whose view shows what the builds delivered: its picture names the
-// objects the scene held when it was taken. The engine stands in; the test answers its builds.
+// A page whose view queue and change scope are the program's and whose view shows what the builds delivered: its
+// picture names the objects the scene held when it was taken. The view shows the document from the start; the
+// engine stands in, the test answers its builds.
 function pageWithView(t) {
   t.mock.timers.enable({ apis: ['setTimeout', 'Date'] });
   const page = createMcpPage({ globals: { setTimeout: globalThis.setTimeout, clearTimeout: globalThis.clearTimeout, Date } });
-  loadScripts(page.context, ['app/core/view-queue.js']);
+  loadScripts(page.context, ['app/core/utils.js', 'app/core/parameter.js', 'app/core/engine-document.js', 'app/core/view-queue.js',
+    'app/core/view-changes.js']);
   const queue = page.RAMU3D.async.viewQueue;
+  queue.shownDocument = page.file.vid;
+  page.RAMU3D.csg.noteShownDocument(page.file);
   const shown = new Set();
   const building = [];
   page.RAMU3D.async.generate = (file, vid) => building.push(vid);
@@ -375,9 +379,9 @@ const settle = () => new Promise((resolve) => setImmediate(resolve));
 
 test('render right after a change waits for the builds the change started and shows them', async (t) => {
   const { page, building, deliver, pictured } = pageWithView(t);
-  callTool(page, 'nudo_add_object', { object: { type: 'cube', vid: 'vidNew' } });
-  const visible = page.file.objects.filter((object) => object.visible !== false && object.type !== 'parameter').map((object) => object.vid);
-  assert.deepStrictEqual([...building].sort(), [...visible].sort());
+  callTool(page, 'nudo_update_object', { vid: 'vidA', patch: { size: { x: 30 } } });
+  const visible = ['vidA', 'vidU', 'vidX'];
+  assert.deepStrictEqual([...building].sort(), [...visible].sort(), 'the changed object and those built from it');
   let answer = null;
   callTool(page, 'nudo_render').then((read) => { answer = read; });
   for (const vid of building.slice(0, -1)) deliver(vid);
@@ -406,7 +410,7 @@ test('render answers within the request time with the objects still being built'
   assert.deepStrictEqual(answer.data, {
     ok: true,
     hinweis: 'Screenshot der 3D-Ansicht',
-    warnung: 'Ansicht noch nicht fertig: 5 Objekt(e) werden noch berechnet',
-    ausstehend: ['vidB', 'vidU', 'vidPl', 'vidX', 'vidF'],
+    warnung: 'Ansicht noch nicht fertig: 2 Objekt(e) werden noch berechnet',
+    ausstehend: ['vidU', 'vidX'],
   });
 });

@@ -131,7 +131,7 @@ async function startedWithHistory(start) {
   };
   loadScripts(page, ['app/core/namespace.js', 'app/core/utils.js', 'app/ui/undo/history.js']);
   vm.runInContext('RAMU3D.ui = { init: function () {} }; RAMU3D.csg = {}; RAMU3D.panel = {};', page);
-  page.RAMU3D.csg.generateAll = (file) => built.push(plain(file));
+  page.RAMU3D.csg.generateChanged = (file) => built.push(plain(file));
   loadScripts(page, ['app/ui/undo/undohistory.js']);
   page.RAMU3D.tabs = { tab1: { file: start } };
   page.RAMU3D.ui.init();

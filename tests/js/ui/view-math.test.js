@@ -53,6 +53,10 @@ test('overlapping objects share a depth group, touching ones do not', () => {
     { name: 'overlapping cubes', boxes: [box(0, 0, 0, 10, 10, 10), box(5, 0, 0, 15, 10, 10)], sizes: [2, 2] },
     { name: 'chain through a middle box', boxes: [box(0, 0, 0, 10, 10, 10), box(8, 0, 0, 18, 10, 10), box(16, 0, 0, 26, 10, 10)], sizes: [3, 3, 3] },
     { name: 'empty box', boxes: [box(0, 0, 0, 10, 10, 10), box(1, 1, 1, 0, 0, 0)], sizes: [1, 1] },
+    { name: 'a long box listed last joins the boxes it spans', boxes: [box(10, 0, 0, 12, 5, 5), box(80, 0, 0, 82, 5, 5), box(0, 0, 0, 100, 5, 5)], sizes: [3, 3, 3] },
+    { name: 'a box between two that lie apart', boxes: [box(0, 0, 0, 10, 10, 10), box(20, 0, 0, 30, 10, 10), box(5, 0, 0, 25, 10, 10)], sizes: [3, 3, 3] },
+    { name: 'side by side along x, apart in y', boxes: [box(0, 0, 0, 10, 10, 10), box(2, 20, 0, 12, 30, 10), box(4, 40, 0, 14, 50, 10)], sizes: [1, 1, 1] },
+    { name: 'apart, then one overlapping the first', boxes: [box(0, 0, 0, 10, 10, 10), box(50, 0, 0, 60, 10, 10), box(9, 0, 0, 19, 10, 10)], sizes: [2, 1, 2] },
   ];
   for (const { name, boxes, sizes } of rows) {
     const vids = boxes.map((_, i) => `v${i}`);
