@@ -109,7 +109,9 @@ async function startApp(args = [], { pageScript = '', cwd, env = {}, program = a
 
   const reports = () => {
     if (!fs.existsSync(reportFile)) return [];
-    return fs.readFileSync(reportFile, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+    // The program may be writing a line as we read: only whole lines count.
+    const text = fs.readFileSync(reportFile, 'utf8');
+    return text.slice(0, text.lastIndexOf('\n') + 1).split('\n').filter(Boolean).map((line) => JSON.parse(line));
   };
   const run = {
     home,
