@@ -41,10 +41,15 @@
       return size;
     }
 
+    // A weld cell is this many tolerances wide: a point near none of its cell's sides finds every point within
+    // the tolerance in its own cell, so a few cells are looked at per point rather than 27.
+    var CELL_STEPS = 8;
+
     // Groups points that lie within a millionth of the points' span of the point that opened the group; groups
     // never chain. The points of a cell are found through chains in typed arrays keyed by the cell's hash.
     function weld(pos, points) {
       var eps = weldTolerance(pos, points);
+      var size = CELL_STEPS * eps;
       var min = [Infinity, Infinity, Infinity];
       for (var i = 0; i < points; i++) {
         for (var a = 0; a < 3; a++) if (pos[i * 3 + a] < min[a]) min[a] = pos[i * 3 + a];
@@ -54,7 +59,7 @@
       var head = new Int32Array(mask + 1).fill(-1);
       var next = new Int32Array(points);
       for (i = 0; i < points; i++) {
-        for (a = 0; a < 3; a++) cells[i * 3 + a] = Math.floor((pos[i * 3 + a] - min[a]) / eps);
+        for (a = 0; a < 3; a++) cells[i * 3 + a] = Math.floor((pos[i * 3 + a] - min[a]) / size);
         var h = cellHash(cells[i * 3], cells[i * 3 + 1], cells[i * 3 + 2]) & mask;
         next[i] = head[h];
         head[h] = i;
@@ -62,13 +67,23 @@
       var group = new Int32Array(points).fill(-1);
       var count = 0;
       var eps2 = eps * eps;
+      // The neighbouring cells on each axis a point within the tolerance may lie in: those on the sides nearer
+      // than two tolerances (one more than needed, for the rounding of the cell numbers).
+      var near = 2 / CELL_STEPS;
+      var from = [0, 0, 0];
+      var to = [0, 0, 0];
       for (i = 0; i < points; i++) {
         if (group[i] >= 0) continue;
         var g = count++;
         group[i] = g;
-        for (var dx = -1; dx <= 1; dx++) {
-          for (var dy = -1; dy <= 1; dy++) {
-            for (var dz = -1; dz <= 1; dz++) {
+        for (a = 0; a < 3; a++) {
+          var inCell = (pos[i * 3 + a] - min[a]) / size - cells[i * 3 + a];
+          from[a] = inCell < near ? -1 : 0;
+          to[a] = inCell > 1 - near ? 1 : 0;
+        }
+        for (var dx = from[0]; dx <= to[0]; dx++) {
+          for (var dy = from[1]; dy <= to[1]; dy++) {
+            for (var dz = from[2]; dz <= to[2]; dz++) {
               var cx = cells[i * 3] + dx;
               var cy = cells[i * 3 + 1] + dy;
               var cz = cells[i * 3 + 2] + dz;
@@ -219,37 +234,85 @@
       return result;
     }
 
-    // Edges between two weld groups with their triangles, in an open-addressed table: the first two triangles
-    // along each edge and how many there are.
+    // Sorts the entries [from, to) of the two lists by `high`, those of one value keeping their order: by
+    // insertion where there are a few (the sides at a group), else as pairs.
+    function sortByHigh(high, tri, from, to) {
+      var i, j;
+      if (to - from <= 16) {
+        for (i = from + 1; i < to; i++) {
+          var h = high[i];
+          var t = tri[i];
+          for (j = i; j > from && high[j - 1] > h; j--) {
+            high[j] = high[j - 1];
+            tri[j] = tri[j - 1];
+          }
+          high[j] = h;
+          tri[j] = t;
+        }
+        return;
+      }
+      var items = [];
+      for (i = from; i < to; i++) items.push([high[i], tri[i]]);
+      items.sort(function (x, y) { return x[0] - y[0] || x[1] - y[1]; });
+      for (i = from; i < to; i++) {
+        high[i] = items[i - from][0];
+        tri[i] = items[i - from][1];
+      }
+    }
+
+    // Edges between two weld groups with their triangles: the first two triangles along each edge and how many
+    // there are, in the order of the edges' smaller group and then their larger one. The sides go into a bucket
+    // per smaller group, in triangle order, and each bucket is sorted by the larger group.
     function edgeTable(mesh) {
       var group = mesh.welded.group;
       var valid = mesh.faces.valid;
-      var mask = tableSize(mesh.triangles * 3) - 1;
-      var table = {
-        low: new Int32Array(mask + 1).fill(-1),
-        high: new Int32Array(mask + 1),
-        first: new Int32Array(mask + 1),
-        second: new Int32Array(mask + 1),
-        uses: new Int32Array(mask + 1),
-      };
-      for (var t = 0; t < mesh.triangles; t++) {
+      var groups = mesh.welded.count;
+      var start = new Int32Array(groups + 1);
+      var t, k, a, b;
+      for (t = 0; t < mesh.triangles; t++) {
         if (!valid[t]) continue;
-        for (var k = 0; k < 3; k++) {
-          var a = group[t * 3 + k];
-          var b = group[t * 3 + ((k + 1) % 3)];
+        for (k = 0; k < 3; k++) {
+          a = group[t * 3 + k];
+          b = group[t * 3 + ((k + 1) % 3)];
+          if (a !== b) start[Math.min(a, b) + 1]++;
+        }
+      }
+      for (k = 0; k < groups; k++) start[k + 1] += start[k];
+      var sides = start[groups];
+      var high = new Int32Array(sides);
+      var tri = new Int32Array(sides);
+      var fill = start.slice(0, groups);
+      for (t = 0; t < mesh.triangles; t++) {
+        if (!valid[t]) continue;
+        for (k = 0; k < 3; k++) {
+          a = group[t * 3 + k];
+          b = group[t * 3 + ((k + 1) % 3)];
           if (a === b) continue;
-          var low = Math.min(a, b);
-          var high = Math.max(a, b);
-          var slot = cellHash(low, high, 0) & mask;
-          while (table.low[slot] >= 0 && (table.low[slot] !== low || table.high[slot] !== high)) slot = (slot + 1) & mask;
-          if (table.low[slot] < 0) {
-            table.low[slot] = low;
-            table.high[slot] = high;
-            table.first[slot] = t;
-          } else if (table.uses[slot] === 1) {
-            table.second[slot] = t;
-          }
-          table.uses[slot]++;
+          var at = fill[Math.min(a, b)]++;
+          high[at] = Math.max(a, b);
+          tri[at] = t;
+        }
+      }
+      var table = {
+        count: 0,
+        low: new Int32Array(sides),
+        high: new Int32Array(sides),
+        first: new Int32Array(sides),
+        second: new Int32Array(sides),
+        uses: new Int32Array(sides),
+      };
+      for (var low = 0; low < groups; low++) {
+        sortByHigh(high, tri, start[low], start[low + 1]);
+        for (var i = start[low]; i < start[low + 1];) {
+          var j = i + 1;
+          while (j < start[low + 1] && high[j] === high[i]) j++;
+          var e = table.count++;
+          table.low[e] = low;
+          table.high[e] = high[i];
+          table.first[e] = tri[i];
+          table.second[e] = j - i > 1 ? tri[i + 1] : 0;
+          table.uses[e] = j - i;
+          i = j;
         }
       }
       return table;
@@ -276,10 +339,10 @@
       var table = edgeTable(mesh);
       var cosCrease = Math.cos((creaseDeg * Math.PI) / 180);
       var pairs = [];
-      for (var slot = 0; slot < table.uses.length; slot++) {
-        if (table.uses[slot] !== 2) continue;
-        if (dot(mesh.faces.normals, table.first[slot], mesh.faces.normals, table.second[slot]) >= cosCrease) continue;
-        pairs.push(table.low[slot], table.high[slot]);
+      for (var e = 0; e < table.count; e++) {
+        if (table.uses[e] !== 2) continue;
+        if (dot(mesh.faces.normals, table.first[e], mesh.faces.normals, table.second[e]) >= cosCrease) continue;
+        pairs.push(table.low[e], table.high[e]);
       }
       return { points: points, pairs: Uint32Array.from(pairs) };
     }
