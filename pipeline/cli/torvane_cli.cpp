@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "cli/large_pages.h"
 #include "protocol.h"
@@ -41,12 +42,12 @@ int main(int argc, char** argv) {
   // Reading and parsing the payload can run out of memory too: that is a failure to report, not a signal.
   try {
     const std::string input = readAll(stdin);
-    const pipeline::json payload = pipeline::json::parse(input, nullptr, false);
+    pipeline::json payload = pipeline::json::parse(input, nullptr, false);
     if (payload.is_discarded() || !payload.is_object()) {
       std::cerr << "torvane-cli: the payload is not a JSON object\n";
       return 1;
     }
-    std::cout << pipeline::answer(operation, payload).dump() << "\n";
+    std::cout << pipeline::answer(operation, std::move(payload)).dump() << "\n";
   } catch (const std::exception& e) {
     std::cerr << "torvane-cli: " << operation << " failed: " << e.what() << "\n";
     return 1;
