@@ -79,6 +79,13 @@ void base64DecodeInPieces(std::string_view text, std::size_t piece,
   if (whole && !out.empty()) each(out.data(), out.size());
 }
 
+std::size_t base64DecodedSize(std::string_view text) {
+  const std::array<int, 256>& values = alphabetValues();
+  std::size_t characters = 0;
+  for (const char c : text.substr(0, text.find('='))) characters += values[static_cast<unsigned char>(c)] >= 0;
+  return characters * 6 / 8;
+}
+
 std::vector<std::uint8_t> base64DecodeLenient(std::string_view text) {
   std::vector<std::uint8_t> out;
   out.reserve(text.size() / 4 * 3);

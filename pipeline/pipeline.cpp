@@ -36,13 +36,17 @@ auto whileInProgress(std::vector<std::string>& in_progress, int& depth, const st
 
 }  // namespace
 
-std::optional<json> parseDocument(const std::string& document_text) {
-  json document = json::parse(document_text, nullptr, false);
-  if (document.is_discarded()) return std::nullopt;
+json resolvedDocument(json document) {
   bounds::checkNesting(document);
   resolveDocumentExpressions(document);
   resolveDropdownTexts(document);
   return document;
+}
+
+std::optional<json> parseDocument(const std::string& document_text) {
+  json document = json::parse(document_text, nullptr, false);
+  if (document.is_discarded()) return std::nullopt;
+  return resolvedDocument(std::move(document));
 }
 
 void RamuPipeline::startBuild() {
@@ -61,7 +65,22 @@ kernel::Solid RamuPipeline::build(const std::string& document_text, const std::s
   return document ? buildObject(*document, vid) : kernel::Solid();
 }
 
+kernel::Solid RamuPipeline::buildParsed(json document, const std::string& vid) {
+  startBuild();
+  segments_built_ = default_segments_;
+  const json resolved = resolvedDocument(std::move(document));
+  return buildObject(resolved, vid);
+}
+
 kernel::Solid RamuPipeline::buildWithinTriangles(const std::string& document_text, const std::string& vid) {
+  return withinTriangles([&] { return build(document_text, vid); });
+}
+
+kernel::Solid RamuPipeline::buildParsedWithinTriangles(const json& document, const std::string& vid) {
+  return withinTriangles([&] { return buildParsed(document, vid); });
+}
+
+kernel::Solid RamuPipeline::withinTriangles(const std::function<kernel::Solid()>& buildOnce) {
   const int asked = default_segments_;
   double refused = 0;
   for (int segments = asked;;) {
@@ -69,7 +88,7 @@ kernel::Solid RamuPipeline::buildWithinTriangles(const std::string& document_tex
     double triangles = 0;
     std::exception_ptr failure;
     try {
-      kernel::Solid solid = build(document_text, vid);
+      kernel::Solid solid = buildOnce();
       default_segments_ = asked;
       return solid;
     } catch (const ObjectFailure& e) {

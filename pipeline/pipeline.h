@@ -59,11 +59,14 @@ class RamuPipeline {
   // estimated before it is built: past a bound it fails at once (see Estimate), and so does a whole
   // document whose objects' triangles together pass bounds::kTriangles.
   kernel::Solid build(const std::string& document_text, const std::string& vid);
+  // The same for a parsed document, not yet resolved.
+  kernel::Solid buildParsed(json document, const std::string& vid);
 
   // build, and where the object's triangles would pass bounds::kTriangles, build again with the segment count
   // lowered to the largest under that bound (while lowering lessens them); segmentsBuilt() tells the count.
   // The instance's own count stays.
   kernel::Solid buildWithinTriangles(const std::string& document_text, const std::string& vid);
+  kernel::Solid buildParsedWithinTriangles(const json& document, const std::string& vid);
   int segmentsBuilt() const { return segments_built_; }
 
   // The placed (and, with colours on, coloured) solid of one object of a resolved document; built once
@@ -99,6 +102,8 @@ class RamuPipeline {
   void asObject(const std::string& vid, const std::function<void()>& work);
 
  private:
+  // buildOnce() at the instance's segments, and again at fewer while its triangles pass the bound.
+  kernel::Solid withinTriangles(const std::function<kernel::Solid()>& buildOnce);
   kernel::Solid buildWholeDocument(const json& document, bool skip_failures);
   // Objects asked for from outside a build, not as sources of another one.
   bool outermost() const { return depth_ == 0 && include_depth_ == 0; }
@@ -131,6 +136,8 @@ class RamuPipeline {
 
 // Parses and resolves a document text (expressions, then dropdown texts); null when it is not JSON.
 std::optional<json> parseDocument(const std::string& document_text);
+// A parsed document resolved as parseDocument resolves a text's.
+json resolvedDocument(json document);
 
 // The first object whose vid equals vid; objects with an empty vid never match.
 const json* findObjectByVid(const json& document, const std::string& vid);

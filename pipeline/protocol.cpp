@@ -11,19 +11,27 @@ namespace {
 
 constexpr int kDefaultSegments = 64;
 
-// The payload's object built; with `fitSegments` (exports) its segments lowered where its triangles would
-// pass the bound, and the count built with noted in the reply as `loweredSegments`.
-kernel::Solid builtSolid(RamuPipeline& pipeline, const json& payload, json& reply) {
+// The payload's object built, of the document under "document" (a long one comes as JSON of its own rather
+// than as the text of "jsonStr", which would be read twice); with `fitSegments` (exports) its segments lowered
+// where its triangles would pass the bound, and the count built with noted in the reply as `loweredSegments`.
+kernel::Solid builtSolid(RamuPipeline& pipeline, json& payload, json& reply) {
   const int segments = read::integer(payload, "segments", kDefaultSegments);
   pipeline.setDefaultCircularSegments(segments);
-  const std::string text = read::text(payload, "jsonStr", ""), vid = read::text(payload, "vid", "");
-  if (!read::flag(payload, "fitSegments", false)) return pipeline.build(text, vid);
-  kernel::Solid solid = pipeline.buildWithinTriangles(text, vid);
-  if (pipeline.segmentsBuilt() != segments) reply["loweredSegments"] = pipeline.segmentsBuilt();
+  const std::string vid = read::text(payload, "vid", "");
+  const bool fit = read::flag(payload, "fitSegments", false);
+  kernel::Solid solid;
+  if (read::member(payload, "document").is_object()) {
+    json& document = payload["document"];
+    solid = fit ? pipeline.buildParsedWithinTriangles(document, vid) : pipeline.buildParsed(std::move(document), vid);
+  } else {
+    const std::string text = read::text(payload, "jsonStr", "");
+    solid = fit ? pipeline.buildWithinTriangles(text, vid) : pipeline.build(text, vid);
+  }
+  if (fit && pipeline.segmentsBuilt() != segments) reply["loweredSegments"] = pipeline.segmentsBuilt();
   return solid;
 }
 
-json buildReply(const json& payload) {
+json buildReply(json& payload) {
   RamuPipeline pipeline;
   pipeline.setWantColors(read::flag(payload, "wantColors", false));
   json reply = json::object();
@@ -40,7 +48,7 @@ json buildReply(const json& payload) {
   return reply;
 }
 
-json modelReply(const json& payload) {
+json modelReply(json& payload) {
   RamuPipeline pipeline;
   pipeline.setWantColors(true);
   json reply = json::object();
@@ -69,7 +77,7 @@ bool isKnownOperation(const std::string& operation) {
          operation == "cross_section";
 }
 
-json answer(const std::string& operation, const json& payload) {
+json answer(const std::string& operation, json payload) {
   if (operation == "probe") return {{"ok", true}};
   if (operation == "build") return buildReply(payload);
   if (operation == "build_xml") return modelReply(payload);

@@ -14,6 +14,6 @@ using json = nlohmann::json;
 bool isKnownOperation(const std::string& operation);
 
 // The reply to a known operation. Throws when the payload's document fails to build.
-json answer(const std::string& operation, const json& payload);
+json answer(const std::string& operation, json payload);
 
 }  // namespace pipeline

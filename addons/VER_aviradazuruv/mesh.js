@@ -13,9 +13,13 @@
     return bytes;
   }
 
+  var LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
   function wordsOf(text, ArrayType) {
     var bytes = base64ToBytes(text);
     if (bytes.length % 4 !== 0) throw new Error('Base64-Daten sind keine 32-Bit-Werte (' + bytes.length + ' Bytes)');
+    // The tool writes little-endian words: on such a machine the bytes are the words already.
+    if (LITTLE_ENDIAN) return new ArrayType(bytes.buffer);
     var view = new DataView(bytes.buffer);
     var words = new ArrayType(bytes.length / 4);
     var read = ArrayType === Float32Array ? view.getFloat32.bind(view) : view.getUint32.bind(view);

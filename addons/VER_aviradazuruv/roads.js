@@ -63,11 +63,22 @@
     });
   }
 
+  // The payload's JSON. A build's long document goes in it as JSON of its own ("document"): as the text of
+  // "jsonStr" it would be escaped here, and the tool would read it twice.
+  function payloadText(op, payload) {
+    var long = (op === 'build' || op === 'build_xml') && typeof payload.jsonStr === 'string' && payload.jsonStr.length >= LONG_RUN_CHARS;
+    if (!long) return JSON.stringify(payload);
+    var rest = Object.assign({}, payload);
+    delete rest.jsonStr;
+    var others = JSON.stringify(rest).slice(1);
+    return '{"document":' + payload.jsonStr + (others === '}' ? '}' : ',' + others);
+  }
+
   function runNative(op, payload) {
     var document = payload.jsonStr === undefined ? payload.partsJson : payload.jsonStr;
     return withRoom(document.length, function () {
       var invokeBytes = hostInvokeBytes();
-      var text = JSON.stringify(payload);
+      var text = payloadText(op, payload);
       if (invokeBytes && text.length >= BYTE_ROAD_CHARS) return invokeBytes('torvane_run', { op: op }, new TextEncoder().encode(text));
       return hostInvoke()('torvane_run', { op: op, payloadJson: text });
     }).then(parseAnswer);

@@ -187,14 +187,8 @@
     };
   }
 
-  function deliverViewMesh(job, mesh) {
+  function showViewMesh(job, mesh, pair, style) {
     var R = core();
-    if (!R.threem || typeof R.threem.addCSGObject !== 'function') {
-      console.warn(TAG + ' RAMU3D.threem.addCSGObject nicht verfuegbar');
-      return;
-    }
-    var style = addon.convert.objectColor(job.working, job.vid);
-    var pair = addon.convert.meshGLToViewMesh(mesh, style.color, style.opacity);
     if (job.vid === '_all_') {
       var preview = R.panel && R.panel.preview;
       pair.colorMesh.userData.previewColor = (preview && preview.mostImportantColor) || PREVIEW_COLOR;
@@ -203,6 +197,33 @@
     }
     var colored = addon.mesh.meshStride(mesh) >= 6;
     R.threem.addCSGObject(job.vid, pair, style.opacity === 0 && colored ? 1 : style.opacity);
+  }
+
+  // A large mesh gets its edge pass from the view's mesh worker first, and is shown when that is done unless
+  // current() says that a newer view of the object was asked for meanwhile.
+  function deliverViewMesh(job, mesh, current) {
+    var R = core();
+    if (!R.threem || typeof R.threem.addCSGObject !== 'function') {
+      console.warn(TAG + ' RAMU3D.threem.addCSGObject nicht verfuegbar');
+      return;
+    }
+    var style = addon.convert.objectColor(job.working, job.vid);
+    var pair = addon.convert.meshGLToViewMesh(mesh, style.color, style.opacity);
+    var geometry = pair.colorMesh.geometry;
+    if (!R.viewMeshWorker || !window.RAMUEdge || !R.viewMeshWorker.isLarge(geometry.index.count / 3)) {
+      showViewMesh(job, mesh, pair, style);
+      return;
+    }
+    var color = geometry.getAttribute('color');
+    R.viewMeshWorker.viewArrays(geometry.getAttribute('position').array, color ? color.array : null, geometry.index.array)
+      .then(function (arrays) {
+        geometry.userData.viewArrays = arrays;
+      }, function (error) {
+        console.error(TAG + ' Netz-Worker:', error);
+      })
+      .then(function () {
+        if (current()) showViewMesh(job, mesh, pair, style);
+      });
   }
 
   function segmentsOf(resolution) {
@@ -282,7 +303,8 @@
     }
     road.view(job, resolution, wantColors).then(function (mesh) {
       if (!onPage) complete();
-      if (mesh && latestView.get(vid) === ticket) deliverViewMesh(job, mesh);
+      var current = function () { return latestView.get(vid) === ticket; };
+      if (mesh && current()) deliverViewMesh(job, mesh, current);
       complete();
     }).catch(function (error) {
       console.error(TAG + ' ' + errorTag, error);

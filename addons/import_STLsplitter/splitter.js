@@ -29,19 +29,13 @@
     var positions = meshRecord.positions, indices = meshRecord.indices;
     var count = Math.floor(indices.length / 3);
     if (!count) return [];
-    var scale = 1 / weldDistance;
-    var firstOf = new Map();
-    var representative = [];
-    for (var p = 0; p < positions.length / 3; p++) {
-      var key = Math.round(positions[3 * p] * scale) + '_' + Math.round(positions[3 * p + 1] * scale) + '_' + Math.round(positions[3 * p + 2] * scale);
-      if (!firstOf.has(key)) firstOf.set(key, p);
-      representative.push(firstOf.get(key));
-    }
+    var representative = mesh.firstAlike(positions, 1 / weldDistance);
+    var points = representative.length;
     var edges = new Map();
     for (var t = 0; t < count; t++) {
       for (var e = 0; e < 3; e++) {
         var a = representative[indices[3 * t + e]], b = representative[indices[3 * t + (e + 1) % 3]];
-        var edgeKey = Math.min(a, b) + '_' + Math.max(a, b);
+        var edgeKey = Math.min(a, b) * points + Math.max(a, b);
         if (!edges.has(edgeKey)) edges.set(edgeKey, []);
         edges.get(edgeKey).push(t);
       }
@@ -102,27 +96,38 @@
     };
   }
 
-  function splitStlAttachment(attachment, options) {
-    options = options || {};
+  function chosenOptions(options) {
     var chosen = {};
-    Object.keys(config).forEach(function (key) { chosen[key] = options[key] || config[key]; });
+    Object.keys(config).forEach(function (key) { chosen[key] = (options || {})[key] || config[key]; });
+    return chosen;
+  }
+
+  // The attachment's mesh and its bodies, each as its triangles; rejects what cannot be split.
+  function bodiesOf(attachment, chosen) {
     if (!attachment || typeof attachment.content !== 'string') {
       return Promise.reject(new Error('splitStlAttachment: attachment.content (base64) required'));
     }
     if (chosen.format !== 'binary' && chosen.format !== 'ascii') {
       return Promise.reject(new Error('splitStlAttachment: format must be "binary" or "ascii"'));
     }
-    var meshRecord, bodies;
     try {
-      meshRecord = mesh.parseSTLToMesh(mesh.base64ToBytes(attachment.content));
-      bodies = findEdgeConnectedComponents(meshRecord, chosen.weldEpsilon);
+      var meshRecord = mesh.parseSTLToMesh(mesh.base64ToBytes(attachment.content));
+      return Promise.resolve({ meshRecord: meshRecord, bodies: findEdgeConnectedComponents(meshRecord, chosen.weldEpsilon) });
     } catch (error) {
       return Promise.reject(new Error('splitStlAttachment: parse/segment failed: ' + error.message));
     }
-    var digits = String(bodies.length).length;
-    return Promise.resolve(bodies.map(function (triangles, k) {
-      return descriptor(bodyMesh(meshRecord, triangles), k + 1, digits, chosen.format, chosen);
-    }));
+  }
+
+  function descriptors(split, chosen) {
+    var digits = String(split.bodies.length).length;
+    return split.bodies.map(function (triangles, k) {
+      return descriptor(bodyMesh(split.meshRecord, triangles), k + 1, digits, chosen.format, chosen);
+    });
+  }
+
+  function splitStlAttachment(attachment, options) {
+    var chosen = chosenOptions(options);
+    return bodiesOf(attachment, chosen).then(function (split) { return descriptors(split, chosen); });
   }
 
   // Stored pieces keep only what an attachment needs, and their triangle count.
@@ -132,8 +137,11 @@
 
   function hook(attachment) {
     if (!attachment || attachment.filetype !== 'model/stl') return Promise.resolve([attachment]);
-    return splitStlAttachment(attachment).then(function (parts) {
-      if (parts.length < 2) return [attachment];
+    var chosen = chosenOptions();
+    // A file of one body stays as it is, without its body written out again.
+    return bodiesOf(attachment, chosen).then(function (split) {
+      if (split.bodies.length < 2) return [attachment];
+      var parts = descriptors(split, chosen);
       var name = attachment.filename || 'split.stl';
       var ending = /\.(stl|sla)$/i.exec(name);
       var stem = ending ? name.slice(0, ending.index) : name;

@@ -48,23 +48,57 @@
     return corners;
   }
 
-  function weldKey(positions, i, scale) {
-    return Math.round(positions[3 * i] * scale) + '_' + Math.round(positions[3 * i + 1] * scale) + '_' + Math.round(positions[3 * i + 2] * scale);
+  // Rounded coordinates that are alike: equal numbers, or both no number.
+  function sameRounded(keys, a, b) {
+    for (var axis = 0; axis < 3; axis++) {
+      var x = keys[3 * a + axis], y = keys[3 * b + axis];
+      if (x !== y && (x === x || y === y)) return false;
+    }
+    return true;
+  }
+
+  // The table's slot for a point's rounded coordinates: both halves of each number mixed into the low bits.
+  function slotOf(keys, p, mask) {
+    var h = 0;
+    for (var axis = 0; axis < 3; axis++) {
+      var v = keys[3 * p + axis];
+      h = Math.imul(h ^ (v | 0), 0x9e3779b1) ^ Math.imul((v / 4294967296) | 0, 0x85ebca6b);
+      h ^= h >>> 15;
+    }
+    return Math.imul(h ^ (h >>> 13), 0xc2b2ae35) & mask;
+  }
+
+  // For each point, the first point whose coordinates round to the same multiples of 1 / scale, found through
+  // an open-addressed table of the points' rounded coordinates.
+  function firstAlike(positions, scale) {
+    var points = Math.floor(positions.length / 3);
+    var keys = new Float64Array(3 * points);
+    for (var i = 0; i < 3 * points; i++) keys[i] = Math.round(positions[i] * scale);
+    var size = 16;
+    while (size < 2 * points) size *= 2;
+    var slots = new Int32Array(size).fill(-1);
+    var first = new Int32Array(points);
+    for (var p = 0; p < points; p++) {
+      var slot = slotOf(keys, p, size - 1);
+      while (slots[slot] >= 0 && !sameRounded(keys, slots[slot], p)) slot = (slot + 1) & (size - 1);
+      if (slots[slot] < 0) slots[slot] = p;
+      first[p] = slots[slot];
+    }
+    return first;
   }
 
   // Vertices whose coordinates round to the same multiples of 1 / scale become one, at the first one's place.
   function indexMesh(positions, indices, scale) {
-    scale = scale || 100000;
+    var first = firstAlike(positions, scale || 100000);
     var welded = [];
-    var numberOf = new Map();
     var map = [];
-    for (var i = 0; i < positions.length / 3; i++) {
-      var key = weldKey(positions, i, scale);
-      if (!numberOf.has(key)) {
-        numberOf.set(key, welded.length / 3);
+    for (var i = 0; i < first.length; i++) {
+      if (first[i] === i) {
+        map.push(welded.length / 3);
         welded.push(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]);
+      } else {
+        map.push(map[first[i]]);
       }
-      map.push(numberOf.get(key));
     }
     var out = indices && indices.length ? Array.prototype.map.call(indices, function (index) { return map[index]; }) : map;
     return { positions: welded, indices: out };
@@ -119,6 +153,7 @@
   RAMU3D.stlMesh = {
     isBinary: isBinary,
     indexMesh: indexMesh,
+    firstAlike: firstAlike,
     parseSTLToMesh: parseSTLToMesh,
     normalOf: normalOf,
     writeSTLBinary: writeSTLBinary,

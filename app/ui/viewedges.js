@@ -1,284 +1,370 @@
-// Smooth shading normals and crease lines for triangle meshes, on flat number lists only.
+// Smooth shading normals and crease lines for triangle meshes, on flat number lists only. The view's mesh
+// worker runs the same functions: `RAMUEdge.program` is their source, an expression giving the same record.
 (function () {
   'use strict';
 
-  // Corner positions, one x, y, z per index entry (or the soup itself without an index).
-  function cornerPositions(positions, index) {
-    if (!index || !index.length) return positions;
-    var out = new Float32Array(index.length * 3);
-    for (var i = 0; i < index.length; i++) {
-      var v = index[i] * 3;
-      out[i * 3] = positions[v];
-      out[i * 3 + 1] = positions[v + 1];
-      out[i * 3 + 2] = positions[v + 2];
-    }
-    return out;
-  }
+  function edgeMath() {
+    'use strict';
 
-  function weldTolerance(pos, points) {
-    var lo = Infinity;
-    var hi = -Infinity;
-    for (var i = 0; i < points * 3; i++) {
-      if (pos[i] < lo) lo = pos[i];
-      if (pos[i] > hi) hi = pos[i];
+    // Corner positions, one x, y, z per index entry (or the soup itself without an index).
+    function cornerPositions(positions, index) {
+      if (!index || !index.length) return positions;
+      var out = new Float32Array(index.length * 3);
+      for (var i = 0; i < index.length; i++) {
+        var v = index[i] * 3;
+        out[i * 3] = positions[v];
+        out[i * 3 + 1] = positions[v + 1];
+        out[i * 3 + 2] = positions[v + 2];
+      }
+      return out;
     }
-    var span = hi - lo;
-    var eps = 1e-6 * (span > 0 ? span : 1);
-    return eps > 0 && isFinite(eps) ? eps : 1e-9;
-  }
 
-  function cellHash(cx, cy, cz) {
-    return Math.imul(cx, 73856093) ^ Math.imul(cy, 19349663) ^ Math.imul(cz, 83492791);
-  }
-
-  function tableSize(entries) {
-    var size = 16;
-    while (size < entries * 2) size *= 2;
-    return size;
-  }
-
-  // Groups points that lie within a millionth of the points' span of the point that opened the group; groups
-  // never chain. The points of a cell are found through chains in typed arrays keyed by the cell's hash.
-  function weld(pos, points) {
-    var eps = weldTolerance(pos, points);
-    var min = [Infinity, Infinity, Infinity];
-    for (var i = 0; i < points; i++) {
-      for (var a = 0; a < 3; a++) if (pos[i * 3 + a] < min[a]) min[a] = pos[i * 3 + a];
+    function weldTolerance(pos, points) {
+      var lo = Infinity;
+      var hi = -Infinity;
+      for (var i = 0; i < points * 3; i++) {
+        if (pos[i] < lo) lo = pos[i];
+        if (pos[i] > hi) hi = pos[i];
+      }
+      var span = hi - lo;
+      var eps = 1e-6 * (span > 0 ? span : 1);
+      return eps > 0 && isFinite(eps) ? eps : 1e-9;
     }
-    var cells = new Int32Array(points * 3);
-    var mask = tableSize(points) - 1;
-    var head = new Int32Array(mask + 1).fill(-1);
-    var next = new Int32Array(points);
-    for (i = 0; i < points; i++) {
-      for (a = 0; a < 3; a++) cells[i * 3 + a] = Math.floor((pos[i * 3 + a] - min[a]) / eps);
-      var h = cellHash(cells[i * 3], cells[i * 3 + 1], cells[i * 3 + 2]) & mask;
-      next[i] = head[h];
-      head[h] = i;
+
+    function cellHash(cx, cy, cz) {
+      return Math.imul(cx, 73856093) ^ Math.imul(cy, 19349663) ^ Math.imul(cz, 83492791);
     }
-    var group = new Int32Array(points).fill(-1);
-    var count = 0;
-    var eps2 = eps * eps;
-    for (i = 0; i < points; i++) {
-      if (group[i] >= 0) continue;
-      var g = count++;
-      group[i] = g;
-      for (var dx = -1; dx <= 1; dx++) {
-        for (var dy = -1; dy <= 1; dy++) {
-          for (var dz = -1; dz <= 1; dz++) {
-            var cx = cells[i * 3] + dx;
-            var cy = cells[i * 3 + 1] + dy;
-            var cz = cells[i * 3 + 2] + dz;
-            for (var j = head[cellHash(cx, cy, cz) & mask]; j >= 0; j = next[j]) {
-              if (group[j] >= 0) continue;
-              if (cells[j * 3] !== cx || cells[j * 3 + 1] !== cy || cells[j * 3 + 2] !== cz) continue;
-              var ex = pos[j * 3] - pos[i * 3];
-              var ey = pos[j * 3 + 1] - pos[i * 3 + 1];
-              var ez = pos[j * 3 + 2] - pos[i * 3 + 2];
-              if (ex * ex + ey * ey + ez * ez <= eps2) group[j] = g;
+
+    function tableSize(entries) {
+      var size = 16;
+      while (size < entries * 2) size *= 2;
+      return size;
+    }
+
+    // A weld cell is this many tolerances wide: a point near none of its cell's sides finds every point within
+    // the tolerance in its own cell, so a few cells are looked at per point rather than 27.
+    var CELL_STEPS = 8;
+
+    // Groups points that lie within a millionth of the points' span of the point that opened the group; groups
+    // never chain. The points of a cell are found through chains in typed arrays keyed by the cell's hash.
+    function weld(pos, points) {
+      var eps = weldTolerance(pos, points);
+      var size = CELL_STEPS * eps;
+      var min = [Infinity, Infinity, Infinity];
+      for (var i = 0; i < points; i++) {
+        for (var a = 0; a < 3; a++) if (pos[i * 3 + a] < min[a]) min[a] = pos[i * 3 + a];
+      }
+      var cells = new Int32Array(points * 3);
+      var mask = tableSize(points) - 1;
+      var head = new Int32Array(mask + 1).fill(-1);
+      var next = new Int32Array(points);
+      for (i = 0; i < points; i++) {
+        for (a = 0; a < 3; a++) cells[i * 3 + a] = Math.floor((pos[i * 3 + a] - min[a]) / size);
+        var h = cellHash(cells[i * 3], cells[i * 3 + 1], cells[i * 3 + 2]) & mask;
+        next[i] = head[h];
+        head[h] = i;
+      }
+      var group = new Int32Array(points).fill(-1);
+      var count = 0;
+      var eps2 = eps * eps;
+      // The neighbouring cells on each axis a point within the tolerance may lie in: those on the sides nearer
+      // than two tolerances (one more than needed, for the rounding of the cell numbers).
+      var near = 2 / CELL_STEPS;
+      var from = [0, 0, 0];
+      var to = [0, 0, 0];
+      for (i = 0; i < points; i++) {
+        if (group[i] >= 0) continue;
+        var g = count++;
+        group[i] = g;
+        for (a = 0; a < 3; a++) {
+          var inCell = (pos[i * 3 + a] - min[a]) / size - cells[i * 3 + a];
+          from[a] = inCell < near ? -1 : 0;
+          to[a] = inCell > 1 - near ? 1 : 0;
+        }
+        for (var dx = from[0]; dx <= to[0]; dx++) {
+          for (var dy = from[1]; dy <= to[1]; dy++) {
+            for (var dz = from[2]; dz <= to[2]; dz++) {
+              var cx = cells[i * 3] + dx;
+              var cy = cells[i * 3 + 1] + dy;
+              var cz = cells[i * 3 + 2] + dz;
+              for (var j = head[cellHash(cx, cy, cz) & mask]; j >= 0; j = next[j]) {
+                if (group[j] >= 0) continue;
+                if (cells[j * 3] !== cx || cells[j * 3 + 1] !== cy || cells[j * 3 + 2] !== cz) continue;
+                var ex = pos[j * 3] - pos[i * 3];
+                var ey = pos[j * 3 + 1] - pos[i * 3 + 1];
+                var ez = pos[j * 3 + 2] - pos[i * 3 + 2];
+                if (ex * ex + ey * ey + ez * ez <= eps2) group[j] = g;
+              }
             }
           }
         }
       }
+      return { group: group, count: count };
     }
-    return { group: group, count: count };
-  }
 
-  // Weld groups per corner. An indexed mesh welds its vertices, so corners that share a vertex share a group;
-  // groups are numbered in corner order either way.
-  function weldCorners(positions, index, pos, corners) {
-    if (!index) return weld(pos, corners);
-    var vertices = Math.floor(positions.length / 3);
-    var byVertex = weld(positions, vertices);
-    var renumbered = new Int32Array(byVertex.count).fill(-1);
-    var group = new Int32Array(corners);
-    var count = 0;
-    for (var i = 0; i < corners; i++) {
-      var g = byVertex.group[index[i]];
-      if (renumbered[g] < 0) renumbered[g] = count++;
-      group[i] = renumbered[g];
+    // Weld groups per corner. An indexed mesh welds its vertices, so corners that share a vertex share a group;
+    // groups are numbered in corner order either way.
+    function weldCorners(positions, index, pos, corners) {
+      if (!index) return weld(pos, corners);
+      var vertices = Math.floor(positions.length / 3);
+      var byVertex = weld(positions, vertices);
+      var renumbered = new Int32Array(byVertex.count).fill(-1);
+      var group = new Int32Array(corners);
+      var count = 0;
+      for (var i = 0; i < corners; i++) {
+        var g = byVertex.group[index[i]];
+        if (renumbered[g] < 0) renumbered[g] = count++;
+        group[i] = renumbered[g];
+      }
+      return { group: group, count: count };
     }
-    return { group: group, count: count };
-  }
 
-  // Unit face normals; a zero-area triangle is marked invalid and keeps (0, 0, 0).
-  function faceNormals(pos, triangles) {
-    var normals = new Float64Array(triangles * 3);
-    var valid = new Uint8Array(triangles);
-    for (var t = 0; t < triangles; t++) {
-      var p = t * 9;
-      var ux = pos[p + 3] - pos[p], uy = pos[p + 4] - pos[p + 1], uz = pos[p + 5] - pos[p + 2];
-      var vx = pos[p + 6] - pos[p], vy = pos[p + 7] - pos[p + 1], vz = pos[p + 8] - pos[p + 2];
-      var nx = uy * vz - uz * vy;
-      var ny = uz * vx - ux * vz;
-      var nz = ux * vy - uy * vx;
-      var len = Math.sqrt(nx * nx + ny * ny + nz * nz);
-      if (len > 1e-12) {
-        valid[t] = 1;
-        normals[t * 3] = nx / len;
-        normals[t * 3 + 1] = ny / len;
-        normals[t * 3 + 2] = nz / len;
+    // Unit face normals; a zero-area triangle is marked invalid and keeps (0, 0, 0).
+    function faceNormals(pos, triangles) {
+      var normals = new Float64Array(triangles * 3);
+      var valid = new Uint8Array(triangles);
+      for (var t = 0; t < triangles; t++) {
+        var p = t * 9;
+        var ux = pos[p + 3] - pos[p], uy = pos[p + 4] - pos[p + 1], uz = pos[p + 5] - pos[p + 2];
+        var vx = pos[p + 6] - pos[p], vy = pos[p + 7] - pos[p + 1], vz = pos[p + 8] - pos[p + 2];
+        var nx = uy * vz - uz * vy;
+        var ny = uz * vx - ux * vz;
+        var nz = ux * vy - uy * vx;
+        var len = Math.sqrt(nx * nx + ny * ny + nz * nz);
+        if (len > 1e-12) {
+          valid[t] = 1;
+          normals[t * 3] = nx / len;
+          normals[t * 3 + 1] = ny / len;
+          normals[t * 3 + 2] = nz / len;
+        }
+      }
+      return { normals: normals, valid: valid };
+    }
+
+    function dot(a, i, b, j) {
+      return a[i * 3] * b[j * 3] + a[i * 3 + 1] * b[j * 3 + 1] + a[i * 3 + 2] * b[j * 3 + 2];
+    }
+
+    // Valid triangles listed once per distinct weld group among their corners, as offsets into one list.
+    function incidence(welded, faces, triangles) {
+      var start = new Int32Array(welded.count + 1);
+      var groupsOf = function (t) {
+        var a = welded.group[t * 3], b = welded.group[t * 3 + 1], c = welded.group[t * 3 + 2];
+        var out = [a];
+        if (b !== a) out.push(b);
+        if (c !== a && c !== b) out.push(c);
+        return out;
+      };
+      var t, k, gs;
+      for (t = 0; t < triangles; t++) {
+        if (!faces.valid[t]) continue;
+        gs = groupsOf(t);
+        for (k = 0; k < gs.length; k++) start[gs[k] + 1]++;
+      }
+      for (k = 0; k < welded.count; k++) start[k + 1] += start[k];
+      var fill = start.slice(0, welded.count);
+      var list = new Int32Array(start[welded.count]);
+      for (t = 0; t < triangles; t++) {
+        if (!faces.valid[t]) continue;
+        gs = groupsOf(t);
+        for (k = 0; k < gs.length; k++) list[fill[gs[k]]++] = t;
+      }
+      return { start: start, list: list };
+    }
+
+    // What both passes need of a mesh: its corner positions, their weld groups and the face normals.
+    function analyse(positions, index) {
+      if (!index || !index.length) index = null;
+      var corners = index ? index.length : Math.floor(positions.length / 3);
+      var triangles = Math.floor(corners / 3);
+      var pos = cornerPositions(positions, index);
+      if (!triangles) return { pos: pos, corners: corners, triangles: 0 };
+      return {
+        pos: pos,
+        corners: corners,
+        triangles: triangles,
+        welded: weldCorners(positions, index, pos, corners),
+        faces: faceNormals(pos, triangles),
+      };
+    }
+
+    // `mesh` is analyse(positions, index), passed when the caller runs both passes on one mesh.
+    function expandAndSmooth(positions, colors, index, creaseDeg, mesh) {
+      mesh = mesh || analyse(positions, index);
+      var indexed = !!(index && index.length);
+      var col = colors && indexed ? cornerPositions(colors, index) : colors || null;
+      var normals = new Float32Array(mesh.corners * 3);
+      var result = { positions: mesh.pos, colors: col, normals: normals, index: null };
+      var triangles = mesh.triangles;
+      if (!triangles) return result;
+
+      var welded = mesh.welded;
+      var faces = mesh.faces;
+      var inc = incidence(welded, faces, triangles);
+      var cosCrease = Math.cos((creaseDeg * Math.PI) / 180);
+
+      for (var t = 0; t < triangles; t++) {
+        for (var k = 0; k < 3; k++) {
+          var corner = t * 3 + k;
+          if (!faces.valid[t]) {
+            normals[corner * 3 + 2] = 1;
+            continue;
+          }
+          var g = welded.group[corner];
+          var sx = 0, sy = 0, sz = 0;
+          for (var e = inc.start[g]; e < inc.start[g + 1]; e++) {
+            var other = inc.list[e];
+            if (dot(faces.normals, other, faces.normals, t) < cosCrease) continue;
+            sx += faces.normals[other * 3];
+            sy += faces.normals[other * 3 + 1];
+            sz += faces.normals[other * 3 + 2];
+          }
+          var len = Math.sqrt(sx * sx + sy * sy + sz * sz);
+          if (len <= 1e-12) {
+            sx = faces.normals[t * 3];
+            sy = faces.normals[t * 3 + 1];
+            sz = faces.normals[t * 3 + 2];
+            len = 1;
+          }
+          normals[corner * 3] = sx / len;
+          normals[corner * 3 + 1] = sy / len;
+          normals[corner * 3 + 2] = sz / len;
+        }
+      }
+      return result;
+    }
+
+    // Sorts the entries [from, to) of the two lists by `high`, those of one value keeping their order: by
+    // insertion where there are a few (the sides at a group), else as pairs.
+    function sortByHigh(high, tri, from, to) {
+      var i, j;
+      if (to - from <= 16) {
+        for (i = from + 1; i < to; i++) {
+          var h = high[i];
+          var t = tri[i];
+          for (j = i; j > from && high[j - 1] > h; j--) {
+            high[j] = high[j - 1];
+            tri[j] = tri[j - 1];
+          }
+          high[j] = h;
+          tri[j] = t;
+        }
+        return;
+      }
+      var items = [];
+      for (i = from; i < to; i++) items.push([high[i], tri[i]]);
+      items.sort(function (x, y) { return x[0] - y[0] || x[1] - y[1]; });
+      for (i = from; i < to; i++) {
+        high[i] = items[i - from][0];
+        tri[i] = items[i - from][1];
       }
     }
-    return { normals: normals, valid: valid };
-  }
 
-  function dot(a, i, b, j) {
-    return a[i * 3] * b[j * 3] + a[i * 3 + 1] * b[j * 3 + 1] + a[i * 3 + 2] * b[j * 3 + 2];
-  }
-
-  // Valid triangles listed once per distinct weld group among their corners, as offsets into one list.
-  function incidence(welded, faces, triangles) {
-    var start = new Int32Array(welded.count + 1);
-    var groupsOf = function (t) {
-      var a = welded.group[t * 3], b = welded.group[t * 3 + 1], c = welded.group[t * 3 + 2];
-      var out = [a];
-      if (b !== a) out.push(b);
-      if (c !== a && c !== b) out.push(c);
-      return out;
-    };
-    var t, k, gs;
-    for (t = 0; t < triangles; t++) {
-      if (!faces.valid[t]) continue;
-      gs = groupsOf(t);
-      for (k = 0; k < gs.length; k++) start[gs[k] + 1]++;
-    }
-    for (k = 0; k < welded.count; k++) start[k + 1] += start[k];
-    var fill = start.slice(0, welded.count);
-    var list = new Int32Array(start[welded.count]);
-    for (t = 0; t < triangles; t++) {
-      if (!faces.valid[t]) continue;
-      gs = groupsOf(t);
-      for (k = 0; k < gs.length; k++) list[fill[gs[k]]++] = t;
-    }
-    return { start: start, list: list };
-  }
-
-  // What both passes need of a mesh: its corner positions, their weld groups and the face normals.
-  function analyse(positions, index) {
-    if (!index || !index.length) index = null;
-    var corners = index ? index.length : Math.floor(positions.length / 3);
-    var triangles = Math.floor(corners / 3);
-    var pos = cornerPositions(positions, index);
-    if (!triangles) return { pos: pos, corners: corners, triangles: 0 };
-    return {
-      pos: pos,
-      corners: corners,
-      triangles: triangles,
-      welded: weldCorners(positions, index, pos, corners),
-      faces: faceNormals(pos, triangles),
-    };
-  }
-
-  // `mesh` is analyse(positions, index), passed when the caller runs both passes on one mesh.
-  function expandAndSmooth(positions, colors, index, creaseDeg, mesh) {
-    mesh = mesh || analyse(positions, index);
-    var indexed = !!(index && index.length);
-    var col = colors && indexed ? cornerPositions(colors, index) : colors || null;
-    var normals = new Float32Array(mesh.corners * 3);
-    var result = { positions: mesh.pos, colors: col, normals: normals, index: null };
-    var triangles = mesh.triangles;
-    if (!triangles) return result;
-
-    var welded = mesh.welded;
-    var faces = mesh.faces;
-    var inc = incidence(welded, faces, triangles);
-    var cosCrease = Math.cos((creaseDeg * Math.PI) / 180);
-
-    for (var t = 0; t < triangles; t++) {
-      for (var k = 0; k < 3; k++) {
-        var corner = t * 3 + k;
-        if (!faces.valid[t]) {
-          normals[corner * 3 + 2] = 1;
-          continue;
+    // Edges between two weld groups with their triangles: the first two triangles along each edge and how many
+    // there are, in the order of the edges' smaller group and then their larger one. The sides go into a bucket
+    // per smaller group, in triangle order, and each bucket is sorted by the larger group.
+    function edgeTable(mesh) {
+      var group = mesh.welded.group;
+      var valid = mesh.faces.valid;
+      var groups = mesh.welded.count;
+      var start = new Int32Array(groups + 1);
+      var t, k, a, b;
+      for (t = 0; t < mesh.triangles; t++) {
+        if (!valid[t]) continue;
+        for (k = 0; k < 3; k++) {
+          a = group[t * 3 + k];
+          b = group[t * 3 + ((k + 1) % 3)];
+          if (a !== b) start[Math.min(a, b) + 1]++;
         }
-        var g = welded.group[corner];
-        var sx = 0, sy = 0, sz = 0;
-        for (var e = inc.start[g]; e < inc.start[g + 1]; e++) {
-          var other = inc.list[e];
-          if (dot(faces.normals, other, faces.normals, t) < cosCrease) continue;
-          sx += faces.normals[other * 3];
-          sy += faces.normals[other * 3 + 1];
-          sz += faces.normals[other * 3 + 2];
-        }
-        var len = Math.sqrt(sx * sx + sy * sy + sz * sz);
-        if (len <= 1e-12) {
-          sx = faces.normals[t * 3];
-          sy = faces.normals[t * 3 + 1];
-          sz = faces.normals[t * 3 + 2];
-          len = 1;
-        }
-        normals[corner * 3] = sx / len;
-        normals[corner * 3 + 1] = sy / len;
-        normals[corner * 3 + 2] = sz / len;
       }
-    }
-    return result;
-  }
-
-  // Edges between two weld groups with their triangles, in an open-addressed table: the first two triangles
-  // along each edge and how many there are.
-  function edgeTable(mesh) {
-    var group = mesh.welded.group;
-    var valid = mesh.faces.valid;
-    var mask = tableSize(mesh.triangles * 3) - 1;
-    var table = {
-      low: new Int32Array(mask + 1).fill(-1),
-      high: new Int32Array(mask + 1),
-      first: new Int32Array(mask + 1),
-      second: new Int32Array(mask + 1),
-      uses: new Int32Array(mask + 1),
-    };
-    for (var t = 0; t < mesh.triangles; t++) {
-      if (!valid[t]) continue;
-      for (var k = 0; k < 3; k++) {
-        var a = group[t * 3 + k];
-        var b = group[t * 3 + ((k + 1) % 3)];
-        if (a === b) continue;
-        var low = Math.min(a, b);
-        var high = Math.max(a, b);
-        var slot = cellHash(low, high, 0) & mask;
-        while (table.low[slot] >= 0 && (table.low[slot] !== low || table.high[slot] !== high)) slot = (slot + 1) & mask;
-        if (table.low[slot] < 0) {
-          table.low[slot] = low;
-          table.high[slot] = high;
-          table.first[slot] = t;
-        } else if (table.uses[slot] === 1) {
-          table.second[slot] = t;
+      for (k = 0; k < groups; k++) start[k + 1] += start[k];
+      var sides = start[groups];
+      var high = new Int32Array(sides);
+      var tri = new Int32Array(sides);
+      var fill = start.slice(0, groups);
+      for (t = 0; t < mesh.triangles; t++) {
+        if (!valid[t]) continue;
+        for (k = 0; k < 3; k++) {
+          a = group[t * 3 + k];
+          b = group[t * 3 + ((k + 1) % 3)];
+          if (a === b) continue;
+          var at = fill[Math.min(a, b)]++;
+          high[at] = Math.max(a, b);
+          tri[at] = t;
         }
-        table.uses[slot]++;
       }
+      var table = {
+        count: 0,
+        low: new Int32Array(sides),
+        high: new Int32Array(sides),
+        first: new Int32Array(sides),
+        second: new Int32Array(sides),
+        uses: new Int32Array(sides),
+      };
+      for (var low = 0; low < groups; low++) {
+        sortByHigh(high, tri, start[low], start[low + 1]);
+        for (var i = start[low]; i < start[low + 1];) {
+          var j = i + 1;
+          while (j < start[low + 1] && high[j] === high[i]) j++;
+          var e = table.count++;
+          table.low[e] = low;
+          table.high[e] = high[i];
+          table.first[e] = tri[i];
+          table.second[e] = j - i > 1 ? tri[i + 1] : 0;
+          table.uses[e] = j - i;
+          i = j;
+        }
+      }
+      return table;
     }
-    return table;
+
+    function featureEdgeLines(positions, index, creaseDeg, mesh) {
+      mesh = mesh || analyse(positions, index);
+      if (!mesh.triangles) return { points: new Float32Array(0), pairs: new Uint32Array(0) };
+      var pos = mesh.pos;
+      var welded = mesh.welded;
+      var G = welded.count;
+
+      var points = new Float32Array(G * 3);
+      var seen = new Uint8Array(G);
+      for (var i = 0; i < mesh.corners; i++) {
+        var g = welded.group[i];
+        if (seen[g]) continue;
+        seen[g] = 1;
+        points[g * 3] = pos[i * 3];
+        points[g * 3 + 1] = pos[i * 3 + 1];
+        points[g * 3 + 2] = pos[i * 3 + 2];
+      }
+
+      var table = edgeTable(mesh);
+      var cosCrease = Math.cos((creaseDeg * Math.PI) / 180);
+      var pairs = [];
+      for (var e = 0; e < table.count; e++) {
+        if (table.uses[e] !== 2) continue;
+        if (dot(mesh.faces.normals, table.first[e], mesh.faces.normals, table.second[e]) >= cosCrease) continue;
+        pairs.push(table.low[e], table.high[e]);
+      }
+      return { points: points, pairs: Uint32Array.from(pairs) };
+    }
+
+    // What the view draws of a mesh: its corners expanded, with smoothed normals (and colours), and its crease
+    // lines; every list its own, so that none is shared with the input.
+    function viewArrays(positions, colors, index, smoothDeg, lineDeg) {
+      var mesh = analyse(positions, index);
+      var smooth = expandAndSmooth(positions, colors, index, smoothDeg, mesh);
+      var lines = featureEdgeLines(positions, index, lineDeg, mesh);
+      return {
+        positions: new Float32Array(smooth.positions),
+        normals: smooth.normals,
+        colors: smooth.colors ? new Float32Array(smooth.colors) : null,
+        linePoints: lines.points,
+        linePairs: lines.pairs,
+      };
+    }
+
+    return { analyse: analyse, expandAndSmooth: expandAndSmooth, featureEdgeLines: featureEdgeLines, viewArrays: viewArrays };
   }
 
-  function featureEdgeLines(positions, index, creaseDeg, mesh) {
-    mesh = mesh || analyse(positions, index);
-    if (!mesh.triangles) return { points: new Float32Array(0), pairs: new Uint32Array(0) };
-    var pos = mesh.pos;
-    var welded = mesh.welded;
-    var G = welded.count;
-
-    var points = new Float32Array(G * 3);
-    var seen = new Uint8Array(G);
-    for (var i = 0; i < mesh.corners; i++) {
-      var g = welded.group[i];
-      if (seen[g]) continue;
-      seen[g] = 1;
-      points[g * 3] = pos[i * 3];
-      points[g * 3 + 1] = pos[i * 3 + 1];
-      points[g * 3 + 2] = pos[i * 3 + 2];
-    }
-
-    var table = edgeTable(mesh);
-    var cosCrease = Math.cos((creaseDeg * Math.PI) / 180);
-    var pairs = [];
-    for (var slot = 0; slot < table.uses.length; slot++) {
-      if (table.uses[slot] !== 2) continue;
-      if (dot(mesh.faces.normals, table.first[slot], mesh.faces.normals, table.second[slot]) >= cosCrease) continue;
-      pairs.push(table.low[slot], table.high[slot]);
-    }
-    return { points: points, pairs: Uint32Array.from(pairs) };
-  }
-
-  window.RAMUEdge = { analyse: analyse, expandAndSmooth: expandAndSmooth, featureEdgeLines: featureEdgeLines };
+  window.RAMUEdge = edgeMath();
+  window.RAMUEdge.program = '(' + edgeMath.toString() + ')()';
 })();

@@ -1,12 +1,31 @@
 // torvane-cli OPERATION: reads the JSON payload from standard input and writes the JSON reply to standard
 // output. Every diagnostic goes to standard error, with a non-zero exit code.
+#include <cstdio>
 #include <exception>
 #include <iostream>
-#include <iterator>
 #include <string>
+#include <utility>
 
 #include "cli/large_pages.h"
 #include "protocol.h"
+
+namespace {
+
+// Standard input to its end, in large reads: a stream iterator takes a library call per character.
+std::string readAll(std::FILE* in) {
+  std::string bytes(1 << 20, '\0');
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const std::size_t n = std::fread(bytes.data() + used, 1, bytes.size() - used, in);
+    if (n == 0) break;
+    used += n;
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   pipeline::useLargePages();
@@ -22,13 +41,13 @@ int main(int argc, char** argv) {
   }
   // Reading and parsing the payload can run out of memory too: that is a failure to report, not a signal.
   try {
-    const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    const pipeline::json payload = pipeline::json::parse(input, nullptr, false);
+    const std::string input = readAll(stdin);
+    pipeline::json payload = pipeline::json::parse(input, nullptr, false);
     if (payload.is_discarded() || !payload.is_object()) {
       std::cerr << "torvane-cli: the payload is not a JSON object\n";
       return 1;
     }
-    std::cout << pipeline::answer(operation, payload).dump() << "\n";
+    std::cout << pipeline::answer(operation, std::move(payload)).dump() << "\n";
   } catch (const std::exception& e) {
     std::cerr << "torvane-cli: " << operation << " failed: " << e.what() << "\n";
     return 1;

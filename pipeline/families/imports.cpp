@@ -1,14 +1,12 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <tuple>
 
 #include "base64.h"
 #include "bounds.h"
@@ -50,24 +48,63 @@ void log(const char* format, Args... args) {
   std::fputc('\n', stderr);
 }
 
-// Corners that agree to 0.00001 mm are one vertex; the first one met gives the position. A corner that is no
-// finite number or lies beyond bounds::kMagnitude fails, naming its triangle; within it the key is exact.
-struct VertexMerger {
-  std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::uint32_t> index;
+// Corners that agree to 0.00001 mm are one vertex; the first one met gives the position and vertices are
+// numbered as they are first met. A corner that is no finite number or lies beyond bounds::kMagnitude fails,
+// naming its triangle; within it the key is exact. Vertices are found by their keys in an open-addressed
+// table kept at most half full.
+class VertexMerger {
+ public:
   std::vector<kernel::Vec3> vertices;
 
-  static std::int64_t key(float v, std::size_t triangle) {
-    if (!std::isfinite(v)) throw std::runtime_error("triangle " + std::to_string(triangle) + ": a corner is no finite number");
-    bounds::withinMagnitude(v, "triangle " + std::to_string(triangle));
-    return std::llround(static_cast<double>(v) * 100000);
+  explicit VertexMerger(std::size_t expected_vertices) {
+    std::size_t size = 16;
+    while (size < 2 * expected_vertices) size *= 2;
+    slots_.assign(size, kEmpty);
   }
 
   std::uint32_t add(float x, float y, float z, std::size_t triangle) {
-    const auto [it, added] = index.try_emplace({key(x, triangle), key(y, triangle), key(z, triangle)},
-                                               static_cast<std::uint32_t>(vertices.size()));
-    if (added) vertices.push_back({x, y, z});
-    return it->second;
+    const Key k{key(x, triangle), key(y, triangle), key(z, triangle)};
+    if (2 * (keys_.size() + 1) > slots_.size()) grow();
+    std::size_t slot = slotOf(k);
+    for (; slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (keys_[slots_[slot]] == k) return slots_[slot];
+    }
+    slots_[slot] = static_cast<std::uint32_t>(keys_.size());
+    keys_.push_back(k);
+    vertices.push_back({x, y, z});
+    return slots_[slot];
   }
+
+ private:
+  using Key = std::array<std::int64_t, 3>;
+  static constexpr std::uint32_t kEmpty = 0xffffffff;
+
+  static std::int64_t key(float v, std::size_t triangle) {
+    if (!std::isfinite(v)) throw std::runtime_error("triangle " + std::to_string(triangle) + ": a corner is no finite number");
+    if (!(std::fabs(v) <= bounds::kMagnitude)) bounds::withinMagnitude(v, "triangle " + std::to_string(triangle));
+    return std::llround(static_cast<double>(v) * 100000);
+  }
+
+  std::size_t slotOf(const Key& k) const {
+    std::uint64_t h = 0;
+    for (const std::int64_t part : k) {
+      h = (h ^ static_cast<std::uint64_t>(part)) * 0x9e3779b97f4a7c15ull;
+      h ^= h >> 29;
+    }
+    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  }
+
+  void grow() {
+    slots_.assign(2 * slots_.size(), kEmpty);
+    for (std::uint32_t i = 0; i < keys_.size(); ++i) {
+      std::size_t slot = slotOf(keys_[i]);
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = i;
+    }
+  }
+
+  std::vector<Key> keys_;
+  std::vector<std::uint32_t> slots_;
 };
 
 float floatAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -160,7 +197,8 @@ Solid importedMesh(std::vector<kernel::Vec3> vertices, std::vector<kernel::Trian
 
 Solid binaryStl(const std::vector<std::uint8_t>& bytes) {
   const std::uint32_t count = triangleCount(bytes.data());
-  VertexMerger merger;
+  // A closed mesh has about half as many vertices as triangles.
+  VertexMerger merger(count / 2);
   std::vector<kernel::Triangle> triangles;
   triangles.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -179,7 +217,7 @@ Solid binaryStl(const std::vector<std::uint8_t>& bytes) {
 
 Solid textStl(const std::vector<std::uint8_t>& bytes) {
   const std::string text(bytes.begin(), bytes.end());
-  VertexMerger merger;
+  VertexMerger merger(0);
   std::vector<std::uint32_t> corners;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -202,17 +240,20 @@ Solid textStl(const std::vector<std::uint8_t>& bytes) {
   return solid;
 }
 
-// What an STL attachment's content holds, read in pieces without keeping it: its size, its header, and the
-// triangles it makes.
+// What an STL attachment's content holds, read without keeping it: its size, its header, and for a text file
+// its vertex lines, read in pieces.
 struct StlSurvey {
   std::size_t size = 0;
   std::uint8_t header[84] = {};
   VertexLines text;
 
-  explicit StlSurvey(std::string_view base64) {
+  explicit StlSurvey(std::string_view base64) : size(base64DecodedSize(base64)) {
+    base64DecodeInPieces(base64, sizeof header, [&](const std::uint8_t* bytes, std::size_t count) {
+      std::copy(bytes, bytes + count, header);
+      return false;
+    });
+    if (size < sizeof header || isBinaryStl(header, size)) return;
     base64DecodeInPieces(base64, 1 << 16, [&](const std::uint8_t* bytes, std::size_t count) {
-      for (std::size_t i = 0; i < count && size + i < sizeof header; ++i) header[size + i] = bytes[i];
-      size += count;
       text.feed(bytes, count);
       return true;
     });

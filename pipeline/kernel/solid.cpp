@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "kernel/boolean/broad_phase.h"
+#include "kernel/boolean/short_sort.h"
 #include "kernel/boolean/vec3.h"
 #include "kernel/internal.h"
 #include "kernel/parallel.h"
@@ -28,6 +30,50 @@ bool sameMesh(const Solid& a, const Solid& b) {
 }
 
 bool separated(const Box3& a, const Box3& b) { return !boolean::meets(a, b); }
+
+double signedVolume(const std::vector<Vec3>& v, const std::vector<Triangle>& triangles) {
+  if (triangles.empty()) return 0;
+  double six_v = 0;
+  // About a corner of the solid, so that far from the origin its digits do not cancel out.
+  const Vec3 o = v.front();
+  const auto from = [&](std::uint32_t i) { return Vec3{v[i].x - o.x, v[i].y - o.y, v[i].z - o.z}; };
+  for (const Triangle& t : triangles) {
+    const Vec3 a = from(t[0]), b = from(t[1]), c = from(t[2]);
+    six_v += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+  }
+  return six_v / 6;
+}
+
+// Whether every edge, by vertex index, is run by exactly one triangle each way. Each vertex has as many
+// edges leaving it as coming in (one of each per corner there): that holds where the ends of those leaving
+// it, sorted, are those the incoming ones start at and none comes twice.
+bool runsEachEdgeOnceEachWay(std::size_t vertex_count, const std::vector<Triangle>& triangles) {
+  std::vector<std::uint32_t> start(vertex_count + 1, 0);
+  for (const Triangle& t : triangles) {
+    for (std::uint32_t v : t) ++start[v + 1];
+  }
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<std::uint32_t> leaving_to(start.back()), coming_from(start.back());
+  std::vector<std::uint32_t> next_out(start.begin(), start.end() - 1), next_in = next_out;
+  for (const Triangle& t : triangles) {
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t a = t[k], b = t[(k + 1) % 3];
+      leaving_to[next_out[a]++] = b;
+      coming_from[next_in[b]++] = a;
+    }
+  }
+  std::atomic<bool> each_once{true};
+  forEachRange(vertex_count, 1 << 14, [&](std::size_t from, std::size_t to) {
+    for (std::size_t v = from; v < to && each_once.load(std::memory_order_relaxed); ++v) {
+      const auto out = leaving_to.begin() + start[v], out_end = leaving_to.begin() + start[v + 1];
+      const auto in = coming_from.begin() + start[v], in_end = coming_from.begin() + start[v + 1];
+      boolean::sortShort(out, out_end);
+      boolean::sortShort(in, in_end);
+      if (std::adjacent_find(out, out_end) != out_end || !std::equal(out, out_end, in, in_end)) each_once = false;
+    }
+  });
+  return each_once;
+}
 
 // The mesh with its corners rounded to float32, as a reply carries them, and `face` giving each triangle's
 // triangle in the solid. Where the rounding flattened thin triangles, those are removed as a boolean removes
@@ -194,19 +240,7 @@ Solid Solid::fromMesh(std::vector<Vec3> vertices, std::vector<Triangle> triangle
   return makeSolid(std::move(data));
 }
 
-double Solid::volume() const {
-  if (isEmpty()) return 0;
-  double six_v = 0;
-  const auto& v = vertices();
-  // About a corner of the solid, so that far from the origin its digits do not cancel out.
-  const Vec3 o = v.front();
-  const auto from = [&](std::uint32_t i) { return Vec3{v[i].x - o.x, v[i].y - o.y, v[i].z - o.z}; };
-  for (const Triangle& t : triangles()) {
-    const Vec3 a = from(t[0]), b = from(t[1]), c = from(t[2]);
-    six_v += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
-  }
-  return six_v / 6;
-}
+double Solid::volume() const { return isEmpty() ? 0 : signedVolume(vertices(), triangles()); }
 
 Box3 Solid::bounds() const {
   if (isEmpty()) return {};
@@ -454,6 +488,7 @@ Solid Solid::fromImportedMesh(std::vector<Vec3> vertices, std::vector<Triangle> 
     }
   }
   std::vector<Triangle> kept;
+  kept.reserve(triangles.size());
   for (const Triangle& t : triangles) {
     if (t[0] >= vertices.size() || t[1] >= vertices.size() || t[2] >= vertices.size()) {
       status = MeshStatus::VertexOutOfBounds;
@@ -462,21 +497,14 @@ Solid Solid::fromImportedMesh(std::vector<Vec3> vertices, std::vector<Triangle> 
     if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) kept.push_back(t);
   }
   // Closed and manifold: every edge is run once each way.
-  std::map<Edge, int> directed;
-  for (const Triangle& t : kept) {
-    for (int k = 0; k < 3; ++k) ++directed[{t[k], t[(k + 1) % 3]}];
-  }
-  for (const auto& [edge, count] : directed) {
-    const auto back = directed.find({edge.second, edge.first});
-    if (count != 1 || back == directed.end() || back->second != 1) {
-      status = MeshStatus::NotManifold;
-      return Solid();
-    }
+  if (!runsEachEdgeOnceEachWay(vertices.size(), kept)) {
+    status = MeshStatus::NotManifold;
+    return Solid();
   }
   status = MeshStatus::NoError;
   dropUnusedVertices(vertices, kept);
   // A mesh wound inside out is turned round.
-  if (fromMesh(vertices, kept).volume() < 0) {
+  if (signedVolume(vertices, kept) < 0) {
     for (Triangle& t : kept) std::swap(t[1], t[2]);
   }
   return fromMesh(std::move(vertices), std::move(kept));

@@ -358,4 +358,74 @@ TEST(Kernel, MeshOfAnUncolouredSolidHasThreePropertiesPerVertex) {
   EXPECT_EQ(mesh.numTri(), 12u);
 }
 
+// An imported mesh is taken where every edge, by vertex index, is run once each way, whatever meets at a
+// vertex; it is turned outward when wound inside out.
+TEST(Kernel, ImportedMeshesAreTakenWhereEveryEdgeIsRunOnceEachWay) {
+  const Solid cube = Solid::cube({1, 1, 1});
+  const std::vector<kernel::Vec3> corners = cube.vertices();
+  const std::vector<kernel::Triangle> triangles = cube.triangles();
+  // A second cube, moved by (1, 1, 1): its corner at the origin is the first one's at (1, 1, 1), one vertex.
+  std::vector<kernel::Vec3> two_corners = corners;
+  std::vector<kernel::Triangle> two = triangles;
+  const auto at = [&](double c) {
+    return static_cast<std::uint32_t>(std::find_if(corners.begin(), corners.end(), [&](const kernel::Vec3& p) {
+      return p.x == c && p.y == c && p.z == c;
+    }) - corners.begin());
+  };
+  std::vector<std::uint32_t> renumber(corners.size());
+  for (std::uint32_t i = 0; i < corners.size(); ++i) {
+    if (i == at(0)) {
+      renumber[i] = at(1);
+      continue;
+    }
+    renumber[i] = static_cast<std::uint32_t>(two_corners.size());
+    two_corners.push_back({corners[i].x + 1, corners[i].y + 1, corners[i].z + 1});
+  }
+  for (const kernel::Triangle& t : triangles) two.push_back({renumber[t[0]], renumber[t[1]], renumber[t[2]]});
+  const auto without = [&](std::size_t skip) {
+    std::vector<kernel::Triangle> out = triangles;
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(skip));
+    return out;
+  };
+  const auto with = [&](std::vector<kernel::Triangle> extra) {
+    std::vector<kernel::Triangle> out = triangles;
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+  };
+  const auto flipped = [&](std::vector<kernel::Triangle> out, std::size_t which) {
+    if (which < out.size()) std::swap(out[which][1], out[which][2]);
+    return out;
+  };
+  const kernel::Triangle first = triangles[0];
+  struct Case {
+    const char* name;
+    std::vector<kernel::Vec3> vertices;
+    std::vector<kernel::Triangle> triangles;
+    kernel::MeshStatus status;
+    double volume;
+  };
+  const Case cases[] = {
+      {"closed", corners, triangles, kernel::MeshStatus::NoError, 1},
+      {"inside out", corners, [&] {
+         std::vector<kernel::Triangle> out = triangles;
+         for (std::size_t i = 0; i < out.size(); ++i) out = flipped(out, i);
+         return out;
+       }(), kernel::MeshStatus::NoError, 1},
+      {"two cubes meeting at a vertex", two_corners, two, kernel::MeshStatus::NoError, 2},
+      {"a triangle with two corners alike, left out", corners, with({{first[0], first[0], first[1]}}), kernel::MeshStatus::NoError, 1},
+      {"a triangle missing", corners, without(5), kernel::MeshStatus::NotManifold, 0},
+      {"a triangle twice", corners, with({first}), kernel::MeshStatus::NotManifold, 0},
+      {"every triangle twice", corners, with(triangles), kernel::MeshStatus::NotManifold, 0},
+      {"a triangle twice, once each way", corners, with({{first[0], first[2], first[1]}}), kernel::MeshStatus::NotManifold, 0},
+      {"a triangle turned the other way", corners, flipped(triangles, 3), kernel::MeshStatus::NotManifold, 0},
+      {"a corner past the vertices", corners, with({{0, 1, 99}}), kernel::MeshStatus::VertexOutOfBounds, 0},
+  };
+  for (const Case& c : cases) {
+    kernel::MeshStatus status{};
+    const Solid solid = Solid::fromImportedMesh(c.vertices, c.triangles, status);
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_NEAR(solid.volume(), c.volume, 1e-12) << c.name;
+  }
+}
+
 }  // namespace

@@ -23,29 +23,37 @@
     return material;
   }
 
-  // Replaces the geometry by its smoothed, non-indexed form and hangs the crease lines under the mesh.
+  function settings() {
+    return { smoothDeg: SMOOTH_CREASE_DEG, lineDeg: (window.RAMU3DEdgeConfig && window.RAMU3DEdgeConfig.lineCreaseDeg) || 40 };
+  }
+
+  // The arrays the edge pass makes of the geometry, as RAMUEdge.viewArrays answers them.
+  function viewArraysOf(geometry) {
+    var position = geometry.getAttribute('position');
+    var color = geometry.getAttribute('color');
+    var options = settings();
+    return window.RAMUEdge.viewArrays(position.array, color ? color.array : null, geometry.index ? geometry.index.array : null,
+      options.smoothDeg, options.lineDeg);
+  }
+
+  // Replaces the geometry by its smoothed, non-indexed form and hangs the crease lines under the mesh. The
+  // arrays come with the geometry where the view's mesh worker made them (`userData.viewArrays`).
   function attach(mesh, theme, visible) {
     var geometry = mesh.geometry;
-    var position = window.RAMUEdge && geometry && geometry.getAttribute('position');
-    if (!position) return;
-    var positions = position.array;
-    var index = geometry.index ? geometry.index.array : null;
-    var color = geometry.getAttribute('color');
-    var analysed = window.RAMUEdge.analyse(positions, index);
-    var smooth = window.RAMUEdge.expandAndSmooth(positions, color ? color.array : null, index, SMOOTH_CREASE_DEG, analysed);
-    geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(smooth.positions), 3));
-    geometry.setAttribute('normal', new THREE.BufferAttribute(smooth.normals, 3));
-    if (smooth.colors) geometry.setAttribute('color', new THREE.BufferAttribute(new Float32Array(smooth.colors), 3));
+    if (!window.RAMUEdge || !geometry || !geometry.getAttribute('position')) return;
+    var arrays = geometry.userData.viewArrays || viewArraysOf(geometry);
+    delete geometry.userData.viewArrays;
+    geometry.setAttribute('position', new THREE.BufferAttribute(arrays.positions, 3));
+    geometry.setAttribute('normal', new THREE.BufferAttribute(arrays.normals, 3));
+    if (arrays.colors) geometry.setAttribute('color', new THREE.BufferAttribute(arrays.colors, 3));
     geometry.setIndex(null);
     geometry.computeBoundingSphere();
 
     if (mesh.getObjectByName(NAME)) return;
-    var crease = (window.RAMU3DEdgeConfig && window.RAMU3DEdgeConfig.lineCreaseDeg) || 40;
-    var lines = window.RAMUEdge.featureEdgeLines(positions, index, crease, analysed);
-    if (!lines.pairs.length) return;
+    if (!arrays.linePairs.length) return;
     var lineGeometry = new THREE.BufferGeometry();
-    lineGeometry.setAttribute('position', new THREE.BufferAttribute(lines.points, 3));
-    lineGeometry.setIndex(new THREE.BufferAttribute(lines.pairs, 1));
+    lineGeometry.setAttribute('position', new THREE.BufferAttribute(arrays.linePoints, 3));
+    lineGeometry.setIndex(new THREE.BufferAttribute(arrays.linePairs, 1));
     lineGeometry.computeBoundingSphere();
     var overlay = new THREE.LineSegments(lineGeometry, lineMaterial(theme));
     overlay.name = NAME;
@@ -64,6 +72,7 @@
   RAMU3D.viewEdgeLines = {
     name: NAME,
     attach: attach,
+    settings: settings,
     setVisible: function (objects, visible) {
       each(objects, function (overlay) { overlay.visible = visible; });
     },

@@ -25,6 +25,8 @@ test('feature lines follow creases above the crease angle only', () => {
     { name: 'cube', geometry: () => new THREE.BoxGeometry(10, 20, 30), lines: 12 },
     { name: '32-segment cylinder', geometry: () => new THREE.CylinderGeometry(5, 5, 20, 32), lines: 64 },
     { name: '6-segment prism', geometry: () => new THREE.CylinderGeometry(5, 5, 20, 6), lines: 18 },
+    // Its tip and the middle of its base each join a fan of 64 triangles: many edges at one vertex.
+    { name: '64-segment cone', geometry: () => new THREE.ConeGeometry(5, 20, 64), lines: 64 },
     { name: 'open box', geometry: openBox, lines: 8 },
     { name: 'single triangle', geometry: () => new THREE.BufferGeometry().setAttribute('position', new THREE.Float32BufferAttribute([0, 0, 0, 1, 0, 0, 0, 1, 0], 3)), lines: 0 },
     { name: 'cube as a triangle soup', geometry: () => new THREE.BoxGeometry(10, 10, 10).toNonIndexed(), lines: 12 },

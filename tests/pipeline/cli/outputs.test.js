@@ -59,6 +59,30 @@ test('imported STL meshes build, and the reader logs only to standard error', ()
   }
 });
 
+test('a build\'s document may come as JSON of its own: the replies are those of the same document as text', () => {
+  const document = {
+    attachments: [{ vid: 'bin', filetype: 'model/stl', content: cubeStl(10).toString('base64') }],
+    objects: [
+      { vid: 'm', type: 'polygons', attachmentVids: ['bin'], move: { x: 5 } },
+      { vid: 'ball', type: 'sphere', size: { diameter: '= 2 * 6' }, color: { color: '#ff0000' } },
+      { vid: 'cut', type: 'subtract', baseObjects: ['m'], subtractObjects: ['ball'] },
+    ],
+  };
+  const jsonStr = JSON.stringify(document);
+  const rows = [
+    { op: 'build', payload: { vid: 'm', segments: 96 } },
+    { op: 'build', payload: { vid: 'cut', segments: 96, wantColors: true } },
+    // Past the triangle bound an export is built again with fewer segments.
+    { op: 'build', payload: { vid: 'ball', segments: 30000, fitSegments: true } },
+    { op: 'build_xml', payload: { vid: 'cut', segments: 48, name: 'Teil' } },
+  ];
+  for (const row of rows) {
+    const asText = callLogged(row.op, { jsonStr, ...row.payload });
+    assert.ok(!asText.reply.empty, `${row.op} ${row.payload.vid}: something built`);
+    assert.deepStrictEqual(callLogged(row.op, { document, ...row.payload }), asText, `${row.op} ${row.payload.vid}`);
+  }
+});
+
 test('an STL attachment that holds no closed mesh fails the build, saying what is wrong with it', () => {
   const nan = cubeStl(10);
   nan.writeFloatLE(NaN, 84 + 50 * 3 + 12 + 4);
