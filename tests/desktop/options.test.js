@@ -28,8 +28,8 @@ const SCRIPT = `
       document.getElementById('opt-edge-lines-btn').click();
       document.getElementById('opt-grid-btn').click();
       document.getElementById('opt-theme-btn').click();
-      window.__report('changed', state());
-      location.reload();
+      // The report goes to the host as a request of its own, which a reload would cancel.
+      window.__report('changed', state()).then(function () { location.reload(); });
     } else {
       window.__report('restored', state());
     }

@@ -39,6 +39,8 @@ function reportPrelude(reportFile) {
     chain = chain.then(function () {
       return host.fs.writeFile(${JSON.stringify(reportFile)}, new TextEncoder().encode(line), { append: true });
     });
+    // Settled once the line is written, for a script that leaves the page next.
+    return chain;
   };
 })();
 `;
