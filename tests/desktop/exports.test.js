@@ -59,12 +59,13 @@ const pageScript = (answer) => `
       var row = menuRows().filter(function (li) { return li.textContent === rows[i]; })[0];
       window.__report('clicking', rows[i]);
       row.click();
-      var wait = setInterval(function () {
-        host.fs.readFile(${JSON.stringify(answer)} + '.go-' + i).then(function () {
-          clearInterval(wait);
-          next(i + 1);
-        }, function () {});
-      }, 200);
+      awaitGoAhead(i);
+    }
+    // One read at a time: reads that overlap on a busy machine would each go on to the next row.
+    function awaitGoAhead(i) {
+      host.fs.readFile(${JSON.stringify(answer)} + '.go-' + i).then(function () { next(i + 1); }, function () {
+        setTimeout(function () { awaitGoAhead(i); }, 200);
+      });
     }
     var start = setInterval(function () {
       if (!ready()) return;
@@ -77,7 +78,7 @@ const pageScript = (answer) => `
   })();
 `;
 
-async function completeFile(file, complete, timeoutMs = SLOW_MACHINE_MS) {
+async function completeFile(file, complete, label, timeoutMs = SLOW_MACHINE_MS) {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     if (fs.existsSync(file)) {
@@ -86,7 +87,7 @@ async function completeFile(file, complete, timeoutMs = SLOW_MACHINE_MS) {
     }
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
-  throw new Error(`${file}: not complete within ${timeoutMs} ms`);
+  throw new Error(`${label}: ${file} not complete within ${timeoutMs} ms`);
 }
 
 test('every export row of the Export menu saves through the dialog a file its readers accept', async (t) => {
@@ -105,10 +106,12 @@ test('every export row of the Export menu saves through the dialog a file its re
   for (const [i, row] of ROWS.entries()) {
     await app.waitForReports('clicking', (values) => values.length > i);
     const written = `${answer}.${row.ext}`;
-    files[row.key] = await completeFile(written, row.complete);
+    files[row.key] = await completeFile(written, row.complete, row.key);
     fs.unlinkSync(written);
     fs.writeFileSync(`${answer}.go-${i}`, '');
   }
+  const clicked = app.reports().filter((report) => report.tag === 'clicking').map((report) => report.value);
+  assert.deepStrictEqual(clicked, ROWS.map((row) => row.key), 'each row clicked once, in turn');
 
   const height = (info, axis) => [info.min[axis], info.max[axis]];
   assert.deepStrictEqual(height(assimpInfo('desk.ply', files.PLY), 2), [0, 15]);
