@@ -213,6 +213,33 @@ function waitForRed(page, reds, clears) {
   }, [reds, clears]);
 }
 
+// The closed editor's contours are of no use and cost the page a solve and a copy of the document at every change.
+test('the 2D editor works out contours only while it is open', async () => {
+  const session = await startSession();
+  try {
+    const { page, errors } = await session.open('#autorotate=0', { doc: FLAT_DOC, realViews: true });
+    await page.waitForFunction(() => RAMU3D.threem.getObject('plate1'), null);
+    await page.clock.install();
+    await page.evaluate(() => {
+      const generate = RAMU3D.async.generateCAGs;
+      window.contourRequests = [];
+      RAMU3D.async.generateCAGs = function (file, vids) {
+        window.contourRequests.push(vids.slice());
+        return generate.apply(this, arguments);
+      };
+    });
+    await page.evaluate(() => RAMU3D.editor2d.refresh(RAMU3D.tabs.tab1.file));
+    await page.clock.runFor(5000);
+    assert.deepStrictEqual(await page.evaluate(() => window.contourRequests), []);
+    await page.evaluate(() => RAMU3D.editor2d.open(RAMU3D.tabs.tab1.file, 'rect1'));
+    await page.clock.runFor(1000);
+    assert.deepStrictEqual(await page.evaluate(() => window.contourRequests), [['rect1', 'circ1']]);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await session.close();
+  }
+});
+
 test('the 2D editor', async (t) => {
   const session = await startSession();
   t.after(() => session.close());

@@ -522,9 +522,12 @@
     initialize: initialize,
     open: open,
     close: close,
+    // The contours are worked out only for an open editor (opening fetches them): each is a solve and a
+    // copy of the document, which at the page's start and every arriving mesh kept the view waiting.
     refresh: function (doc) {
       if (doc) s.doc = doc;
-      scheduleFetch();
+      if (s.open) scheduleFetch();
+      else s.cache.clear();
     },
     selectOnly: selectOnly,
     isOpen: function () { return s.open; },
