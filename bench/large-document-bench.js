@@ -2,13 +2,14 @@
 // Opening a large document in the real program, step by step, with the memory of its processes.
 // Usage (after a build): xvfb-run -a -s "-screen 0 1920x1080x24" node bench/large-document-bench.js
 //   [--kind meshes,objects] [--road dialog,argument] [--mb 200] [--cap-gb 8] [--limit-s 600]
-//   [--program path/to/ramu3d] [--dump file-stem]
+//   [--program path/to/ramu3d] [--dump file-stem] [--still]
 // kind "meshes": the start document with 3 imported meshes of a third of the size each; "objects": with 100
 // meshes, each shown by a mesh object of its own. road "dialog": opened from the main menu's "Öffnen" once the
 // start document is shown; "argument": named on the command line. Each run ends when every object of the opened
 // document is shown and the autosave and its history entry are written, or at the time limit, or when the
 // program's processes hold more than the cap together (they are then stopped). --program runs another build
-// (an older one, for a before and after); --dump writes each run's steps and memory samples as JSON.
+// (an older one, for a before and after); --dump writes each run's steps and memory samples as JSON; --still stops the
+// camera's and the lights' turning before the choice, so that the view draws only what changes.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -28,6 +29,7 @@ const CAP = Number(option('cap-gb', 8)) * 2 ** 30;
 const LIMIT_MS = Number(option('limit-s', 600)) * 1000;
 const PROGRAM = option('program', '');
 const DUMP = option('dump', '');
+const STILL = process.argv.includes('--still');
 const PAGE_BYTES = 4096;
 const SAMPLE_MS = 100;
 
@@ -149,7 +151,7 @@ function printPeaks(samples) {
 
 async function run(kind, road, document) {
   const app = await startApp(road === 'argument' ? [document.file] : [], {
-    pageScript: probeScript(road),
+    pageScript: probeScript(road, STILL),
     env: road === 'dialog' ? { RAMU_TEST_DIALOG_ANSWER: document.file } : {},
     ...(PROGRAM ? { program: path.resolve(PROGRAM) } : {}),
   });

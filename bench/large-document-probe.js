@@ -4,9 +4,9 @@
 // 1 MB, with the functions that asked), messages to workers, local storage, the preparation for the engines,
 // the first mesh of each object, the autosave's files, and every stretch in which the page did not respond.
 // `road` "dialog" opens the file from the main menu's "Öffnen" once the start document is shown; "argument"
-// takes the file given on the command line.
+// takes the file given on the command line. `still`: the camera and the lights stop turning before the choice.
 
-function probeScript(road) {
+function probeScript(road, still) {
   return `(function () {
   if (window.__probe) return;
   var BIG = 1 << 20;
@@ -219,6 +219,7 @@ function probeScript(road) {
     var ready = map && map.size >= 15 && RAMU3Daddons.VER_aviradazuruv.status === 'ready';
     if (!ready) return setTimeout(openWhenQuiet, 100);
     setTimeout(function () {
+      ${still ? "RAMU3D.threem.stopCameraAutoRotate(); RAMU3D.threem.setLightRotation('off');" : ''}
       note('open chosen');
       shown = new Set();
       document.querySelector('#mainmenu [onclick*="openFile"]').click();

@@ -4,6 +4,7 @@
 // mesh in the view and the first frame drawn with it, and the longest stretch in which the page did not respond.
 // Usage: xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 2,3 node bench/stl-import-bench.js
 //   [--rounds 3] [--tube 333 --ring 300 (a torus of 2 x tube x ring triangles: 199,800, a 10 MB file)]
+//   [--still (the camera and the lights stop turning before the drop)]
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -16,6 +17,7 @@ function option(name, fallback) {
   return at > 0 ? Number(process.argv[at + 1]) : fallback;
 }
 const ROUNDS = option('rounds', 3);
+const STILL = process.argv.includes('--still');
 const TORUS = { tube: option('tube', 333), ring: option('ring', 300), radius: 30, thickness: 10 };
 const DOC = { vid: 'vidDoc', fileformat: 'nudo3d', name: 'Import', attachments: [], objects: [] };
 
@@ -33,6 +35,7 @@ const pageScript = `
   function frame() { return new Promise(function (resolve) { requestAnimationFrame(function () { resolve(); }); }); }
   function file() { return RAMU3D.tabs.tab1.file; }
   await until(function () { return RAMU3D.tabs && RAMU3D.tabs.tab1 && file().vid === 'vidDoc' && RAMU3D.threem.getRenderer(); });
+  ${STILL ? "RAMU3D.threem.stopCameraAutoRotate(); RAMU3D.threem.setLightRotation('off');" : ''}
   await frame();
   var longest = 0, last = performance.now();
   setInterval(function () { var at = performance.now(); longest = Math.max(longest, at - last); last = at; }, 10);

@@ -10,6 +10,7 @@
   var RING_RADIUS = 50;
   var DEG = Math.PI / 180;
   var FRAMES_MISSED_MS = 50;
+  var UNSEEN_PIXELS = 0.1;
 
   function hashGet(key) {
     return RAMU3D.hash ? RAMU3D.hash.get(key) : null;
@@ -45,6 +46,11 @@
   view.floor = floor;
   var paused = false;
   var drawPending = false;
+  // The loop draws only when what the view shows has changed; the first frame is wanted from the start.
+  var drawWanted = true;
+  // The camera of the last frame drawn: moves made outside the controls and the motions are caught by comparing.
+  var drawnCamera = { position: null, quaternion: null, projection: null };
+  var viewSize = null;
   // The first frame: drawn by the render loop, shown once the next animation frame begins (the compositor has
   // taken it). Work that would hold up the first frame (the first builds) waits for it here.
   var firstFrame = { drawn: false, shown: false, waiting: [] };
@@ -56,6 +62,7 @@
   var meshes = RAMU3D.viewMeshes.create(view, materials, motion);
   view.applyDepth = meshes.applyDepth;
   view.drawSoon = drawSoon;
+  view.requestDraw = requestDraw;
 
   function darkGradient() {
     if (darkBackground) return darkBackground;
@@ -125,8 +132,9 @@
     });
   }
 
+  // True while the lights turn: each of their steps needs a frame.
   function stepLights() {
-    if (lights.mode === 'off' || !lights.ring.length) return;
+    if (lights.mode === 'off' || !lights.ring.length) return false;
     lights.phase += lights.speed;
     lights.ring.forEach(function (light, i) {
       var a = light.userData.baseAngle + lights.phase;
@@ -134,6 +142,7 @@
       if (lights.mode === 'spherical') h += 15 * Math.sin(2 * lights.phase + i);
       light.position.set(Math.cos(a) * RING_RADIUS, h, Math.sin(a) * RING_RADIUS);
     });
+    return true;
   }
 
   function releaseFirstFrameWaiters() {
@@ -154,29 +163,58 @@
     if (document.hidden && !firstFrame.shown) releaseFirstFrameWaiters();
   });
 
+  // Asks for a frame: everything that changes the scene, a mesh, a material, a light or the camera, calls this.
+  function requestDraw() {
+    drawWanted = true;
+  }
+
+  // A camera move the picture cannot show (under a tenth of a pixel at the orbit's target) draws no frame: the
+  // controls' damping goes on shifting the camera by ever smaller amounts long after the picture has settled.
+  function cameraMoved() {
+    var camera = view.camera;
+    if (!drawnCamera.position || !camera.projectionMatrix.equals(drawnCamera.projection)) return true;
+    var pixel = camera.fov * DEG / Math.max(1, view.renderer.getSize(viewSize).y);
+    var distance = Math.max(camera.position.distanceTo(view.controls.target), camera.near);
+    var shift = camera.position.distanceTo(drawnCamera.position) / distance;
+    var turn = 2 * Math.acos(Math.min(1, Math.abs(camera.quaternion.dot(drawnCamera.quaternion))));
+    return Math.max(shift, turn) > UNSEEN_PIXELS * pixel;
+  }
+
+  function draw() {
+    var camera = view.camera;
+    firstFrame.drawn = true;
+    drawWanted = false;
+    drawPending = false;
+    view.renderer.render(view.scene, camera);
+    drawnCamera.position = camera.position.clone();
+    drawnCamera.quaternion = camera.quaternion.clone();
+    drawnCamera.projection = camera.projectionMatrix.clone();
+  }
+
+  // A frame costs the software renderer a large part of a second with millions of triangles: one that would show
+  // the same picture again is not drawn.
   function loop() {
     requestAnimationFrame(loop);
     if (paused) return;
     if (firstFrame.drawn && !firstFrame.shown) releaseFirstFrameWaiters();
     view.controls.update();
     motion.step();
-    stepLights();
+    var lightsTurn = stepLights();
     motion.stepRotation();
-    firstFrame.drawn = true;
-    view.renderer.render(view.scene, view.camera);
-    drawPending = false;
+    if (drawWanted || lightsTurn || cameraMoved()) draw();
   }
 
   // New meshes are drawn, and their shaders built, within a few frames' time even when no animation frame comes:
   // frames wait for the compositor, which can be busy for a long while with an earlier one (building its own
   // shaders on a first start).
   function drawSoon() {
+    requestDraw();
     if (drawPending) return;
     drawPending = true;
     setTimeout(function () {
       if (!drawPending) return;
       drawPending = false;
-      if (!paused) view.renderer.render(view.scene, view.camera);
+      if (!paused) draw();
     }, FRAMES_MISSED_MS);
   }
 
@@ -197,6 +235,7 @@
     renderer.toneMappingExposure = 0.5;
     container.appendChild(renderer.domElement);
     view.renderer = renderer;
+    viewSize = new THREE.Vector2();
 
     materials.loadEmbedded();
 
@@ -232,6 +271,7 @@
     view.camera.aspect = container.clientWidth / container.clientHeight;
     view.camera.updateProjectionMatrix();
     view.renderer.setSize(container.clientWidth, container.clientHeight);
+    requestDraw();
   }
 
   function setThemeColors(theme) {
@@ -288,7 +328,7 @@
     hashSet('autorotate', flag ? '1' : '0');
   }
 
-  RAMU3D.threem = {
+  var api = {
     removeObject: meshes.removeObject,
     markDead: meshes.markDead,
     updateObject: meshes.updateObject,
@@ -403,4 +443,17 @@
     hideGrid: function () { setGridVisible(false); },
     toggleGrid: function () { setGridVisible(!view.gridOn); },
   };
+
+  // Every call of the view's API but its queries changes what the view shows, or may: each asks for a frame.
+  Object.keys(api).forEach(function (name) {
+    if (/^(get|is)[A-Z]/.test(name) || name === 'afterFirstFrame') return;
+    var run = api[name];
+    api[name] = function () {
+      var result = run.apply(this, arguments);
+      requestDraw();
+      return result;
+    };
+  });
+  api.requestDraw = requestDraw;
+  RAMU3D.threem = api;
 })();

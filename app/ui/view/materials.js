@@ -139,7 +139,10 @@
           texture.needsUpdate = true;
           embedded[i].texture = texture;
           embedded[i].ready = true;
-          if (EMBEDDED[i].modes.indexOf(view.renderMode) >= 0) rebuildAll();
+          if (EMBEDDED[i].modes.indexOf(view.renderMode) >= 0) {
+            rebuildAll();
+            view.requestDraw();
+          }
         };
         image.onerror = function () {
           console.error(EMBEDDED[i].fail);

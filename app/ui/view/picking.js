@@ -79,6 +79,7 @@
       materialList(mesh.material).forEach(function (m) {
         if (m.emissive) m.emissive.setHex(on ? HIGHLIGHT : 0x000000);
       });
+      view.requestDraw();
     }
 
     function selectObject(vid) {
@@ -309,6 +310,7 @@
         if (!drag.expressions.x) showField('x', drag.base.x + tx);
         if (!drag.expressions.y) showField('y', drag.base.y + ty);
       }
+      view.requestDraw();
       event.preventDefault();
     }
 
@@ -357,6 +359,7 @@
       var tiny = Object.keys(shift).every(function (k) { return Math.abs(shift[k]) < TINY; });
       if (tiny || !stillOpen(record) || !writeMove(record, shift)) {
         record.mesh.position.copy(record.start);
+        view.requestDraw();
         return;
       }
       record.document.lastmodify = Date.now();
