@@ -87,6 +87,39 @@
     return first;
   }
 
+  // The triangles' edges grouped by their two corners, in either direction. Edge k of triangle t is the
+  // occurrence 3 * t + k, from corner k to corner (k + 1) % 3; corners are pointOf[index] (or the index itself).
+  // first[o] is the earliest occurrence of o's edge, next[o] the following occurrence of it or -1: walking the
+  // occurrences in order and each group from its first one meets the groups in the order of their first sight.
+  function edgeGroups(indices, pointOf) {
+    var occurrences = 3 * Math.floor(indices.length / 3);
+    var size = 16;
+    while (size < 2 * occurrences) size *= 2;
+    var mask = size - 1;
+    var slotLow = new Int32Array(size), slotHigh = new Int32Array(size), slotFirst = new Int32Array(size).fill(-1);
+    var slotLast = new Int32Array(size);
+    var first = new Int32Array(occurrences), next = new Int32Array(occurrences).fill(-1);
+    for (var o = 0; o < occurrences; o++) {
+      var base = o - (o % 3);
+      var a = indices[o], b = indices[base + ((o + 1) % 3)];
+      if (pointOf) { a = pointOf[a]; b = pointOf[b]; }
+      var low = a < b ? a : b, high = a < b ? b : a;
+      var h = Math.imul(low, 0x9e3779b1) ^ Math.imul(high ^ (high >>> 15), 0x85ebca6b);
+      var slot = Math.imul(h ^ (h >>> 13), 0xc2b2ae35) & mask;
+      while (slotFirst[slot] >= 0 && (slotLow[slot] !== low || slotHigh[slot] !== high)) slot = (slot + 1) & mask;
+      if (slotFirst[slot] < 0) {
+        slotFirst[slot] = o;
+        slotLow[slot] = low;
+        slotHigh[slot] = high;
+      } else {
+        next[slotLast[slot]] = o;
+      }
+      slotLast[slot] = o;
+      first[o] = slotFirst[slot];
+    }
+    return { first: first, next: next };
+  }
+
   // Vertices whose coordinates round to the same multiples of 1 / scale become one, at the first one's place.
   function indexMesh(positions, indices, scale) {
     var first = firstAlike(positions, scale || 100000);
@@ -154,6 +187,7 @@
     isBinary: isBinary,
     indexMesh: indexMesh,
     firstAlike: firstAlike,
+    edgeGroups: edgeGroups,
     parseSTLToMesh: parseSTLToMesh,
     normalOf: normalOf,
     writeSTLBinary: writeSTLBinary,
