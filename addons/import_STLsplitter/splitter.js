@@ -103,7 +103,7 @@
       return Promise.reject(new Error('splitStlAttachment: format must be "binary" or "ascii"'));
     }
     try {
-      var meshRecord = mesh.parseSTLToMesh(mesh.base64ToBytes(attachment.content));
+      var meshRecord = mesh.meshOfAttachment(attachment).meshRecord;
       return Promise.resolve({ meshRecord: meshRecord, bodies: findEdgeConnectedComponents(meshRecord, chosen.weldEpsilon) });
     } catch (error) {
       return Promise.reject(new Error('splitStlAttachment: parse/segment failed: ' + error.message));

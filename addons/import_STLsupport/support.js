@@ -162,8 +162,8 @@
     try {
       if (!attachment || attachment.filetype !== 'model/stl' || typeof attachment.content !== 'string') return Promise.resolve(attachment);
       if (attachment._stlsupport && attachment._stlsupport.applied === true) return Promise.resolve(attachment);
-      var bytes = mesh.base64ToBytes(attachment.content);
-      var part = parseSTLToMesh(bytes);
+      var read = mesh.meshOfAttachment(attachment, config.weldQ);
+      var part = read.meshRecord;
       var trisBefore = part.indices.length / 3;
       if (!trisBefore) return Promise.resolve(attachment);
       var edges = findOverhangEdges(part, angle);
@@ -182,7 +182,7 @@
       attachment.content = mesh.bytesToBase64(file);
       attachment._stlsupport = {
         applied: true, angleDeg: angle, wedgeLen: wedgeLen, edges: edges.length, wedges: wedges.wedges,
-        trisBefore: trisBefore, trisAfter: trisAfter, sizeBefore: bytes.length, sizeAfter: file.length, version: VERSION,
+        trisBefore: trisBefore, trisAfter: trisAfter, sizeBefore: read.size, sizeAfter: file.length, version: VERSION,
       };
       console.log('[' + NAME + '] ' + edges.length + ' Uebergangskanten, ' + wedges.wedges + ' Keile (' + trisBefore + ' -> ' + trisAfter + ' Dreiecke, ' + angle + ' Grad)');
     } catch (error) {

@@ -6,6 +6,7 @@
   var HEADER_BYTES = 80;
   var RECORD_BYTES = 50;
   var BASE64_SLICE = 32768;
+  var WELD_SCALE = 100000;
   var POLL_MS = 50;
   var POLL_CHECKS = 202;
   var NUMBER = '([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)';
@@ -25,9 +26,9 @@
     if (bytes.length < 84) return [];
     var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     var count = Math.min(view.getUint32(HEADER_BYTES, true), Math.floor((bytes.length - 84) / RECORD_BYTES));
-    var corners = [];
+    var corners = new Float32Array(9 * count);
     for (var i = 0; i < count; i++) {
-      for (var f = 3; f < 12; f++) corners.push(view.getFloat32(84 + RECORD_BYTES * i + 4 * f, true));
+      for (var f = 0; f < 9; f++) corners[9 * i + f] = view.getFloat32(84 + RECORD_BYTES * i + 12 + 4 * f, true);
     }
     return corners;
   }
@@ -94,10 +95,10 @@
   function edgeGroups(indices, pointOf) {
     var occurrences = 3 * Math.floor(indices.length / 3);
     var size = 16;
-    while (size < 2 * occurrences) size *= 2;
+    while (size < 1.5 * occurrences) size *= 2;
     var mask = size - 1;
-    var slotLow = new Int32Array(size), slotHigh = new Int32Array(size), slotFirst = new Int32Array(size).fill(-1);
-    var slotLast = new Int32Array(size);
+    // Per slot: the edge's lower and higher corner, its first and its latest occurrence plus one (0: free).
+    var table = new Int32Array(4 * size);
     var first = new Int32Array(occurrences), next = new Int32Array(occurrences).fill(-1);
     for (var o = 0; o < occurrences; o++) {
       var base = o - (o % 3);
@@ -105,40 +106,53 @@
       if (pointOf) { a = pointOf[a]; b = pointOf[b]; }
       var low = a < b ? a : b, high = a < b ? b : a;
       var h = Math.imul(low, 0x9e3779b1) ^ Math.imul(high ^ (high >>> 15), 0x85ebca6b);
-      var slot = Math.imul(h ^ (h >>> 13), 0xc2b2ae35) & mask;
-      while (slotFirst[slot] >= 0 && (slotLow[slot] !== low || slotHigh[slot] !== high)) slot = (slot + 1) & mask;
-      if (slotFirst[slot] < 0) {
-        slotFirst[slot] = o;
-        slotLow[slot] = low;
-        slotHigh[slot] = high;
+      var slot = 4 * (Math.imul(h ^ (h >>> 13), 0xc2b2ae35) & mask);
+      while (table[slot + 2] && (table[slot] !== low || table[slot + 1] !== high)) slot = (slot + 4) & (4 * mask + 3);
+      if (!table[slot + 2]) {
+        table[slot] = low;
+        table[slot + 1] = high;
+        table[slot + 2] = o + 1;
       } else {
-        next[slotLast[slot]] = o;
+        next[table[slot + 3] - 1] = o;
       }
-      slotLast[slot] = o;
-      first[o] = slotFirst[slot];
+      table[slot + 3] = o + 1;
+      first[o] = table[slot + 2] - 1;
     }
     return { first: first, next: next };
   }
 
   // Vertices whose coordinates round to the same multiples of 1 / scale become one, at the first one's place.
   function indexMesh(positions, indices, scale) {
-    var first = firstAlike(positions, scale || 100000);
-    var welded = [];
-    var map = [];
-    for (var i = 0; i < first.length; i++) {
-      if (first[i] === i) {
-        map.push(welded.length / 3);
-        welded.push(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]);
-      } else {
-        map.push(map[first[i]]);
-      }
+    var first = firstAlike(positions, scale || WELD_SCALE);
+    var map = new Int32Array(first.length);
+    var points = 0;
+    for (var i = 0; i < first.length; i++) map[i] = first[i] === i ? points++ : map[first[i]];
+    var welded = new Array(3 * points);
+    for (var p = 0; p < first.length; p++) {
+      if (first[p] !== p) continue;
+      for (var axis = 0; axis < 3; axis++) welded[3 * map[p] + axis] = positions[3 * p + axis];
     }
-    var out = indices && indices.length ? Array.prototype.map.call(indices, function (index) { return map[index]; }) : map;
+    var from = indices && indices.length ? indices : null;
+    var out = new Array(from ? from.length : map.length);
+    for (var k = 0; k < out.length; k++) out[k] = map[from ? from[k] : k];
     return { positions: welded, indices: out };
   }
 
   function parseSTLToMesh(bytes, scale) {
     return indexMesh(isBinary(bytes) ? binaryCorners(bytes) : asciiCorners(bytes), null, scale);
+  }
+
+  // An attachment's welded mesh and its file's size in bytes, read once for the import steps that follow one
+  // another on it (split test, support wedges) while its content stays the same.
+  var readMeshes = typeof WeakMap === 'function' ? new WeakMap() : null;
+  function meshOfAttachment(attachment, scale) {
+    scale = scale || WELD_SCALE;
+    var known = readMeshes && readMeshes.get(attachment);
+    if (known && known.content === attachment.content && known.scale === scale) return known.read;
+    var bytes = base64ToBytes(attachment.content);
+    var read = { meshRecord: parseSTLToMesh(bytes, scale), size: bytes.length };
+    if (readMeshes) readMeshes.set(attachment, { content: attachment.content, scale: scale, read: read });
+    return read;
   }
 
   function normalOf(positions, i, j, k) {
@@ -189,6 +203,7 @@
     firstAlike: firstAlike,
     edgeGroups: edgeGroups,
     parseSTLToMesh: parseSTLToMesh,
+    meshOfAttachment: meshOfAttachment,
     normalOf: normalOf,
     writeSTLBinary: writeSTLBinary,
     bytesToBase64: bytesToBase64,

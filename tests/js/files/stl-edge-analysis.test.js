@@ -128,3 +128,16 @@ test('the edge analyses read as plainly as before', async (t) => {
     }
   });
 });
+
+test("an attachment's mesh is read once while its content stays the same", async () => {
+  const context = stlAddonContext(['addons/import_STLsplitter/splitter.js', 'addons/import_STLsupport/support.js']);
+  const mesh = context.RAMU3D.stlMesh;
+  const attachment = { vid: 'v', filetype: 'model/stl', filename: 's.stl', content: binaryStl(box(0, 0, 0)).toString('base64') };
+  const read = mesh.meshOfAttachment(attachment);
+  assert.strictEqual(mesh.meshOfAttachment(attachment, 100000), read);
+  assert.strictEqual(read.meshRecord.indices.length, 36);
+  assert.strictEqual(read.size, 84 + 50 * 12);
+  attachment.content = binaryStl(shelf(0)).toString('base64');
+  const processed = await context.RAMU3D.stlSupport.process(attachment, { angleDeg: 70 });
+  assert.deepStrictEqual(plain([processed._stlsupport.applied, processed._stlsupport.trisBefore]), [true, shelf(0).length]);
+});
