@@ -28,12 +28,7 @@
     var positions = meshRecord.positions, indices = meshRecord.indices;
     var count = Math.floor(indices.length / 3);
     var normals = new Float64Array(3 * count);
-    for (var t = 0; t < count; t++) {
-      var n = mesh.normalOf(positions, indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]);
-      normals[3 * t] = n[0];
-      normals[3 * t + 1] = n[1];
-      normals[3 * t + 2] = n[2];
-    }
+    for (var t = 0; t < count; t++) mesh.normalInto(positions, indices[3 * t], indices[3 * t + 1], indices[3 * t + 2], normals, 3 * t);
     return normals;
   }
 

@@ -155,12 +155,27 @@
     return read;
   }
 
-  function normalOf(positions, i, j, k) {
+  // The unit normal of the triangle of points i, j, k into out at offset at; the unscaled cross product where
+  // the triangle has no area.
+  function normalInto(positions, i, j, k, out, at) {
     var ux = positions[3 * j] - positions[3 * i], uy = positions[3 * j + 1] - positions[3 * i + 1], uz = positions[3 * j + 2] - positions[3 * i + 2];
     var vx = positions[3 * k] - positions[3 * i], vy = positions[3 * k + 1] - positions[3 * i + 1], vz = positions[3 * k + 2] - positions[3 * i + 2];
-    var n = [uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx];
-    var length = Math.hypot(n[0], n[1], n[2]);
-    return length < 1e-20 ? n : n.map(function (c) { return c / length; });
+    var nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    var length = Math.hypot(nx, ny, nz);
+    if (!(length < 1e-20)) {
+      nx /= length;
+      ny /= length;
+      nz /= length;
+    }
+    out[at] = nx;
+    out[at + 1] = ny;
+    out[at + 2] = nz;
+  }
+
+  function normalOf(positions, i, j, k) {
+    var n = [0, 0, 0];
+    normalInto(positions, i, j, k, n, 0);
+    return n;
   }
 
   function writeSTLBinary(positions, indices) {
@@ -168,12 +183,15 @@
     var bytes = new Uint8Array(84 + RECORD_BYTES * count);
     var view = new DataView(bytes.buffer);
     view.setUint32(HEADER_BYTES, count, true);
+    var normal = [0, 0, 0];
     for (var t = 0; t < count; t++) {
       var offset = 84 + RECORD_BYTES * t;
-      var corners = [indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]];
-      var values = normalOf(positions, corners[0], corners[1], corners[2]);
-      corners.forEach(function (v) { values.push(positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]); });
-      values.forEach(function (value, f) { view.setFloat32(offset + 4 * f, value, true); });
+      normalInto(positions, indices[3 * t], indices[3 * t + 1], indices[3 * t + 2], normal, 0);
+      for (var axis = 0; axis < 3; axis++) view.setFloat32(offset + 4 * axis, normal[axis], true);
+      for (var c = 0; c < 3; c++) {
+        var v = indices[3 * t + c];
+        for (var k = 0; k < 3; k++) view.setFloat32(offset + 12 + 12 * c + 4 * k, positions[3 * v + k], true);
+      }
     }
     return bytes;
   }
@@ -205,6 +223,7 @@
     parseSTLToMesh: parseSTLToMesh,
     meshOfAttachment: meshOfAttachment,
     normalOf: normalOf,
+    normalInto: normalInto,
     writeSTLBinary: writeSTLBinary,
     bytesToBase64: bytesToBase64,
     base64ToBytes: base64ToBytes,
