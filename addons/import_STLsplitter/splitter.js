@@ -24,24 +24,15 @@
     return lines.join('\n') + '\n';
   }
 
-  // Union-find with path compression and union by rank over the triangles that share an edge.
+  // Union-find with path compression and union by rank over the triangles that share an edge; the bodies come
+  // in the order of their roots, each with its triangles in order.
   function findEdgeConnectedComponents(meshRecord, weldDistance) {
     var positions = meshRecord.positions, indices = meshRecord.indices;
     var count = Math.floor(indices.length / 3);
     if (!count) return [];
-    var representative = mesh.firstAlike(positions, 1 / weldDistance);
-    var points = representative.length;
-    var edges = new Map();
-    for (var t = 0; t < count; t++) {
-      for (var e = 0; e < 3; e++) {
-        var a = representative[indices[3 * t + e]], b = representative[indices[3 * t + (e + 1) % 3]];
-        var edgeKey = Math.min(a, b) * points + Math.max(a, b);
-        if (!edges.has(edgeKey)) edges.set(edgeKey, []);
-        edges.get(edgeKey).push(t);
-      }
-    }
-    var parent = [], rank = [];
-    for (var i = 0; i < count; i++) { parent.push(i); rank.push(0); }
+    var groups = mesh.edgeGroups(indices, mesh.firstAlike(positions, 1 / weldDistance));
+    var parent = new Int32Array(count), rank = new Uint8Array(count);
+    for (var i = 0; i < count; i++) parent[i] = i;
     function find(x) {
       var top = x;
       while (parent[top] !== top) top = parent[top];
@@ -55,16 +46,17 @@
       else if (rank[rx] > rank[ry]) parent[ry] = rx;
       else { parent[ry] = rx; rank[rx]++; }
     }
-    edges.forEach(function (list) {
-      for (var k = 1; k < list.length; k++) unite(list[0], list[k]);
-    });
-    var bodyOf = new Map();
-    for (var tri = 0; tri < count; tri++) {
-      var r = find(tri);
-      if (!bodyOf.has(r)) bodyOf.set(r, []);
-      bodyOf.get(r).push(tri);
+    for (var o = 0; o < groups.first.length; o++) {
+      if (groups.first[o] !== o) continue;
+      for (var other = groups.next[o]; other >= 0; other = groups.next[other]) unite((o / 3) | 0, (other / 3) | 0);
     }
-    return Array.from(bodyOf.keys()).sort(function (x, y) { return x - y; }).map(function (r) { return bodyOf.get(r); });
+    var bodyOfRoot = new Int32Array(count).fill(-1);
+    var bodies = [];
+    for (var r = 0; r < count; r++) {
+      if (find(r) === r) { bodyOfRoot[r] = bodies.length; bodies.push([]); }
+    }
+    for (var t = 0; t < count; t++) bodies[bodyOfRoot[find(t)]].push(t);
+    return bodies;
   }
 
   function bodyMesh(meshRecord, triangles) {
@@ -111,7 +103,7 @@
       return Promise.reject(new Error('splitStlAttachment: format must be "binary" or "ascii"'));
     }
     try {
-      var meshRecord = mesh.parseSTLToMesh(mesh.base64ToBytes(attachment.content));
+      var meshRecord = mesh.meshOfAttachment(attachment).meshRecord;
       return Promise.resolve({ meshRecord: meshRecord, bodies: findEdgeConnectedComponents(meshRecord, chosen.weldEpsilon) });
     } catch (error) {
       return Promise.reject(new Error('splitStlAttachment: parse/segment failed: ' + error.message));

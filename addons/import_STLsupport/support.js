@@ -23,42 +23,45 @@
     return mesh.parseSTLToMesh(bytes, config.weldQ);
   }
 
-  function computeFaceNormals(meshRecord) {
-    var normals = [];
-    for (var t = 0; t < Math.floor(meshRecord.indices.length / 3); t++) {
-      var i = meshRecord.indices;
-      normals.push.apply(normals, mesh.normalOf(meshRecord.positions, i[3 * t], i[3 * t + 1], i[3 * t + 2]));
-    }
+  // Each triangle's unit normal, three numbers per triangle (mesh.normalOf's).
+  function faceNormals(meshRecord) {
+    var positions = meshRecord.positions, indices = meshRecord.indices;
+    var count = Math.floor(indices.length / 3);
+    var normals = new Float64Array(3 * count);
+    for (var t = 0; t < count; t++) mesh.normalInto(positions, indices[3 * t], indices[3 * t + 1], indices[3 * t + 2], normals, 3 * t);
     return normals;
   }
 
+  function computeFaceNormals(meshRecord) {
+    return Array.from(faceNormals(meshRecord));
+  }
+
+  // The edges shared by exactly two triangles of which one is critical (facing down steeper than the angle) and
+  // the other's far corner lies above the critical face's plane, in the order the edges are first met.
   function findOverhangEdges(meshRecord, angleDeg) {
-    var indices = meshRecord.indices;
+    var positions = meshRecord.positions, indices = meshRecord.indices;
     var count = Math.floor(indices.length / 3);
     if (!count) return [];
-    var normals = computeFaceNormals(meshRecord);
+    var normals = faceNormals(meshRecord);
     var limit = -Math.cos(angleDeg * Math.PI / 180);
     var normalOf = function (t) { return [normals[3 * t], normals[3 * t + 1], normals[3 * t + 2]]; };
     var critical = function (t) { return normals[3 * t + 2] < limit; };
-    var edges = new Map();
-    for (var t = 0; t < count; t++) {
-      var c = [indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]];
-      for (var e = 0; e < 3; e++) {
-        var a = c[e], b = c[(e + 1) % 3];
-        var key = Math.min(a, b) + '_' + Math.max(a, b);
-        if (!edges.has(key)) edges.set(key, []);
-        edges.get(key).push({ tri: t, third: c[(e + 2) % 3], a: Math.min(a, b), b: Math.max(a, b) });
-      }
-    }
+    var groups = mesh.edgeGroups(indices);
     var found = [];
-    edges.forEach(function (list) {
-      if (list.length !== 2 || critical(list[0].tri) === critical(list[1].tri)) return;
-      var crit = critical(list[0].tri) ? list[0] : list[1];
-      var other = crit === list[0] ? list[1] : list[0];
-      var nC = normalOf(crit.tri);
-      if (!(dot(sub(point(meshRecord.positions, other.third), point(meshRecord.positions, crit.a)), nC) > 1e-9)) return;
-      found.push({ a: crit.a, b: crit.b, critTri: crit.tri, otherTri: other.tri, thirdC: crit.third, thirdN: other.third, nC: nC, nN: normalOf(other.tri) });
-    });
+    for (var o = 0; o < groups.first.length; o++) {
+      var second = groups.next[o];
+      if (groups.first[o] !== o || second < 0 || groups.next[second] >= 0) continue;
+      var first = (o / 3) | 0, other = (second / 3) | 0;
+      if (critical(first) === critical(other)) continue;
+      var crit = critical(first) ? o : second, rest = crit === o ? second : o;
+      var critTri = (crit / 3) | 0, otherTri = (rest / 3) | 0;
+      var a = indices[crit], b = indices[critTri * 3 + ((crit + 1) % 3)];
+      var low = Math.min(a, b), high = Math.max(a, b);
+      var thirdC = indices[critTri * 3 + ((crit + 2) % 3)], thirdN = indices[otherTri * 3 + ((rest + 2) % 3)];
+      var nC = normalOf(critTri);
+      if (!(dot(sub(point(positions, thirdN), point(positions, low)), nC) > 1e-9)) continue;
+      found.push({ a: low, b: high, critTri: critTri, otherTri: otherTri, thirdC: thirdC, thirdN: thirdN, nC: nC, nN: normalOf(otherTri) });
+    }
     return found;
   }
 
@@ -154,8 +157,8 @@
     try {
       if (!attachment || attachment.filetype !== 'model/stl' || typeof attachment.content !== 'string') return Promise.resolve(attachment);
       if (attachment._stlsupport && attachment._stlsupport.applied === true) return Promise.resolve(attachment);
-      var bytes = mesh.base64ToBytes(attachment.content);
-      var part = parseSTLToMesh(bytes);
+      var read = mesh.meshOfAttachment(attachment, config.weldQ);
+      var part = read.meshRecord;
       var trisBefore = part.indices.length / 3;
       if (!trisBefore) return Promise.resolve(attachment);
       var edges = findOverhangEdges(part, angle);
@@ -174,7 +177,7 @@
       attachment.content = mesh.bytesToBase64(file);
       attachment._stlsupport = {
         applied: true, angleDeg: angle, wedgeLen: wedgeLen, edges: edges.length, wedges: wedges.wedges,
-        trisBefore: trisBefore, trisAfter: trisAfter, sizeBefore: bytes.length, sizeAfter: file.length, version: VERSION,
+        trisBefore: trisBefore, trisAfter: trisAfter, sizeBefore: read.size, sizeAfter: file.length, version: VERSION,
       };
       console.log('[' + NAME + '] ' + edges.length + ' Uebergangskanten, ' + wedges.wedges + ' Keile (' + trisBefore + ' -> ' + trisAfter + ' Dreiecke, ' + angle + ' Grad)');
     } catch (error) {

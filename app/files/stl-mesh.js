@@ -6,6 +6,7 @@
   var HEADER_BYTES = 80;
   var RECORD_BYTES = 50;
   var BASE64_SLICE = 32768;
+  var WELD_SCALE = 100000;
   var POLL_MS = 50;
   var POLL_CHECKS = 202;
   var NUMBER = '([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)';
@@ -25,9 +26,9 @@
     if (bytes.length < 84) return [];
     var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     var count = Math.min(view.getUint32(HEADER_BYTES, true), Math.floor((bytes.length - 84) / RECORD_BYTES));
-    var corners = [];
+    var corners = new Float32Array(9 * count);
     for (var i = 0; i < count; i++) {
-      for (var f = 3; f < 12; f++) corners.push(view.getFloat32(84 + RECORD_BYTES * i + 4 * f, true));
+      for (var f = 0; f < 9; f++) corners[9 * i + f] = view.getFloat32(84 + RECORD_BYTES * i + 12 + 4 * f, true);
     }
     return corners;
   }
@@ -87,20 +88,53 @@
     return first;
   }
 
+  // The triangles' edges grouped by their two corners, in either direction. Edge k of triangle t is the
+  // occurrence 3 * t + k, from corner k to corner (k + 1) % 3; corners are pointOf[index] (or the index itself).
+  // first[o] is the earliest occurrence of o's edge, next[o] the following occurrence of it or -1: walking the
+  // occurrences in order and each group from its first one meets the groups in the order of their first sight.
+  function edgeGroups(indices, pointOf) {
+    var occurrences = 3 * Math.floor(indices.length / 3);
+    var size = 16;
+    while (size < 1.5 * occurrences) size *= 2;
+    var mask = size - 1;
+    // Per slot: the edge's lower and higher corner, its first and its latest occurrence plus one (0: free).
+    var table = new Int32Array(4 * size);
+    var first = new Int32Array(occurrences), next = new Int32Array(occurrences).fill(-1);
+    for (var o = 0; o < occurrences; o++) {
+      var base = o - (o % 3);
+      var a = indices[o], b = indices[base + ((o + 1) % 3)];
+      if (pointOf) { a = pointOf[a]; b = pointOf[b]; }
+      var low = a < b ? a : b, high = a < b ? b : a;
+      var h = Math.imul(low, 0x9e3779b1) ^ Math.imul(high ^ (high >>> 15), 0x85ebca6b);
+      var slot = 4 * (Math.imul(h ^ (h >>> 13), 0xc2b2ae35) & mask);
+      while (table[slot + 2] && (table[slot] !== low || table[slot + 1] !== high)) slot = (slot + 4) & (4 * mask + 3);
+      if (!table[slot + 2]) {
+        table[slot] = low;
+        table[slot + 1] = high;
+        table[slot + 2] = o + 1;
+      } else {
+        next[table[slot + 3] - 1] = o;
+      }
+      table[slot + 3] = o + 1;
+      first[o] = table[slot + 2] - 1;
+    }
+    return { first: first, next: next };
+  }
+
   // Vertices whose coordinates round to the same multiples of 1 / scale become one, at the first one's place.
   function indexMesh(positions, indices, scale) {
-    var first = firstAlike(positions, scale || 100000);
-    var welded = [];
-    var map = [];
-    for (var i = 0; i < first.length; i++) {
-      if (first[i] === i) {
-        map.push(welded.length / 3);
-        welded.push(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]);
-      } else {
-        map.push(map[first[i]]);
-      }
+    var first = firstAlike(positions, scale || WELD_SCALE);
+    var map = new Int32Array(first.length);
+    var points = 0;
+    for (var i = 0; i < first.length; i++) map[i] = first[i] === i ? points++ : map[first[i]];
+    var welded = new Array(3 * points);
+    for (var p = 0; p < first.length; p++) {
+      if (first[p] !== p) continue;
+      for (var axis = 0; axis < 3; axis++) welded[3 * map[p] + axis] = positions[3 * p + axis];
     }
-    var out = indices && indices.length ? Array.prototype.map.call(indices, function (index) { return map[index]; }) : map;
+    var from = indices && indices.length ? indices : null;
+    var out = new Array(from ? from.length : map.length);
+    for (var k = 0; k < out.length; k++) out[k] = map[from ? from[k] : k];
     return { positions: welded, indices: out };
   }
 
@@ -108,12 +142,40 @@
     return indexMesh(isBinary(bytes) ? binaryCorners(bytes) : asciiCorners(bytes), null, scale);
   }
 
-  function normalOf(positions, i, j, k) {
+  // An attachment's welded mesh and its file's size in bytes, read once for the import steps that follow one
+  // another on it (split test, support wedges) while its content stays the same.
+  var readMeshes = typeof WeakMap === 'function' ? new WeakMap() : null;
+  function meshOfAttachment(attachment, scale) {
+    scale = scale || WELD_SCALE;
+    var known = readMeshes && readMeshes.get(attachment);
+    if (known && known.content === attachment.content && known.scale === scale) return known.read;
+    var bytes = base64ToBytes(attachment.content);
+    var read = { meshRecord: parseSTLToMesh(bytes, scale), size: bytes.length };
+    if (readMeshes) readMeshes.set(attachment, { content: attachment.content, scale: scale, read: read });
+    return read;
+  }
+
+  // The unit normal of the triangle of points i, j, k into out at offset at; the unscaled cross product where
+  // the triangle has no area.
+  function normalInto(positions, i, j, k, out, at) {
     var ux = positions[3 * j] - positions[3 * i], uy = positions[3 * j + 1] - positions[3 * i + 1], uz = positions[3 * j + 2] - positions[3 * i + 2];
     var vx = positions[3 * k] - positions[3 * i], vy = positions[3 * k + 1] - positions[3 * i + 1], vz = positions[3 * k + 2] - positions[3 * i + 2];
-    var n = [uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx];
-    var length = Math.hypot(n[0], n[1], n[2]);
-    return length < 1e-20 ? n : n.map(function (c) { return c / length; });
+    var nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    var length = Math.hypot(nx, ny, nz);
+    if (!(length < 1e-20)) {
+      nx /= length;
+      ny /= length;
+      nz /= length;
+    }
+    out[at] = nx;
+    out[at + 1] = ny;
+    out[at + 2] = nz;
+  }
+
+  function normalOf(positions, i, j, k) {
+    var n = [0, 0, 0];
+    normalInto(positions, i, j, k, n, 0);
+    return n;
   }
 
   function writeSTLBinary(positions, indices) {
@@ -121,12 +183,15 @@
     var bytes = new Uint8Array(84 + RECORD_BYTES * count);
     var view = new DataView(bytes.buffer);
     view.setUint32(HEADER_BYTES, count, true);
+    var normal = [0, 0, 0];
     for (var t = 0; t < count; t++) {
       var offset = 84 + RECORD_BYTES * t;
-      var corners = [indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]];
-      var values = normalOf(positions, corners[0], corners[1], corners[2]);
-      corners.forEach(function (v) { values.push(positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]); });
-      values.forEach(function (value, f) { view.setFloat32(offset + 4 * f, value, true); });
+      normalInto(positions, indices[3 * t], indices[3 * t + 1], indices[3 * t + 2], normal, 0);
+      for (var axis = 0; axis < 3; axis++) view.setFloat32(offset + 4 * axis, normal[axis], true);
+      for (var c = 0; c < 3; c++) {
+        var v = indices[3 * t + c];
+        for (var k = 0; k < 3; k++) view.setFloat32(offset + 12 + 12 * c + 4 * k, positions[3 * v + k], true);
+      }
     }
     return bytes;
   }
@@ -154,8 +219,11 @@
     isBinary: isBinary,
     indexMesh: indexMesh,
     firstAlike: firstAlike,
+    edgeGroups: edgeGroups,
     parseSTLToMesh: parseSTLToMesh,
+    meshOfAttachment: meshOfAttachment,
     normalOf: normalOf,
+    normalInto: normalInto,
     writeSTLBinary: writeSTLBinary,
     bytesToBase64: bytesToBase64,
     base64ToBytes: base64ToBytes,

@@ -36,8 +36,11 @@
   function requestFirstViews(doc) {
     var async = RAMU3D.async;
     if (!async || typeof async.requestView !== 'function') return;
+    var queue = async.viewQueue;
     (doc.objects || []).forEach(function (object) {
-      if (object && object.visible !== false) async.requestView(doc, object.vid, 32);
+      // An object whose view was asked for meanwhile (a file dropped before the first frame) is on its way.
+      if (!object || object.visible === false || (queue && queue.builds.has(object.vid))) return;
+      async.requestView(doc, object.vid, 32);
     });
     call(RAMU3D.threem, 'scheduleAutoFit');
   }

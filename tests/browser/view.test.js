@@ -132,6 +132,16 @@ test('the 3D view', async (t) => {
     }
   });
 
+  await t.test('does not ask again for a view asked for before the first frame', async () => {
+    const { page, errors } = await session.open('#autorotate=0', { doc: SAMPLE_DOC, engineStatus: null, realViews: true, viewBeforeFirstFrame: 'vidA' });
+    const builds = await page.evaluate(() => new Promise((resolve) => RAMU3D.threem.afterFirstFrame(() => {
+      RAMU3D.async.viewQueue.whenIdle(() => resolve(Object.fromEntries(RAMU3D.async.viewQueue.builds)));
+    })));
+    assert.deepStrictEqual(builds, { vidA: 1, vidB: 1, vidP: 1 });
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+
   await t.test('draws its first frame before the first builds start, and shows every mesh once they come', async () => {
     const { page, errors } = await session.open('#autorotate=0', { doc: SAMPLE_DOC, engineStatus: null, realViews: true, recordFirstRender: true });
     await page.waitForFunction(() => ['vidA', 'vidB'].every((vid) => RAMU3D.threem.getObject(vid)));

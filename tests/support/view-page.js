@@ -15,8 +15,9 @@ const { launchBrowser, serveFolder, pageDir } = require('./browser');
 // recordWorkerMessages keeps the type of every message posted to a worker in window.__workerMessages; while
 // window.__silencedWorkerMessage names a type, messages of that type are dropped.
 // recordFirstRender keeps in window.__firstRender how many view builds the queue had dispatched when the view
-// first rendered.
-function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessages, recordFirstRender }) {
+// first rendered. viewBeforeFirstFrame names an object whose view is asked for as soon as the view is built,
+// before its first frame, the way a file dropped at once asks for its new object's view.
+function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessages, recordFirstRender, viewBeforeFirstFrame }) {
   localStorage.clear();
   // The autosave's interval, at its longest: only a page's end (pagehide) still saves.
   window.RAMU3D_rememberfileIntervalMs = 2 ** 31 - 1;
@@ -55,6 +56,14 @@ function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessag
           if (!window.__firstRender) window.__firstRender = { dispatched };
           return render.apply(this, arguments);
         };
+        return made;
+      };
+    }
+    if (viewBeforeFirstFrame) {
+      const initialize = RAMU3D.threem.initialize;
+      RAMU3D.threem.initialize = function () {
+        const made = initialize.apply(this, arguments);
+        RAMU3D.async.requestView(RAMU3D.tabs.tab1.file, viewBeforeFirstFrame, 32);
         return made;
       };
     }
