@@ -75,7 +75,8 @@ const pageScript = `
     drawn: (drawn - confirmed) / 1000, busy: longest / 1000, triangles: mesh.geometry.getAttribute('position').count / 3,
     reduced: Boolean(file().attachments[0]._stlminify),
     runs: runs.filter(function (run) { return run.asked >= confirmed; }).map(function (run) {
-      return [(run.asked - confirmed) / 1000, ((run.answered || NaN) - confirmed) / 1000];
+      // A run not answered yet is null.
+      return [(run.asked - confirmed) / 1000, run.answered ? (run.answered - confirmed) / 1000 : null];
     }),
   });
 })().catch(function (error) { window.__report('error', String(error && error.stack || error)); });
@@ -108,7 +109,7 @@ async function round() {
     const t = await round();
     console.log(`${String(i).padStart(5)}  ${t.chooser.toFixed(2).padStart(7)}  ${t.added.toFixed(2).padStart(12)}  ${t.shown.toFixed(2).padStart(12)}  `
       + `${t.drawn.toFixed(2).padStart(19)}  ${t.busy.toFixed(2).padStart(12)}  ${String(t.triangles).padStart(15)}  ${t.reduced}  `
-      + `tool runs (asked, answered): ${t.runs.map((r) => r.map((x) => x.toFixed(2)).join('-')).join(', ')}`);
+      + `tool runs (asked, answered): ${t.runs.map((r) => r.map((x) => (x === null ? 'none yet' : x.toFixed(2))).join('-')).join(', ')}`);
   }
 })().catch((error) => {
   console.error(error);
