@@ -143,15 +143,16 @@
   }
 
   // An attachment's welded mesh and its file's size in bytes, read once for the import steps that follow one
-  // another on it (split test, support wedges) while its content stays the same.
-  var readMeshes = typeof WeakMap === 'function' ? new WeakMap() : null;
+  // another on it (split test, support wedges) while its content stays the same. One slot: no import's mesh
+  // and text are kept past the next read, however many attachments the document gathers.
+  var lastRead = null;
   function meshOfAttachment(attachment, scale) {
     scale = scale || WELD_SCALE;
-    var known = readMeshes && readMeshes.get(attachment);
-    if (known && known.content === attachment.content && known.scale === scale) return known.read;
+    var known = lastRead;
+    if (known && known.attachment === attachment && known.content === attachment.content && known.scale === scale) return known.read;
     var bytes = base64ToBytes(attachment.content);
     var read = { meshRecord: parseSTLToMesh(bytes, scale), size: bytes.length };
-    if (readMeshes) readMeshes.set(attachment, { content: attachment.content, scale: scale, read: read });
+    lastRead = { attachment: attachment, content: attachment.content, scale: scale, read: read };
     return read;
   }
 

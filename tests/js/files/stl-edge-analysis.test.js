@@ -137,6 +137,10 @@ test("an attachment's mesh is read once while its content stays the same", async
   assert.strictEqual(mesh.meshOfAttachment(attachment, 100000), read);
   assert.strictEqual(read.meshRecord.indices.length, 36);
   assert.strictEqual(read.size, 84 + 50 * 12);
+  // Only the latest attachment's mesh is kept: another read lets the first one go.
+  const other = { ...attachment, content: binaryStl(box(5, 0, 0)).toString('base64') };
+  assert.notStrictEqual(mesh.meshOfAttachment(other), read);
+  assert.notStrictEqual(mesh.meshOfAttachment(attachment), read);
   attachment.content = binaryStl(shelf(0)).toString('base64');
   const processed = await context.RAMU3D.stlSupport.process(attachment, { angleDeg: 70 });
   assert.deepStrictEqual(plain([processed._stlsupport.applied, processed._stlsupport.trisBefore]), [true, shelf(0).length]);
