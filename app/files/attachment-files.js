@@ -95,5 +95,5 @@
     return (Array.isArray(doc.attachments) ? doc.attachments : []).some(function (a) { return a && isNumber(a.contentFile); });
   }
 
-  RAMU3D.attachmentFiles = { OWN_FILE_CHARS: OWN_FILE_CHARS, stored: stored, write: write, restore: restore, keepOnly: keepOnly, names: names };
+  RAMU3D.attachmentFiles = { OWN_FILE_CHARS: OWN_FILE_CHARS, hasOwnFile: hasOwnFile, stored: stored, write: write, restore: restore, keepOnly: keepOnly, names: names };
 })(typeof window !== 'undefined' ? window : self);

@@ -217,6 +217,51 @@ test('document actions', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
+  await t.test('undo and redo across a change of a large attachment give back its content, sent to the worker as a number', async () => {
+    const mesh = { vid: 'att', filetype: 'stl', filename: 'teil.stl', content: 'A'.repeat(1 << 20) };
+    const { page, errors } = await openWithHistory(session, doc([CUBE], { attachments: [mesh] }));
+    await page.evaluate(() => {
+      window.__historyTexts = [];
+      const send = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (message) {
+        if (message && typeof message.raw === 'string') window.__historyTexts.push(message.raw.length);
+        return send.apply(this, arguments);
+      };
+      window.__first = RAMU3D.tabs.tab1.file.attachments[0].content;
+    });
+    const item = page.locator('#elementList .item[data-vid="vidCube"]');
+    await item.locator('.head .title').click();
+    await item.locator('input[data-key="size.x"]').fill('30');
+    await undoReady(page);
+    const before = await documentText(page);
+    await page.evaluate(() => {
+      const file = RAMU3D.tabs.tab1.file;
+      file.attachments[0].content = 'B'.repeat(1 << 20);
+      file.lastmodify += 1;
+    });
+    await page.keyboard.press('Control+q');
+    await page.waitForFunction(() => RAMU3D.tabs.tab1.file.attachments[0].content.charAt(0) === 'A');
+    assert.strictEqual(await page.evaluate(() => RAMU3D.tabs.tab1.file.attachments[0].content === window.__first), true);
+    assert.strictEqual(await documentText(page), before);
+    await undoReady(page, 'canRedo');
+    await page.keyboard.press('Control+w');
+    await page.waitForFunction(() => RAMU3D.tabs.tab1.file.attachments[0].content.charAt(0) === 'B');
+    const sent = await page.evaluate(() => window.__historyTexts);
+    assert.ok(sent.length >= 2 && sent.every((length) => length < 10000), `texts sent to the worker: ${sent}`);
+    // A change after an undo cuts the redo entry, and its content goes with it once the worker has seen it.
+    await page.keyboard.press('Control+q');
+    await page.waitForFunction(() => RAMU3D.tabs.tab1.file.attachments[0].content.charAt(0) === 'A');
+    await undoReady(page);
+    assert.strictEqual(await page.evaluate(() => RAMU3Daddons.UI_undohistory.keptContents()), 2);
+    await page.evaluate(() => {
+      const file = RAMU3D.tabs.tab1.file;
+      file.objects[0].size.x = 40;
+      file.lastmodify += 1;
+    });
+    await page.waitForFunction(() => !RAMU3Daddons.UI_undohistory.canRedo() && RAMU3Daddons.UI_undohistory.keptContents() === 1);
+    assert.deepStrictEqual(errors, []);
+  });
+
   await t.test('a history worker that never answers hands over to the page and leaves undo working', async () => {
     const { page, errors } = await openWithHistory(session, doc([CUBE]));
     await page.evaluate(() => { window.__silencedWorkerMessage = 'step'; });

@@ -46,8 +46,25 @@
       return { canUndo: history.index > 0, canRedo: history.index >= 0 && history.index < history.entries.length - 1 };
     };
 
-    history.reset = function (raw) {
-      history.entries = [{ full: raw }];
+    // An entry names the large contents its text refers to (refs), so that the page keeps only those.
+    function entry(fields, refs) {
+      if (refs && refs.length) fields.refs = refs;
+      return fields;
+    }
+
+    // The numbers of the contents some entry names.
+    history.held = function () {
+      var held = [];
+      history.entries.forEach(function (e) {
+        (e.refs || []).forEach(function (ref) {
+          if (held.indexOf(ref) === -1) held.push(ref);
+        });
+      });
+      return held;
+    };
+
+    history.reset = function (raw, refs) {
+      history.entries = [entry({ full: raw }, refs)];
       history.index = 0;
       history.lastFull = raw;
     };
@@ -59,16 +76,16 @@
       return history.entries.length - k;
     }
 
-    history.commit = function (raw) {
+    history.commit = function (raw, refs) {
       if (raw === history.lastFull) return;
       history.entries.length = history.index + 1;
       var h = history.entries.length ? history.hunk(history.lastFull, raw) : null;
-      history.entries.push(h && sinceFull() < history.fullEvery ? { h: h } : { full: raw });
+      history.entries.push(entry(h && sinceFull() < history.fullEvery ? { h: h } : { full: raw }, refs));
       history.index = history.entries.length - 1;
       history.lastFull = raw;
       while (history.entries.length > history.maxEntries && history.entries.length > 1) {
         var second = history.entries[1];
-        if (typeof second.full !== 'string') history.entries[1] = { full: history.applyHunk(history.entries[0].full, second.h) };
+        if (typeof second.full !== 'string') history.entries[1] = entry({ full: history.applyHunk(history.entries[0].full, second.h) }, second.refs);
         history.entries.shift();
         history.index--;
       }
@@ -92,9 +109,11 @@
     self.onmessage = function (event) {
       var message = event.data || {};
       if (message.type === 'conf') history.configure(message.fullEvery, message.maxEntries);
-      else if (message.type === 'reset') history.reset(message.raw);
-      else if (message.type === 'commit') history.commit(message.raw);
-      else if (message.type === 'step') {
+      else if (message.type === 'reset' || message.type === 'commit') {
+        history[message.type](message.raw, message.refs);
+        // The page lets go of the contents no entry names once it knows this message was seen.
+        if (typeof message.seq === 'number') self.postMessage({ type: 'held', refs: history.held(), seen: message.seq });
+      } else if (message.type === 'step') {
         var text = history.step(message.delta);
         self.postMessage(text === null ? { type: 'denied' } : { type: 'applied', raw: text });
       } else return;

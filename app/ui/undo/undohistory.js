@@ -29,11 +29,13 @@
     return { fullEvery: setting('RAMU3D_undohistoryFullEvery', 20), maxEntries: setting('RAMU3D_undohistoryMax', 120) };
   }
 
+  // text and pending are snapshots: {text, refs} (the numbers of the large contents the text names).
   var watcher = { key: null, text: null, stamp: null, count: -1, pending: null, changedAt: 0 };
   var flags = { canUndo: false, canRedo: false, busy: false };
   var worker = null;
   var local = null;
   var stepTimer = null;
+  var contents = RAMU3D.undoContents.create();
 
   function openDocument() {
     var tab = RAMU3D.tabs && RAMU3D.tabs.tab1;
@@ -51,7 +53,7 @@
 
   function serialise(file) {
     try {
-      return JSON.stringify(file);
+      return contents.snapshot(file);
     } catch (error) {
       return null;
     }
@@ -103,9 +105,8 @@
     }
     worker = null;
     endStep();
-    var history = inPage();
-    if (watcher.text !== null) history.reset(watcher.text);
-    takeState(history.state());
+    if (watcher.text !== null) toHistory('reset', watcher.text);
+    else takeState(inPage().state());
   }
 
   // The restored document also becomes the content of the attachment it was opened from, so that leaving an
@@ -128,6 +129,10 @@
       return;
     }
     if (!parsed || !Array.isArray(parsed.objects)) return;
+    if (!contents.fill(parsed)) {
+      console.warn('[UI_undohistory] Verlaufseintrag nennt einen Anhang, der nicht mehr gehalten wird.');
+      return;
+    }
     var file = utils.sanitizeFile(parsed);
     RAMU3D.tabs.tab1 = { file: file };
     writeBack(file);
@@ -142,34 +147,36 @@
     RAMU3D.csg.generateChanged(file);
     if (ctx) RAMU3D.panel.init(ctx);
     var again = serialise(file);
-    watcher.text = again === null ? text : again;
+    if (again !== null) watcher.text = again;
     watcher.stamp = file.lastmodify;
     watcher.count = countOf(file);
     watcher.pending = null;
   }
 
-  // "reset" or "commit" of a text, in the worker or on the page.
-  function toHistory(type, text) {
+  // "reset" or "commit" of a snapshot, in the worker or on the page.
+  function toHistory(type, snapshot) {
+    var seq = contents.send();
     if (worker) {
-      worker.postMessage({ type: type, raw: text });
+      worker.postMessage({ type: type, raw: snapshot.text, refs: snapshot.refs, seq: seq });
       return;
     }
     var history = inPage();
-    history[type](text);
+    history[type](snapshot.text, snapshot.refs);
+    contents.keepOnly(history.held(), seq);
     takeState(history.state());
   }
 
-  function reset(text) {
-    watcher.text = text;
+  function reset(snapshot) {
+    watcher.text = snapshot;
     watcher.pending = null;
-    toHistory('reset', text);
+    toHistory('reset', snapshot);
   }
 
   function commit() {
     if (watcher.pending === null) return;
-    var text = watcher.pending;
+    var snapshot = watcher.pending;
     watcher.pending = null;
-    toHistory('commit', text);
+    toHistory('commit', snapshot);
   }
 
   function commitDue() {
@@ -185,18 +192,18 @@
       if (commitDue()) commit();
       return;
     }
-    var text = serialise(file);
-    if (text === null) return;
+    var snapshot = serialise(file);
+    if (snapshot === null) return;
     watcher.stamp = file.lastmodify;
     watcher.count = countOf(file);
     if (key !== watcher.key) {
       watcher.key = key;
-      reset(text);
+      reset(snapshot);
       return;
     }
-    if (text !== watcher.text) {
-      watcher.text = text;
-      watcher.pending = text;
+    if (snapshot.text !== watcher.text.text) {
+      watcher.text = snapshot;
+      watcher.pending = snapshot;
       watcher.changedAt = Date.now();
     } else if (commitDue()) {
       commit();
@@ -224,6 +231,8 @@
     var message = event.data || {};
     if (message.type === 'state') {
       takeState(message);
+    } else if (message.type === 'held') {
+      contents.keepOnly(message.refs, message.seen);
     } else if (message.type === 'applied') {
       endStep();
       restore(message.raw);
@@ -312,6 +321,8 @@
   record.redo = function () { step(1); };
   record.canUndo = function () { return flags.canUndo && !flags.busy; };
   record.canRedo = function () { return flags.canRedo && !flags.busy; };
+  // How many large contents the page keeps for the history's entries.
+  record.keptContents = function () { return contents.size(); };
 
   startWorker();
   root.document.addEventListener('keydown', onKey, true);

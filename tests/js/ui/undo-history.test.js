@@ -95,12 +95,17 @@ test('the limits take only numbers above 0', () => {
   }
 });
 
-test('the worker program answers state after every message, applied or denied for steps, and ignores unknown ones', () => {
+// The worker program in a context of its own: what it posts, and a function that sends it a message.
+function historyWorker() {
   const posted = [];
   const worker = vm.createContext({ postMessage: (m) => posted.push(plain(m)) });
   vm.runInContext('var self = this;', worker);
   vm.runInContext(undoHistory.workerSource(), worker);
-  const send = (data) => worker.onmessage({ data });
+  return { posted, send: (data) => worker.onmessage({ data }) };
+}
+
+test('the worker program answers state after every message, applied or denied for steps, and ignores unknown ones', () => {
+  const { posted, send } = historyWorker();
   send({ type: 'conf', fullEvery: 2, maxEntries: 3 });
   send({ type: 'reset', raw: 'one' });
   send({ type: 'commit', raw: 'two' });
@@ -119,25 +124,48 @@ test('the worker program answers state after every message, applied or denied fo
   ]);
 });
 
+test('the worker reports the contents its entries still name after every numbered reset or commit', () => {
+  const { posted, send } = historyWorker();
+  send({ type: 'conf', fullEvery: 5, maxEntries: 2 });
+  const rows = [
+    { message: { type: 'reset', raw: '{"r":1}', refs: [1], seq: 1 }, held: [1] },
+    { message: { type: 'commit', raw: '{"r":2}', refs: [2], seq: 2 }, held: [1, 2] },
+    { message: { type: 'commit', raw: '{"r":2,"x":1}', refs: [2], seq: 3 }, held: [2], why: 'the oldest entry dropped' },
+    { message: { type: 'commit', raw: '{"r":3}', refs: [3], seq: 4 }, held: [2, 3], why: 'a hunk made whole keeps its contents' },
+    { message: { type: 'commit', raw: '{"r":3}', refs: [3], seq: 5 }, held: [2, 3], why: 'an unchanged text' },
+    { message: { type: 'reset', raw: '{}', refs: [], seq: 6 }, held: [], why: 'a new document' },
+  ];
+  for (const { message, held, why } of rows) {
+    posted.length = 0;
+    send(message);
+    assert.deepStrictEqual(posted[0], { type: 'held', refs: held, seen: message.seq }, why || message.raw);
+  }
+  send({ type: 'step', delta: -1 });
+  assert.deepStrictEqual(posted.slice(-2), [{ type: 'denied' }, { type: 'state', canUndo: false, canRedo: false }]);
+});
+
 // The page side with the history on the page (no Worker here) and a watcher that never ticks by itself; the
 // start builds the interface, then the panel fills in a field, all in one task.
-async function startedWithHistory(start) {
-  const page = createPageContext({ setInterval: () => 0 });
+async function startedWithHistory(start, settings = {}) {
+  const page = createPageContext({ setInterval: () => 0, ...settings });
   const built = [];
   page.document = {
     querySelector: () => null,
     getElementById: () => null,
     addEventListener: () => {},
   };
-  loadScripts(page, ['app/core/namespace.js', 'app/core/utils.js', 'app/ui/undo/history.js']);
+  loadScripts(page, ['app/core/namespace.js', 'app/core/utils.js', 'app/files/attachment-files.js', 'app/ui/undo/history.js', 'app/ui/undo/content-refs.js']);
   vm.runInContext('RAMU3D.ui = { init: function () {} }; RAMU3D.csg = {}; RAMU3D.panel = {};', page);
   page.RAMU3D.csg.generateChanged = (file) => built.push(plain(file));
+  const create = page.RAMU3D.undoHistory.create;
+  const made = [];
+  page.RAMU3D.undoHistory.create = () => made[made.push(create()) - 1];
   loadScripts(page, ['app/ui/undo/undohistory.js']);
   page.RAMU3D.tabs = { tab1: { file: start } };
   page.RAMU3D.ui.init();
   start.objects[0].size.offset = 0;
   await new Promise(setImmediate);
-  return { page, history: page.RAMU3Daddons.UI_undohistory, built };
+  return { page, history: page.RAMU3Daddons.UI_undohistory, built, entries: () => made[0].entries };
 }
 
 test('the document as the start leaves it is the first state, even when it changes before the first tick', async () => {
@@ -153,4 +181,52 @@ test('the document as the start leaves it is the first state, even when it chang
   assert.deepStrictEqual([history.canUndo(), history.canRedo()], [false, true], 'the start itself is no step');
   history.redo();
   assert.strictEqual(page.RAMU3D.tabs.tab1.file.objects[0].size.x, 45);
+});
+
+// A change the watcher sees (the stamp moves) and an undo and redo, which commit it first.
+function changed(page, history, change) {
+  const file = page.RAMU3D.tabs.tab1.file;
+  change(file);
+  file.lastmodify += 1;
+  history.undo();
+  history.redo();
+}
+
+const LARGE = (letter) => letter.repeat(1 << 20);
+
+test('undo and redo across a change of a large attachment give back its content; other changes leave it out of the texts', async () => {
+  const start = { vid: 'vidDoc', lastmodify: 1, objects: [{ vid: 'a', size: { x: 10 } }], attachments: [{ vid: 'm', filetype: 'stl', content: LARGE('A') }] };
+  const { page, history, entries } = await startedWithHistory(start);
+  const first = JSON.stringify(page.RAMU3D.tabs.tab1.file);
+  changed(page, history, (file) => { file.objects[0].size.x = 20; });
+  const second = JSON.stringify(page.RAMU3D.tabs.tab1.file);
+  changed(page, history, (file) => { file.attachments[0].content = LARGE('B'); });
+  assert.strictEqual(entries().length, 3);
+  const stored = entries().map((e) => (e.full !== undefined ? e.full.length : e.h.t.length));
+  assert.ok(stored.every((length) => length < 1000), `the entries hold ${stored} characters`);
+  history.undo();
+  assert.strictEqual(page.RAMU3D.tabs.tab1.file.attachments[0].content, LARGE('A'));
+  assert.strictEqual(JSON.stringify(page.RAMU3D.tabs.tab1.file), second);
+  history.undo();
+  assert.strictEqual(JSON.stringify(page.RAMU3D.tabs.tab1.file), first);
+  history.redo();
+  history.redo();
+  assert.strictEqual(page.RAMU3D.tabs.tab1.file.attachments[0].content, LARGE('B'));
+  assert.deepStrictEqual([history.canUndo(), history.canRedo()], [true, false]);
+});
+
+test('contents no history entry names any more are let go: dropped entries, redo entries cut, a new document', async () => {
+  const start = { vid: 'vidDoc', lastmodify: 1, objects: [{ vid: 'a', size: { x: 10 } }], attachments: [{ vid: 'm', content: LARGE('@') }] };
+  const { page, history } = await startedWithHistory(start, { RAMU3D_undohistoryMax: 3 });
+  const letters = 'CDEFGHIJ';
+  for (const letter of letters) changed(page, history, (file) => { file.attachments[0].content = LARGE(letter); });
+  assert.strictEqual(history.keptContents(), 3, 'the three entries kept, one content each');
+  history.undo();
+  history.undo();
+  assert.strictEqual(page.RAMU3D.tabs.tab1.file.attachments[0].content, LARGE('H'));
+  changed(page, history, (file) => { file.objects[0].size.x = 30; });
+  assert.strictEqual(history.keptContents(), 1, 'the redo entries are cut with their contents');
+  page.RAMU3D.tabs.tab1 = { file: { vid: 'vidOther', lastmodify: 1, objects: [], attachments: [] } };
+  history.undo();
+  assert.strictEqual(history.keptContents(), 0, 'a new document starts a history of its own');
 });
