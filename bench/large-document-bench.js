@@ -2,14 +2,15 @@
 // Opening a large document in the real program, step by step, with the memory of its processes.
 // Usage (after a build): xvfb-run -a -s "-screen 0 1920x1080x24" node bench/large-document-bench.js
 //   [--kind meshes,objects] [--road dialog,argument] [--mb 200] [--cap-gb 8] [--limit-s 600]
-//   [--program path/to/ramu3d] [--dump file-stem] [--still]
+//   [--program path/to/ramu3d] [--dump file-stem] [--still] [--change]
 // kind "meshes": the start document with 3 imported meshes of a third of the size each; "objects": with 100
 // meshes, each shown by a mesh object of its own. road "dialog": opened from the main menu's "Öffnen" once the
 // start document is shown; "argument": named on the command line. Each run ends when every object of the opened
 // document is shown and the autosave and its history entry are written, or at the time limit, or when the
 // program's processes hold more than the cap together (they are then stopped). --program runs another build
 // (an older one, for a before and after); --dump writes each run's steps and memory samples as JSON; --still stops the
-// camera's and the lights' turning before the choice, so that the view draws only what changes.
+// camera's and the lights' turning before the choice, so that the view draws only what changes; --change makes one
+// change of the shown document (a move of 1 mm) and waits until the undo history has taken it.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -30,12 +31,13 @@ const LIMIT_MS = Number(option('limit-s', 600)) * 1000;
 const PROGRAM = option('program', '');
 const DUMP = option('dump', '');
 const STILL = process.argv.includes('--still');
+const CHANGE = process.argv.includes('--change');
 const PAGE_BYTES = 4096;
 const SAMPLE_MS = 100;
 
 // The steps shown in the time line, at their first occurrence.
 const MILESTONES = ['open chosen', 'host read', 'File', 'Blob.text', 'documentLoad.parse', 'document check', 'sanitizeFile',
-  'open document', 'view clear', 'generateAll', 'panel.init', 'first mesh', 'all shown', 'host file written'];
+  'open document', 'view clear', 'generateAll', 'panel.init', 'first mesh', 'all shown', 'host file written', 'change made', 'change kept'];
 
 function children() {
   const byParent = new Map();
@@ -151,7 +153,7 @@ function printPeaks(samples) {
 
 async function run(kind, road, document) {
   const app = await startApp(road === 'argument' ? [document.file] : [], {
-    pageScript: probeScript(road, STILL),
+    pageScript: probeScript(road, STILL, CHANGE),
     env: road === 'dialog' ? { RAMU_TEST_DIALOG_ANSWER: document.file } : {},
     ...(PROGRAM ? { program: path.resolve(PROGRAM) } : {}),
   });
@@ -170,7 +172,8 @@ async function run(kind, road, document) {
     }
     const now = steps();
     const written = (cmd) => now.some((s) => s.step === 'host file written' && s.cmd === cmd);
-    if (now.some((s) => s.step === 'all shown') && written('ramu_autosave_write') && written('ramu_history_write')) {
+    if (now.some((s) => s.step === 'all shown') && written('ramu_autosave_write') && written('ramu_history_write') &&
+        (!CHANGE || now.some((s) => s.step === 'change kept'))) {
       ended = 'every object shown, autosave and history written';
     }
     const error = app.reports().find((r) => r.tag === 'error');
@@ -191,6 +194,19 @@ async function run(kind, road, document) {
   const missing = document.shown.filter((vid) => !shown.has(vid));
   if (missing.length) console.log(`\nnot shown: ${missing.length} objects (${missing.slice(0, 5).join(', ')}${missing.length > 5 ? ', ...' : ''})`);
   printPeaks(after);
+  if (CHANGE) printChange(done);
+}
+
+// What the one change cost the page: the snapshot texts and history messages made after it, and the longest turn.
+function printChange(steps) {
+  const made = steps.find((s) => s.step === 'change made');
+  const kept = steps.find((s) => s.step === 'change kept');
+  if (!made || !kept) return;
+  const between = steps.filter((s) => s.t >= made.t && s.t <= kept.t);
+  console.log(`\nchange: history took it ${sec(kept.ms)} after; longest turn of the event loop meanwhile ${sec(kept.longest)}`);
+  for (const s of between.filter((x) => x.step === 'JSON.stringify' || x.step === 'Worker.postMessage' || x.step === 'page busy')) {
+    console.log(`  ${s.step.padEnd(20)} ${sec(s.ms).padStart(8)}  ${String(s.chars || '').padStart(10)}  ${[s.kind, s.by].filter(Boolean).join(' | ').slice(0, 100)}`);
+  }
 }
 
 (async () => {

@@ -5,8 +5,10 @@
 // the first mesh of each object, the autosave's files, and every stretch in which the page did not respond.
 // `road` "dialog" opens the file from the main menu's "Öffnen" once the start document is shown; "argument"
 // takes the file given on the command line. `still`: the camera and the lights stop turning before the choice.
+// `change`: once the document is shown and kept, its first placed object moves by 1 mm, and the probe notes the
+// longest turn of the event loop from then until a second after the undo history took the change.
 
-function probeScript(road, still) {
+function probeScript(road, still, change) {
   return `(function () {
   if (window.__probe) return;
   var BIG = 1 << 20;
@@ -106,7 +108,8 @@ function probeScript(road, still) {
     var ms = now() - started;
     var kind = message && (message.op || message.type || message.method);
     var chars = message && (sizeOf(message.jsonStr) || sizeOf(message.raw));
-    if (ms > 20 || chars >= BIG) note('Worker.postMessage', { ms: ms, kind: kind, chars: chars, by: caller() });
+    if (ms > 20 || chars >= BIG || kind === 'commit') note('Worker.postMessage', { ms: ms, kind: kind, chars: chars, by: caller() });
+    if (kind === 'commit' && changedAt) afterCommit();
     return result;
   };
 
@@ -125,11 +128,22 @@ function probeScript(road, still) {
 
   // The longest stretches without a turn of the event loop.
   var last = now();
+  var changedAt = 0;
+  var longest = 0;
   setInterval(function () {
     var at = now();
     if (at - last > 250) note('page busy', { ms: at - last, from: last });
+    if (changedAt) longest = Math.max(longest, at - last);
     last = at;
   }, 50);
+  function afterCommit() {
+    setTimeout(function () {
+      if (changedAt) note('change kept', { ms: now() - changedAt, longest: longest });
+      changedAt = 0;
+    }, 1000);
+  }
+  var written = {};
+  var allShown = false;
 
   function timed(owner, name, step) {
     var inner = owner && owner[name];
@@ -162,6 +176,7 @@ function probeScript(road, still) {
     var wanted = expected(file);
     if (wanted.every(function (o) { return shown.has(o.vid); })) {
       note('all shown', { objects: wanted.length });
+      allShown = true;
       clearInterval(shownTimer);
     }
   }
@@ -203,6 +218,7 @@ function probeScript(road, still) {
       var started = now();
       return write.apply(this, arguments).then(function (value) {
         note('host file written', { cmd: command, ms: now() - started, chars: text.length, at: started });
+        written[command] = true;
         return value;
       });
     };
@@ -210,6 +226,19 @@ function probeScript(road, still) {
     return true;
   }
   (function retry() { if (!install()) setTimeout(retry, 10); })();
+${change ? `
+  (function changeWhenKept() {
+    if (!allShown || !written.ramu_autosave_write || !written.ramu_history_write) return setTimeout(changeWhenKept, 100);
+    setTimeout(function () {
+      var file = RAMU3D.tabs.tab1.file;
+      var placed = file.objects.filter(function (o) { return o.move && typeof o.move.x === 'number'; })[0];
+      placed.move.x += 1;
+      file.lastmodify = Date.now();
+      note('change made', { vid: placed.vid });
+      last = now();
+      changedAt = last;
+    }, 2000);
+  })();` : ''}
 
   ${road === 'dialog' ? `
   // Opens the file once the start document has been shown and the page has been quiet for a while.
