@@ -33,9 +33,11 @@
   var IN_FLIGHT_CHARS = 64 << 20;
   var LONG_RUN_CHARS = 1 << 20;
   // A payload this long goes to the host as its bytes: escaped once more into the call's JSON it would be parsed
-  // again on the host's main thread. Shorter ones take the message channel, which carries many runs at a time
-  // (the byte road's requests go a few at a time, and a document of a hundred meshes came in at half the speed).
-  var BYTE_ROAD_CHARS = 16 << 20;
+  // again on the host's main thread (a 10 MB STL's 13 Mi characters held it for 0.3 s before the tool started).
+  // Shorter ones take the message channel, which carries many runs at a time (the byte road's requests go a few
+  // at a time, and a document of a hundred meshes came in at half the speed); of runs this long no more than
+  // eight fit in the room above anyway.
+  var BYTE_ROAD_CHARS = 8 << 20;
   var inFlightChars = 0;
   var waitingRuns = [];
 

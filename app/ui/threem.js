@@ -262,6 +262,8 @@
     }
 
     window.addEventListener('resize', handleResize);
+    // After the first frame's other waiters, which ask for the start document's meshes.
+    afterFirstFrame(function () { setTimeout(meshes.buildPrograms, 0); });
     requestAnimationFrame(loop);
   }
 

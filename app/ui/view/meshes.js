@@ -209,8 +209,25 @@
       if (change.isVisible !== undefined) mesh.visible = !!change.isVisible;
     }
 
+    // The programs of an uncoloured opaque mesh and of its crease lines in the current mode, built once while
+    // the view is idle: the software renderer takes a fifth of a second for them, which the first mesh shown (a
+    // new user's imported STL) would otherwise wait for. A program lives while a material uses it, so the
+    // mesh is kept, out of the scene: two triangles folded at a right angle, which gives one crease line.
+    var programMesh = null;
+    function buildPrograms() {
+      if (programMesh || view.renderMode === 'wireframe') return;
+      var geometry = new THREE.BufferGeometry();
+      geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array([0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1]), 3));
+      programMesh = new THREE.Mesh(geometry, materials.make(RAMU3D.viewMaterials.defaultColor, 1, false));
+      RAMU3D.viewEdgeLines.attach(programMesh, view.theme, true);
+      view.scene.add(programMesh);
+      view.renderer.compile(view.scene, view.camera);
+      view.scene.remove(programMesh);
+    }
+
     return {
       addCSGObject: addCSGObject,
+      buildPrograms: buildPrograms,
       removeObject: removeObject,
       clear: clear,
       updateObject: updateObject,

@@ -30,8 +30,8 @@ function nativeHost(answer) {
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
 
-test('where the host takes bytes, a build of 16 Mi characters or more goes as the bytes of its JSON, its document as JSON of its own, and its answer as bytes', async () => {
-  const mesh = { vid: 'big', filetype: 'model/stl', filename: 'gross.stl', content: 'A'.repeat(16 << 20) };
+test('where the host takes bytes, a build of 8 Mi characters or more (the document of a 10 MB STL) goes as the bytes of its JSON, its document as JSON of its own, and its answer as bytes', async () => {
+  const mesh = { vid: 'big', filetype: 'model/stl', filename: 'gross.stl', content: 'A'.repeat(8 << 20) };
   const large = { ...DOCUMENT, objects: [...DOCUMENT.objects, { vid: 'm', type: 'polygons', attachmentVids: ['big'] }], attachments: [mesh] };
   const sent = [];
   const host = (cmd, args, bytes) => {
@@ -51,7 +51,7 @@ test('where the host takes bytes, a build of 16 Mi characters or more goes as th
   assert.strictEqual(sent[0].payload.document, undefined);
   assert.strictEqual(JSON.parse(sent[0].payload.jsonStr).objects.length, DOCUMENT.objects.length + 1);
   assert.strictEqual(sent[1].payload.jsonStr, undefined);
-  assert.strictEqual(sent[1].payload.document.attachments[0].content.length, 16 << 20);
+  assert.strictEqual(sent[1].payload.document.attachments[0].content.length, 8 << 20);
   assert.deepStrictEqual(Object.keys(sent[1].payload).sort(), ['document', 'segments', 'vid', 'wantColors']);
   assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'add').map((c) => c[1]).sort(), ['a', 'm']);
 });
