@@ -34,7 +34,7 @@ const PAGE_BYTES = 4096;
 const SAMPLE_MS = 100;
 
 // The steps shown in the time line, at their first occurrence.
-const MILESTONES = ['open chosen', 'host read', 'File', 'Blob.text', 'documentLoad.parse', 'document check', 'sanitizeFile',
+const MILESTONES = ['open chosen', 'host read', 'File', 'Blob.text', 'chosen file text', 'documentLoad.parse', 'document check', 'sanitizeFile',
   'open document', 'view clear', 'generateAll', 'panel.init', 'first mesh', 'all shown', 'host file written'];
 
 function children() {

@@ -198,6 +198,16 @@ function probeScript(road, still) {
       shown.add(vid);
       return failed.apply(this, arguments);
     };
+    var chosenText = R.chosenFile && R.chosenFile.text;
+    if (chosenText) {
+      R.chosenFile.text = function () {
+        var started = now();
+        return chosenText.apply(this, arguments).then(function (text) {
+          note('chosen file text', { ms: now() - started, chars: text.length });
+          return text;
+        });
+      };
+    }
     var write = R.hostTextFile.write;
     R.hostTextFile.write = function (call, command, args, text) {
       var started = now();
