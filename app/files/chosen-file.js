@@ -24,7 +24,9 @@
     },
     text: function (file) {
       var bytes = kept.get(file);
-      if (bytes) return Promise.resolve(bytes).then(decode);
+      // The decode waits for the event loop's next turn, as a read of the file would, so that the page answers
+      // input between the dialog's File and the text's decoding and parse.
+      if (bytes) return new Promise(function (resolve) { setTimeout(resolve, 0); }).then(function () { return decode(bytes); });
       return file.arrayBuffer().then(function (buffer) { return decode(new Uint8Array(buffer)); });
     },
   };
