@@ -1,6 +1,6 @@
 // The text of a file the user chose or dropped. The desktop shell's open dialog reads a file's bytes itself and
-// keeps them here beside the File it makes of them, so that their text is decoded from those bytes at once
-// instead of being read back out of the browser's copy of the file.
+// keeps them here beside the File it makes of them, so that their text is decoded from those bytes instead of
+// being read back out of the browser's copy of the file.
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
