@@ -36,8 +36,9 @@ const PAGE_BYTES = 4096;
 const SAMPLE_MS = 100;
 
 // The steps shown in the time line, at their first occurrence.
-const MILESTONES = ['open chosen', 'host read', 'File', 'Blob.text', 'documentLoad.parse', 'document check', 'sanitizeFile',
-  'open document', 'view clear', 'generateAll', 'panel.init', 'first mesh', 'all shown', 'host file written', 'change made', 'change kept'];
+const MILESTONES = ['open chosen', 'host read', 'File', 'Blob.text', 'chosen file text', 'documentLoad.parse', 'document check',
+  'sanitizeFile', 'open document', 'view clear', 'generateAll', 'panel.init', 'first mesh', 'all shown', 'host file written',
+  'change made', 'change kept'];
 
 function children() {
   const byParent = new Map();

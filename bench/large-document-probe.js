@@ -213,6 +213,16 @@ function probeScript(road, still, change) {
       shown.add(vid);
       return failed.apply(this, arguments);
     };
+    var chosenText = R.chosenFile && R.chosenFile.text;
+    if (chosenText) {
+      R.chosenFile.text = function () {
+        var started = now();
+        return chosenText.apply(this, arguments).then(function (text) {
+          note('chosen file text', { ms: now() - started, chars: text.length });
+          return text;
+        });
+      };
+    }
     var write = R.hostTextFile.write;
     R.hostTextFile.write = function (call, command, args, text) {
       var started = now();

@@ -388,7 +388,9 @@
           var unreadable = null;
           return Promise.all(paths.map(function (path) {
             return host.fs.readFile(path).then(function (bytes) {
-              return new root.File([bytes], String(path).replace(/^.*[/\\]/, ''));
+              var file = new root.File([bytes], String(path).replace(/^.*[/\\]/, ''));
+              root.RAMU3D.chosenFile.keep(file, bytes);
+              return file;
             }, function (error) {
               unreadable = unreadable === null ? String(path) : unreadable;
               throw error;

@@ -88,7 +88,7 @@
   menu.importFile = function (element) {
     var ctx = RAMU3D.get(element);
     menu.pickFile('.nudo,.json', function (chosen) {
-      chosen.text().then(function (text) {
+      RAMU3D.chosenFile.text(chosen).then(function (text) {
         var tab = RAMU3D.tabs && RAMU3D.tabs.tab1;
         var target = tab && tab.file;
         if (!target) return;

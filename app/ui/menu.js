@@ -133,7 +133,7 @@
       var ctx = RAMU3D.get(element);
       if (!ctx) return;
       pickFile('.nudo,.json', function (chosen) {
-        chosen.text().then(function (text) {
+        RAMU3D.chosenFile.text(chosen).then(function (text) {
           var file = utils.sanitizeFile(JSON.parse(text));
           // The same check as every other road in: a document the loaders cannot read never replaces the open one.
           if (!RAMU3D.documentLoad.isDocument(file)) throw new Error(RAMU3D.documentLoad.refusal(chosen.name, file));

@@ -43,6 +43,7 @@ struct FileCommand {
 const FileCommand kFileCommands[] = {
     {"write_file", {1}}, {"open", {1, 3}}, {"write", {1, std::nullopt}},
     {"read_file", {2}},  {"remove", {4}},  {"seek", {std::nullopt}},
+    {"open_read", {2}},  {"read", {std::nullopt}},
 };
 
 GrantEntry every_local_window(std::optional<std::uint64_t> scope = std::nullopt) {

@@ -72,6 +72,21 @@ CommandResult read_file(const Invocation& call) {
   return success_bytes(std::get<std::string>(std::move(content)));
 }
 
+// A file read in pieces (several at once go through the page's scheme faster than one answer): the pieces come
+// from one open file, so a file replaced meanwhile is still read whole as it was.
+CommandResult open_read(const Invocation& call) {
+  const std::string path = target_path(call);
+  auto opened = util::open_regular_file(path);
+  if (const auto* refusal = std::get_if<util::ReadRefusal>(&opened)) {
+    return failure(format(kFileError, "read", path, refusal->reason));
+  }
+  auto& file = std::get<util::OpenedFile>(opened);
+  Locked<ResourceTable> resources(arg_state<ResourceTable>(call, "resources"));
+  const std::uint64_t rid = resources->next_id++;
+  resources->entries[rid] = std::make_shared<util::UniqueFd>(std::move(file.fd));
+  return success({{"rid", rid}, {"size", file.size}});
+}
+
 CommandResult write_file(const Invocation& call) {
   const nlohmann::json& options = arg_options(call);
   const bool append = option_bool(options, "append", false);
@@ -142,6 +157,22 @@ CommandResult write_resource(const Invocation& call) {
   return success(data.size());
 }
 
+CommandResult read_resource(const Invocation& call) {
+  const std::uint64_t rid = arg_u64(call, "rid");
+  const std::uint64_t offset = arg_u64(call, "offset");
+  const std::uint64_t length = arg_u64(call, "length");
+  if (length > util::kMaxWholeFileBytes) {
+    throw ArgumentError(format(kOutOfRange, "length", call.command, std::to_string(length),
+                               "0.." + std::to_string(util::kMaxWholeFileBytes)));
+  }
+  const auto fd = open_resource(call, rid);
+  auto content = util::read_at(fd->get(), offset, static_cast<std::size_t>(length));
+  if (const auto* refusal = std::get_if<util::ReadRefusal>(&content)) {
+    return failure(format(kFileError, "read", "resource " + std::to_string(rid), refusal->reason));
+  }
+  return success_bytes(std::get<std::string>(std::move(content)));
+}
+
 CommandResult seek_resource(const Invocation& call) {
   const std::uint64_t rid = arg_u64(call, "rid");
   const std::int64_t offset = arg_i64(call, "offset");
@@ -166,6 +197,8 @@ Plugin fs_plugin() {
   plugin.commands["write_file"] = run_in_task(write_file);
   plugin.commands["remove"] = run_in_task(remove_path);
   plugin.commands["open"] = run_in_task(open_file);
+  plugin.commands["open_read"] = run_in_task(open_read);
+  plugin.commands["read"] = run_in_task(read_resource);
   plugin.commands["write"] = run_in_task(write_resource);
   plugin.commands["seek"] = run_in_task(seek_resource);
   return plugin;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -38,6 +39,17 @@ struct ReadRefusal {
 };
 std::variant<std::string, ReadRefusal> read_regular_file(const std::string& path,
                                                          std::size_t max_bytes = kMaxWholeFileBytes);
+
+// A regular file of at most max_bytes opened for reading, with its size at the open, under the same checks.
+struct OpenedFile {
+  UniqueFd fd;
+  std::uint64_t size;
+};
+std::variant<OpenedFile, ReadRefusal> open_regular_file(const std::string& path,
+                                                        std::size_t max_bytes = kMaxWholeFileBytes);
+
+// Up to length bytes from offset on; fewer only where the file ends.
+std::variant<std::string, ReadRefusal> read_at(int fd, std::uint64_t offset, std::size_t length);
 
 // Writes every byte, repeating short and interrupted writes. Returns the error text, or nothing.
 std::optional<std::string> write_all(int fd, const unsigned char* data, std::size_t size);

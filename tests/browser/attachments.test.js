@@ -20,6 +20,9 @@ const INNER = {
   ],
 };
 
+// A dropped document's text is read as the file holds it, characters outside ASCII included.
+const DROPPED_INNER = { ...INNER, name: 'Innen – Größe ∅ 😀' };
+
 // A binary STL of two separate triangles-only bodies (two flat squares).
 function twoBodyStl() {
   const triangles = [];
@@ -83,7 +86,7 @@ test('attachments', async (t) => {
       { name: `${HOSTILE}.png`, bytes: Buffer.from(png, 'base64') },
       { name: 'logo.svg', bytes: Buffer.from(SVG) },
       { name: 'zwei.STL', bytes: twoBodyStl() },
-      { name: 'teil.nudo', bytes: Buffer.from(JSON.stringify(INNER)) },
+      { name: 'teil.nudo', bytes: Buffer.from(JSON.stringify(DROPPED_INNER)) },
       { name: 'leer.nudo', bytes: Buffer.from('{"name":"ohne Objekte"}') },
       { name: 'notiz.txt', bytes: Buffer.from('x') },
     ]);
@@ -96,6 +99,7 @@ test('attachments', async (t) => {
     const picture = attachments.find((a) => a.filetype === 'image/png');
     assert.deepStrictEqual([picture.grayWidth, picture.grayHeight, [...Buffer.from(picture.grayBase64, 'base64')]], [2, 1, [76, 255]]);
     assert.deepStrictEqual(await page.evaluate(() => window.__prepared), ['links.stl', 'rechts.stl']);
+    assert.strictEqual(attachments.find((a) => a.filename === 'teil.nudo').content.name, DROPPED_INNER.name);
     const byVid = Object.fromEntries(attachments.map((a) => [a.filename, a.vid]));
     const objects = await objectsOf(page);
     assert.deepStrictEqual(objects.map((o) => [o.type, o.name, o.attachmentVids || o.svgVid || o.attachmentVid]).sort(), [

@@ -3,6 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
+const { execFileSync } = require('child_process');
 const { startApp } = require('../support/desktop');
 
 // Runs each call in order in window "main" and reports every answer as {ok, value}, {bytes: their UTF-8 text}
@@ -181,6 +182,40 @@ test('a 600,000-byte file written, read and removed in chunks round-trips byte f
 });
 
 // Whole-file writes and reads carry their bytes as they are (no Base64 in JSON): every byte value, NULs too.
+test('a file of 64 MiB and 3 bytes is read by the page byte for byte; an empty file reads empty, and a read that fails rejects with the host\'s reason', async (t) => {
+  const scratch = fs.mkdtempSync(path.join(require('os').tmpdir(), 'ramu-read-'));
+  t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+  const large = path.join(scratch, 'gross.bin');
+  const bytes = Buffer.alloc((64 << 20) + 3);
+  for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 131 + (i >> 11)) & 255;
+  fs.writeFileSync(large, bytes);
+  const empty = path.join(scratch, 'leer.bin');
+  fs.writeFileSync(empty, '');
+  const fifo = path.join(scratch, 'fifo.bin');
+  execFileSync('mkfifo', [fifo]);
+  const missing = path.join(scratch, 'fehlt.bin');
+  const app = await startApp([], {
+    pageScript: `
+(async function () {
+  var read = window.__RAMU_HOST__.fs.readFile;
+  var whole = await read(${JSON.stringify(large)});
+  var wrong = -1;
+  for (var i = 0; i < whole.length && wrong < 0; i++) if (whole[i] !== ((i * 131 + (i >> 11)) & 255)) wrong = i;
+  var failures = [];
+  for (var path of [${JSON.stringify(fifo)}, ${JSON.stringify(missing)}]) {
+    failures.push(await read(path).then(function () { return 'read'; }, function (error) { return String(error); }));
+  }
+  window.__report('reads', { length: whole.length, wrong: wrong, empty: (await read(${JSON.stringify(empty)})).length, failures: failures });
+})().catch(function (error) { window.__report('reads', String(error)); });
+`,
+  });
+  t.after(() => app.stop());
+  assert.deepStrictEqual(await app.waitForReport('reads'), {
+    length: bytes.length, wrong: -1, empty: 0,
+    failures: [`read failed for ${fifo}: keine reguläre Datei`, `read failed for ${missing}: No such file or directory (os error 2)`],
+  });
+});
+
 test('a 3 MiB file written and read whole through the page\'s file access round-trips byte for byte', async (t) => {
   const scratch = fs.mkdtempSync(path.join(require('os').tmpdir(), 'ramu-bytes-'));
   t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));

@@ -154,3 +154,37 @@ test('a chosen file larger than the program reads is refused with the host\'s re
   assert.deepStrictEqual(alerts, [refusal, refusal, refusal]);
   assert.strictEqual(await app.waitForReport('document'), 'Neues Projekt', 'the open document stays');
 });
+
+// Chooses the dialog's file in the main menu's "Öffnen" once the start document is shown; reports the text the
+// page read of it and the document it opened.
+const OPEN_FROM_MENU = `
+  (function () {
+    var timer = setInterval(function () {
+      var tab = window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1;
+      var menuEntry = document.querySelector('#mainmenu [onclick*="openFile"]');
+      if (!tab || !tab.file || !menuEntry) return;
+      clearInterval(timer);
+      var text = RAMU3D.chosenFile.text;
+      RAMU3D.chosenFile.text = function (file) {
+        return text.apply(this, arguments).then(function (read) { window.__report('text', read); return read; });
+      };
+      setInterval(function () {
+        if (RAMU3D.tabs.tab1.file.name === 'Geöffnet') window.__report('document', RAMU3D.tabs.tab1.file);
+      }, 100);
+      menuEntry.click();
+    }, 100);
+  })();
+`;
+
+test('a document chosen in "Öffnen" is read as the file holds it, characters outside ASCII included', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-open-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const chosen = { ...SECOND, vid: 'vid3_geoeffnet', name: 'Geöffnet', objects: [{ vid: 'vid3_p', type: 'parameter', name: 'c', value: 'Grüße ∅ € 😀 日本' }] };
+  const text = JSON.stringify(chosen, null, 1);
+  const file = path.join(folder, 'geöffnet.nudo');
+  fs.writeFileSync(file, text);
+  const app = await startApp([], { pageScript: OPEN_FROM_MENU, env: { RAMU_TEST_DIALOG_ANSWER: file } });
+  t.after(() => app.stop());
+  assert.strictEqual(await app.waitForReport('text'), text);
+  assert.deepStrictEqual(await app.waitForReport('document'), chosen);
+});

@@ -33,6 +33,8 @@ TEST(AccessGrant, AdmitsTheGrantedCommandsOfLocalPagesOnly) {
       {"plugin:fs|open", "main", true, true, 2},
       {"plugin:fs|write", "main", true, true, 1},
       {"plugin:fs|seek", "main", true, true, 0},
+      {"plugin:fs|open_read", "main", true, true, 1},
+      {"plugin:fs|read", "main", true, true, 0},
       {"plugin:fs|remove", "main", true, true, 1},
       {"plugin:fs|exists", "main", true, false, 0},
       {"plugin:fs|read_text_file", "main", true, false, 0},
@@ -55,7 +57,7 @@ TEST(AccessGrant, AdmitsTheGrantedCommandsOfLocalPagesOnly) {
 
 TEST(AccessGrant, HoldsTheDefaultSetsAndTheAdditions) {
   const bundle::AccessGrant grant = bundle::build_access_grant();
-  EXPECT_EQ(grant.allowed.size(), 105u);
+  EXPECT_EQ(grant.allowed.size(), 107u);
   EXPECT_TRUE(grant.denied.empty());
   EXPECT_EQ(grant.allowed.at("plugin:event|listen").size(), 2u);
   EXPECT_EQ(grant.allowed.at("plugin:window|is_fullscreen").size(), 2u);

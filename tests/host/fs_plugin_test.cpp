@@ -150,3 +150,53 @@ TEST_F(FsCommands, ReadsOnlyRegularFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large file read in pieces from one open: the pieces put together are the file byte for byte, also after the
+// file was replaced by another meanwhile, and a piece past the file's end is empty.
+TEST_F(FsCommands, AFileReadInPiecesFromOneOpenIsTheFileAsItWasOpened) {
+  std::string pattern((64u << 20) + 3, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>((i * 7919u) >> 3);
+  const std::string path = folder_.put("gross.nudo", pattern);
+  const auto opened = nlohmann::json::parse(call("open_read", {{"path", path}}));
+  ASSERT_EQ(opened.at("size"), pattern.size());
+  const std::uint64_t rid = opened.at("rid");
+  folder_.put("gross.nudo.neu", "ersetzt");
+  fs::rename(folder_.path("gross.nudo.neu"), path);
+  const std::uint64_t piece = (16u << 20) + 1;
+  std::string whole;
+  for (std::uint64_t offset = 0; offset < pattern.size(); offset += piece) {
+    const std::string answer = call("read", {{"rid", rid}, {"offset", offset}, {"length", piece}});
+    ASSERT_EQ(answer.rfind("bytes:", 0), 0u) << answer.substr(0, 200);
+    whole += answer.substr(6);
+  }
+  EXPECT_TRUE(whole == pattern) << "read " << whole.size() << " of " << pattern.size() << " bytes";
+  EXPECT_EQ(call("read", {{"rid", rid}, {"offset", pattern.size() + 10}, {"length", 5u}}), "bytes:");
+}
+
+// What cannot be read is refused: no such file, a FIFO (at once), a piece longer than a whole file may be and a
+// handle that is not open.
+TEST_F(FsCommands, APieceThatCannotBeReadIsRefused) {
+  const std::string fifo = folder_.path("fifo.nudo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string missing = folder_.path("fehlt.nudo");
+  const auto rid = nlohmann::json::parse(call("open_read", {{"path", folder_.put("klein.nudo", "{}")}})).at("rid");
+  const std::string longest = std::to_string(util::kMaxWholeFileBytes);
+  const struct {
+    std::string command;
+    nlohmann::json args;
+    std::string answer;
+  } rows[] = {
+      {"open_read", {{"path", missing}}, "!read failed for " + missing + ": No such file or directory (os error 2)"},
+      {"open_read", {{"path", fifo}}, "!read failed for " + fifo + ": keine reguläre Datei"},
+      {"read", {{"rid", rid}, {"offset", 0u}, {"length", util::kMaxWholeFileBytes + 1}},
+       "!invalid value for key length of command read: " + std::to_string(util::kMaxWholeFileBytes + 1) +
+           " is out of range for 0.." + longest},
+      {"read", {{"rid", 999u}, {"offset", 0u}, {"length", 1u}}, "!resource 999 not found"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(call(row.command, row.args), row.answer) << row.args.dump();
+  EXPECT_EQ(call("read", {{"rid", rid}, {"offset", 0u}, {"length", 10u}}), "bytes:{}");
+}
+
+}  // namespace

@@ -85,12 +85,12 @@
   };
 
   attachments.readFile = function (file, asText) {
+    if (asText) return RAMU3D.chosenFile.text(file);
     return new Promise(function (resolve, reject) {
       var reader = new FileReader();
       reader.onload = function () { resolve(reader.result); };
       reader.onerror = function () { reject(reader.error); };
-      if (asText) reader.readAsText(file);
-      else reader.readAsDataURL(file);
+      reader.readAsDataURL(file);
     });
   };
 

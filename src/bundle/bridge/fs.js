@@ -9,10 +9,40 @@
   function bytesOf(data) {
     return data instanceof Uint8Array ? data : new Uint8Array(data);
   }
+  // The scheme's answer reaches the page in small pieces one after the other, so a large file comes faster as
+  // several answers at once, all read from the one file the host opened.
+  var PIECE_BYTES = 4 << 20;
+  var MOST_PIECES = 8;
+  var SHORTENED = 'read failed for {path}: Datei wurde beim Lesen kürzer';
+
+  function readPieces(rid, size, path) {
+    var count = Math.max(1, Math.min(MOST_PIECES, Math.ceil(size / PIECE_BYTES)));
+    var length = Math.ceil(size / count);
+    var pieces = [];
+    for (var offset = 0; offset < size; offset += length) {
+      pieces.push(callBytes('read', { rid: rid, offset: offset, length: Math.min(length, size - offset) }));
+    }
+    return Promise.all(pieces).then(function (answers) {
+      if (answers.length === 1) return answers[0];
+      var whole = new Uint8Array(size);
+      var at = 0;
+      answers.forEach(function (answer) { whole.set(answer, at); at += answer.length; });
+      if (at !== size) throw SHORTENED.replace('{path}', path);
+      return whole;
+    });
+  }
   host.fs = {
     BaseDirectory: { AppCache: 16, Download: 8 },
     readFile: function (path, options) {
-      return callBytes('read_file', { path: path, options: options || {} });
+      return call('open_read', { path: path, options: options || {} }).then(function (opened) {
+        // The bytes read are the answer whatever the close says.
+        var close = function () { return host.core.invoke('plugin:resources|close', { rid: opened.rid }).catch(function () {}); };
+        var read = opened.size === 0 ? Promise.resolve(new Uint8Array(0)) : readPieces(opened.rid, opened.size, path);
+        return read.then(
+          function (bytes) { return close().then(function () { return bytes; }); },
+          function (error) { return close().then(function () { throw error; }); }
+        );
+      });
     },
     writeFile: function (path, data, options) {
       return callBytes('write_file', { path: path, options: options || {} }, bytesOf(data));

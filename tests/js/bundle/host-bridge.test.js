@@ -81,8 +81,8 @@ test('plug-in modules call their commands by key', async () => {
 
 test('bytes cross the channel as they are: a write carries them, a read resolves with the answered bytes', async () => {
   const every = Array.from({ length: 256 }, (_, i) => i);
-  const { context, posted } = pageWithChannel((message) => (message.cmd === 'plugin:fs|read_file'
-    ? vm.runInContext(`new Uint8Array(${JSON.stringify(every)}).buffer`, context) : 'null'));
+  const { context, posted } = pageWithChannel((message) => Promise.resolve(message.cmd === 'plugin:fs|open_read' ? '{"rid":5,"size":256}'
+    : message.cmd === 'plugin:fs|read' ? vm.runInContext(`new Uint8Array(${JSON.stringify(every)}).buffer`, context) : 'null'));
   loadScripts(context, BRIDGE);
   const fs = context.__RAMU_HOST__.fs;
   await fs.writeFile('/tmp/x', Uint8Array.from(every).buffer);
@@ -90,9 +90,53 @@ test('bytes cross the channel as they are: a write carries them, a read resolves
   const read = await fs.readFile('/tmp/x');
   assert.deepStrictEqual([...posted[0].data], every);
   assert.deepStrictEqual([posted[1].args, [...posted[1].data]], [{ rid: 7 }, [0, 255]]);
-  assert.deepStrictEqual(posted.map((m) => m.byteRoad), ['/__host/call', '/__host/call', '/__host/call']);
+  assert.deepStrictEqual(posted.map((m) => [m.cmd, m.byteRoad]), [
+    ['plugin:fs|write_file', '/__host/call'], ['plugin:fs|write', '/__host/call'], ['plugin:fs|open_read', undefined],
+    ['plugin:fs|read', '/__host/call'], ['plugin:resources|close', undefined],
+  ]);
   assert.strictEqual(read.constructor.name, 'Uint8Array');
   assert.deepStrictEqual([...read], every);
+});
+
+// A host file of `size` bytes of a pattern, read by the bridge; `short` shortens the piece that starts there, as a
+// file cut while it is read does.
+async function readThroughPieces(size, { short = -1 } = {}) {
+  const pattern = (i) => (i * 131 + (i >> 11)) & 255;
+  const { context, posted } = pageWithChannel((message) => {
+    if (message.cmd === 'plugin:fs|open_read') return Promise.resolve(JSON.stringify({ rid: 9, size }));
+    if (message.cmd !== 'plugin:fs|read') return Promise.resolve('null');
+    const { offset, length } = message.args;
+    const bytes = vm.runInContext(`new Uint8Array(${offset === short ? length - 1 : length})`, context);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = pattern(offset + i);
+    return bytes.buffer;
+  });
+  loadScripts(context, BRIDGE);
+  const read = await context.__RAMU_HOST__.fs.readFile('/tmp/gross.nudo').then((bytes) => bytes, (error) => ({ error }));
+  const pieces = posted.filter((m) => m.cmd === 'plugin:fs|read').map((m) => [m.args.rid, m.args.offset, m.args.length]);
+  const closed = posted.filter((m) => m.cmd === 'plugin:resources|close').map((m) => m.args.rid);
+  const wrong = read.error ? null : read.findIndex((b, i) => b !== pattern(i));
+  return { read, pieces, closed, wrong };
+}
+
+test('a large file is read in pieces of one open file and put together byte for byte; a small one in one piece', async () => {
+  const MiB = 1 << 20;
+  const rows = [
+    { size: 3, pieces: [[9, 0, 3]] },
+    { size: 4 * MiB, pieces: [[9, 0, 4 * MiB]] },
+    { size: 9 * MiB + 3, pieces: [[9, 0, 3 * MiB + 1], [9, 3 * MiB + 1, 3 * MiB + 1], [9, 6 * MiB + 2, 3 * MiB + 1]] },
+    { size: 64 * MiB + 3, pieces: Array.from({ length: 8 }, (_, i) => [9, i * (8 * MiB + 1), i < 7 ? 8 * MiB + 1 : 8 * MiB - 4]) },
+  ];
+  for (const row of rows) {
+    const { read, pieces, closed, wrong } = await readThroughPieces(row.size);
+    assert.deepStrictEqual([read.length, wrong, pieces, closed], [row.size, -1, row.pieces, [9]], `${row.size} bytes`);
+  }
+  const empty = await readThroughPieces(0);
+  assert.deepStrictEqual([empty.read.length, empty.pieces, empty.closed], [0, [], [9]]);
+});
+
+test('a file that became shorter while its pieces were read rejects, and its handle is closed', async () => {
+  const { read, closed } = await readThroughPieces(9 * (1 << 20) + 3, { short: 3 * (1 << 20) + 1 });
+  assert.deepStrictEqual([read.error, closed], ['read failed for /tmp/gross.nudo: Datei wurde beim Lesen kürzer', [9]]);
 });
 
 test('a file handle from open is closed through the shell\'s resource table', async () => {

@@ -128,7 +128,7 @@ function savePage({ shell, agent = DESKTOP, bridge = true } = {}) {
     console: { warn: (text) => seen.warnings.push(text), error: (...a) => seen.errors.push(a.map(String).join(' ')), info() {}, log() {} },
     ...(bridge ? { __RAMU_HOST__: shell.host } : {}),
   });
-  loadScripts(context, ['app/files/hostsave.js']);
+  loadScripts(context, ['app/files/chosen-file.js', 'app/files/hostsave.js']);
   // What an export does: a Blob, an object URL, a detached anchor clicked and the URL revoked at once.
   const download = (name, bytes = 'inhalt', { revoke = true } = {}) => {
     const url = URLStub.createObjectURL(new Blob([bytes]));
@@ -368,6 +368,10 @@ test('a file input opens the native dialog with the filter of its accepted exten
     const options = JSON.parse(JSON.stringify(shell.calls.find((c) => c[0] === 'open')[1]));
     assert.deepStrictEqual(options, { multiple: row.multiple, language: 'de-de', ...(row.filters ? { filters: row.filters } : {}) });
     assert.deepStrictEqual(input.files.map((f) => [f.name, f.size]), row.multiple ? [['a.stl', 1], ['b.stl', 2]] : [['a.stl', 1]]);
+    // Their text comes from the bytes the dialog's read brought, not from reading the files again.
+    input.files.forEach((f) => { f.arrayBuffer = () => Promise.reject(new Error('read again')); });
+    const texts = await Promise.all(input.files.map((f) => page.context.RAMU3D.chosenFile.text(f)));
+    assert.deepStrictEqual(texts, row.multiple ? ['A', 'BB'] : ['A']);
     assert.deepStrictEqual(input.events.map((e) => e.type), ['change']);
     assert.deepStrictEqual(page.dom.native.inputs, []);
   }

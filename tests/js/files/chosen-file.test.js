@@ -1,0 +1,38 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+
+const chosenFile = loadScripts(createPageContext({ File }), ['app/files/chosen-file.js']).RAMU3D.chosenFile;
+
+const utf16 = (text, littleEndian) => {
+  const bytes = Buffer.from(text, 'utf16le');
+  if (!littleEndian) bytes.swap16();
+  return Buffer.concat([Buffer.from(littleEndian ? [0xff, 0xfe] : [0xfe, 0xff]), bytes]);
+};
+
+const rows = [
+  { name: 'UTF-8 without a byte order mark', bytes: Buffer.from('{"name":"Größe ∅ 😀"}'), text: '{"name":"Größe ∅ 😀"}' },
+  { name: 'UTF-8 with its byte order mark', bytes: Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), Buffer.from('{"ä":1}')]), text: '{"ä":1}' },
+  { name: 'UTF-16, little end first', bytes: utf16('{"ö":"€"}', true), text: '{"ö":"€"}' },
+  { name: 'UTF-16, big end first', bytes: utf16('{"ö":"€"}', false), text: '{"ö":"€"}' },
+  { name: 'a broken sequence', bytes: Buffer.from([0x61, 0xc3, 0x62]), text: 'a\ufffdb' },
+  { name: 'empty', bytes: Buffer.alloc(0), text: '' },
+];
+
+test('a chosen file\'s text is decoded the same from the bytes kept for it as from the file itself', async () => {
+  for (const row of rows) {
+    const bytes = new Uint8Array(row.bytes);
+    const kept = new File([bytes], 'a.nudo');
+    chosenFile.keep(kept, bytes);
+    assert.strictEqual(await chosenFile.text(kept), row.text, `${row.name}, kept bytes`);
+    assert.strictEqual(await chosenFile.text(new File([bytes], 'b.nudo')), row.text, `${row.name}, read from the file`);
+  }
+});
+
+test('a file\'s text comes from the bytes kept for it, not from a second read of the file', async () => {
+  const file = new File([Buffer.from('{"aus":"Datei"}')], 'a.nudo');
+  file.arrayBuffer = () => Promise.reject(new Error('read again'));
+  chosenFile.keep(file, new Uint8Array(Buffer.from('{"aus":"Dialog"}')));
+  assert.strictEqual(await chosenFile.text(file), '{"aus":"Dialog"}');
+});
