@@ -23,11 +23,12 @@
       pieces.push(callBytes('read', { rid: rid, offset: offset, length: Math.min(length, size - offset) }));
     }
     return Promise.all(pieces).then(function (answers) {
+      var got = answers.reduce(function (sum, answer) { return sum + answer.length; }, 0);
+      if (got !== size) throw SHORTENED.replace('{path}', path);
       if (answers.length === 1) return answers[0];
       var whole = new Uint8Array(size);
       var at = 0;
       answers.forEach(function (answer) { whole.set(answer, at); at += answer.length; });
-      if (at !== size) throw SHORTENED.replace('{path}', path);
       return whole;
     });
   }

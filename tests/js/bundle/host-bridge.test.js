@@ -134,9 +134,11 @@ test('a large file is read in pieces of one open file and put together byte for 
   assert.deepStrictEqual([empty.read.length, empty.pieces, empty.closed], [0, [], [9]]);
 });
 
-test('a file that became shorter while its pieces were read rejects, and its handle is closed', async () => {
-  const { read, closed } = await readThroughPieces(9 * (1 << 20) + 3, { short: 3 * (1 << 20) + 1 });
-  assert.deepStrictEqual([read.error, closed], ['read failed for /tmp/gross.nudo: Datei wurde beim Lesen kürzer', [9]]);
+test('a file that became shorter while it was read rejects, in one piece or several, and its handle is closed', async () => {
+  for (const [size, short] of [[3, 0], [9 * (1 << 20) + 3, 3 * (1 << 20) + 1]]) {
+    const { read, closed } = await readThroughPieces(size, { short });
+    assert.deepStrictEqual([read.error, closed], ['read failed for /tmp/gross.nudo: Datei wurde beim Lesen kürzer', [9]], `${size} bytes`);
+  }
 });
 
 test('a file handle from open is closed through the shell\'s resource table', async () => {
