@@ -122,7 +122,7 @@
       if (!attachment || attachment.filetype !== 'model/stl' || typeof attachment.content !== 'string' || attachment.content.length <= config.sizeLimit) {
         return Promise.resolve(attachment);
       }
-      bytes = mesh.base64ToBytes(attachment.content);
+      bytes = mesh.bytesOfContent(attachment.content);
       before = countSTLTriangles(bytes);
       if (before <= limit) return Promise.resolve(attachment);
     } catch (error) {

@@ -24,13 +24,21 @@
     return lines.join('\n') + '\n';
   }
 
+  function isIdentity(pointOf) {
+    for (var p = 0; p < pointOf.length; p++) if (pointOf[p] !== p) return false;
+    return true;
+  }
+
   // Union-find with path compression and union by rank over the triangles that share an edge; the bodies come
   // in the order of their roots, each with its triangles in order.
   function findEdgeConnectedComponents(meshRecord, weldDistance) {
     var positions = meshRecord.positions, indices = meshRecord.indices;
     var count = Math.floor(indices.length / 3);
     if (!count) return [];
-    var groups = mesh.edgeGroups(indices, mesh.firstAlike(positions, 1 / weldDistance));
+    // Where the weld joins no more of the mesh's points, its edges are the mesh's own, which the overhang
+    // analysis reads as well.
+    var pointOf = mesh.firstAlike(positions, 1 / weldDistance);
+    var groups = isIdentity(pointOf) ? mesh.edgeGroupsOf(meshRecord) : mesh.edgeGroups(indices, pointOf);
     var parent = new Int32Array(count), rank = new Uint8Array(count);
     for (var i = 0; i < count; i++) parent[i] = i;
     function find(x) {

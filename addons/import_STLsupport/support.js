@@ -46,7 +46,7 @@
     var limit = -Math.cos(angleDeg * Math.PI / 180);
     var normalOf = function (t) { return [normals[3 * t], normals[3 * t + 1], normals[3 * t + 2]]; };
     var critical = function (t) { return normals[3 * t + 2] < limit; };
-    var groups = mesh.edgeGroups(indices);
+    var groups = mesh.edgeGroupsOf(meshRecord);
     var found = [];
     for (var o = 0; o < groups.first.length; o++) {
       var second = groups.next[o];

@@ -127,19 +127,29 @@
     var map = new Int32Array(first.length);
     var points = 0;
     for (var i = 0; i < first.length; i++) map[i] = first[i] === i ? points++ : map[first[i]];
-    var welded = new Array(3 * points);
+    // Filled by push: WebKit keeps a long array made as new Array(n) in its slow sparse form.
+    var welded = [];
     for (var p = 0; p < first.length; p++) {
-      if (first[p] !== p) continue;
-      for (var axis = 0; axis < 3; axis++) welded[3 * map[p] + axis] = positions[3 * p + axis];
+      if (first[p] === p) welded.push(positions[3 * p], positions[3 * p + 1], positions[3 * p + 2]);
     }
     var from = indices && indices.length ? indices : null;
-    var out = new Array(from ? from.length : map.length);
-    for (var k = 0; k < out.length; k++) out[k] = map[from ? from[k] : k];
+    var count = from ? from.length : map.length;
+    var out = [];
+    for (var k = 0; k < count; k++) out.push(map[from ? from[k] : k]);
     return { positions: welded, indices: out };
   }
 
   function parseSTLToMesh(bytes, scale) {
     return indexMesh(isBinary(bytes) ? binaryCorners(bytes) : asciiCorners(bytes), null, scale);
+  }
+
+  // The bytes of a Base64 content, decoded once for the import steps that look at one file after another (the
+  // check for a readable mesh, the mesh read, the reduction's size test); the caller only reads them. One slot,
+  // as for the mesh below.
+  var lastBytes = null;
+  function bytesOfContent(content) {
+    if (!lastBytes || lastBytes.content !== content) lastBytes = { content: content, bytes: base64ToBytes(content) };
+    return lastBytes.bytes;
   }
 
   // An attachment's welded mesh and its file's size in bytes, read once for the import steps that follow one
@@ -150,10 +160,18 @@
     scale = scale || WELD_SCALE;
     var known = lastRead;
     if (known && known.attachment === attachment && known.content === attachment.content && known.scale === scale) return known.read;
-    var bytes = base64ToBytes(attachment.content);
+    var bytes = bytesOfContent(attachment.content);
     var read = { meshRecord: parseSTLToMesh(bytes, scale), size: bytes.length };
     lastRead = { attachment: attachment, content: attachment.content, scale: scale, read: read };
     return read;
+  }
+
+  // A mesh's edges grouped by its own vertex numbers (edgeGroups without pointOf), worked out once per mesh for
+  // the analyses that read them one after another; kept only as long as the mesh itself.
+  var groupsOfMesh = new WeakMap();
+  function edgeGroupsOf(meshRecord) {
+    if (!groupsOfMesh.has(meshRecord)) groupsOfMesh.set(meshRecord, edgeGroups(meshRecord.indices));
+    return groupsOfMesh.get(meshRecord);
   }
 
   // The unit normal of the triangle of points i, j, k into out at offset at; the unscaled cross product where
@@ -221,8 +239,10 @@
     indexMesh: indexMesh,
     firstAlike: firstAlike,
     edgeGroups: edgeGroups,
+    edgeGroupsOf: edgeGroupsOf,
     parseSTLToMesh: parseSTLToMesh,
     meshOfAttachment: meshOfAttachment,
+    bytesOfContent: bytesOfContent,
     normalOf: normalOf,
     normalInto: normalInto,
     writeSTLBinary: writeSTLBinary,

@@ -140,7 +140,7 @@
   // with it. Other files pass.
   attachments.refusesStl = function (part) {
     if (part.filetype !== 'model/stl') return false;
-    var fault = RAMU3D.stlFault(attachments.bytesOf(part.content || ''));
+    var fault = RAMU3D.stlFault(RAMU3D.stlMesh.bytesOfContent(part.content || ''));
     if (!fault) return false;
     var message = STL_FAULTS[fault.kind];
     var values = Object.assign({ file: part.filename || '' }, fault);

@@ -145,3 +145,47 @@ test("an attachment's mesh is read once while its content stays the same", async
   const processed = await context.RAMU3D.stlSupport.process(attachment, { angleDeg: 70 });
   assert.deepStrictEqual(plain([processed._stlsupport.applied, processed._stlsupport.trisBefore]), [true, shelf(0).length]);
 });
+
+test("the overhang analysis reads the mesh's own edges also after the split test", () => {
+  const context = stlAddonContext(['addons/import_STLsplitter/splitter.js', 'addons/import_STLsupport/support.js']);
+  const mesh = context.RAMU3D.stlMesh;
+  const splitter = context.RAMU3Daddons.import_STLsplitter.api;
+  const support = context.RAMU3D.stlSupport;
+  // 0.015625 mm rounds up at the read's weld and down at the split test's (1 / 0.00001 is a little under
+  // 100000), where it joins the corners at 0.01562 mm: there the split test's edges are not the mesh's own.
+  const cases = [
+    ['a torus', joined(torus(0)), false],
+    ['boxes the split test joins at a face', binaryStl([...boxTriangles([0.015625, 0, 0], [1, 1, 1]), ...boxTriangles([-1, 0, 0], [0.01562, 1, 1])]), true],
+  ];
+  for (const [name, bytes, joinedBySplit] of cases) {
+    const meshRecord = support.parseSTLToMesh(bytes);
+    const first = mesh.firstAlike(meshRecord.positions, 1 / splitter.config.weldEpsilon);
+    assert.strictEqual(first.some((p, i) => p !== i), joinedBySplit, name);
+    const bodies = splitter.findEdgeConnectedComponents(meshRecord, splitter.config.weldEpsilon);
+    assert.deepStrictEqual(plain(bodies), plainBodies(mesh, meshRecord, splitter.config.weldEpsilon), name);
+    assert.deepStrictEqual(plain(mesh.edgeGroupsOf(meshRecord)), plain(mesh.edgeGroups(meshRecord.indices)), name);
+    assert.deepStrictEqual(plain(support.findOverhangEdges(meshRecord, 40)), plainOverhangs(meshRecord, 40), name);
+  }
+});
+
+test("one file's bytes are decoded once for the refusal check, the mesh read and the reduction's size test", async () => {
+  let decoded = 0;
+  const context = stlAddonContext(
+    ['addons/import_STLsplitter/splitter.js', 'addons/import_STLminify/worker-client.js', 'addons/import_STLminify/minify.js'],
+    { atob: (text) => { decoded++; return atob(text); } },
+  );
+  const mesh = context.RAMU3D.stlMesh;
+  context.RAMU3D.stlMinify.config.sizeLimit = 0;
+  const boxFile = binaryStl(box(0, 0, 0)), shelfFile = binaryStl(shelf(0));
+  const attachment = { vid: 'v', filetype: 'model/stl', filename: 'b.stl', content: boxFile.toString('base64') };
+  assert.strictEqual(context.RAMU3D.stlFault(mesh.bytesOfContent(attachment.content)), null);
+  assert.strictEqual(mesh.meshOfAttachment(attachment).size, boxFile.length);
+  await context.RAMU3D.stlMinify.prepareAttachment(attachment);
+  assert.strictEqual(decoded, 1);
+  // Another content is decoded for itself, and the first one again once it comes back.
+  const other = { ...attachment, content: shelfFile.toString('base64') };
+  assert.deepStrictEqual(Buffer.from(mesh.bytesOfContent(other.content)), shelfFile);
+  assert.strictEqual(mesh.meshOfAttachment(other).meshRecord.indices.length, 3 * shelf(0).length);
+  assert.deepStrictEqual(Buffer.from(mesh.bytesOfContent(attachment.content)), boxFile);
+  assert.strictEqual(decoded, 3);
+});
