@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/large_pages.h"
+#include "payload_json.h"
 #include "protocol.h"
 
 namespace {
@@ -41,8 +42,7 @@ int main(int argc, char** argv) {
   }
   // Reading and parsing the payload can run out of memory too: that is a failure to report, not a signal.
   try {
-    const std::string input = readAll(stdin);
-    pipeline::json payload = pipeline::json::parse(input, nullptr, false);
+    pipeline::json payload = pipeline::parsePayload(readAll(stdin));
     if (payload.is_discarded() || !payload.is_object()) {
       std::cerr << "torvane-cli: the payload is not a JSON object\n";
       return 1;
