@@ -69,9 +69,48 @@
     return Math.imul(h ^ (h >>> 13), 0xc2b2ae35) & mask;
   }
 
-  // For each point, the first point whose coordinates round to the same multiples of 1 / scale, found through
-  // an open-addressed table of the points' rounded coordinates.
+  // Corners read from a binary STL repeat bit for bit (about six triangles meet at a vertex): the copies are
+  // found by their bits, and only the first of each is rounded and looked up.
+  function firstAlikeOfFloats(positions, scale) {
+    var points = Math.floor(positions.length / 3);
+    var bits = new Uint32Array(positions.buffer, positions.byteOffset, 3 * points);
+    var size = 16;
+    while (size < 2 * points) size *= 2;
+    var mask = size - 1;
+    var slots = new Int32Array(size).fill(-1);
+    var copyOf = new Int32Array(points);
+    var distinct = [];
+    for (var p = 0; p < points; p++) {
+      var x = bits[3 * p], y = bits[3 * p + 1], z = bits[3 * p + 2];
+      var h = Math.imul(x ^ Math.imul(y, 0x85ebca6b) ^ Math.imul(z, 0xc2b2ae35), 0x9e3779b1);
+      var slot = (h ^ (h >>> 15)) & mask;
+      var q;
+      while ((q = slots[slot]) >= 0 && (bits[3 * q] !== x || bits[3 * q + 1] !== y || bits[3 * q + 2] !== z)) slot = (slot + 1) & mask;
+      if (q < 0) {
+        slots[slot] = p;
+        copyOf[p] = distinct.length;
+        distinct.push(p);
+      } else {
+        copyOf[p] = copyOf[q];
+      }
+    }
+    var chosen = new Float64Array(3 * distinct.length);
+    for (var d = 0; d < distinct.length; d++) {
+      for (var axis = 0; axis < 3; axis++) chosen[3 * d + axis] = positions[3 * distinct[d] + axis];
+    }
+    var firstOfDistinct = firstAlikeOf(chosen, scale);
+    var first = new Int32Array(points);
+    for (var i = 0; i < points; i++) first[i] = distinct[firstOfDistinct[copyOf[i]]];
+    return first;
+  }
+
+  // For each point, the first point whose coordinates round to the same multiples of 1 / scale.
   function firstAlike(positions, scale) {
+    return positions instanceof Float32Array ? firstAlikeOfFloats(positions, scale) : firstAlikeOf(positions, scale);
+  }
+
+  // firstAlike through an open-addressed table of the points' rounded coordinates.
+  function firstAlikeOf(positions, scale) {
     var points = Math.floor(positions.length / 3);
     var keys = new Float64Array(3 * points);
     for (var i = 0; i < 3 * points; i++) keys[i] = Math.round(positions[i] * scale);

@@ -189,3 +189,28 @@ test("one file's bytes are decoded once for the refusal check, the mesh read and
   assert.deepStrictEqual(Buffer.from(mesh.bytesOfContent(attachment.content)), boxFile);
   assert.strictEqual(decoded, 3);
 });
+
+test('the weld of binary corners, found by their bits first, joins what the weld of the same numbers joins', () => {
+  const context = stlAddonContext([]);
+  const mesh = context.RAMU3D.stlMesh;
+  // Corners of a binary STL as plain numbers, read by the test itself.
+  const numbersOf = (bytes) => {
+    const out = [];
+    for (let t = 0; t < bytes.readUInt32LE(80); t++) for (let f = 3; f < 12; f++) out.push(bytes.readFloatLE(84 + 50 * t + 4 * f));
+    return out;
+  };
+  // Zero of both signs, not-a-number of two bit patterns, corners a hair apart at either weld, repeats.
+  const odd = binaryStl([
+    [[0, 0, 0], [-0, 0, 0], [NaN, 1, 1]],
+    [[0.015625, 0, 0], [0.01562, 0, 0], [1.000002, 0, 0]],
+    [[1, 0, 0], [0, 0, 0], [0.015625, 0, 0]],
+  ]);
+  odd.writeUInt32LE(0x7fc00001, 84 + 12 + 2 * 12);
+  const cases = [['odd corners', odd], ['a torus', torus(0)], ['boxes apart and scrambled', binaryStl(scrambled([...box(0, 0, 0), ...box(1, 1, 1), ...box(1.000002, 0, 0)]))]];
+  for (const [name, source] of cases) {
+    const bytes = Buffer.from(source);
+    for (const scale of [100000, 1 / 0.00001]) {
+      assert.deepStrictEqual(plain(mesh.parseSTLToMesh(bytes, scale)), plain(mesh.indexMesh(numbersOf(bytes), null, scale)), `${name} at ${scale}`);
+    }
+  }
+});
