@@ -166,7 +166,7 @@
     var map = new Int32Array(first.length);
     var points = 0;
     for (var i = 0; i < first.length; i++) map[i] = first[i] === i ? points++ : map[first[i]];
-    // Filled by push: WebKit keeps a long array made as new Array(n) in its slow sparse form.
+    // Filled by push: WebKit keeps an array made as new Array(n) of this length in a slower form.
     var welded = [];
     for (var p = 0; p < first.length; p++) {
       if (first[p] === p) welded.push(positions[3 * p], positions[3 * p + 1], positions[3 * p + 2]);
