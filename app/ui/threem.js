@@ -181,6 +181,14 @@
   }
 
   function draw() {
+    // Large meshes that just arrived go to the graphics library in this frame and are drawn in a later one,
+    // asked for from a timer, so that the page's other tasks get their turn between the two.
+    if (meshes.uploadArrived()) {
+      drawWanted = false;
+      drawPending = false;
+      setTimeout(drawSoon, 0);
+      return;
+    }
     var camera = view.camera;
     firstFrame.drawn = true;
     drawWanted = false;
@@ -352,6 +360,7 @@
     getRenderer: function () { return view.renderer; },
     getObjectMap: function () { return view.objects; },
     addCSGObject: meshes.addCSGObject,
+    addEdgeLines: meshes.addEdgeLines,
     selectObject: function (vid) {
       view.selectedVid = vid || null;
       if (picking) picking.selectObject(vid);
