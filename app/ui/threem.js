@@ -180,6 +180,17 @@
     return Math.max(shift, turn) > UNSEEN_PIXELS * pixel;
   }
 
+  // After a frame this long the page's other tasks (input, timers, answers) get a turn before the next frame:
+  // WebKit runs animation frames back to back, and those of a camera fit over millions of triangles in the
+  // software renderer would otherwise hold the page for seconds.
+  var LONG_FRAME_MS = 100;
+  var resting = false;
+
+  function rest() {
+    resting = true;
+    setTimeout(function () { resting = false; }, 0);
+  }
+
   function draw() {
     // Large meshes that just arrived go to the graphics library in this frame and are drawn in a later one,
     // asked for from a timer, so that the page's other tasks get their turn between the two.
@@ -193,7 +204,9 @@
     firstFrame.drawn = true;
     drawWanted = false;
     drawPending = false;
+    var started = performance.now();
     view.renderer.render(view.scene, camera);
+    if (performance.now() - started > LONG_FRAME_MS) rest();
     drawnCamera.position = camera.position.clone();
     drawnCamera.quaternion = camera.quaternion.clone();
     drawnCamera.projection = camera.projectionMatrix.clone();
@@ -203,7 +216,7 @@
   // the same picture again is not drawn.
   function loop() {
     requestAnimationFrame(loop);
-    if (paused) return;
+    if (paused || resting) return;
     if (firstFrame.drawn && !firstFrame.shown) releaseFirstFrameWaiters();
     view.controls.update();
     motion.step();
