@@ -113,6 +113,14 @@ function probeScript(road, still, change) {
     return result;
   };
 
+  var decode = TextDecoder.prototype.decode;
+  TextDecoder.prototype.decode = function (bytes) {
+    var started = now();
+    var text = decode.apply(this, arguments);
+    if (text.length >= BIG) note('TextDecoder.decode', { ms: now() - started, chars: text.length, by: caller() });
+    return text;
+  };
+
   var setItem = Storage.prototype.setItem;
   Storage.prototype.setItem = function (key, value) {
     var started = now();
@@ -185,7 +193,7 @@ function probeScript(road, still, change) {
   function install() {
     var R = window.RAMU3D;
     var engine = window.RAMU3Daddons && RAMU3Daddons.VER_aviradazuruv;
-    if (!R || !R.utils || !R.documentLoad || !R.threem || !R.panel || !R.csg || !engine || !engine.prepare) return false;
+    if (!R || !R.utils || !R.documentLoad || !R.threem || !R.threem.getRenderer() || !R.panel || !R.csg || !engine || !engine.prepare) return false;
     timed(R.utils, 'sanitizeFile', 'sanitizeFile');
     timed(R.documentLoad, 'isDocument', 'document check');
     timed(R.documentLoad, 'parse', 'documentLoad.parse');
@@ -197,6 +205,22 @@ function probeScript(road, still, change) {
     timed(engine.prepare, 'cloneForEngine', 'cloneForEngine');
     timed(engine.prepare, 'prepareHeightmaps', 'prepareHeightmaps');
     timed(engine.prepare, 'preprocessEngraving', 'preprocessEngraving');
+    timed(engine.mesh, 'decodeMeshReply', 'mesh reply decoded');
+    timed(engine.convert, 'meshGLToViewMesh', 'view mesh made');
+    timed(R.threem, 'addEdgeLines', 'crease lines added');
+    timed(R.async.viewQueue, 'notifyDone', 'view request done');
+    // Frames of more than 50 ms (on the screen or off it): those that upload a large mesh and those that draw
+    // millions of triangles.
+    var renderer = R.threem.getRenderer();
+    var render = renderer.render;
+    renderer.render = function () {
+      var started = now();
+      try {
+        return render.apply(this, arguments);
+      } finally {
+        if (now() - started > 50) note('frame', { ms: now() - started, offScreen: this.getRenderTarget() !== null });
+      }
+    };
     var add = R.threem.addCSGObject;
     R.threem.addCSGObject = function (vid) {
       var started = now();

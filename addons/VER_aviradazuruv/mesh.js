@@ -5,8 +5,10 @@
   var addon = RAMU3Daddons.VER_aviradazuruv;
   var JSZIP_MISSING = 'JSZip nicht verfuegbar (im Browser via RAMU3D.html geladen).';
 
-  // Base64 (RFC 4648, standard alphabet) to bytes; anything else fails.
+  // Base64 (RFC 4648, standard alphabet) to bytes; anything else fails. Where the engine has its own decoder,
+  // a large mesh reply's arrays are made without the binary string between (a tenth of the time).
   function base64ToBytes(text) {
+    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
     var binary = atob(text);
     var bytes = new Uint8Array(binary.length);
     for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);

@@ -47,7 +47,9 @@
     }
   }
 
-  // Resolves with what run() resolves with, once there is room for a run of `chars` characters.
+  // Resolves with what run() resolves with, once there is room for a run of `chars` characters. A run that
+  // waited starts in a later task than the answer that made room for it: its request (a large document's bytes
+  // take a few tenths of a second to make) would otherwise hold the page before that answer is read and shown.
   function withRoom(chars, run) {
     if (chars < LONG_RUN_CHARS) return Promise.resolve().then(run);
     return new Promise(function (resolve, reject) {
@@ -57,7 +59,7 @@
           inFlightChars += chars;
           Promise.resolve().then(run).then(resolve, reject).then(function () {
             inFlightChars -= chars;
-            startWaitingRuns();
+            setTimeout(startWaitingRuns, 0);
           });
         },
       });

@@ -199,8 +199,8 @@
     R.threem.addCSGObject(job.vid, pair, style.opacity === 0 && colored ? 1 : style.opacity);
   }
 
-  // A large mesh gets its edge pass from the view's mesh worker first, and is shown when that is done unless
-  // current() says that a newer view of the object was asked for meanwhile.
+  // A large mesh gets its edge pass from the view's mesh worker: it is shown once its shading is made unless
+  // current() says that a newer view of the object was asked for meanwhile, and its crease lines follow.
   function deliverViewMesh(job, mesh, current) {
     var R = core();
     if (!R.threem || typeof R.threem.addCSGObject !== 'function') {
@@ -215,15 +215,19 @@
       return;
     }
     var color = geometry.getAttribute('color');
-    R.viewMeshWorker.viewArrays(geometry.getAttribute('position').array, color ? color.array : null, geometry.index.array)
-      .then(function (arrays) {
-        geometry.userData.viewArrays = arrays;
-      }, function (error) {
-        console.error(TAG + ' Netz-Worker:', error);
-      })
-      .then(function () {
-        if (current()) showViewMesh(job, mesh, pair, style);
-      });
+    var parts = R.viewMeshWorker.viewArrays(geometry.getAttribute('position').array, color ? color.array : null, geometry.index.array);
+    var shown = parts.mesh.then(function (arrays) {
+      geometry.userData.viewArrays = arrays;
+    }, function (error) {
+      console.error(TAG + ' Netz-Worker:', error);
+    }).then(function () {
+      if (current()) showViewMesh(job, mesh, pair, style);
+    });
+    shown.then(function () { return parts.lines; }).then(function (lines) {
+      R.threem.addEdgeLines(job.vid === '_all_' ? '_preview_' : job.vid, pair.colorMesh, lines);
+    }, function (error) {
+      console.error(TAG + ' Netz-Worker, Kanten:', error);
+    });
   }
 
   function segmentsOf(resolution) {

@@ -180,12 +180,33 @@
     return Math.max(shift, turn) > UNSEEN_PIXELS * pixel;
   }
 
+  // After a frame this long the page's other tasks (input, timers, answers) get a turn before the next frame:
+  // WebKit runs animation frames back to back, and those of a camera fit over millions of triangles in the
+  // software renderer would otherwise hold the page for seconds.
+  var LONG_FRAME_MS = 100;
+  var resting = false;
+
+  function rest() {
+    resting = true;
+    setTimeout(function () { resting = false; }, 0);
+  }
+
   function draw() {
+    // Large meshes that just arrived go to the graphics library in this frame and are drawn in a later one,
+    // asked for from a timer, so that the page's other tasks get their turn between the two.
+    if (meshes.uploadArrived()) {
+      drawWanted = false;
+      drawPending = false;
+      setTimeout(drawSoon, 0);
+      return;
+    }
     var camera = view.camera;
     firstFrame.drawn = true;
     drawWanted = false;
     drawPending = false;
+    var started = performance.now();
     view.renderer.render(view.scene, camera);
+    if (performance.now() - started > LONG_FRAME_MS) rest();
     drawnCamera.position = camera.position.clone();
     drawnCamera.quaternion = camera.quaternion.clone();
     drawnCamera.projection = camera.projectionMatrix.clone();
@@ -195,7 +216,7 @@
   // the same picture again is not drawn.
   function loop() {
     requestAnimationFrame(loop);
-    if (paused) return;
+    if (paused || resting) return;
     if (firstFrame.drawn && !firstFrame.shown) releaseFirstFrameWaiters();
     view.controls.update();
     motion.step();
@@ -352,6 +373,7 @@
     getRenderer: function () { return view.renderer; },
     getObjectMap: function () { return view.objects; },
     addCSGObject: meshes.addCSGObject,
+    addEdgeLines: meshes.addEdgeLines,
     selectObject: function (vid) {
       view.selectedVid = vid || null;
       if (picking) picking.selectObject(vid);

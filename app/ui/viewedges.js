@@ -347,22 +347,37 @@
       return { points: points, pairs: Uint32Array.from(pairs) };
     }
 
-    // What the view draws of a mesh: its corners expanded, with smoothed normals (and colours), and its crease
-    // lines; every list its own, so that none is shared with the input.
-    function viewArrays(positions, colors, index, smoothDeg, lineDeg) {
-      var mesh = analyse(positions, index);
+    // What the view shades of a mesh: its corners expanded, with smoothed normals (and colours), each list its
+    // own, so that none is shared with the input or with `mesh`, which the crease lines still read.
+    function viewMeshArrays(positions, colors, index, smoothDeg, mesh) {
       var smooth = expandAndSmooth(positions, colors, index, smoothDeg, mesh);
-      var lines = featureEdgeLines(positions, index, lineDeg, mesh);
       return {
         positions: new Float32Array(smooth.positions),
         normals: smooth.normals,
         colors: smooth.colors ? new Float32Array(smooth.colors) : null,
-        linePoints: lines.points,
-        linePairs: lines.pairs,
       };
     }
 
-    return { analyse: analyse, expandAndSmooth: expandAndSmooth, featureEdgeLines: featureEdgeLines, viewArrays: viewArrays };
+    // The crease lines the view draws over a mesh.
+    function viewLineArrays(positions, index, lineDeg, mesh) {
+      var lines = featureEdgeLines(positions, index, lineDeg, mesh);
+      return { linePoints: lines.points, linePairs: lines.pairs };
+    }
+
+    // What the view draws of a mesh: its shading and its crease lines.
+    function viewArrays(positions, colors, index, smoothDeg, lineDeg) {
+      var mesh = analyse(positions, index);
+      return Object.assign(viewMeshArrays(positions, colors, index, smoothDeg, mesh), viewLineArrays(positions, index, lineDeg, mesh));
+    }
+
+    return {
+      analyse: analyse,
+      expandAndSmooth: expandAndSmooth,
+      featureEdgeLines: featureEdgeLines,
+      viewMeshArrays: viewMeshArrays,
+      viewLineArrays: viewLineArrays,
+      viewArrays: viewArrays,
+    };
   }
 
   window.RAMUEdge = edgeMath();

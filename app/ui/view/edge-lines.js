@@ -37,7 +37,8 @@
   }
 
   // Replaces the geometry by its smoothed, non-indexed form and hangs the crease lines under the mesh. The
-  // arrays come with the geometry where the view's mesh worker made them (`userData.viewArrays`).
+  // arrays come with the geometry where the view's mesh worker made them (`userData.viewArrays`); where they
+  // come without lines, the lines follow later (attachLines).
   function attach(mesh, theme, visible) {
     var geometry = mesh.geometry;
     if (!window.RAMUEdge || !geometry || !geometry.getAttribute('position')) return;
@@ -48,12 +49,15 @@
     if (arrays.colors) geometry.setAttribute('color', new THREE.BufferAttribute(arrays.colors, 3));
     geometry.setIndex(null);
     geometry.computeBoundingSphere();
+    if (arrays.linePairs) attachLines(mesh, arrays, theme, visible);
+  }
 
-    if (mesh.getObjectByName(NAME)) return;
-    if (!arrays.linePairs.length) return;
+  // Hangs the crease lines (`linePoints`, `linePairs`) under a mesh that has none yet.
+  function attachLines(mesh, lines, theme, visible) {
+    if (mesh.getObjectByName(NAME) || !lines.linePairs.length) return;
     var lineGeometry = new THREE.BufferGeometry();
-    lineGeometry.setAttribute('position', new THREE.BufferAttribute(arrays.linePoints, 3));
-    lineGeometry.setIndex(new THREE.BufferAttribute(arrays.linePairs, 1));
+    lineGeometry.setAttribute('position', new THREE.BufferAttribute(lines.linePoints, 3));
+    lineGeometry.setIndex(new THREE.BufferAttribute(lines.linePairs, 1));
     lineGeometry.computeBoundingSphere();
     var overlay = new THREE.LineSegments(lineGeometry, lineMaterial(theme));
     overlay.name = NAME;
@@ -72,6 +76,7 @@
   RAMU3D.viewEdgeLines = {
     name: NAME,
     attach: attach,
+    attachLines: attachLines,
     settings: settings,
     setVisible: function (objects, visible) {
       each(objects, function (overlay) { overlay.visible = visible; });

@@ -8,17 +8,24 @@
   // Meshes of fewer triangles take the page a few tens of milliseconds: they are not worth the round trip.
   var LARGE_TRIANGLES = 50000;
 
-  // The worker's side: each request answered with RAMUEdge.viewArrays' lists, handed over rather than copied.
+  // The worker's side: each request answered twice, first with the mesh's shading (RAMUEdge.viewMeshArrays), then
+  // with its crease lines (RAMUEdge.viewLineArrays), so that the mesh can be drawn while its lines are made; the
+  // lists are handed over rather than copied.
   function workerMain(edges) {
+    function answer(id, part, arrays) {
+      var buffers = [];
+      Object.keys(arrays).forEach(function (key) {
+        var list = arrays[key];
+        if (list && buffers.indexOf(list.buffer) < 0) buffers.push(list.buffer);
+      });
+      self.postMessage({ id: id, part: part, arrays: arrays }, buffers);
+    }
     self.onmessage = function (event) {
       var m = event.data;
       try {
-        var arrays = edges.viewArrays(m.positions, m.colors, m.index, m.smoothDeg, m.lineDeg);
-        var buffers = [];
-        [arrays.positions, arrays.normals, arrays.colors, arrays.linePoints, arrays.linePairs].forEach(function (list) {
-          if (list && buffers.indexOf(list.buffer) < 0) buffers.push(list.buffer);
-        });
-        self.postMessage({ id: m.id, arrays: arrays }, buffers);
+        var mesh = edges.analyse(m.positions, m.index);
+        answer(m.id, 'mesh', edges.viewMeshArrays(m.positions, m.colors, m.index, m.smoothDeg, mesh));
+        answer(m.id, 'lines', edges.viewLineArrays(m.positions, m.index, m.lineDeg, mesh));
       } catch (error) {
         self.postMessage({ id: m.id, error: error && error.message !== undefined ? error.message : String(error) });
       }
@@ -30,8 +37,22 @@
   var nextId = 0;
   var waiting = new Map();
 
-  function onPage(request) {
-    return window.RAMUEdge.viewArrays(request.positions, request.colors, request.index, request.smoothDeg, request.lineDeg);
+  // The parts still owed to a request, made on the page: the shading in one task and the lines in a later one.
+  function onPage(entry) {
+    var request = entry.request;
+    var edges = window.RAMUEdge;
+    var mesh = null;
+    var analysed = function () {
+      return mesh || (mesh = edges.analyse(request.positions, request.index));
+    };
+    setTimeout(function () {
+      entry.settle('mesh', function () {
+        return edges.viewMeshArrays(request.positions, request.colors, request.index, request.smoothDeg, analysed());
+      });
+      setTimeout(function () {
+        entry.settle('lines', function () { return edges.viewLineArrays(request.positions, request.index, request.lineDeg, analysed()); });
+      }, 0);
+    }, 0);
   }
 
   // Every request still waiting is done on the page, and so is every later one.
@@ -41,7 +62,7 @@
     worker = null;
     var left = Array.from(waiting.values());
     waiting.clear();
-    left.forEach(function (entry) { entry.settle(function () { return onPage(entry.request); }); });
+    left.forEach(onPage);
   }
 
   function started() {
@@ -57,11 +78,16 @@
       return null;
     }
     worker.onmessage = function (event) {
-      var entry = waiting.get(event.data.id);
+      var m = event.data;
+      var entry = waiting.get(m.id);
       if (!entry) return;
-      waiting.delete(event.data.id);
-      if (event.data.error !== undefined) entry.settle(function () { throw new Error(event.data.error); });
-      else entry.settle(function () { return event.data.arrays; });
+      if (m.error !== undefined) {
+        waiting.delete(m.id);
+        entry.fail(new Error(m.error));
+        return;
+      }
+      if (m.part === 'lines') waiting.delete(m.id);
+      entry.settle(m.part, function () { return m.arrays; });
     };
     worker.onerror = function (event) {
       console.warn('[Ansicht] Netz-Worker ausgefallen, die Kanten entstehen auf der Seite:', event.message);
@@ -70,27 +96,41 @@
     return worker;
   }
 
-  // RAMUEdge.viewArrays of the lists, made in the worker (on the page where there is none); the worker gets
-  // copies, so that the page can still make them itself should it fail. Resolves in a later task either way.
+  // The view's lists of a mesh, made in the worker (on the page where there is none): `mesh` resolves with
+  // RAMUEdge.viewMeshArrays' lists, `lines` in a later task with RAMUEdge.viewLineArrays'. The worker gets copies,
+  // so that the page can still make them itself should it fail.
   function viewArrays(positions, colors, index) {
     var options = RAMU3D.viewEdgeLines.settings();
     var request = { positions: positions, colors: colors, index: index, smoothDeg: options.smoothDeg, lineDeg: options.lineDeg };
-    return new Promise(function (resolve, reject) {
-      var settle = function (answer) {
-        try {
-          resolve(answer());
-        } catch (error) {
-          reject(error);
-        }
-      };
-      if (!started()) {
-        setTimeout(function () { settle(function () { return onPage(request); }); }, 0);
-        return;
-      }
-      var id = ++nextId;
-      waiting.set(id, { request: request, settle: settle });
-      worker.postMessage(Object.assign({ id: id }, request));
+    var ends = {};
+    var parts = {};
+    ['mesh', 'lines'].forEach(function (part) {
+      parts[part] = new Promise(function (resolve, reject) { ends[part] = { resolve: resolve, reject: reject }; });
     });
+    var entry = {
+      request: request,
+      settle: function (part, answer) {
+        var end = ends[part];
+        if (!end) return;
+        delete ends[part];
+        try {
+          end.resolve(answer());
+        } catch (error) {
+          end.reject(error);
+        }
+      },
+      fail: function (error) {
+        Object.keys(ends).forEach(function (part) { entry.settle(part, function () { throw error; }); });
+      },
+    };
+    if (!started()) {
+      onPage(entry);
+    } else {
+      var id = ++nextId;
+      waiting.set(id, entry);
+      worker.postMessage(Object.assign({ id: id }, request));
+    }
+    return parts;
   }
 
   RAMU3D.viewMeshWorker = {

@@ -131,6 +131,7 @@
       RAMU3D.viewEdgeLines.setVisible([mesh], edgesShown());
       changed();
       motion.meshArrived(vid === PREVIEW ? null : mesh);
+      if (RAMU3D.viewMeshWorker.isLarge(mesh.geometry.getAttribute('position').count / 3)) toUpload.push({ vid: vid, mesh: mesh });
       view.drawSoon();
 
       if (mesh.userData.previewColor) {
@@ -141,6 +142,47 @@
           m.needsUpdate = true;
         });
       }
+    }
+
+    // A large mesh's buffers go to the graphics library in a frame of their own, drawn into one pixel off the
+    // screen with the rest of the scene but its lights hidden (the same programs as on the screen); a later
+    // frame shows the mesh and only draws it: with the software renderer either takes a few tenths of a second
+    // for a million triangles.
+    var uploadTarget = null;
+    var toUpload = [];
+
+    function upload(list) {
+      uploadTarget = uploadTarget || new THREE.WebGLRenderTarget(1, 1);
+      var hidden = view.scene.children.filter(function (child) { return list.indexOf(child) < 0 && child.visible && !child.isLight; });
+      hidden.forEach(function (child) { child.visible = false; });
+      var culled = list.map(function (mesh) { return mesh.frustumCulled; });
+      list.forEach(function (mesh) { mesh.frustumCulled = false; });
+      var target = view.renderer.getRenderTarget();
+      view.renderer.setRenderTarget(uploadTarget);
+      try {
+        view.renderer.render(view.scene, view.camera);
+      } finally {
+        view.renderer.setRenderTarget(target);
+        list.forEach(function (mesh, i) { mesh.frustumCulled = culled[i]; });
+        hidden.forEach(function (child) { child.visible = true; });
+      }
+    }
+
+    // Uploads the large meshes that arrived since the last frame and are still shown; true when there were any,
+    // and the frame is then left to the next one.
+    function uploadArrived() {
+      var due = toUpload.filter(function (entry) { return view.objects.get(entry.vid) === entry.mesh && entry.mesh.visible; });
+      toUpload = [];
+      if (!due.length) return false;
+      upload(due.map(function (entry) { return entry.mesh; }));
+      return true;
+    }
+
+    // Crease lines made after their mesh was shown: hung under it unless the object shows another mesh by now.
+    function addEdgeLines(vid, mesh, lines) {
+      if (view.objects.get(vid) !== mesh) return;
+      RAMU3D.viewEdgeLines.attachLines(mesh, lines, view.theme, edgesShown());
+      view.drawSoon();
     }
 
     function removeObject(vid) {
@@ -227,6 +269,8 @@
 
     return {
       addCSGObject: addCSGObject,
+      addEdgeLines: addEdgeLines,
+      uploadArrived: uploadArrived,
       buildPrograms: buildPrograms,
       removeObject: removeObject,
       clear: clear,
