@@ -114,6 +114,23 @@ test('large meshes get their edge pass in the view\'s mesh worker', async (t) =>
     });
     // Six creases round the torus, each of AROUND edges, two ends each.
     assert.deepStrictEqual(shown, { indexed: false, corners: 3 * TRIANGLES, normals: 3 * TRIANGLES, lineEnds: 2 * ALONG * AROUND, onPage: 0 });
+
+    // Once drawn, the page lets the normals' list go; the corners stay for picking, and the mesh is drawn again.
+    await page.waitForFunction(() => RAMU3D.threem.getObject('mesh').geometry.getAttribute('normal').array === null, null, { timeout: 120000 });
+    const afterUpload = await page.evaluate((around) => {
+      const mesh = RAMU3D.threem.getObject('mesh');
+      mesh.updateMatrixWorld(true);
+      // A ray down onto the tube's flat top (the torus lies around the z axis), off every triangle's edge: it
+      // meets the top from outside (the bottom it leaves from inside, which picking does not count).
+      const u = (2.3 * 2 * Math.PI) / around;
+      const from = mesh.localToWorld(new THREE.Vector3(41 * Math.cos(u), 41 * Math.sin(u), 100));
+      const down = mesh.localToWorld(new THREE.Vector3(41 * Math.cos(u), 41 * Math.sin(u), 0)).sub(from).normalize();
+      const hits = new THREE.Raycaster(from, down).intersectObject(mesh, false);
+      const drawn = RAMU3D.threem.requestDraw ? (RAMU3D.threem.requestDraw(), true) : false;
+      return { corners: mesh.geometry.getAttribute('position').array.length, normals: mesh.geometry.getAttribute('normal').count, hits: hits.map((h) => Math.round(mesh.worldToLocal(h.point.clone()).z)), drawn };
+    }, AROUND);
+    assert.deepStrictEqual(afterUpload, { corners: 9 * TRIANGLES, normals: 3 * TRIANGLES, hits: [10], drawn: true });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     assert.deepStrictEqual(errors, []);
   });
 

@@ -36,6 +36,12 @@
       options.smoothDeg, options.lineDeg);
   }
 
+  // Nothing on the page reads the normals once the renderer has them (picking reads the corners), so
+  // their list is let go after the upload: 12 bytes a corner, 36 MB for a mesh of a million triangles.
+  function normalsLetGoAfterUpload(normals) {
+    return new THREE.BufferAttribute(normals, 3).onUpload(function () { this.array = null; });
+  }
+
   // Replaces the geometry by its smoothed, non-indexed form and hangs the crease lines under the mesh. The
   // arrays come with the geometry where the view's mesh worker made them (`userData.viewArrays`); where they
   // come without lines, the lines follow later (attachLines).
@@ -45,7 +51,7 @@
     var arrays = geometry.userData.viewArrays || viewArraysOf(geometry);
     delete geometry.userData.viewArrays;
     geometry.setAttribute('position', new THREE.BufferAttribute(arrays.positions, 3));
-    geometry.setAttribute('normal', new THREE.BufferAttribute(arrays.normals, 3));
+    geometry.setAttribute('normal', normalsLetGoAfterUpload(arrays.normals));
     if (arrays.colors) geometry.setAttribute('color', new THREE.BufferAttribute(arrays.colors, 3));
     geometry.setIndex(null);
     geometry.computeBoundingSphere();
