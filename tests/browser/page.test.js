@@ -57,3 +57,36 @@ test('the page lays out a text with the font reader, whose code runs at the firs
   assert.strictEqual(await page.evaluate(reader), 'function');
   assert.deepStrictEqual(errors, []);
 });
+
+test('the page writes out its markup for the HTML copy when the copy first reads it, as the markup was parsed', async (t) => {
+  const { page, url } = await openBuiltPage(t);
+  // Counts the markup texts written of whole pages.
+  await page.addInitScript(() => {
+    window.__pagesWritten = 0;
+    const outer = Object.getOwnPropertyDescriptor(Element.prototype, 'outerHTML');
+    Object.defineProperty(Element.prototype, 'outerHTML', {
+      configurable: true,
+      get() {
+        if (this.tagName === 'HTML') window.__pagesWritten += 1;
+        return outer.get.call(this);
+      },
+      set(value) {
+        outer.set.call(this, value);
+      },
+    });
+  });
+  await page.goto(`${url}/index.html`);
+  await page.waitForFunction(() => window.RAMU3D.tabs && window.RAMU3D.tabs.tab1 && document.querySelector('#elementList .item'));
+  assert.strictEqual(await page.evaluate(() => window.__pagesWritten), 0);
+  const read = await page.evaluate(() => {
+    document.body.appendChild(document.createElement('aside')).id = 'added-after-start';
+    const first = RAMU3D_HTML_SOURCE;
+    return {
+      parsed: first.startsWith('<html>') && first.includes('<div id="app"></div>'),
+      added: first.includes('added-after-start'),
+      again: RAMU3D_HTML_SOURCE === first,
+      written: window.__pagesWritten,
+    };
+  });
+  assert.deepStrictEqual(read, { parsed: true, added: false, again: true, written: 1 });
+});
