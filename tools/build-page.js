@@ -10,6 +10,8 @@ const { profileRecord } = require('./gen-locales');
 const SOURCE_MAP_LINE = /\n?\/\/# sourceMappingURL=\S+\s*$/;
 const START_DOCUMENT_STATEMENT = 'window.RAMU3DtemplateJson = ';
 const ICON_MARK = '<!--@icon-->';
+// The type of a block the page runs only when it is first asked for (app/core/late-blocks.js).
+const LATE_TYPE = 'text/x-ramu-late';
 
 // Inline text must not close its element early.
 function escapeForTag(text, tag) {
@@ -57,7 +59,8 @@ function buildPage(root) {
     .join('\n');
   const scripts = manifest.blocks
     .map((block) => {
-      return `<script id="${block.id}">\n${escapeForTag(blockText(root, block), 'script')}\n</script>`;
+      const type = block.late ? ` type="${LATE_TYPE}"` : '';
+      return `<script${type} id="${block.id}">\n${escapeForTag(blockText(root, block), 'script')}\n</script>`;
     })
     .join('\n');
   const template = fs.readFileSync(path.join(root, manifest.template), 'utf8');
@@ -77,4 +80,4 @@ function main() {
 }
 
 if (require.main === module) main();
-module.exports = { buildPage, blockText, escapeForTag };
+module.exports = { buildPage, blockText, escapeForTag, LATE_TYPE };

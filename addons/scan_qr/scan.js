@@ -27,16 +27,26 @@
     return root.RAMU3D.locale.filled('pageTexts.qrScan.' + key, TEXTS[key], values || {});
   }
 
-  // Others reach the decoder through `decode` only.
-  var jsQR = root.jsQR;
-  try {
-    delete root.jsQR;
-  } catch (error) {
-    root.jsQR = undefined;
+  // The page runs the decoder's block only when a code is first read (no start needs it); once run, the decoder
+  // is taken off the global object: others reach it through `decode` only.
+  var jsQR = null;
+  function decoder() {
+    if (jsQR) return jsQR;
+    if (typeof root.jsQR !== 'function' && root.RAMU3D && root.RAMU3D.lateBlocks) root.RAMU3D.lateBlocks.run('jsqr');
+    if (typeof root.jsQR === 'function') jsQR = root.jsQR;
+    try {
+      delete root.jsQR;
+    } catch (error) {
+      root.jsQR = undefined;
+    }
+    return jsQR;
   }
+  // A page that ran every block at its start has the decoder already.
+  if (typeof root.jsQR === 'function') decoder();
 
   record.decode = function (pixels, width, height) {
-    return typeof jsQR === 'function' ? jsQR(pixels, width, height) : null;
+    var decode = decoder();
+    return decode ? decode(pixels, width, height) : null;
   };
 
   function mediaDevices() {
@@ -188,7 +198,7 @@
   }
 
   function importQR() {
-    if (!canRequest() || typeof jsQR !== 'function') {
+    if (!canRequest() || !decoder()) {
       root.alert('Kamera wird in diesem Kontext nicht unterstuetzt.');
       return;
     }

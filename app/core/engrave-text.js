@@ -11,9 +11,16 @@
   // Curves are flattened to within this share of the font size: 10 micrometres at 10 mm.
   var CURVE_TOLERANCE_SHARE = 1e-3;
 
+  // The page runs the font reader's block when a text is first laid out (until then `opentype` names the block's
+  // element); a worker has the reader from its start.
+  function fontReader() {
+    if (RAMU3D.lateBlocks) RAMU3D.lateBlocks.run('opentype');
+    return root.opentype;
+  }
+
   engrave._parseFont = function (base64) {
     try {
-      return root.opentype.parse(engrave._base64ToArrayBuffer(base64));
+      return fontReader().parse(engrave._base64ToArrayBuffer(base64));
     } catch (error) {
       return null;
     }
@@ -115,7 +122,7 @@
     var fields = RAMU3D.csgOps.fields;
     var s = settings(object, file, numberRule);
     fields.bounded(characterCount(s.content), fields.LIMITS.textCharacters, 'text.content');
-    if (!root.opentype) {
+    if (!fontReader()) {
       console.error('engrave: opentype.js nicht geladen');
       return new CAG();
     }

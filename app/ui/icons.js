@@ -504,9 +504,17 @@
     return svg(draw());
   }
 
+  // Each icon's markup is drawn when it is first asked for: a start shows few of them.
   var icons = {};
   NAMES.forEach(function (name) {
-    icons[name] = markup(name);
+    var drawn = null;
+    Object.defineProperty(icons, name, {
+      enumerable: true,
+      get: function () {
+        if (drawn === null) drawn = markup(name);
+        return drawn;
+      },
+    });
   });
 
   RAMU3D.icons = icons;

@@ -8,7 +8,8 @@ const { openBuiltPage } = require('../support/browser');
 const FAKE_CAMERA = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'];
 const LAYER = 'div[style*="z-index: 100000"]';
 
-// The built page with the fake camera; every stream the page gets is kept in window.__streams.
+// The built page with the fake camera; every stream the page gets is kept in window.__streams, and
+// window.__decoderRuns counts the runs of the decoder's code (each sets the global jsQR).
 async function scanPage(t) {
   const { page, url } = await openBuiltPage(t, { args: FAKE_CAMERA });
   const alerts = [];
@@ -20,6 +21,16 @@ async function scanPage(t) {
     const devices = navigator.mediaDevices;
     const request = devices.getUserMedia.bind(devices);
     window.__streams = [];
+    window.__decoderRuns = 0;
+    let decoder;
+    Object.defineProperty(window, 'jsQR', {
+      configurable: true,
+      get: () => decoder,
+      set: (value) => {
+        window.__decoderRuns += 1;
+        decoder = value;
+      },
+    });
     devices.getUserMedia = (constraints) => request(constraints).then((stream) => {
       window.__streams.push(stream);
       return stream;
@@ -90,6 +101,8 @@ test('a scanned document becomes the open one; other texts are refused with thei
 
 test('the add-on\'s decoder reads the pixels of a code drawn by qrencode', async (t) => {
   const { page } = await scanPage(t);
+  // The start leaves the decoder's code unrun; the first read runs it, once.
+  assert.strictEqual(await page.evaluate(() => window.__decoderRuns), 0);
   const text = JSON.stringify({ name: 'Würfel', objects: [{ vid: 'b', type: 'cube' }] });
   const png = execFileSync('qrencode', ['-8', '-l', 'L', '-s', '4', '-t', 'PNG', '-o', '-'], { input: Buffer.from(text) });
   const decoded = await page.evaluate(async (source) => {
@@ -105,4 +118,6 @@ test('the add-on\'s decoder reads the pixels of a code drawn by qrencode', async
     return found && found.data;
   }, `data:image/png;base64,${png.toString('base64')}`);
   assert.strictEqual(decoded, text);
+  assert.deepStrictEqual(await page.evaluate(() => [window.__decoderRuns, window.RAMU3Daddons.scan_qr.decode(new Uint8ClampedArray(4), 1, 1),
+    typeof window.jsQR]), [1, null, 'undefined']);
 });

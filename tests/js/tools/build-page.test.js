@@ -4,16 +4,32 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { REPO } = require('../../support/page-scripts');
+const { REPO, createPageContext, loadScripts } = require('../../support/page-scripts');
 const { WORKER_BLOCKS } = require('../../support/engine-context');
-const { buildPage, escapeForTag } = require('../../../tools/build-page');
+const { buildPage, blockText, escapeForTag, LATE_TYPE } = require('../../../tools/build-page');
 
 test('the page holds the worker blocks in the order the worker joins them', () => {
   const page = buildPage(REPO);
-  const ids = [...page.matchAll(/<script id="([^"]+)">/g)].map((m) => m[1]);
+  const ids = [...page.matchAll(/<script(?: type="[^"]+")? id="([^"]+)">/g)].map((m) => m[1]);
   assert.deepStrictEqual(ids.filter((id) => WORKER_BLOCKS.includes(id)), WORKER_BLOCKS);
   assert.strictEqual(ids[ids.length - 1], 'boot');
   assert.ok(page.startsWith('<!DOCTYPE html>\n<html>'));
+});
+
+test('a block the page runs late is held whole under a type the browser does not run, the one its runner asks for', () => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(REPO, 'app/page.json'), 'utf8'));
+  const late = manifest.blocks.filter((block) => block.late);
+  assert.ok(late.length);
+  const page = buildPage(REPO);
+  for (const block of late) {
+    const opening = `<script type="${LATE_TYPE}" id="${block.id}">\n`;
+    const start = page.indexOf(opening);
+    assert.ok(start >= 0, block.id);
+    const text = page.slice(start + opening.length, page.indexOf('\n</script>', start));
+    assert.strictEqual(text, escapeForTag(blockText(REPO, block), 'script'), block.id);
+  }
+  const context = loadScripts(createPageContext(), ['app/core/namespace.js', 'app/core/late-blocks.js']);
+  assert.strictEqual(context.RAMU3D.lateBlocks.TYPE, LATE_TYPE);
 });
 
 test('the start document statement occurs exactly once and parses', () => {

@@ -60,3 +60,17 @@ test('unknown names give the empty text', () => {
   for (const name of rows) assert.strictEqual(RAMU3D.icon(name), '', String(name));
   assert.strictEqual(RAMU3D.icon('cube'), RAMU3D.icons.cube);
 });
+
+test('an icon is drawn when it is first asked for, once, not when the icon set is loaded', () => {
+  // The drawings measure their strokes with Math.sqrt: its calls show when a drawing is made.
+  let measured = 0;
+  const counting = Object.create(Math, { sqrt: { value: (value) => { measured += 1; return Math.sqrt(value); } } });
+  const { RAMU3D: counted } = loadScripts(createPageContext({ Math: counting }), ['app/ui/icons.js']);
+  assert.strictEqual(measured, 0);
+  const first = counted.icon('delete');
+  const drawing = measured;
+  assert.ok(drawing > 0);
+  assert.strictEqual(counted.icon('delete'), first);
+  assert.strictEqual(measured, drawing);
+  assert.strictEqual(first, RAMU3D.icon('delete'));
+});
