@@ -21,25 +21,31 @@
     return last >= 0xd800 && last <= 0xdbff ? end - 1 : end;
   }
 
-  function joined(pieces, size) {
-    var whole = new Uint8Array(size);
-    var at = 0;
-    pieces.forEach(function (piece) { whole.set(piece, at); at += piece.length; });
-    return whole;
+  // A buffer holding the first `used` bytes of `old` with room for `more` after them; grown by half at least,
+  // so that a text of many wide characters is copied a bounded number of times.
+  function grown(old, used, more) {
+    var larger = new Uint8Array(Math.max(used + more, Math.ceil(old.length * 1.5)));
+    larger.set(old.subarray(0, used));
+    return larger;
   }
 
   RAMU3D.textBytes = {
     // Resolves with a Uint8Array of the text's UTF-8, as TextEncoder makes it.
     utf8: function (text) {
       if (text.length <= PIECE_CHARS) return Promise.resolve(encoder.encode(text));
-      var pieces = [];
-      var size = 0;
+      // Written into one buffer of a byte a character, grown where characters take more.
+      var bytes = new Uint8Array(text.length);
+      var at = 0;
       function encodeFrom(start) {
-        if (start >= text.length) return joined(pieces, size);
+        if (start >= text.length) return at === bytes.length ? bytes : bytes.subarray(0, at);
         var end = pieceEnd(text, start);
-        var piece = encoder.encode(text.slice(start, end));
-        pieces.push(piece);
-        size += piece.length;
+        var piece = text.slice(start, end);
+        for (var read = 0; read < piece.length;) {
+          var done = encoder.encodeInto(read ? piece.slice(read) : piece, bytes.subarray(at));
+          read += done.read;
+          at += done.written;
+          if (read < piece.length) bytes = grown(bytes, at, 3 * (piece.length - read) + text.length - end);
+        }
         return nextTurn().then(function () { return encodeFrom(end); });
       }
       return nextTurn().then(function () { return encodeFrom(0); });

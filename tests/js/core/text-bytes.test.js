@@ -7,13 +7,15 @@ const textBytes = loadScripts(createPageContext(), ['app/core/text-bytes.js']).R
 const PIECE = 8 << 20;
 
 // Long texts whose pieces end at every kind of character: a pair of surrogates across the end of the first
-// piece, one at its very end, a lone high surrogate there, and characters of two and three bytes.
+// piece, one at its very end, a lone high surrogate there, and characters of two and three bytes; and a text of
+// a byte a character.
 const rows = [
   { name: 'short, of every width', text: 'aä€😀' },
   { name: 'empty', text: '' },
   { name: 'a pair across the end of a piece', text: 'a'.repeat(PIECE - 1) + '😀' + 'b'.repeat(10) },
   { name: 'a pair ending a piece', text: 'a'.repeat(PIECE - 2) + '😀' + 'ß' },
   { name: 'a lone high surrogate ending a piece', text: 'a'.repeat(PIECE - 1) + '\ud83d' + 'xyz' },
+  { name: 'two pieces of ASCII', text: 'ab'.repeat(PIECE / 2 + 7) },
   { name: 'three pieces of wide characters', text: '€ß😀'.repeat(Math.ceil((2 * PIECE + 5) / 4)) },
 ];
 
