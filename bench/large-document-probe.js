@@ -71,12 +71,13 @@ function probeScript(road, still, change) {
     }
     return call;
   };
-  var readFile = host.fs.readFile;
-  host.fs.readFile = function () {
+  // The open dialog's road reads the file as its pieces.
+  var readFileParts = host.fs.readFileParts;
+  host.fs.readFileParts = function () {
     var started = now();
-    return readFile.apply(this, arguments).then(function (bytes) {
-      note('host read', { ms: now() - started, bytes: bytes.length });
-      return bytes;
+    return readFileParts.apply(this, arguments).then(function (pieces) {
+      note('host read', { ms: now() - started, bytes: pieces.reduce(function (sum, piece) { return sum + piece.length; }, 0) });
+      return pieces;
     }, function (error) {
       note('host read', { ms: now() - started, failed: String(error) });
       throw error;

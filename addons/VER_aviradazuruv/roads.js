@@ -83,7 +83,9 @@
     return withRoom(document.length, function () {
       var invokeBytes = hostInvokeBytes();
       var text = payloadText(op, payload);
-      if (invokeBytes && text.length >= BYTE_ROAD_CHARS) return invokeBytes('torvane_run', { op: op }, new TextEncoder().encode(text));
+      if (invokeBytes && text.length >= BYTE_ROAD_CHARS) {
+        return RAMU3D.textBytes.utf8(text).then(function (bytes) { return invokeBytes('torvane_run', { op: op }, bytes); });
+      }
       return hostInvoke()('torvane_run', { op: op, payloadJson: text });
     }).then(parseAnswer);
   }

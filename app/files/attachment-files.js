@@ -58,7 +58,9 @@
     return toWrite.reduce(function (done, file) {
       return done.then(function () {
         if (numbers.get(file.content) === file.number) return undefined;
-        return invokeBytes('ramu_attachment_write', { number: file.number }, new TextEncoder().encode(file.content));
+        return RAMU3D.textBytes.utf8(file.content).then(function (bytes) {
+          return invokeBytes('ramu_attachment_write', { number: file.number }, bytes);
+        });
       }).then(function () {
         numbers.set(file.content, file.number);
       });

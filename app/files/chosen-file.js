@@ -1,6 +1,6 @@
 // The text of a file the user chose or dropped. The desktop shell's open dialog reads a file's bytes itself and
-// keeps them here beside the File it makes of them, so that their text is decoded from those bytes instead of
-// being read back out of the browser's copy of the file.
+// keeps them here beside the File it makes of them, as the pieces it read them in, so that their text is decoded
+// from those bytes instead of being read back out of the browser's copy of the file.
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
@@ -8,26 +8,32 @@
   var kept = new WeakMap();
 
   // A byte order mark names the encoding, as a file reader's text does; without one the text is UTF-8.
-  function encodingOf(bytes) {
-    if (bytes.length >= 2 && bytes[0] === 0xfe && bytes[1] === 0xff) return 'utf-16be';
-    if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) return 'utf-16le';
+  function encodingOf(pieces) {
+    var first = [];
+    for (var i = 0; i < pieces.length && first.length < 2; i++) first.push.apply(first, pieces[i].subarray(0, 2 - first.length));
+    if (first[0] === 0xfe && first[1] === 0xff) return 'utf-16be';
+    if (first[0] === 0xff && first[1] === 0xfe) return 'utf-16le';
     return 'utf-8';
   }
 
-  function decode(bytes) {
-    return new TextDecoder(encodingOf(bytes)).decode(bytes);
+  // A character split between two pieces is decoded whole: the decoder holds its first bytes for the next piece.
+  function decode(pieces) {
+    var decoder = new TextDecoder(encodingOf(pieces));
+    var last = pieces.length - 1;
+    return pieces.map(function (piece, i) { return decoder.decode(piece, { stream: i < last }); }).join('');
   }
 
   RAMU3D.chosenFile = {
-    keep: function (file, bytes) {
-      kept.set(file, bytes);
+    // pieces: the file's bytes as a list of Uint8Arrays in their order.
+    keep: function (file, pieces) {
+      kept.set(file, pieces);
     },
     text: function (file) {
-      var bytes = kept.get(file);
+      var pieces = kept.get(file);
       // The decode waits for the event loop's next turn, as a read of the file would, so that the page answers
       // input between the dialog's File and the text's decoding and parse.
-      if (bytes) return new Promise(function (resolve) { setTimeout(resolve, 0); }).then(function () { return decode(bytes); });
-      return file.arrayBuffer().then(function (buffer) { return decode(new Uint8Array(buffer)); });
+      if (pieces) return new Promise(function (resolve) { setTimeout(resolve, 0); }).then(function () { return decode(pieces); });
+      return file.arrayBuffer().then(function (buffer) { return decode([new Uint8Array(buffer)]); });
     },
   };
 })(typeof window !== 'undefined' ? window : self);

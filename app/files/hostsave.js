@@ -375,6 +375,26 @@
     return [{ name: extensions.map(function (e) { return '.' + e; }).join(', '), extensions: extensions }];
   }
 
+  function nextTurn() {
+    return new Promise(function (resolve) { root.setTimeout(resolve, 0); });
+  }
+
+  // The File of a chosen file's pieces is made of one Blob per piece, each in a turn of its own: a File of
+  // hundreds of megabytes made at once holds the page for a second. Its bytes are kept for its text.
+  function chosenFileOf(pieces, name) {
+    var blobs = [];
+    return pieces.reduce(function (made, piece) {
+      return made.then(function () {
+        blobs.push(new root.Blob([piece]));
+        return nextTurn();
+      });
+    }, Promise.resolve()).then(function () {
+      var file = new root.File(blobs, name);
+      root.RAMU3D.chosenFile.keep(file, pieces);
+      return file;
+    });
+  }
+
   function openFilesViaDialog(input, builtInClick) {
     var options = { multiple: Boolean(input.multiple), language: pageLanguage() };
     var filters = acceptFilters(input.getAttribute('accept'));
@@ -387,10 +407,8 @@
           if (!paths.length) return undefined;
           var unreadable = null;
           return Promise.all(paths.map(function (path) {
-            return host.fs.readFile(path).then(function (bytes) {
-              var file = new root.File([bytes], String(path).replace(/^.*[/\\]/, ''));
-              root.RAMU3D.chosenFile.keep(file, bytes);
-              return file;
+            return host.fs.readFileParts(path).then(function (pieces) {
+              return chosenFileOf(pieces, String(path).replace(/^.*[/\\]/, ''));
             }, function (error) {
               unreadable = unreadable === null ? String(path) : unreadable;
               throw error;
@@ -419,7 +437,7 @@
       if (this.type === 'file' && accept && accept.indexOf('.') >= 0) this.setAttribute('accept', '*/*');
       return inputClick.apply(this, arguments);
     };
-  } else if (has(host.dialog, 'open') && has(host.fs, 'readFile')) {
+  } else if (has(host.dialog, 'open') && has(host.fs, 'readFileParts')) {
     root.HTMLInputElement.prototype.click = function () {
       if (this.type !== 'file') return inputClick.apply(this, arguments);
       openFilesViaDialog(this, inputClick);

@@ -22,6 +22,16 @@
     RAMU3D.panel.attachments.pickFile(accept, onFile);
   }
 
+  // The newest of the choices in "Öffnen" and "Neu" wins: an open overtaken by a later one stops before its next
+  // step, so two documents never mix.
+  var latestOpen = 0;
+
+  // The open's steps each take a turn of the event loop of their own, so that the page answers input between
+  // them even for a document of hundreds of megabytes.
+  function nextTurn(value) {
+    return new Promise(function (resolve) { setTimeout(function () { resolve(value); }, 0); });
+  }
+
   // Makes a document the open one: tab record, brand, cleared list and view, new meshes.
   function showDocument(ctx, file) {
     utils.callIfFunction(RAMU3D.docnav && RAMU3D.docnav.reset);
@@ -120,6 +130,7 @@
     newFile: function (element) {
       var ctx = RAMU3D.get(element);
       if (!ctx) return;
+      latestOpen++;
       var file = RAMU3D.doc.createNew();
       file.vid = utils.generateVid();
       showDocument(ctx, file);
@@ -133,13 +144,22 @@
       var ctx = RAMU3D.get(element);
       if (!ctx) return;
       pickFile('.nudo,.json', function (chosen) {
-        RAMU3D.chosenFile.text(chosen).then(function (text) {
-          var file = utils.sanitizeFile(JSON.parse(text));
+        var open = ++latestOpen;
+        var overtaken = function () { return open !== latestOpen; };
+        var file = null;
+        RAMU3D.chosenFile.text(chosen).then(nextTurn).then(function (text) {
+          if (overtaken()) return undefined;
+          file = utils.sanitizeFile(JSON.parse(text));
           // The same check as every other road in: a document the loaders cannot read never replaces the open one.
           if (!RAMU3D.documentLoad.isDocument(file)) throw new Error(RAMU3D.documentLoad.refusal(chosen.name, file));
+          return nextTurn();
+        }).then(function () {
+          if (!file || overtaken()) return undefined;
           showDocument(ctx, file);
           RAMU3D.csg.generateAll(file);
-          RAMU3D.panel.init(ctx);
+          return nextTurn();
+        }).then(function () {
+          if (file && !overtaken()) RAMU3D.panel.init(ctx);
         }).catch(function (error) {
           console.error('Failed to open file:', error);
           window.alert('Fehler beim Öffnen der Datei: ' + (error && error.message));

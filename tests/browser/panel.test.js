@@ -327,6 +327,63 @@ test('the object panel', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
+  await t.test('of two choices in "Öffnen", or one and "Neu", the later wins, also when the earlier file\'s text comes last', async () => {
+    const { page, errors } = await openPanel(session, { doc: DOC });
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-opens-'));
+    const fileOf = (name) => {
+      const file = path.join(folder, `${name}.nudo`);
+      fs.writeFileSync(file, JSON.stringify({ ...DOC, vid: `vid${name}`, name, objects: [{ ...CUBE, vid: `vidCube${name}` }] }));
+      return file;
+    };
+    const choose = async (file) => {
+      await page.click('#menubar .menubar-start button');
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#mainmenu li:nth-child(4)')]);
+      await chooser.setFiles(file);
+    };
+    const shown = (name) => until(`${name} shown`, () => page.evaluate((shownName) => (RAMU3D.tabs.tab1.file.name === shownName &&
+      document.querySelector(`#elementList .item[data-vid="vidCube${shownName}"]`) !== null) || undefined, name));
+    // The text of the next file chosen waits until the test lets it go; the documents the view is asked for are noted.
+    await page.evaluate(() => {
+      const text = RAMU3D.chosenFile.text;
+      RAMU3D.chosenFile.text = function () {
+        const read = text.apply(this, arguments);
+        if (!window.__hold) return read;
+        window.__hold = false;
+        return new Promise((resolve) => { window.__letGo = () => resolve(read); });
+      };
+      const generateAll = RAMU3D.csg.generateAll;
+      RAMU3D.csg.generateAll = function (file) {
+        window.__built.push(file.name);
+        return generateAll.apply(this, arguments);
+      };
+    });
+    const rows = [
+      { name: 'a second open', between: async () => { await choose(fileOf('Zweite')); await shown('Zweite'); return 'Zweite'; } },
+      {
+        name: '"Neu"',
+        between: async () => {
+          await page.click('#menubar .menubar-start button');
+          await page.click('#mainmenu li:nth-child(3)');
+          return page.evaluate(() => RAMU3D.tabs.tab1.file.name);
+        },
+      },
+    ];
+    for (const row of rows) {
+      await page.evaluate(() => { window.__hold = true; window.__built = []; });
+      await choose(fileOf('Erste'));
+      await until(`${row.name}: the first text asked for`, () => page.evaluate(() => !window.__hold || undefined));
+      const between = await row.between();
+      await page.evaluate(() => window.__letGo());
+      await choose(fileOf('Dritte'));
+      await shown('Dritte');
+      assert.deepStrictEqual(await page.evaluate(() => window.__built), [between, 'Dritte'], row.name);
+      assert.deepStrictEqual(await page.evaluate(() => Array.from(document.querySelectorAll('#elementList .item'), (item) => item.getAttribute('data-vid'))),
+        ['vidCubeDritte'], row.name);
+    }
+    fs.rmSync(folder, { recursive: true, force: true });
+    assert.deepStrictEqual(errors, []);
+  });
+
   await t.test('document text holding markup shows as text and runs nothing', async () => {
     const { page, errors } = await openPanel(session, { doc: HOSTILE_DOC });
     const dialogs = [];

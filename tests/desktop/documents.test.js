@@ -168,23 +168,41 @@ const OPEN_FROM_MENU = `
       RAMU3D.chosenFile.text = function (file) {
         return text.apply(this, arguments).then(function (read) { window.__report('text', read); return read; });
       };
-      setInterval(function () {
-        if (RAMU3D.tabs.tab1.file.name === 'Geöffnet') window.__report('document', RAMU3D.tabs.tab1.file);
+      var shown = setInterval(function () {
+        if (RAMU3D.tabs.tab1.file.name !== 'Geöffnet') return;
+        clearInterval(shown);
+        window.__report('document', RAMU3D.tabs.tab1.file);
       }, 100);
       menuEntry.click();
     }, 100);
   })();
 `;
 
-test('a document chosen in "Öffnen" is read as the file holds it, characters outside ASCII included', async (t) => {
+// The bridge reads a file in pieces of 8 MiB or less, of equal length: the byte where the second piece starts.
+function secondPieceAt(size) {
+  const count = Math.ceil(size / (8 << 20));
+  return Math.ceil(size / count);
+}
+
+test('a document chosen in "Öffnen" is read as the file holds it, characters outside ASCII included, also where they span pieces', async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'ramu-open-'));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  const chosen = { ...SECOND, vid: 'vid3_geoeffnet', name: 'Geöffnet', objects: [{ vid: 'vid3_p', type: 'parameter', name: 'c', value: 'Grüße ∅ € 😀 日本' }] };
-  const text = JSON.stringify(chosen, null, 1);
-  const file = path.join(folder, 'geöffnet.nudo');
-  fs.writeFileSync(file, text);
-  const app = await startApp([], { pageScript: OPEN_FROM_MENU, env: { RAMU_TEST_DIALOG_ANSWER: file } });
-  t.after(() => app.stop());
-  assert.strictEqual(await app.waitForReport('text'), text);
-  assert.deepStrictEqual(await app.waitForReport('document'), chosen);
+  const documentOf = (value) => ({ ...SECOND, vid: 'vid3_geoeffnet', name: 'Geöffnet', objects: [{ vid: 'vid3_p', type: 'parameter', name: 'c', value }] });
+  // A long document whose second piece starts inside a character.
+  let long = 'Grüße ∅ € 😀 日本 '.repeat(350000);
+  const inside = (text) => (Buffer.from(text)[secondPieceAt(Buffer.byteLength(text))] & 0xc0) === 0x80;
+  while (!inside(JSON.stringify(documentOf(long), null, 1))) long = `x${long}`;
+  for (const [name, value] of [['short', 'Grüße ∅ € 😀 日本'], ['in two pieces', long]]) {
+    const chosen = documentOf(value);
+    const text = JSON.stringify(chosen, null, 1);
+    const file = path.join(folder, 'geöffnet.nudo');
+    fs.writeFileSync(file, text);
+    const app = await startApp([], { pageScript: OPEN_FROM_MENU, env: { RAMU_TEST_DIALOG_ANSWER: file } });
+    try {
+      assert.ok((await app.waitForReport('text')) === text, `${name}: the text read`);
+      assert.deepStrictEqual(await app.waitForReport('document'), chosen, name);
+    } finally {
+      await app.stop();
+    }
+  }
 });

@@ -9,42 +9,57 @@
   function bytesOf(data) {
     return data instanceof Uint8Array ? data : new Uint8Array(data);
   }
-  // The scheme's answer reaches the page in small pieces one after the other, so a large file comes faster as
-  // several answers at once, all read from the one file the host opened.
-  var PIECE_BYTES = 4 << 20;
-  var MOST_PIECES = 8;
+  // The scheme's answer reaches the page in small pieces, each handled by the page's main thread before its
+  // timers and input. Pieces of 8 MiB read one after the other leave the page free between them and come as
+  // fast as many pieces at once, which hold the page for as long as they arrive together.
+  var PIECE_BYTES = 8 << 20;
   var SHORTENED = 'read failed for {path}: Datei wurde beim Lesen kürzer';
 
+  // Resolves with the file's bytes as the list of pieces read, in their order.
   function readPieces(rid, size, path) {
-    var count = Math.max(1, Math.min(MOST_PIECES, Math.ceil(size / PIECE_BYTES)));
+    var count = Math.ceil(size / PIECE_BYTES);
     var length = Math.ceil(size / count);
     var pieces = [];
-    for (var offset = 0; offset < size; offset += length) {
-      pieces.push(callBytes('read', { rid: rid, offset: offset, length: Math.min(length, size - offset) }));
+    var got = 0;
+    function readFrom(offset) {
+      if (offset >= size) {
+        if (got !== size) throw SHORTENED.replace('{path}', path);
+        return pieces;
+      }
+      return callBytes('read', { rid: rid, offset: offset, length: Math.min(length, size - offset) }).then(function (piece) {
+        pieces.push(piece);
+        got += piece.length;
+        return readFrom(offset + length);
+      });
     }
-    return Promise.all(pieces).then(function (answers) {
-      var got = answers.reduce(function (sum, answer) { return sum + answer.length; }, 0);
-      if (got !== size) throw SHORTENED.replace('{path}', path);
-      if (answers.length === 1) return answers[0];
-      var whole = new Uint8Array(size);
-      var at = 0;
-      answers.forEach(function (answer) { whole.set(answer, at); at += answer.length; });
-      return whole;
+    return Promise.resolve(0).then(readFrom);
+  }
+
+  function joined(pieces) {
+    if (pieces.length === 1) return pieces[0];
+    var whole = new Uint8Array(pieces.reduce(function (sum, piece) { return sum + piece.length; }, 0));
+    var at = 0;
+    pieces.forEach(function (piece) { whole.set(piece, at); at += piece.length; });
+    return whole;
+  }
+
+  function readFileParts(path, options) {
+    return call('open_read', { path: path, options: options || {} }).then(function (opened) {
+      // The bytes read are the answer whatever the close says.
+      var close = function () { return host.core.invoke('plugin:resources|close', { rid: opened.rid }).catch(function () {}); };
+      return readPieces(opened.rid, opened.size, path).then(
+        function (pieces) { return close().then(function () { return pieces; }); },
+        function (error) { return close().then(function () { throw error; }); }
+      );
     });
   }
   host.fs = {
     BaseDirectory: { AppCache: 16, Download: 8 },
     readFile: function (path, options) {
-      return call('open_read', { path: path, options: options || {} }).then(function (opened) {
-        // The bytes read are the answer whatever the close says.
-        var close = function () { return host.core.invoke('plugin:resources|close', { rid: opened.rid }).catch(function () {}); };
-        var read = opened.size === 0 ? Promise.resolve(new Uint8Array(0)) : readPieces(opened.rid, opened.size, path);
-        return read.then(
-          function (bytes) { return close().then(function () { return bytes; }); },
-          function (error) { return close().then(function () { throw error; }); }
-        );
-      });
+      return readFileParts(path, options).then(joined);
     },
+    // The same bytes as readFile, as the pieces they were read in, for a caller that need not join them.
+    readFileParts: readFileParts,
     writeFile: function (path, data, options) {
       return callBytes('write_file', { path: path, options: options || {} }, bytesOf(data));
     },

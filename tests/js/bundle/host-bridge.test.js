@@ -98,45 +98,58 @@ test('bytes cross the channel as they are: a write carries them, a read resolves
   assert.deepStrictEqual([...read], every);
 });
 
-// A host file of `size` bytes of a pattern, read by the bridge; `short` shortens the piece that starts there, as a
-// file cut while it is read does.
-async function readThroughPieces(size, { short = -1 } = {}) {
+// A host file of `size` bytes of a pattern, read by the bridge (`how`: readFile or readFileParts); `short` shortens
+// the piece that starts there, as a file cut while it is read does. Each piece is answered in a later task, and
+// `most` is the largest number of pieces asked for and not yet answered at one time.
+async function readThroughPieces(size, { short = -1, how = 'readFile' } = {}) {
   const pattern = (i) => (i * 131 + (i >> 11)) & 255;
+  let open = 0;
+  let most = 0;
   const { context, posted } = pageWithChannel((message) => {
     if (message.cmd === 'plugin:fs|open_read') return Promise.resolve(JSON.stringify({ rid: 9, size }));
     if (message.cmd !== 'plugin:fs|read') return Promise.resolve('null');
+    most = Math.max(most, ++open);
     const { offset, length } = message.args;
     const bytes = vm.runInContext(`new Uint8Array(${offset === short ? length - 1 : length})`, context);
     for (let i = 0; i < bytes.length; i++) bytes[i] = pattern(offset + i);
-    return bytes.buffer;
+    return new Promise((resolve) => setImmediate(() => { open--; resolve(bytes.buffer); }));
   });
   loadScripts(context, BRIDGE);
-  const read = await context.__RAMU_HOST__.fs.readFile('/tmp/gross.nudo').then((bytes) => bytes, (error) => ({ error }));
+  const read = await context.__RAMU_HOST__.fs[how]('/tmp/gross.nudo').then((bytes) => bytes, (error) => ({ error }));
   const pieces = posted.filter((m) => m.cmd === 'plugin:fs|read').map((m) => [m.args.rid, m.args.offset, m.args.length]);
   const closed = posted.filter((m) => m.cmd === 'plugin:resources|close').map((m) => m.args.rid);
-  const wrong = read.error ? null : read.findIndex((b, i) => b !== pattern(i));
-  return { read, pieces, closed, wrong };
+  const whole = read.error || how === 'readFile' ? read : Buffer.concat(read);
+  const wrong = read.error ? null : whole.findIndex((b, i) => b !== pattern(i));
+  return { read, pieces, closed, wrong, most };
 }
 
-test('a large file is read in pieces of one open file and put together byte for byte; a small one in one piece', async () => {
+test('a large file is read in pieces of one open file, one after the other, and put together byte for byte; a small one in one piece', async () => {
   const MiB = 1 << 20;
   const rows = [
     { size: 3, pieces: [[9, 0, 3]] },
-    { size: 4 * MiB, pieces: [[9, 0, 4 * MiB]] },
-    { size: 9 * MiB + 3, pieces: [[9, 0, 3 * MiB + 1], [9, 3 * MiB + 1, 3 * MiB + 1], [9, 6 * MiB + 2, 3 * MiB + 1]] },
-    { size: 64 * MiB + 3, pieces: Array.from({ length: 8 }, (_, i) => [9, i * (8 * MiB + 1), i < 7 ? 8 * MiB + 1 : 8 * MiB - 4]) },
+    { size: 8 * MiB, pieces: [[9, 0, 8 * MiB]] },
+    { size: 9 * MiB + 3, pieces: [[9, 0, 4.5 * MiB + 2], [9, 4.5 * MiB + 2, 4.5 * MiB + 1]] },
+    { size: 64 * MiB + 3, pieces: Array.from({ length: 9 }, (_, i) => [9, i * 7456541, i < 8 ? 7456541 : 7456539]) },
   ];
   for (const row of rows) {
-    const { read, pieces, closed, wrong } = await readThroughPieces(row.size);
-    assert.deepStrictEqual([read.length, wrong, pieces, closed], [row.size, -1, row.pieces, [9]], `${row.size} bytes`);
+    const { read, pieces, closed, wrong, most } = await readThroughPieces(row.size);
+    assert.deepStrictEqual([read.length, wrong, pieces, closed, most], [row.size, -1, row.pieces, [9], 1], `${row.size} bytes`);
   }
   const empty = await readThroughPieces(0);
   assert.deepStrictEqual([empty.read.length, empty.pieces, empty.closed], [0, [], [9]]);
 });
 
+test('a file read as its pieces answers the pieces read, in their order', async () => {
+  for (const size of [0, 3, 9 * (1 << 20) + 3]) {
+    const { read, pieces, wrong } = await readThroughPieces(size, { how: 'readFileParts' });
+    assert.deepStrictEqual([Array.from(read, (piece) => piece.length), wrong], [pieces.map((piece) => piece[2]), -1], `${size} bytes`);
+    assert.ok(read.every((piece) => piece.constructor.name === 'Uint8Array'), `${size} bytes`);
+  }
+});
+
 test('a file that became shorter while it was read rejects, in one piece or several, and its handle is closed', async () => {
-  for (const [size, short] of [[3, 0], [9 * (1 << 20) + 3, 3 * (1 << 20) + 1]]) {
-    const { read, closed } = await readThroughPieces(size, { short });
+  for (const [size, short, how] of [[3, 0, 'readFile'], [9 * (1 << 20) + 3, 4.5 * (1 << 20) + 2, 'readFile'], [9 * (1 << 20) + 3, 0, 'readFileParts']]) {
+    const { read, closed } = await readThroughPieces(size, { short, how });
     assert.deepStrictEqual([read.error, closed], ['read failed for /tmp/gross.nudo: Datei wurde beim Lesen kürzer', [9]], `${size} bytes`);
   }
 });

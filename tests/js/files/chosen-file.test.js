@@ -24,7 +24,7 @@ test('a chosen file\'s text is decoded the same from the bytes kept for it as fr
   for (const row of rows) {
     const bytes = new Uint8Array(row.bytes);
     const kept = new File([bytes], 'a.nudo');
-    chosenFile.keep(kept, bytes);
+    chosenFile.keep(kept, [bytes]);
     assert.strictEqual(await chosenFile.text(kept), row.text, `${row.name}, kept bytes`);
     assert.strictEqual(await chosenFile.text(new File([bytes], 'b.nudo')), row.text, `${row.name}, read from the file`);
   }
@@ -33,6 +33,21 @@ test('a chosen file\'s text is decoded the same from the bytes kept for it as fr
 test('a file\'s text comes from the bytes kept for it, not from a second read of the file', async () => {
   const file = new File([Buffer.from('{"aus":"Datei"}')], 'a.nudo');
   file.arrayBuffer = () => Promise.reject(new Error('read again'));
-  chosenFile.keep(file, new Uint8Array(Buffer.from('{"aus":"Dialog"}')));
+  chosenFile.keep(file, [new Uint8Array(Buffer.from('{"aus":"Dialog"}'))]);
   assert.strictEqual(await chosenFile.text(file), '{"aus":"Dialog"}');
+});
+
+test('a file kept as the pieces it was read in decodes whole, also where a piece ends inside a character', async () => {
+  for (const row of rows) {
+    for (let cut = 0; cut <= row.bytes.length; cut++) {
+      const pieces = [row.bytes.subarray(0, cut), row.bytes.subarray(cut)].map((piece) => new Uint8Array(piece));
+      const file = new File(pieces, 'a.nudo');
+      chosenFile.keep(file, pieces);
+      assert.strictEqual(await chosenFile.text(file), row.text, `${row.name}, cut after byte ${cut}`);
+    }
+    const bytewise = Array.from(row.bytes, (byte) => new Uint8Array([byte]));
+    const file = new File(bytewise, 'b.nudo');
+    chosenFile.keep(file, bytewise);
+    assert.strictEqual(await chosenFile.text(file), row.text, `${row.name}, a byte a piece`);
+  }
 });

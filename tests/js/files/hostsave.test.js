@@ -70,7 +70,8 @@ function fakeShell(files, { dialog = {}, fail = {}, invoke = () => null } = {}) 
           calls.push(['writeFile', full(path, options)]);
           return failing('writeFile') || Promise.resolve(files.set(full(path, options), Buffer.from(bytes)) && null);
         },
-        readFile: (path) => failing('readFile') || Promise.resolve(new Uint8Array(files.get(path))),
+        // A byte a piece, so that a character spans pieces.
+        readFileParts: (path) => failing('readFileParts') || Promise.resolve(Array.from(files.get(path), (byte) => new Uint8Array([byte]))),
         open(path, options) {
           const target = full(path, options);
           if (options.createNew && files.has(target)) return Promise.reject(new Error(`open failed for ${target}: File exists`));
@@ -357,21 +358,22 @@ test('a file input opens the native dialog with the filter of its accepted exten
     { accept: 'image/png,*/*', multiple: false, filters: null },
   ];
   for (const row of rows) {
-    const files = new Map([['/in/a.stl', Buffer.from('A')], ['C:\\in\\b.stl', Buffer.from('BB')]]);
+    const files = new Map([['/in/a.stl', Buffer.from('A')], ['C:\\in\\b.stl', Buffer.from('Bä😀')]]);
     const shell = fakeShell(files, { dialog: { open: () => Promise.resolve(row.multiple ? ['/in/a.stl', 'C:\\in\\b.stl'] : '/in/a.stl') } });
     const page = savePage({ shell });
     const input = page.dom.document.createElement('input');
     input.setAttribute('accept', row.accept);
     input.multiple = row.multiple;
     input.click();
-    await settle();
+    while (!input.events.length) await new Promise((resolve) => setTimeout(resolve, 1));
     const options = JSON.parse(JSON.stringify(shell.calls.find((c) => c[0] === 'open')[1]));
     assert.deepStrictEqual(options, { multiple: row.multiple, language: 'de-de', ...(row.filters ? { filters: row.filters } : {}) });
-    assert.deepStrictEqual(input.files.map((f) => [f.name, f.size]), row.multiple ? [['a.stl', 1], ['b.stl', 2]] : [['a.stl', 1]]);
+    assert.deepStrictEqual(input.files.map((f) => [f.name, f.size]), row.multiple ? [['a.stl', 1], ['b.stl', 7]] : [['a.stl', 1]]);
+    assert.deepStrictEqual(await Promise.all(input.files.map((f) => f.text())), row.multiple ? ['A', 'Bä😀'] : ['A'], 'the files hold the bytes read');
     // Their text comes from the bytes the dialog's read brought, not from reading the files again.
     input.files.forEach((f) => { f.arrayBuffer = () => Promise.reject(new Error('read again')); });
     const texts = await Promise.all(input.files.map((f) => page.context.RAMU3D.chosenFile.text(f)));
-    assert.deepStrictEqual(texts, row.multiple ? ['A', 'BB'] : ['A']);
+    assert.deepStrictEqual(texts, row.multiple ? ['A', 'Bä😀'] : ['A']);
     assert.deepStrictEqual(input.events.map((e) => e.type), ['change']);
     assert.deepStrictEqual(page.dom.native.inputs, []);
   }
@@ -385,7 +387,7 @@ test('a file input whose dialog fails gets the built-in picker; an unreadable fi
   await settle();
   assert.deepStrictEqual(page.dom.native.inputs, [input]);
 
-  const unreadable = fakeShell(new Map(), { dialog: { open: () => Promise.resolve('/in/weg.stl') }, fail: { readFile: 'nicht lesbar' } });
+  const unreadable = fakeShell(new Map(), { dialog: { open: () => Promise.resolve('/in/weg.stl') }, fail: { readFileParts: 'nicht lesbar' } });
   const other = savePage({ shell: unreadable });
   const second = other.dom.document.createElement('input');
   second.click();

@@ -1,0 +1,54 @@
+// The UTF-8 bytes of a text that goes to the host as bytes (a tool run's payload, an attachment's file). A text
+// of tens of millions of characters is encoded a piece at a time, each piece in a turn of the event loop of its
+// own: encoded at once it holds the page for half a second.
+(function (root) {
+  'use strict';
+  var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
+
+  var PIECE_CHARS = 8 << 20;
+  var encoder = new TextEncoder();
+
+  function nextTurn() {
+    return new Promise(function (resolve) { setTimeout(resolve, 0); });
+  }
+
+  // A piece does not end between the two halves of a character outside the basic plane: encoded apart they
+  // would become two replacement characters.
+  function pieceEnd(text, start) {
+    var end = Math.min(text.length, start + PIECE_CHARS);
+    if (end === text.length) return end;
+    var last = text.charCodeAt(end - 1);
+    return last >= 0xd800 && last <= 0xdbff ? end - 1 : end;
+  }
+
+  // A buffer holding the first `used` bytes of `old` with room for `more` after them; grown by half at least,
+  // so that a text of many wide characters is copied a bounded number of times.
+  function grown(old, used, more) {
+    var larger = new Uint8Array(Math.max(used + more, Math.ceil(old.length * 1.5)));
+    larger.set(old.subarray(0, used));
+    return larger;
+  }
+
+  RAMU3D.textBytes = {
+    // Resolves with a Uint8Array of the text's UTF-8, as TextEncoder makes it.
+    utf8: function (text) {
+      if (text.length <= PIECE_CHARS) return Promise.resolve(encoder.encode(text));
+      // Written into one buffer of a byte a character, grown where characters take more.
+      var bytes = new Uint8Array(text.length);
+      var at = 0;
+      function encodeFrom(start) {
+        if (start >= text.length) return at === bytes.length ? bytes : bytes.subarray(0, at);
+        var end = pieceEnd(text, start);
+        var piece = text.slice(start, end);
+        for (var read = 0; read < piece.length;) {
+          var done = encoder.encodeInto(read ? piece.slice(read) : piece, bytes.subarray(at));
+          read += done.read;
+          at += done.written;
+          if (read < piece.length) bytes = grown(bytes, at, 3 * (piece.length - read) + text.length - end);
+        }
+        return nextTurn().then(function () { return encodeFrom(end); });
+      }
+      return nextTurn().then(function () { return encodeFrom(0); });
+    },
+  };
+})(typeof window !== 'undefined' ? window : self);

@@ -1,0 +1,28 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { createPageContext, loadScripts } = require('../../support/page-scripts');
+
+const textBytes = loadScripts(createPageContext(), ['app/core/text-bytes.js']).RAMU3D.textBytes;
+const PIECE = 8 << 20;
+
+// Long texts whose pieces end at every kind of character: a pair of surrogates across the end of the first
+// piece, one at its very end, a lone high surrogate there, and characters of two and three bytes; and a text of
+// a byte a character.
+const rows = [
+  { name: 'short, of every width', text: 'aä€😀' },
+  { name: 'empty', text: '' },
+  { name: 'a pair across the end of a piece', text: 'a'.repeat(PIECE - 1) + '😀' + 'b'.repeat(10) },
+  { name: 'a pair ending a piece', text: 'a'.repeat(PIECE - 2) + '😀' + 'ß' },
+  { name: 'a lone high surrogate ending a piece', text: 'a'.repeat(PIECE - 1) + '\ud83d' + 'xyz' },
+  { name: 'two pieces of ASCII', text: 'ab'.repeat(PIECE / 2 + 7) },
+  { name: 'three pieces of wide characters', text: '€ß😀'.repeat(Math.ceil((2 * PIECE + 5) / 4)) },
+];
+
+test('a text\'s bytes made a piece at a time are its UTF-8 byte for byte', async () => {
+  for (const row of rows) {
+    const bytes = await textBytes.utf8(row.text);
+    assert.strictEqual(bytes.constructor.name, 'Uint8Array', row.name);
+    assert.ok(Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).equals(Buffer.from(row.text, 'utf8')), row.name);
+  }
+});
