@@ -47,9 +47,7 @@
     }
   }
 
-  // Resolves with what run() resolves with, once there is room for a run of `chars` characters. A run that
-  // waited starts in a later task than the answer that made room for it: its request (a large document's bytes
-  // take a few tenths of a second to make) would otherwise hold the page before that answer is read and shown.
+  // Resolves with what run() resolves with, once there is room for a run of `chars` characters.
   function withRoom(chars, run) {
     if (chars < LONG_RUN_CHARS) return Promise.resolve().then(run);
     return new Promise(function (resolve, reject) {
@@ -59,7 +57,7 @@
           inFlightChars += chars;
           Promise.resolve().then(run).then(resolve, reject).then(function () {
             inFlightChars -= chars;
-            setTimeout(startWaitingRuns, 0);
+            startWaitingRuns();
           });
         },
       });

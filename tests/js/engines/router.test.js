@@ -1,7 +1,6 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const util = require('node:util');
 const { loadRouter, base64Words } = require('../../support/engine-addon');
 const { plain } = require('../../support/document-model');
 const { loadScripts } = require('../../support/page-scripts');
@@ -141,32 +140,6 @@ test('tool runs of long documents wait while those in flight hold the room; shor
   pending.get('p2')(JSON.stringify(TRIANGLE_REPLY));
   await settle();
   assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'add').map((c) => c[1]), ['c', 'p1', 'p2']);
-});
-
-test('a long run that waited for room makes its request after the answer that made the room is shown', async () => {
-  const pending = new Map();
-  const shownAtRequest = [];
-  let page = null;
-  const host = (cmd, args, bytes) => {
-    if (cmd === 'torvane_probe') return '{"ok":true}';
-    const payload = JSON.parse(Buffer.from(bytes).toString('utf8'));
-    return new Promise((resolve) => pending.set(payload.vid, resolve));
-  };
-  // The request's bytes are made where its run starts, in the task that starts it.
-  class TextEncoder extends util.TextEncoder {
-    encode(text) {
-      shownAtRequest.push(page.calls.filter((c) => c[0] === 'add').map((c) => c[1]).join());
-      return super.encode(text);
-    }
-  }
-  page = loadRouter({ host, byteRoad: true, globals: { TextEncoder } });
-  await page.RAMU3Daddons.VER_aviradazuruv.started;
-  const document = meshDocument(40e6);
-  for (const vid of ['p1', 'p2']) page.RAMU3D.async.generate(document, vid, 'threem', 32);
-  for (let i = 0; i < 50 && !pending.has('p1'); i++) await settle();
-  pending.get('p1')(JSON.stringify(TRIANGLE_REPLY));
-  for (let i = 0; i < 50 && !pending.has('p2'); i++) await settle();
-  assert.deepStrictEqual(shownAtRequest, ['', 'p1']);
 });
 
 test('a reply that arrives after a newer request for its object is not shown', async () => {
