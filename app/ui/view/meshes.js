@@ -148,11 +148,11 @@
     // screen with the rest of the scene but its lights hidden (the same programs as on the screen); a later
     // frame shows the mesh and only draws it: with the software renderer either takes a few tenths of a second
     // for a million triangles.
-    var uploadTarget = null;
     var toUpload = [];
 
+    // The pixel's target lives only for its frame: the view holds no texture while it shows nothing new.
     function upload(list) {
-      uploadTarget = uploadTarget || new THREE.WebGLRenderTarget(1, 1);
+      var uploadTarget = new THREE.WebGLRenderTarget(1, 1);
       var hidden = view.scene.children.filter(function (child) { return list.indexOf(child) < 0 && child.visible && !child.isLight; });
       hidden.forEach(function (child) { child.visible = false; });
       var culled = list.map(function (mesh) { return mesh.frustumCulled; });
@@ -163,6 +163,7 @@
         view.renderer.render(view.scene, view.camera);
       } finally {
         view.renderer.setRenderTarget(target);
+        uploadTarget.dispose();
         list.forEach(function (mesh, i) { mesh.frustumCulled = culled[i]; });
         hidden.forEach(function (child) { child.visible = true; });
       }
