@@ -23,9 +23,9 @@
     if (element) element.style.display = 'none';
   }
 
-  // A zero-delay timer, so that the line is painted before the next step runs.
+  // A later turn, so that the line is painted before the next step runs.
   function paint() {
-    return new Promise(function (resolve) { setTimeout(resolve, 0); });
+    return RAMU3D.nextTurn();
   }
 
   RAMU3D.pngStatus = { show: show, hide: hide, paint: paint };

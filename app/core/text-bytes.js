@@ -8,10 +8,6 @@
   var PIECE_CHARS = 8 << 20;
   var encoder = new TextEncoder();
 
-  function nextTurn() {
-    return new Promise(function (resolve) { setTimeout(resolve, 0); });
-  }
-
   // A piece does not end between the two halves of a character outside the basic plane: encoded apart they
   // would become two replacement characters.
   function pieceEnd(text, start) {
@@ -46,9 +42,9 @@
           at += done.written;
           if (read < piece.length) bytes = grown(bytes, at, 3 * (piece.length - read) + text.length - end);
         }
-        return nextTurn().then(function () { return encodeFrom(end); });
+        return RAMU3D.nextTurn().then(function () { return encodeFrom(end); });
       }
-      return nextTurn().then(function () { return encodeFrom(0); });
+      return RAMU3D.nextTurn().then(function () { return encodeFrom(0); });
     },
   };
 })(typeof window !== 'undefined' ? window : self);

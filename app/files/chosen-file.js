@@ -32,7 +32,7 @@
       var pieces = kept.get(file);
       // The decode waits for the event loop's next turn, as a read of the file would, so that the page answers
       // input between the dialog's File and the text's decoding and parse.
-      if (pieces) return new Promise(function (resolve) { setTimeout(resolve, 0); }).then(function () { return decode(pieces); });
+      if (pieces) return RAMU3D.nextTurn().then(function () { return decode(pieces); });
       return file.arrayBuffer().then(function (buffer) { return decode([new Uint8Array(buffer)]); });
     },
   };

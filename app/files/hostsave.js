@@ -375,10 +375,6 @@
     return [{ name: extensions.map(function (e) { return '.' + e; }).join(', '), extensions: extensions }];
   }
 
-  function nextTurn() {
-    return new Promise(function (resolve) { root.setTimeout(resolve, 0); });
-  }
-
   // The File of a chosen file's pieces is made of one Blob per piece, each in a turn of its own: a File of
   // hundreds of megabytes made at once holds the page for a second. Its bytes are kept for its text.
   function chosenFileOf(pieces, name) {
@@ -386,7 +382,7 @@
     return pieces.reduce(function (made, piece) {
       return made.then(function () {
         blobs.push(new root.Blob([piece]));
-        return nextTurn();
+        return root.RAMU3D.nextTurn();
       });
     }, Promise.resolve()).then(function () {
       var file = new root.File(blobs, name);

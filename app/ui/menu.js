@@ -26,12 +26,6 @@
   // step, so two documents never mix.
   var latestOpen = 0;
 
-  // The open's steps each take a turn of the event loop of their own, so that the page answers input between
-  // them even for a document of hundreds of megabytes.
-  function nextTurn(value) {
-    return new Promise(function (resolve) { setTimeout(function () { resolve(value); }, 0); });
-  }
-
   // Makes a document the open one: tab record, brand, cleared list and view, new meshes.
   function showDocument(ctx, file) {
     utils.callIfFunction(RAMU3D.docnav && RAMU3D.docnav.reset);
@@ -147,17 +141,17 @@
         var open = ++latestOpen;
         var overtaken = function () { return open !== latestOpen; };
         var file = null;
-        RAMU3D.chosenFile.text(chosen).then(nextTurn).then(function (text) {
+        RAMU3D.chosenFile.text(chosen).then(RAMU3D.nextTurn).then(function (text) {
           if (overtaken()) return undefined;
           file = utils.sanitizeFile(JSON.parse(text));
           // The same check as every other road in: a document the loaders cannot read never replaces the open one.
           if (!RAMU3D.documentLoad.isDocument(file)) throw new Error(RAMU3D.documentLoad.refusal(chosen.name, file));
-          return nextTurn();
+          return RAMU3D.nextTurn();
         }).then(function () {
           if (!file || overtaken()) return undefined;
           showDocument(ctx, file);
           RAMU3D.csg.generateAll(file);
-          return nextTurn();
+          return RAMU3D.nextTurn();
         }).then(function () {
           if (file && !overtaken()) RAMU3D.panel.init(ctx);
         }).catch(function (error) {

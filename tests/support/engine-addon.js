@@ -10,7 +10,7 @@ const { loadDocumentModel } = require('./document-model');
 
 const ADDON = 'addons/VER_aviradazuruv';
 const HELPER_SCRIPTS = ['record.js', 'mesh.js', 'prepare.js', 'convert.js'].map((f) => `${ADDON}/${f}`);
-const ROUTER_SCRIPTS = ['app/core/text-bytes.js', ...HELPER_SCRIPTS, ...['worker-program.js', 'wasm.js', 'roads.js', 'router.js'].map((f) => `${ADDON}/${f}`)];
+const ROUTER_SCRIPTS = ['app/core/next-turn.js', 'app/core/text-bytes.js', ...HELPER_SCRIPTS, ...['worker-program.js', 'wasm.js', 'roads.js', 'router.js'].map((f) => `${ADDON}/${f}`)];
 
 // A console that keeps its lines: context.lines holds [level, text] pairs.
 function recordingConsole() {

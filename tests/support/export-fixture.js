@@ -27,7 +27,7 @@ function coreMenu() {
 // { name, blob }, alerts in context.alerts; context.RAMU3D.tabs.tab1.file is the open document.
 function createExportContext(blocks) {
   const { menu, ui } = coreMenu();
-  const context = createEngineContext({ blocks: ['three', 'jszip', 'document', 'export-mesh', 'geometry-engine'], globals: { Blob } });
+  const context = createEngineContext({ blocks: ['ramu-namespace', 'three', 'jszip', 'document', 'export-mesh', 'geometry-engine'], globals: { Blob } });
   vm.runInContext(
     `var downloads = [];
     var alerts = [];

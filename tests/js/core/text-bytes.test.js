@@ -3,7 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
 
-const textBytes = loadScripts(createPageContext(), ['app/core/text-bytes.js']).RAMU3D.textBytes;
+const textBytes = loadScripts(createPageContext(), ['app/core/next-turn.js', 'app/core/text-bytes.js']).RAMU3D.textBytes;
 const PIECE = 8 << 20;
 
 // Long texts whose pieces end at every kind of character: a pair of surrogates across the end of the first

@@ -3,7 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
 
-const chosenFile = loadScripts(createPageContext({ File }), ['app/files/chosen-file.js']).RAMU3D.chosenFile;
+const chosenFile = loadScripts(createPageContext({ File }), ['app/core/next-turn.js', 'app/files/chosen-file.js']).RAMU3D.chosenFile;
 
 const utf16 = (text, littleEndian) => {
   const bytes = Buffer.from(text, 'utf16le');

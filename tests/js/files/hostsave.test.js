@@ -129,7 +129,7 @@ function savePage({ shell, agent = DESKTOP, bridge = true } = {}) {
     console: { warn: (text) => seen.warnings.push(text), error: (...a) => seen.errors.push(a.map(String).join(' ')), info() {}, log() {} },
     ...(bridge ? { __RAMU_HOST__: shell.host } : {}),
   });
-  loadScripts(context, ['app/files/chosen-file.js', 'app/files/hostsave.js']);
+  loadScripts(context, ['app/core/next-turn.js', 'app/files/chosen-file.js', 'app/files/hostsave.js']);
   // What an export does: a Blob, an object URL, a detached anchor clicked and the URL revoked at once.
   const download = (name, bytes = 'inhalt', { revoke = true } = {}) => {
     const url = URLStub.createObjectURL(new Blob([bytes]));

@@ -6,7 +6,7 @@ const { createPageContext, loadScripts } = require('../../support/page-scripts')
 const { flush, mockedClock } = require('../../support/fake-host');
 
 const START = { name: 'Start', vid: 'v0', objects: [] };
-const REMEMBER_SCRIPTS = ['app/core/text-bytes.js', 'app/files/host-text-file.js', 'app/files/refused-keep.js', 'app/files/attachment-files.js', 'app/files/autosave-history.js', 'app/files/rememberfile.js'];
+const REMEMBER_SCRIPTS = ['app/core/next-turn.js', 'app/core/text-bytes.js', 'app/files/host-text-file.js', 'app/files/refused-keep.js', 'app/files/attachment-files.js', 'app/files/autosave-history.js', 'app/files/rememberfile.js'];
 
 // Local storage held in a Map; a write that would take the stored text past `quota` characters is refused.
 function fakeStorage(initial = {}, quota = Infinity) {

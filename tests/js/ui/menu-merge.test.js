@@ -5,7 +5,7 @@ const { createPageContext, loadScripts } = require('../../support/page-scripts')
 
 const context = loadScripts(createPageContext(), [
   'app/core/namespace.js', 'app/core/utils.js', 'app/core/nesting.js', 'app/core/docrefs.js', 'app/files/document-load.js',
-  'app/ui/menu.js', 'app/ui/menu-merge.js',
+  'app/core/next-turn.js', 'app/ui/menu.js', 'app/ui/menu-merge.js',
 ]);
 const { RAMU3D } = context;
 const menu = RAMU3D.menu;

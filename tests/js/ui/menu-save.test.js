@@ -8,7 +8,7 @@ function savePage(file) {
   const seen = { alerts: [], offered: [] };
   const document = { getElementById: () => null, querySelector: () => null };
   const context = loadScripts(createPageContext({ alert: (text) => seen.alerts.push(text), document, Blob }), [
-    'app/core/namespace.js', 'app/core/utils.js', 'app/ui/menu.js',
+    'app/core/namespace.js', 'app/core/utils.js', 'app/core/next-turn.js', 'app/ui/menu.js',
   ]);
   context.RAMU3D.tabs = { tab1: { file } };
   context.RAMU3D.offerDownload = (blob, name) => seen.offered.push({ blob, name });
