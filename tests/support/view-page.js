@@ -17,7 +17,10 @@ const { launchBrowser, serveFolder, pageDir } = require('./browser');
 // recordFirstRender keeps in window.__firstRender how many view builds the queue had dispatched when the view
 // first rendered. viewBeforeFirstFrame names an object whose view is asked for as soon as the view is built,
 // before its first frame, the way a file dropped at once asks for its new object's view.
-function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessages, recordFirstRender, viewBeforeFirstFrame }) {
+// recordCanvasUploads keeps in window.__canvasUploads, for each canvas handed to WebGL as a texture's source, the
+// number of the view's frame then (1 while its first frame is drawn).
+function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessages, recordFirstRender, viewBeforeFirstFrame,
+  recordCanvasUploads }) {
   localStorage.clear();
   // The autosave's interval, at its longest: only a page's end (pagehide) still saves.
   window.RAMU3D_rememberfileIntervalMs = 2 ** 31 - 1;
@@ -30,6 +33,18 @@ function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessag
       if (type !== undefined && type === window.__silencedWorkerMessage) return undefined;
       return send.apply(this, arguments);
     };
+  }
+  if (recordCanvasUploads) {
+    window.__canvasUploads = [];
+    [WebGLRenderingContext, WebGL2RenderingContext].forEach((type) => {
+      const upload = type.prototype.texImage2D;
+      type.prototype.texImage2D = function () {
+        if (arguments[arguments.length - 1] instanceof HTMLCanvasElement) {
+          window.__canvasUploads.push(RAMU3D.threem.getRenderer().info.render.frame);
+        }
+        return upload.apply(this, arguments);
+      };
+    });
   }
   document.addEventListener('DOMContentLoaded', () => {
     // Every object whose view build has ended, whether it gave a mesh or none.
