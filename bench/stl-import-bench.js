@@ -5,6 +5,7 @@
 // Usage: xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 2,3 node bench/stl-import-bench.js
 //   [--rounds 3] [--tube 333 --ring 300 (a torus of 2 x tube x ring triangles: 199,800, a 10 MB file)]
 //   [--still (the camera and the lights stop turning before the drop)]
+//   [--read 1 (seconds between the chooser shown and its confirmation, as a user reads it; 0 unless told)]
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -18,6 +19,7 @@ function option(name, fallback) {
 }
 const ROUNDS = option('rounds', 3);
 const STILL = process.argv.includes('--still');
+const READ = option('read', 0);
 const TORUS = { tube: option('tube', 333), ring: option('ring', 300), radius: 30, thickness: 10 };
 const DOC = { vid: 'vidDoc', fileformat: 'nudo3d', name: 'Import', attachments: [], objects: [] };
 
@@ -57,6 +59,7 @@ const pageScript = `
   document.getElementById('app').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   var confirm = await until(function () { return document.querySelector('#stlmenu-overlay .stlmenu-btn.primary'); });
   var chooser = performance.now();
+  ${READ > 0 ? `await new Promise(function (resolve) { setTimeout(resolve, ${1000 * READ}); });` : ''}
   longest = 0;
   last = performance.now();
   var confirmed = performance.now();
@@ -103,7 +106,7 @@ async function round() {
 
 (async () => {
   const bytes = 84 + 100 * TORUS.tube * TORUS.ring;
-  console.log(`STL of ${2 * TORUS.tube * TORUS.ring} triangles (${(bytes / 1e6).toFixed(1)} MB), ${ROUNDS} rounds; s from the drop / from the confirmation`);
+  console.log(`STL of ${2 * TORUS.tube * TORUS.ring} triangles (${(bytes / 1e6).toFixed(1)} MB), ${ROUNDS} rounds, confirmed ${READ} s after the chooser shows; s from the drop / from the confirmation`);
   console.log('round  chooser  object added  mesh in view  first frame with it  longest busy  triangles shown  reduced');
   for (let i = 1; i <= ROUNDS; i++) {
     const t = await round();

@@ -6,6 +6,8 @@
   var NAME = 'import_STLmenu';
   var VERSION = '0.1.0';
   var SPLITTER = 'import_STLsplitter';
+  // The steps that read the file's welded mesh and its edges.
+  var MESH_READERS = [SPLITTER, 'import_STLsupport'];
   var STORAGE_PREFIX = 'RAMU3D.stlmenu.';
   var ORDER = { import_STLsplitter: 0, import_STLminify: 1, import_STLsupport: 2 };
   var OTHER_ORDER = 50;
@@ -140,6 +142,10 @@
     return item;
   }
 
+  function readsMesh(choice) {
+    return MESH_READERS.some(function (name) { return choice[name] && choice[name].enabled; });
+  }
+
   function dialog(attachment, list, stored) {
     if (!document.getElementById('stlmenu-css')) {
       var style = element('style', '', CSS);
@@ -164,7 +170,16 @@
       box.appendChild(buttons);
       overlay.appendChild(box);
 
+      // Once the chooser is drawn, the mesh is read while the user decides, where the stored choice runs a step
+      // that reads it.
+      var readAhead = null;
+      var drawn = readsMesh(stored) ? requestAnimationFrame(function () {
+        readAhead = setTimeout(function () { root.RAMU3D.stlMesh.readAhead(attachment); }, 0);
+      }) : null;
+
       function close(choice) {
+        cancelAnimationFrame(drawn);
+        clearTimeout(readAhead);
         document.removeEventListener('keydown', onKey, true);
         overlay.remove();
         resolve(choice);

@@ -1,11 +1,13 @@
 // The UTF-8 bytes of a text that goes to the host as bytes (a tool run's payload, an attachment's file). A text
 // of tens of millions of characters is encoded a piece at a time, each piece in a turn of the event loop of its
-// own: encoded at once it holds the page for half a second.
+// own: encoded at once it holds the page for half a second. One of up to a piece (a 10 MB STL's build request,
+// 13.3 Mi characters, 0.03 - 0.06 s) is encoded at once: at each turn the page's other work would go first,
+// and the tool would be asked later by that much.
 (function (root) {
   'use strict';
   var RAMU3D = (root.RAMU3D = root.RAMU3D || {});
 
-  var PIECE_CHARS = 8 << 20;
+  var PIECE_CHARS = 16 << 20;
   var encoder = new TextEncoder();
 
   // A piece does not end between the two halves of a character outside the basic plane: encoded apart they

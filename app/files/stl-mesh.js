@@ -213,6 +213,17 @@
     return groupsOfMesh.get(meshRecord);
   }
 
+  // An attachment's welded mesh and its edges read ahead, while the import chooser waits for the user, so that
+  // the steps after the confirmation find them read. A file that cannot be read is left to those steps, which
+  // say what is wrong with it.
+  function readAhead(attachment) {
+    try {
+      edgeGroupsOf(meshOfAttachment(attachment).meshRecord);
+    } catch (error) {
+      return;
+    }
+  }
+
   // The unit normal of the triangle of points i, j, k into out at offset at; the unscaled cross product where
   // the triangle has no area.
   function normalInto(positions, i, j, k, out, at) {
@@ -281,6 +292,7 @@
     edgeGroupsOf: edgeGroupsOf,
     parseSTLToMesh: parseSTLToMesh,
     meshOfAttachment: meshOfAttachment,
+    readAhead: readAhead,
     bytesOfContent: bytesOfContent,
     normalOf: normalOf,
     normalInto: normalInto,

@@ -74,6 +74,46 @@ test('STL import chooser', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
+  await t.test('while the chooser is open the mesh is read for the steps after it, where the stored choice reads it', async () => {
+    const { page, errors } = await session.open('', { doc: doc() });
+    await page.evaluate(() => {
+      window.__readAhead = [];
+      const readAhead = RAMU3D.stlMesh.readAhead;
+      RAMU3D.stlMesh.readAhead = (attachment) => {
+        readAhead(attachment);
+        window.__readAhead.push([attachment.filename, Boolean(document.getElementById('stlmenu-overlay'))]);
+      };
+    });
+    // A turn after the chooser's second frame: the read ahead, if any, has run by then.
+    const settled = () => page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    }));
+    const cases = [
+      ['both ticked', {}, [['duo.stl', true]]],
+      ['splitter and wedges unticked', { 'RAMU3D.stlmenu.import_STLsplitter.enabled': '0', 'RAMU3D.stlmenu.import_STLsupport.enabled': '0' }, []],
+    ];
+    for (const [name, stored, expected] of cases) {
+      await page.evaluate((entries) => {
+        localStorage.clear();
+        Object.entries(entries).forEach(([key, value]) => localStorage.setItem(key, value));
+        window.__readAhead = [];
+      }, stored);
+      const before = (await filenames(page)).length;
+      await importFromMenu(page, 'duo.stl', TWO_BODIES);
+      await dialog(page).waitFor();
+      if (expected.length) await page.waitForFunction(() => window.__readAhead.length > 0);
+      else await settled();
+      assert.deepStrictEqual(await page.evaluate(() => window.__readAhead), expected, name);
+      await page.click('.stlmenu-btn.primary');
+      await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
+      await waitForFiles(page, before + (stored['RAMU3D.stlmenu.import_STLsplitter.enabled'] === '0' ? 1 : 2));
+    }
+    const pieces = await page.evaluate(() => RAMU3D.tabs.tab1.file.attachments.map((a) => [a.filename, a.triCount]));
+    assert.deepStrictEqual(pieces.slice(0, 2).sort(), [['duo_1.stl', 12], ['duo_2.stl', 12]]);
+    assert.strictEqual(pieces[2][0], 'duo.stl');
+    assert.deepStrictEqual(errors, []);
+  });
+
   await t.test('a second file while the dialog is open goes on with the stored choice; cancel drops only the first', async () => {
     const { page, errors } = await session.open('', { doc: doc() });
     await drop(page, [{ name: 'a.stl', bytes: TWO_BODIES }, { name: 'b.stl', bytes: TWO_BODIES }]);

@@ -214,3 +214,16 @@ test('the weld of binary corners, found by their bits first, joins what the weld
     }
   }
 });
+
+test("the mesh read ahead is the one the import's steps take, and a content that cannot be read is left to them", async () => {
+  let decoded = 0;
+  const context = stlAddonContext(['addons/import_STLsplitter/splitter.js', 'addons/import_STLsupport/support.js'],
+    { atob: (text) => { decoded++; return atob(text); } });
+  const mesh = context.RAMU3D.stlMesh;
+  const attachment = { vid: 'v', filetype: 'model/stl', filename: 's.stl', content: binaryStl(shelf(0)).toString('base64') };
+  mesh.readAhead(attachment);
+  const processed = await context.RAMU3D.stlSupport.process(attachment, { angleDeg: 70 });
+  assert.deepStrictEqual(plain([decoded, processed._stlsupport.applied, processed._stlsupport.trisBefore]), [1, true, shelf(0).length]);
+  assert.throws(() => mesh.meshOfAttachment({ ...attachment, content: '%' }));
+  assert.doesNotThrow(() => mesh.readAhead({ ...attachment, content: '%' }));
+});
