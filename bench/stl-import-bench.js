@@ -75,7 +75,7 @@ const pageScript = `
   var mesh = RAMU3D.threem.getObject(vid);
   window.__report('times', {
     chooser: (chooser - dropped) / 1000, added: (added - confirmed) / 1000, shown: (shown - confirmed) / 1000,
-    drawn: (drawn - confirmed) / 1000, busy: longest / 1000, triangles: mesh.geometry.getAttribute('position').count / 3,
+    drawn: (drawn - confirmed) / 1000, busy: longest / 1000, triangles: mesh.geometry.index.count / 3,
     reduced: Boolean(file().attachments[0]._stlminify),
     runs: runs.filter(function (run) { return run.asked >= confirmed; }).map(function (run) {
       // A run not answered yet is null.

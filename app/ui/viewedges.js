@@ -347,15 +347,62 @@
       return { points: points, pairs: Uint32Array.from(pairs) };
     }
 
-    // What the view shades of a mesh: its corners expanded, with smoothed normals (and colours), each list its
-    // own, so that none is shared with the input or with `mesh`, which the crease lines still read.
+    function float32(list) {
+      return list instanceof Float32Array ? list : Float32Array.from(list);
+    }
+
+    // Corners alike in position, normal and colour, bit for bit, become one vertex, numbered as they first come,
+    // with an index entry per corner in corner order (so draw groups keep their ranges). A smooth mesh then
+    // shades each point once for all its triangles and splits only at creases and colour borders.
+    function shareCorners(positions, normals, colors) {
+      var lists = [positions, normals];
+      if (colors) lists.push(colors);
+      var words = lists.map(function (list) { return new Uint32Array(list.buffer, list.byteOffset, list.length); });
+      var corners = Math.floor(positions.length / 3);
+      var mask = tableSize(corners) - 1;
+      var table = new Int32Array(mask + 1).fill(-1);
+      var firstCorner = new Int32Array(corners);
+      var index = new Uint32Array(corners);
+      var alike = function (a, b) {
+        for (var l = 0; l < words.length; l++) {
+          var w = words[l];
+          if (w[a * 3] !== w[b * 3] || w[a * 3 + 1] !== w[b * 3 + 1] || w[a * 3 + 2] !== w[b * 3 + 2]) return false;
+        }
+        return true;
+      };
+      var count = 0;
+      for (var c = 0; c < corners; c++) {
+        var h = 0;
+        for (var l = 0; l < words.length; l++) {
+          for (var k = 0; k < 3; k++) h = Math.imul(h ^ words[l][c * 3 + k], 0x9e3779b1) ^ (h >>> 15);
+        }
+        h &= mask;
+        while (table[h] >= 0 && !alike(firstCorner[table[h]], c)) h = (h + 1) & mask;
+        if (table[h] < 0) {
+          table[h] = count;
+          firstCorner[count++] = c;
+        }
+        index[c] = table[h];
+      }
+      var out = lists.map(function (list) {
+        var shared = new Float32Array(count * 3);
+        for (var v = 0; v < count; v++) {
+          var from = firstCorner[v] * 3;
+          shared[v * 3] = list[from];
+          shared[v * 3 + 1] = list[from + 1];
+          shared[v * 3 + 2] = list[from + 2];
+        }
+        return shared;
+      });
+      return { positions: out[0], normals: out[1], colors: colors ? out[2] : null, index: index };
+    }
+
+    // What the view shades of a mesh: its vertices with smoothed normals (and colours) and the index of its
+    // corners, each list its own, so that none is shared with the input or with `mesh`, which the crease lines
+    // still read.
     function viewMeshArrays(positions, colors, index, smoothDeg, mesh) {
       var smooth = expandAndSmooth(positions, colors, index, smoothDeg, mesh);
-      return {
-        positions: new Float32Array(smooth.positions),
-        normals: smooth.normals,
-        colors: smooth.colors ? new Float32Array(smooth.colors) : null,
-      };
+      return shareCorners(float32(smooth.positions), smooth.normals, smooth.colors ? float32(smooth.colors) : null);
     }
 
     // The crease lines the view draws over a mesh.

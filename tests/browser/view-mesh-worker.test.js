@@ -1,5 +1,5 @@
 'use strict';
-// Large meshes get their edge pass (expanded corners, smoothed normals, crease lines) in the view's mesh
+// Large meshes get their edge pass (smoothed normals, shared vertices, crease lines) in the view's mesh
 // worker, not on the page's thread.
 const test = require('node:test');
 const assert = require('node:assert');
@@ -10,6 +10,9 @@ const { torusStl } = require('../../bench/large-documents');
 const AROUND = 5000;
 const ALONG = 6;
 const TRIANGLES = 2 * AROUND * ALONG;
+// Each point of the tube lies on a crease between two of its six flat sides: a vertex for each side, shared by
+// that side's triangles, where each of its corners was a vertex of its own.
+const VERTICES = 2 * AROUND * ALONG;
 
 const meshDocument = () => ({
   vid: 'vidDoc', fileformat: 'nudo3d', name: 'Netz', visible: true,
@@ -105,17 +108,17 @@ test('large meshes get their edge pass in the view\'s mesh worker', async (t) =>
       const geometry = mesh.geometry;
       const lines = mesh.getObjectByName(RAMU3D.viewEdgeLines.name);
       return {
-        indexed: geometry.index !== null,
-        corners: geometry.getAttribute('position').count,
+        corners: geometry.index ? geometry.index.count : 0,
+        vertices: geometry.getAttribute('position').count,
         normals: geometry.getAttribute('normal') ? geometry.getAttribute('normal').count : 0,
         lineEnds: lines ? lines.geometry.index.count : 0,
         onPage: window.__edgePassesOnPage,
       };
     });
     // Six creases round the torus, each of AROUND edges, two ends each.
-    assert.deepStrictEqual(shown, { indexed: false, corners: 3 * TRIANGLES, normals: 3 * TRIANGLES, lineEnds: 2 * ALONG * AROUND, onPage: 0 });
+    assert.deepStrictEqual(shown, { corners: 3 * TRIANGLES, vertices: VERTICES, normals: VERTICES, lineEnds: 2 * ALONG * AROUND, onPage: 0 });
 
-    // Once drawn, the page lets the normals' list go; the corners stay for picking, and the mesh is drawn again.
+    // Once drawn, the page lets the normals' list go; the positions stay for picking, and the mesh is drawn again.
     await page.waitForFunction(() => RAMU3D.threem.getObject('mesh').geometry.getAttribute('normal').array === null, null, { timeout: 120000 });
     const afterUpload = await page.evaluate((around) => {
       const mesh = RAMU3D.threem.getObject('mesh');
@@ -127,9 +130,9 @@ test('large meshes get their edge pass in the view\'s mesh worker', async (t) =>
       const down = mesh.localToWorld(new THREE.Vector3(41 * Math.cos(u), 41 * Math.sin(u), 0)).sub(from).normalize();
       const hits = new THREE.Raycaster(from, down).intersectObject(mesh, false);
       const drawn = RAMU3D.threem.requestDraw ? (RAMU3D.threem.requestDraw(), true) : false;
-      return { corners: mesh.geometry.getAttribute('position').array.length, normals: mesh.geometry.getAttribute('normal').count, hits: hits.map((h) => Math.round(mesh.worldToLocal(h.point.clone()).z)), drawn };
+      return { positions: mesh.geometry.getAttribute('position').array.length, normals: mesh.geometry.getAttribute('normal').count, hits: hits.map((h) => Math.round(mesh.worldToLocal(h.point.clone()).z)), drawn };
     }, AROUND);
-    assert.deepStrictEqual(afterUpload, { corners: 9 * TRIANGLES, normals: 3 * TRIANGLES, hits: [10], drawn: true });
+    assert.deepStrictEqual(afterUpload, { positions: 3 * VERTICES, normals: VERTICES, hits: [10], drawn: true });
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     assert.deepStrictEqual(errors, []);
   });
@@ -165,7 +168,7 @@ test('large meshes get their edge pass in the view\'s mesh worker', async (t) =>
       window.__framesAtArrival = RAMU3D.threem.getRenderer().info.render.frame;
       return { normals: mesh.geometry.getAttribute('normal') ? mesh.geometry.getAttribute('normal').count : 0, lines: !!mesh.getObjectByName(lineName) };
     }, name);
-    assert.deepStrictEqual(arrived, { normals: 3 * TRIANGLES, lines: false }, 'shown with its normals, its lines not yet there');
+    assert.deepStrictEqual(arrived, { normals: VERTICES, lines: false }, 'shown with its normals, its lines not yet there');
     // Drawn while its lines are still held, and framed once.
     await page.waitForFunction(() => RAMU3D.threem.getRenderer().info.render.frame > window.__framesAtArrival && window.__heldLines.length === 1, null, { timeout: 120000 });
     await page.waitForFunction(() => !RAMU3D.threem.isCameraFitting(), null, { timeout: 120000 });

@@ -167,7 +167,7 @@ test('the 3D view', async (t) => {
       RAMU3D.threem.addCSGObject('_preview_', { colorMesh: new THREE.Mesh(new THREE.BoxGeometry(2, 2, 2), new THREE.MeshPhongMaterial()) }, 1);
       return {
         point: point.toArray().map((v) => Math.round(v * 1000) / 1000),
-        nonIndexed: mesh.geometry.index === null,
+        vertices: [mesh.geometry.getAttribute('position').count, mesh.geometry.index.count],
         edges: !!mesh.getObjectByName('ramuEdgeLines'),
         uid: mesh.userData.uid,
         refusedWhileDead,
@@ -177,7 +177,7 @@ test('the 3D view', async (t) => {
       };
     });
     assert.deepStrictEqual(checks, {
-      point: [20, 30, 10], nonIndexed: true, edges: true, uid: 'vidA', refusedWhileDead: true, cleared: 0, acceptedAfterClear: true, preview: true,
+      point: [20, 30, 10], vertices: [24, 36], edges: true, uid: 'vidA', refusedWhileDead: true, cleared: 0, acceptedAfterClear: true, preview: true,
     });
     await page.close();
   });

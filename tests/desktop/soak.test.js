@@ -41,7 +41,7 @@ function soakScript(folder) {
     var plate = add({ type: 'cube', visible: false, size: { x: ${4 * PINS}, y: ${4 * PINS}, z: 10 } });
     var cut = add({ type: 'subtract', baseObjects: [plate], subtractObjects: [grid] });
     await until(function () { return RAMU3D.threem.getObjectMap().has(cut) && shown() && idle(); });
-    var built = RAMU3D.threem.getObject(cut).geometry.attributes.position.count / 3;
+    var built = RAMU3D.threem.getObject(cut).geometry.index.count / 3;
     [cut, plate, grid, pin].forEach(function (vid) { call('nudo_remove_object', { vid: vid, cascade: true }); });
     await until(function () { return shown() && idle(); });
     window.__report('round', { round: round, triangles: built, meshes: RAMU3D.threem.getObjectMap().size, objects: file().objects.length,

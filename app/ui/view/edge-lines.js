@@ -36,15 +36,15 @@
       options.smoothDeg, options.lineDeg);
   }
 
-  // Nothing on the page reads the normals once the renderer has them (picking reads the corners), so
-  // their list is let go after the upload: 12 bytes a corner, 36 MB for a mesh of a million triangles.
+  // Nothing on the page reads the normals once the renderer has them (picking reads the positions), so
+  // their list is let go after the upload: 12 bytes a vertex.
   function normalsLetGoAfterUpload(normals) {
     return new THREE.BufferAttribute(normals, 3).onUpload(function () { this.array = null; });
   }
 
-  // Replaces the geometry by its smoothed, non-indexed form and hangs the crease lines under the mesh. The
-  // arrays come with the geometry where the view's mesh worker made them (`userData.viewArrays`); where they
-  // come without lines, the lines follow later (attachLines).
+  // Replaces the geometry by its smoothed form, one vertex for the corners alike in position, normal and colour,
+  // and hangs the crease lines under the mesh. The arrays come with the geometry where the view's mesh worker
+  // made them (`userData.viewArrays`); where they come without lines, the lines follow later (attachLines).
   function attach(mesh, theme, visible) {
     var geometry = mesh.geometry;
     if (!window.RAMUEdge || !geometry || !geometry.getAttribute('position')) return;
@@ -53,7 +53,7 @@
     geometry.setAttribute('position', new THREE.BufferAttribute(arrays.positions, 3));
     geometry.setAttribute('normal', normalsLetGoAfterUpload(arrays.normals));
     if (arrays.colors) geometry.setAttribute('color', new THREE.BufferAttribute(arrays.colors, 3));
-    geometry.setIndex(null);
+    geometry.setIndex(new THREE.BufferAttribute(arrays.index, 1));
     geometry.computeBoundingSphere();
     if (arrays.linePairs) attachLines(mesh, arrays, theme, visible);
   }

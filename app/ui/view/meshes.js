@@ -131,7 +131,8 @@
       RAMU3D.viewEdgeLines.setVisible([mesh], edgesShown());
       changed();
       motion.meshArrived(vid === PREVIEW ? null : mesh);
-      if (RAMU3D.viewMeshWorker.isLarge(mesh.geometry.getAttribute('position').count / 3)) toUpload.push({ vid: vid, mesh: mesh });
+      var corners = mesh.geometry.index || mesh.geometry.getAttribute('position');
+      if (RAMU3D.viewMeshWorker.isLarge(corners.count / 3)) toUpload.push({ vid: vid, mesh: mesh });
       view.drawSoon();
 
       if (mesh.userData.previewColor) {

@@ -120,3 +120,37 @@ test('empty input gives empty results', () => {
   const smooth = RAMUEdge.expandAndSmooth(new Float32Array(0), null, null, 30);
   assert.strictEqual(smooth.normals.length, 0);
 });
+
+test('the view shares a vertex between corners alike in position, normal and colour', () => {
+  // A flat square of two triangles as a soup, coloured per corner; with its second triangle red the colour
+  // border splits the diagonal's two points.
+  const square = { positions: new Float32Array([0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0]), index: null };
+  const twoColours = new Float32Array([1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1, 0, 0]);
+  const rows = [
+    // Every corner of a cube meets three faces at right angles: three vertices at each of its eight points.
+    { name: 'cube', mesh: () => buffers(new THREE.BoxGeometry(10, 10, 10)), vertices: 24 },
+    { name: 'cube as a triangle soup', mesh: () => buffers(new THREE.BoxGeometry(10, 10, 10).toNonIndexed()), vertices: 24 },
+    // The smooth side of a 32-segment cylinder shades through its 2 x 33 points (its seam's two columns differ
+    // in the last bits): one vertex each rather than one per corner.
+    { name: 'cylinder side', mesh: () => buffers(new THREE.CylinderGeometry(5, 5, 20, 32, 1, true)), vertices: 66 },
+    { name: 'square of one colour', mesh: () => ({ ...square, colors: new Float32Array(18).fill(0.5) }), vertices: 4 },
+    { name: 'square of two colours', mesh: () => ({ ...square, colors: twoColours }), vertices: 6 },
+  ];
+  for (const { name, mesh, vertices } of rows) {
+    const { positions, index, colors = null } = mesh();
+    const drawn = RAMUEdge.viewMeshArrays(positions, colors, index, 30);
+    const expanded = RAMUEdge.expandAndSmooth(positions, colors, index, 30);
+    assert.strictEqual(drawn.positions.length / 3, vertices, `${name}: vertices`);
+    assert.strictEqual(drawn.normals.length, drawn.positions.length, name);
+    // Corner for corner, the index gives back what the expanded corners hold, bit for bit.
+    assert.strictEqual(drawn.index.length, expanded.positions.length / 3, `${name}: an index entry per corner`);
+    const lists = [['positions', drawn.positions, expanded.positions], ['normals', drawn.normals, expanded.normals]];
+    if (colors) lists.push(['colors', drawn.colors, expanded.colors]);
+    for (const [key, shared, corners] of lists) {
+      const back = new Float32Array(drawn.index.length * 3);
+      drawn.index.forEach((v, c) => back.set(shared.subarray(v * 3, v * 3 + 3), c * 3));
+      assert.deepStrictEqual(Array.from(back), Array.from(corners), `${name}: ${key}`);
+    }
+    assert.strictEqual(drawn.colors === null, !colors, `${name}: colours only where the mesh has them`);
+  }
+});
