@@ -2,7 +2,7 @@
 // Opening a large document in the real program, step by step, with the memory of its processes.
 // Usage (after a build): xvfb-run -a -s "-screen 0 1920x1080x24" node bench/large-document-bench.js
 //   [--kind meshes,objects] [--road dialog,argument] [--mb 200] [--cap-gb 8] [--limit-s 600]
-//   [--program path/to/ramu3d] [--dump file-stem] [--still] [--change]
+//   [--program path/to/ramu3d] [--dump file-stem] [--still] [--change] [--tasks]
 // kind "meshes": the start document with 3 imported meshes of a third of the size each; "objects": with 100
 // meshes, each shown by a mesh object of its own. road "dialog": opened from the main menu's "Öffnen" once the
 // start document is shown; "argument": named on the command line. Each run ends when every object of the opened
@@ -10,7 +10,8 @@
 // program's processes hold more than the cap together (they are then stopped). --program runs another build
 // (an older one, for a before and after); --dump writes each run's steps and memory samples as JSON; --still stops the
 // camera's and the lights' turning before the choice, so that the view draws only what changes; --change makes one
-// change of the shown document (a move of 1 mm) and waits until the undo history has taken it.
+// change of the shown document (a move of 1 mm) and waits until the undo history has taken it; --tasks notes every
+// callback (timer, animation frame, promise, event) that runs for more than 30 ms, with the start of its source.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -32,6 +33,7 @@ const PROGRAM = option('program', '');
 const DUMP = option('dump', '');
 const STILL = process.argv.includes('--still');
 const CHANGE = process.argv.includes('--change');
+const TASKS = process.argv.includes('--tasks');
 const PAGE_BYTES = 4096;
 const SAMPLE_MS = 100;
 
@@ -154,7 +156,7 @@ function printPeaks(samples) {
 
 async function run(kind, road, document) {
   const app = await startApp(road === 'argument' ? [document.file] : [], {
-    pageScript: probeScript(road, STILL, CHANGE),
+    pageScript: probeScript(road, STILL, CHANGE, TASKS),
     env: road === 'dialog' ? { RAMU_TEST_DIALOG_ANSWER: document.file } : {},
     ...(PROGRAM ? { program: path.resolve(PROGRAM) } : {}),
   });

@@ -7,8 +7,11 @@
 // takes the file given on the command line. `still`: the camera and the lights stop turning before the choice.
 // `change`: once the document is shown and kept, its first placed object moves by 1 mm, and the probe notes the
 // longest turn of the event loop from then until a second after the undo history took the change.
+// `tasks`: every callback of a timer, an animation frame, a promise or an event that runs for more than 30 ms
+// is noted ("task") with the start of its source, and each "page busy" says how long callbacks ran in it (the
+// rest is the engine's and the browser's own work); for placing only: listeners cannot be removed under it.
 
-function probeScript(road, still, change) {
+function probeScript(road, still, change, tasks) {
   return `(function () {
   if (window.__probe) return;
   var BIG = 1 << 20;
@@ -39,6 +42,47 @@ function probeScript(road, still, change) {
     return value;
   };
 
+${tasks ? `
+  (function traceTasks() {
+    var TASK_MS = 30;
+    function traced(kind, callback) {
+      if (typeof callback !== 'function') return callback;
+      return function () {
+        var started = now();
+        try {
+          return callback.apply(this, arguments);
+        } finally {
+          var ms = now() - started;
+          traced.ms += ms;
+          traced.count++;
+          if (ms > TASK_MS) note('task', { kind: kind, ms: ms, at: started, by: String(callback).slice(0, 160) });
+        }
+      };
+    }
+    traced.ms = 0;
+    traced.count = 0;
+    window.__tracedTasks = traced;
+    var setTimer = window.setTimeout;
+    window.setTimeout = function (callback, delay) {
+      var rest = Array.prototype.slice.call(arguments, 2);
+      return setTimer.apply(window, [traced('timer', callback), delay].concat(rest));
+    };
+    var frame = window.requestAnimationFrame;
+    window.requestAnimationFrame = function (callback) { return frame.call(window, traced('frame', callback)); };
+    var then = Promise.prototype.then;
+    Promise.prototype.then = function (fulfilled, rejected) {
+      return then.call(this, traced('promise', fulfilled), traced('promise', rejected));
+    };
+    var listen = EventTarget.prototype.addEventListener;
+    EventTarget.prototype.addEventListener = function (type, listener, options) {
+      return listen.call(this, type, traced('event ' + type, listener), options);
+    };
+    var onmessage = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage');
+    Object.defineProperty(Worker.prototype, 'onmessage', {
+      get: function () { return onmessage.get.call(this); },
+      set: function (handler) { onmessage.set.call(this, traced('worker message', handler)); },
+    });
+  })();` : ''}
   var host = window.__RAMU_HOST__;
   var invoke = host.core.invoke;
   host.core.invoke = function (cmd, args) {
@@ -141,7 +185,9 @@ function probeScript(road, still, change) {
   var longest = 0;
   setInterval(function () {
     var at = now();
-    if (at - last > 250) note('page busy', { ms: at - last, from: last });
+    var inTasks = window.__tracedTasks;
+    if (at - last > 250) note('page busy', inTasks ? { ms: at - last, from: last, callbacksMs: inTasks.ms, callbacks: inTasks.count } : { ms: at - last, from: last });
+    if (inTasks) inTasks.ms = inTasks.count = 0;
     if (changedAt) longest = Math.max(longest, at - last);
     last = at;
   }, 50);

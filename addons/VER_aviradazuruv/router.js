@@ -305,7 +305,9 @@
       completed = true;
       notifyDone(vid);
     }
-    road.view(job, resolution, wantColors).then(function (mesh) {
+    // Each answer is handled in a turn of its own: the answers of a document's many small objects come
+    // together, and handled in one stretch with the open's other steps they held the page for half a second.
+    road.view(job, resolution, wantColors).then(RAMU3D.nextTurn).then(function (mesh) {
       if (!onPage) complete();
       var current = function () { return latestView.get(vid) === ticket; };
       if (mesh && current()) deliverViewMesh(job, mesh, current);

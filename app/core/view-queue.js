@@ -7,6 +7,10 @@
   RAMU3D.csg = RAMU3D.csg || {};
 
   var VIEW_RESOLUTION = 32;
+  // The requests of a document's objects go out this many milliseconds a turn: a request that reads a mesh of
+  // 67 MB makes its text of 67 MB, and the three of a large document made in one turn held the page for half a
+  // second.
+  var REQUESTS_TURN_MS = 50;
 
   var queue = {
     inFlight: new Set(),
@@ -17,11 +21,14 @@
     builds: new Map(),
     // The id of the document whose objects the view shows (the start sequence names the start document).
     shownDocument: null,
+    // The document's objects whose requests go out in a later turn, by id, in their order.
+    later: new Map(),
+    laterTimer: null,
   };
   var idleWaiters = [];
 
   function outstanding() {
-    return Array.from(new Set(Array.from(queue.inFlight).concat(Array.from(queue.pending.keys()))));
+    return Array.from(new Set(Array.from(queue.inFlight).concat(Array.from(queue.pending.keys()), Array.from(queue.later.keys()))));
   }
 
   // Called whenever a request ends or is dropped: hands the waiters the news once nothing is left to build.
@@ -38,6 +45,7 @@
   }
 
   queue.dispatch = function (file, vid, resolution) {
+    queue.later.delete(vid);
     queue.inFlight.add(vid);
     queue.builds.set(vid, (queue.builds.get(vid) || 0) + 1);
     stopStall(vid);
@@ -52,6 +60,26 @@
       queue.notifyDone(vid);
     }
   };
+
+  function dropLater() {
+    clearTimeout(queue.laterTimer);
+    queue.laterTimer = null;
+    queue.later.clear();
+  }
+
+  // Sends the waiting requests in their order until the turn's time is up, the rest in the next turn.
+  function requestLater() {
+    queue.laterTimer = null;
+    var started = Date.now();
+    var waiting = Array.from(queue.later);
+    for (var i = 0; i < waiting.length; i++) {
+      if (i > 0 && Date.now() - started >= REQUESTS_TURN_MS) {
+        queue.laterTimer = setTimeout(requestLater, 0);
+        return;
+      }
+      if (queue.later.get(waiting[i][0]) === waiting[i][1]) RAMU3D.async.requestView(waiting[i][1], waiting[i][0], VIEW_RESOLUTION);
+    }
+  }
 
   queue.notifyDone = function (vid) {
     if (!queue.inFlight.has(vid) && !queue.pending.has(vid)) return;
@@ -71,6 +99,7 @@
   };
 
   queue.clear = function () {
+    dropLater();
     queue.pending.clear();
     queue.stall.forEach(function (timer) { clearTimeout(timer); });
     queue.stall.clear();
@@ -111,8 +140,9 @@
     if (typeof RAMU3D.csg.noteShownDocument === 'function') RAMU3D.csg.noteShownDocument(file);
     (file.objects || []).forEach(function (object) {
       var visible = !('visible' in object) || Boolean(object.visible);
-      if (visible && object.type !== 'parameter') RAMU3D.async.requestView(file, object.vid, VIEW_RESOLUTION);
+      if (visible && object.type !== 'parameter') queue.later.set(object.vid, file);
     });
+    requestLater();
     if (another && RAMU3D.threem && typeof RAMU3D.threem.scheduleAutoFit === 'function') RAMU3D.threem.scheduleAutoFit();
     if (RAMU3D.editor2d && typeof RAMU3D.editor2d.refresh === 'function') RAMU3D.editor2d.refresh(file);
   };

@@ -16,11 +16,26 @@
     return 'utf-8';
   }
 
+  // The bytes decoded in one turn of the event loop: the 200 MB of a large document decoded at once held the page
+  // for 0.4 s.
+  var TURN_BYTES = 32 << 20;
+
   // A character split between two pieces is decoded whole: the decoder holds its first bytes for the next piece.
+  // The pieces are decoded a few megabytes a turn, each after a turn of the event loop.
   function decode(pieces) {
     var decoder = new TextDecoder(encodingOf(pieces));
     var last = pieces.length - 1;
-    return pieces.map(function (piece, i) { return decoder.decode(piece, { stream: i < last }); }).join('');
+    var text = '';
+    function decodeFrom(i) {
+      return RAMU3D.nextTurn().then(function () {
+        for (var bytes = 0; i <= last && (bytes === 0 || bytes + pieces[i].length <= TURN_BYTES); i++) {
+          bytes += pieces[i].length;
+          text += decoder.decode(pieces[i], { stream: i < last });
+        }
+        return i <= last ? decodeFrom(i) : text;
+      });
+    }
+    return pieces.length ? decodeFrom(0) : Promise.resolve(decoder.decode());
   }
 
   RAMU3D.chosenFile = {
@@ -30,9 +45,9 @@
     },
     text: function (file) {
       var pieces = kept.get(file);
-      // The decode waits for the event loop's next turn, as a read of the file would, so that the page answers
+      // The decode starts on the event loop's next turn, as a read of the file would, so that the page answers
       // input between the dialog's File and the text's decoding and parse.
-      if (pieces) return RAMU3D.nextTurn().then(function () { return decode(pieces); });
+      if (pieces) return decode(pieces);
       return file.arrayBuffer().then(function (buffer) { return decode([new Uint8Array(buffer)]); });
     },
   };

@@ -149,11 +149,16 @@
           return RAMU3D.nextTurn();
         }).then(function () {
           if (!file || overtaken()) return undefined;
+          // The object list comes a turn before the view's requests: after them it joined what follows their
+          // turn (0.3 s and more of a large document's, without a script of ours) into one stretch.
           showDocument(ctx, file);
-          RAMU3D.csg.generateAll(file);
+          RAMU3D.panel.init(ctx);
           return RAMU3D.nextTurn();
         }).then(function () {
-          if (file && !overtaken()) RAMU3D.panel.init(ctx);
+          if (!file || overtaken()) return undefined;
+          RAMU3D.csg.generateAll(file);
+          // The view's clear before the requests forgets the depth order the list gave it.
+          RAMU3D.panel.showDepthOrder(ctx);
         }).catch(function (error) {
           console.error('Failed to open file:', error);
           window.alert('Fehler beim Öffnen der Datei: ' + (error && error.message));

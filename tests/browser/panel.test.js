@@ -376,6 +376,8 @@ test('the object panel', async (t) => {
       await page.evaluate(() => window.__letGo());
       await choose(fileOf('Dritte'));
       await shown('Dritte');
+      // The list comes a turn before the view's requests.
+      await until(`${row.name}: Dritte built`, () => page.evaluate(() => window.__built.includes('Dritte') || undefined));
       assert.deepStrictEqual(await page.evaluate(() => window.__built), [between, 'Dritte'], row.name);
       assert.deepStrictEqual(await page.evaluate(() => Array.from(document.querySelectorAll('#elementList .item'), (item) => item.getAttribute('data-vid'))),
         ['vidCubeDritte'], row.name);

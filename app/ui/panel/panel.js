@@ -128,6 +128,12 @@
     utils.callIfFunction(RAMU3D.docnav && RAMU3D.docnav.renderBar);
   };
 
+  // The view takes the objects' depth order from the list's document again (after its clear).
+  panel.showDepthOrder = function (ctx) {
+    var file = fileOf(ctx);
+    if (file) showDepthOrder(file);
+  };
+
   panel.refresh = function (ctx) {
     var found = listOf(ctx);
     if (!found) return;

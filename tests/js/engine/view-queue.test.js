@@ -1,6 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const vm = require('node:vm');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
 
 // The queue in a page context of its own, with a recording engine and the test's mocked timers.
@@ -111,6 +112,47 @@ test('generateAll empties the view and requests every visible object that is not
   context.RAMU3D.csg.generateAll(file);
   assert.deepStrictEqual(calls.map((c) => c.vid), ['a', 'd']);
   assert.deepStrictEqual(events, ['clear', 'fit', 'refresh D']);
+});
+
+test('generateAll sends its requests in their order a few each turn; the rest count as outstanding, and a clear or another document drops them', (t) => {
+  const { context, queue, calls } = setUp(t);
+  // Each request takes 30 ms of the page's clock.
+  let clock = 0;
+  vm.runInContext('Date', context).now = () => clock;
+  context.RAMU3D.async.generate = (file, vid) => {
+    calls.push(`${file.name} ${vid}`);
+    clock += 30;
+  };
+  const file = (name) => ({ name, vid: name, objects: ['a', 'b', 'c', 'd', 'e'].map((vid) => ({ vid, type: 'cube' })) });
+  const first = file('A');
+  context.RAMU3D.csg.generateAll(first);
+  assert.deepStrictEqual(calls, ['A a', 'A b']);
+  assert.deepStrictEqual([...queue.outstanding()].sort(), ['a', 'b', 'c', 'd', 'e']);
+  const woken = [];
+  queue.whenIdle(() => woken.push('idle'));
+  queue.notifyDone('a');
+  queue.notifyDone('b');
+  assert.deepStrictEqual(woken, [], 'the later requests are still to come');
+  // A request for a waiting object made meanwhile goes at once and is not sent again.
+  const edited = { ...first, name: 'A2' };
+  context.RAMU3D.async.requestView(edited, 'd');
+  t.mock.timers.tick(0);
+  assert.deepStrictEqual(calls, ['A a', 'A b', 'A2 d', 'A c', 'A e']);
+  ['c', 'd', 'e'].forEach((vid) => queue.notifyDone(vid));
+  assert.deepStrictEqual(woken, ['idle']);
+
+  calls.length = 0;
+  context.RAMU3D.csg.generateAll(first);
+  context.RAMU3D.csg.generateAll(file('B'));
+  t.mock.timers.tick(0);
+  t.mock.timers.tick(0);
+  assert.deepStrictEqual(calls, ['A a', 'A b', 'B a', 'B b', 'B c', 'B d', 'B e']);
+  calls.length = 0;
+  context.RAMU3D.csg.generateAll(first);
+  queue.clear();
+  t.mock.timers.tick(0);
+  assert.deepStrictEqual(calls, ['A a', 'A b']);
+  assert.deepStrictEqual([...queue.outstanding()], []);
 });
 
 test('generateAll frames another document, not the shown one built again', (t) => {

@@ -160,6 +160,27 @@ test('a reply that arrives after a newer request for its object is not shown', a
   assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'done').length, 2);
 });
 
+test('answers that come together are handled each in a task of its own, its end noted before its mesh is shown', async () => {
+  const pending = [];
+  const { host } = nativeHost(() => new Promise((resolve) => pending.push(resolve)));
+  const page = loadRouter({ host });
+  await page.RAMU3Daddons.VER_aviradazuruv.started;
+  const two = { ...DOCUMENT, objects: [...DOCUMENT.objects, { vid: 'b', type: 'cube' }] };
+  page.RAMU3D.async.generate(two, 'a', 'threem', 32);
+  page.RAMU3D.async.generate(two, 'b', 'threem', 32);
+  for (let i = 0; i < 50 && pending.length < 2; i++) await settle();
+  const add = page.RAMU3D.threem.addCSGObject;
+  // Work the first mesh's task leaves for its end comes before the second answer is handled.
+  page.RAMU3D.threem.addCSGObject = function (vid) {
+    add.apply(this, arguments);
+    if (vid === 'a') Promise.resolve().then(() => page.calls.push(['after a']));
+  };
+  pending.forEach((resolve) => resolve(JSON.stringify(TRIANGLE_REPLY)));
+  for (let i = 0; i < 50 && page.calls.filter((c) => c[0] === 'add').length < 2; i++) await settle();
+  assert.deepStrictEqual(page.calls.filter((c) => ['done', 'add', 'after a'].includes(c[0])).map((c) => c.slice(0, 2).join(' ')),
+    ['done a', 'add a', 'after a', 'done b', 'add b']);
+});
+
 test('failed or broken native builds make the completion call and hand the request to the built-in engine', async () => {
   const answers = [Promise.reject('Zeitlimit ueberschritten'), 'not json', JSON.stringify({ numTri: 1, vp: 'AAA', tv: 'AAAA' }), '{"empty":true}'];
   const { host } = nativeHost((op, payload, n) => answers[n - 1]);

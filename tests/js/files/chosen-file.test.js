@@ -51,3 +51,18 @@ test('a file kept as the pieces it was read in decodes whole, also where a piece
     assert.strictEqual(await chosenFile.text(file), row.text, `${row.name}, a byte a piece`);
   }
 });
+
+test('the text of a large file is decoded over several turns, so that the page answers between them', async () => {
+  const piece = new Uint8Array(8 << 20).fill(0x61);
+  const pieces = [piece, piece, piece, piece, piece, new Uint8Array(Buffer.from('ß'))];
+  const file = new File(pieces, 'gross.nudo');
+  chosenFile.keep(file, pieces);
+  const events = [];
+  const text = chosenFile.text(file).then((decoded) => { events.push('text'); return decoded; });
+  // Queued behind the decode's first turn: it runs while the decode goes on.
+  setTimeout(() => events.push('timer'), 0);
+  const decoded = await text;
+  assert.deepStrictEqual(events, ['timer', 'text']);
+  assert.strictEqual(decoded.length, 5 * (8 << 20) + 1);
+  assert.strictEqual(decoded.slice(-2), 'aß');
+});
