@@ -43,8 +43,11 @@
     keep: function (file, pieces) {
       kept.set(file, pieces);
     },
+    // The kept bytes serve one read: the file input holds its File until the next choice, and the bytes would
+    // stay with it. A later read of the same file reads it from the File.
     text: function (file) {
       var pieces = kept.get(file);
+      kept.delete(file);
       // The decode starts on the event loop's next turn, as a read of the file would, so that the page answers
       // input between the dialog's File and the text's decoding and parse.
       if (pieces) return decode(pieces);

@@ -1,6 +1,7 @@
 #include "lib/command_dispatch.h"
 
 #include <cstring>
+#include <utility>
 
 #include "files/attachment_files.h"
 #include "files/autosave_file.h"
@@ -28,9 +29,9 @@ using ramu_android::RamuAndroid;
 
 // A tool's standard output goes to the page as one JSON string; to a call that sent its payload as bytes, as
 // the bytes themselves, so that a large payload and answer are neither escaped into JSON nor parsed here.
-shell::CommandResult tool_result(const tools::ToolRun& run, bool as_bytes = false) {
-  if (!run.output) return shell::failure(run.error);
-  return as_bytes ? shell::success_bytes(*run.output) : shell::success(*run.output);
+shell::CommandResult tool_result(tools::ToolRun run, bool as_bytes = false) {
+  if (!run.output) return shell::failure(std::move(run.error));
+  return as_bytes ? shell::success_bytes(std::move(*run.output)) : shell::success(std::move(*run.output));
 }
 
 // The program's own data folder, beside the page's stored data.

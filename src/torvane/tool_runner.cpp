@@ -248,11 +248,12 @@ ToolRun run_resource_tool(const ToolApp& app, const std::string& tool_rel_path, 
     std::this_thread::sleep_for(limits.poll_interval);
   }
 
-  const std::string stdout_bytes = take(out);
+  std::string stdout_bytes = take(out);
   const std::string stderr_bytes = take(err);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     if (const auto fault = util::utf8_fault(stdout_bytes)) return failure(util::fill(messages::kInvalidUtf8, {*fault}));
-    return {stdout_bytes, {}};
+    // An answer runs to tens of MB: it is handed on, not copied.
+    return {std::move(stdout_bytes), {}};
   }
   const std::string message = trim(util::utf8_lossy(stderr_bytes));
   if (!message.empty()) return failure(message);

@@ -1,7 +1,12 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const v8 = require('node:v8');
+const vm = require('node:vm');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
+
+v8.setFlagsFromString('--expose-gc');
+const collectGarbage = vm.runInNewContext('gc');
 
 const chosenFile = loadScripts(createPageContext({ File }), ['app/core/next-turn.js', 'app/files/chosen-file.js']).RAMU3D.chosenFile;
 
@@ -65,4 +70,17 @@ test('the text of a large file is decoded over several turns, so that the page a
   assert.deepStrictEqual(events, ['timer', 'text']);
   assert.strictEqual(decoded.length, 5 * (8 << 20) + 1);
   assert.strictEqual(decoded.slice(-2), 'aß');
+});
+
+test('the bytes kept for a file are let go once its text is decoded, and the file is still read whole after', async () => {
+  const file = new File([Buffer.from('{"aus":"Datei"}')], 'a.nudo');
+  let pieces = [new Uint8Array(Buffer.from('{"aus":"Dialog"}'))];
+  const piece = new WeakRef(pieces[0]);
+  chosenFile.keep(file, pieces);
+  pieces = null;
+  assert.strictEqual(await chosenFile.text(file), '{"aus":"Dialog"}');
+  await new Promise((resolve) => setImmediate(resolve));
+  collectGarbage();
+  assert.strictEqual(piece.deref(), undefined, 'the decoded bytes are still held beside the file');
+  assert.strictEqual(await chosenFile.text(file), '{"aus":"Datei"}');
 });
