@@ -58,6 +58,13 @@
     return true;
   }
 
+  // Slots of an open-addressed table of points: a power of two, at least twice the points.
+  function tableSize(points) {
+    var size = 16;
+    while (size < 2 * points) size *= 2;
+    return size;
+  }
+
   // The table's slot for a point's rounded coordinates: both halves of each number mixed into the low bits.
   function slotOf(keys, p, mask) {
     var h = 0;
@@ -74,10 +81,8 @@
   function firstAlikeOfFloats(positions, scale) {
     var points = Math.floor(positions.length / 3);
     var bits = new Uint32Array(positions.buffer, positions.byteOffset, 3 * points);
-    var size = 16;
-    while (size < 2 * points) size *= 2;
-    var mask = size - 1;
-    var slots = new Int32Array(size).fill(-1);
+    var mask = tableSize(points) - 1;
+    var slots = new Int32Array(mask + 1).fill(-1);
     var copyOf = new Int32Array(points);
     var distinct = [];
     for (var p = 0; p < points; p++) {
@@ -114,8 +119,7 @@
     var points = Math.floor(positions.length / 3);
     var keys = new Float64Array(3 * points);
     for (var i = 0; i < 3 * points; i++) keys[i] = Math.round(positions[i] * scale);
-    var size = 16;
-    while (size < 2 * points) size *= 2;
+    var size = tableSize(points);
     var slots = new Int32Array(size).fill(-1);
     var first = new Int32Array(points);
     for (var p = 0; p < points; p++) {
