@@ -7,6 +7,7 @@ const path = require('path');
 const { startSession } = require('../support/view-page');
 const { serveFolder } = require('../support/browser');
 const { receiveUploads } = require('../support/upload-server');
+const { until } = require('../support/poll');
 
 const CUBE = {
   vid: 'vidCube', type: 'cube', name: 'Block 1', visible: true, color: { color: '#ff0000' },
@@ -307,10 +308,7 @@ test('document actions', async (t) => {
   });
 });
 
-async function waitFor(check, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!check()) {
-    if (Date.now() > deadline) throw new Error('condition not met in time');
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+// Waits until check() (or the promise it gives) is true.
+function waitFor(check) {
+  return until('condition', async () => (await check()) || undefined);
 }

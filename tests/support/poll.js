@@ -4,11 +4,12 @@
 // Generous on purpose: a wait that passes ends as soon as its condition holds, only a failing one waits this long.
 const SLOW_MACHINE_MS = 600000;
 
-// Polls check() until it returns something other than undefined and resolves with that value.
+// Polls check() (a value or a promise of one, such as a page's evaluate) until it gives something other than
+// undefined and resolves with that value.
 async function until(what, check, timeoutMs = SLOW_MACHINE_MS) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const value = check();
+    const value = await check();
     if (value !== undefined) return value;
     if (Date.now() > deadline) throw new Error(`${what}: not within ${timeoutMs} ms`);
     await new Promise((r) => setTimeout(r, 100));

@@ -5,6 +5,7 @@ const { loadRouter, base64Words } = require('../../support/engine-addon');
 const { plain } = require('../../support/document-model');
 const { loadScripts } = require('../../support/page-scripts');
 const { sphereUnion } = require('../../support/export-documents');
+const { until } = require('../../support/poll');
 
 const TRIANGLE_REPLY = { numTri: 1, numProp: 3, vp: base64Words([0, 0, 0, 1, 0, 0, 0, 1, 0], 'float'), tv: base64Words([0, 1, 2]) };
 const DOCUMENT = {
@@ -28,7 +29,8 @@ function nativeHost(answer) {
   return { host, runs };
 }
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
+const added = (page) => page.calls.filter((c) => c[0] === 'add');
+const doneCount = (page) => page.calls.filter((c) => c[0] === 'done').length;
 
 test('where the host takes bytes, a build of 8 Mi characters or more (the document of a 10 MB STL) goes as the bytes of its JSON, its document as JSON of its own, and its answer as bytes', async () => {
   const mesh = { vid: 'big', filetype: 'model/stl', filename: 'gross.stl', content: 'A'.repeat(8 << 20) };
@@ -45,8 +47,7 @@ test('where the host takes bytes, a build of 8 Mi characters or more (the docume
   await page.RAMU3Daddons.VER_aviradazuruv.started;
   page.RAMU3D.async.generate(large, 'a', 'threem', 32);
   page.RAMU3D.async.generate(large, 'm', 'threem', 32);
-  for (let i = 0; i < 50 && sent.length < 2; i++) await settle();
-  await settle();
+  await until('both sent and shown', () => (sent.length >= 2 && added(page).length >= 2) || undefined);
   assert.deepStrictEqual(sent.map((s) => [s.road, s.args.join(), s.payload.vid]), [['text', 'op,payloadJson', 'a'], ['bytes', 'op', 'm']]);
   assert.strictEqual(sent[0].payload.document, undefined);
   assert.strictEqual(JSON.parse(sent[0].payload.jsonStr).objects.length, DOCUMENT.objects.length + 1);
@@ -65,7 +66,7 @@ test('with a working tool every view request becomes a build with three times th
   assert.strictEqual(addon.status, 'ready');
   page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32);
   page.RAMU3D.async.generate(DOCUMENT, 'h', 'threem', 32);
-  await settle();
+  await until('a shown', () => added(page).length >= 1 || undefined);
   assert.deepStrictEqual(runs.map((r) => [r.op, r.payload.vid, r.payload.segments, r.payload.wantColors]), [['build', 'a', 96, false]]);
   assert.deepStrictEqual(page.calls, [['done', 'a'], ['add', 'a', 1, 128 / 255]]);
   assert.ok(page.lines.some(([, text]) => text.includes('aktiv (native Subprozess-Engine')));
@@ -85,9 +86,9 @@ test('the views asked for in one task share one preparation of their document, u
   page.RAMU3D.async.generate(document, 'b', 'threem', 32);
   document.objects[0].name = 'renamed';
   page.RAMU3D.async.generate(document, 'a', 'threem', 32);
-  await settle();
+  await until('the first three sent', () => runs.length >= 3 || undefined);
   page.RAMU3D.async.generate(document, 'b', 'threem', 32);
-  await settle();
+  await until('the fourth sent', () => runs.length >= 4 || undefined);
   assert.strictEqual(prepared, 3);
   const names = runs.map((r) => JSON.parse(r.payload.jsonStr).objects[0].name);
   assert.deepStrictEqual(names, ['left/part', 'left/part', 'renamed', 'renamed']);
@@ -112,7 +113,7 @@ test('a tool run carries only the attachments its build reads, and a mesh change
   for (const vid of ['c', 'p1', 'p2', 'u']) page.RAMU3D.async.generate(document, vid, 'threem', 32);
   document.attachments[0].content = 'm0'.repeat(1 << 16);
   page.RAMU3D.async.generate(document, 'p1', 'threem', 32);
-  await settle();
+  await until('five sent, four shown', () => (runs.length >= 5 && added(page).length >= 4) || undefined);
   const sent = runs.map((r) => {
     const file = JSON.parse(r.payload.jsonStr);
     return [r.payload.vid, file.objects.length, file.attachments.map((a) => `${a.vid}:${a.content.slice(0, 2)}`)];
@@ -129,16 +130,16 @@ test('tool runs of long documents wait while those in flight hold the room; shor
   // Two meshes of 40 million characters: together more than the 64 Mi characters allowed in flight.
   const document = meshDocument(40e6);
   for (const vid of ['p1', 'p2', 'c']) page.RAMU3D.async.generate(document, vid, 'threem', 32);
-  await settle();
+  await until('two sent', () => runs.length >= 2 || undefined);
   assert.deepStrictEqual(runs.map((r) => r.payload.vid), ['p1', 'c']);
   pending.get('c')(JSON.stringify(TRIANGLE_REPLY));
-  await settle();
+  await until('c shown', () => added(page).length >= 1 || undefined);
   assert.deepStrictEqual(runs.map((r) => r.payload.vid), ['p1', 'c'], 'a short run does not make room for a long one');
   pending.get('p1')(JSON.stringify(TRIANGLE_REPLY));
-  await settle();
+  await until('the third sent', () => runs.length >= 3 || undefined);
   assert.deepStrictEqual(runs.map((r) => r.payload.vid), ['p1', 'c', 'p2']);
   pending.get('p2')(JSON.stringify(TRIANGLE_REPLY));
-  await settle();
+  await until('three shown', () => added(page).length >= 3 || undefined);
   assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'add').map((c) => c[1]), ['c', 'p1', 'p2']);
 });
 
@@ -149,13 +150,14 @@ test('a reply that arrives after a newer request for its object is not shown', a
   await page.RAMU3Daddons.VER_aviradazuruv.started;
   page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32);
   page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32);
-  await settle();
+  await until('both sent', () => pending.length >= 2 || undefined);
   const single = { ...TRIANGLE_REPLY };
   const double = { numTri: 2, numProp: 3, vp: TRIANGLE_REPLY.vp, tv: base64Words([0, 1, 2, 0, 2, 1]) };
   pending[1](JSON.stringify(double));
-  await settle();
+  await until('the newer shown', () => added(page).length >= 1 || undefined);
   pending[0](JSON.stringify(single));
-  await settle();
+  // The end is noted in the same step that shows a mesh or leaves it.
+  await until('the older ended', () => doneCount(page) >= 2 || undefined);
   assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'add'), [['add', 'a', 2, 128 / 255]]);
   assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'done').length, 2);
 });
@@ -168,7 +170,7 @@ test('answers that come together are handled each in a task of its own, its end 
   const two = { ...DOCUMENT, objects: [...DOCUMENT.objects, { vid: 'b', type: 'cube' }] };
   page.RAMU3D.async.generate(two, 'a', 'threem', 32);
   page.RAMU3D.async.generate(two, 'b', 'threem', 32);
-  for (let i = 0; i < 50 && pending.length < 2; i++) await settle();
+  await until('both sent', () => pending.length >= 2 || undefined);
   const add = page.RAMU3D.threem.addCSGObject;
   // Work the first mesh's task leaves for its end comes before the second answer is handled.
   page.RAMU3D.threem.addCSGObject = function (vid) {
@@ -176,7 +178,7 @@ test('answers that come together are handled each in a task of its own, its end 
     if (vid === 'a') Promise.resolve().then(() => page.calls.push(['after a']));
   };
   pending.forEach((resolve) => resolve(JSON.stringify(TRIANGLE_REPLY)));
-  for (let i = 0; i < 50 && page.calls.filter((c) => c[0] === 'add').length < 2; i++) await settle();
+  await until('both shown', () => added(page).length >= 2 || undefined);
   assert.deepStrictEqual(page.calls.filter((c) => ['done', 'add', 'after a'].includes(c[0])).map((c) => c.slice(0, 2).join(' ')),
     ['done a', 'add a', 'after a', 'done b', 'add b']);
 });
@@ -186,9 +188,10 @@ test('failed or broken native builds make the completion call and hand the reque
   const { host } = nativeHost((op, payload, n) => answers[n - 1]);
   const page = loadRouter({ host });
   await page.RAMU3Daddons.VER_aviradazuruv.started;
-  for (let i = 0; i < 4; i++) {
+  // Each failure ends the build and hands it on in one step; the empty answer only ends it.
+  for (const callsAfter of [2, 4, 6, 7]) {
     page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32);
-    await settle();
+    await until(`${callsAfter} calls`, () => page.calls.length >= callsAfter || undefined);
   }
   const builtIn = ['builtIn', 'a', 'threem', 32];
   assert.deepStrictEqual(page.calls, [['done', 'a'], builtIn, ['done', 'a'], builtIn, ['done', 'a'], builtIn, ['done', 'a']]);
@@ -206,7 +209,7 @@ test('a view past a bound fails at once; other failures take the retry\'s count 
     const page = loadRouter({ host });
     await page.RAMU3Daddons.VER_aviradazuruv.started;
     page.RAMU3D.async.generate(DOCUMENT, 'a', 'threem', 32, row.attempt);
-    await settle();
+    await until(row.failure, () => page.calls.length >= row.calls.length || undefined);
     assert.deepStrictEqual(page.calls, row.calls, row.failure);
   }
 });
@@ -221,11 +224,12 @@ test('downloads are named after the object or the document, and a download! aim 
     { vid: '_all_', aim: 'download!preview', resolution: 16, file: 'preview.stl', segments: 48 },
     { vid: '_all_', aim: 'download!', resolution: 16, file: 'model.stl', segments: 48 },
   ];
-  for (const row of rows) {
+  const downloads = () => page.calls.filter((c) => c[0] === 'download');
+  for (const [i, row] of rows.entries()) {
     page.RAMU3D.async.generate(DOCUMENT, row.vid, row.aim, row.resolution);
-    await settle();
+    await until(row.file, () => downloads().length > i || undefined);
   }
-  assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'download').map((c) => c[1]), rows.map((r) => r.file));
+  assert.deepStrictEqual(downloads().map((c) => c[1]), rows.map((r) => r.file));
   assert.deepStrictEqual(runs.map((r) => r.payload.segments), rows.map((r) => r.segments));
 });
 
@@ -325,9 +329,8 @@ test('reading Module in native mode starts loading the WASM files once, in the b
   assert.strictEqual(addon.wasm.hasStarted(), false, 'the native start loads nothing');
   assert.strictEqual(addon.Module, null);
   assert.strictEqual(addon.Module, null);
-  await settle();
+  await until('the failed load told', () => page.lines.some(([, text]) => text.includes('lazy WASM-Laden (CSG_mixed-Module-Zugriff) fehlgeschlagen: offline')) || undefined);
   assert.deepStrictEqual(imported.map((url) => url.replace(/^.*\//, '')), ['torvane.js?v=0.1.5']);
-  assert.ok(page.lines.some(([, text]) => text.includes('lazy WASM-Laden (CSG_mixed-Module-Zugriff) fehlgeschlagen: offline')));
   assert.strictEqual(addon.status, 'ready');
 });
 
@@ -347,7 +350,8 @@ test('a per-object export the tool refuses is told to the user; only failures ot
     const page = loadRouter({ host, globals: { alert: (text) => alerts.push(text) } });
     await page.RAMU3Daddons.VER_aviradazuruv.started;
     page.RAMU3D.async.generate(DOCUMENT, 'a', row.aim, 8192);
-    await settle();
+    // Every row ends in an alert or the built-in engine's build.
+    await until(row.name, () => alerts.length + page.calls.length > 0 || undefined);
     assert.deepStrictEqual(alerts, row.alert ? [row.alert] : [], row.name);
     assert.deepStrictEqual(page.calls, row.builtIn ? [['builtIn', 'a', row.aim, 8192]] : [], row.name);
   }
@@ -374,7 +378,7 @@ test('in preview the engine builds the preview mesh before the object meshes, al
   const ready = loadRouter({ host });
   inPreview(ready, objects);
   await ready.RAMU3Daddons.VER_aviradazuruv.started;
-  await settle();
+  await until('three sent', () => runs.length >= 3 || undefined);
   assert.deepStrictEqual(runs.map((r) => r.payload.vid), ['_all_', 'a', 'b']);
 
   const failed = loadRouter({ host: () => '{}' });
@@ -400,7 +404,7 @@ test('builds, whole-document exports and cross sections carry only the attachmen
   page.RAMU3D.async.generate(document, 'cube', 'threem', 32);
   page.RAMU3D.async.generate(document, 'cut', 'threem', 32);
   page.RAMU3D.async.generate(document, '_all_', 'stl', 32);
-  await settle();
+  await until('three sent', () => runs.length >= 3 || undefined);
   await new Promise((resolve) => page.RAMU3D.async.generateCAGs(document, ['mesh', 'cube'], resolve));
   const sent = runs.map((r) => [r.op, r.payload.vid, JSON.parse(r.payload.jsonStr).attachments.map((a) => a.vid)]);
   assert.deepStrictEqual(sent, [
@@ -434,11 +438,11 @@ test('a per-object export is built within the triangle bound: a lowered file say
     loadScripts(page, ['node_modules/jszip/dist/jszip.min.js', 'app/files/threemf-writer.js']);
     await page.RAMU3Daddons.VER_aviradazuruv.started;
     page.RAMU3D.async.generate(DOCUMENT, 'a', row.aim, 8192);
-    await settle();
+    await until(`${row.aim} sent`, () => runs.length >= 1 || undefined);
     assert.deepStrictEqual(page.exportNotices(), [`${row.aim.toUpperCase()}-Export wird berechnet …`], row.aim);
     assert.deepStrictEqual([runs[0].op, runs[0].payload.segments, runs[0].payload.fitSegments], [row.op, 24576, true]);
     answer();
-    for (let i = 0; i < 20 && !page.calls.some((c) => c[0] === 'download'); i++) await settle();
+    await until(`${row.aim} offered`, () => page.calls.some((c) => c[0] === 'download') || undefined);
     assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'download').map((c) => c[1]), [row.file]);
     assert.deepStrictEqual(alerts, row.alert ? [row.alert] : []);
     assert.deepStrictEqual(page.exportNotices(), []);
@@ -468,7 +472,7 @@ test('an export of many round parts is lowered by their estimate before the tool
     loadScripts(page, ['node_modules/jszip/dist/jszip.min.js', 'app/files/threemf-writer.js']);
     await page.RAMU3Daddons.VER_aviradazuruv.started;
     page.RAMU3D.async.generate(row.document, row.vid, row.aim, 8192);
-    for (let i = 0; i < 20 && !alerts.length; i++) await settle();
+    await until(row.vid, () => alerts.length > 0 || undefined);
     assert.deepStrictEqual(runs.map((r) => [r.op, r.payload.segments]), row.op ? [[row.op, 282]] : [], row.vid);
     assert.deepStrictEqual(page.calls.filter((c) => c[0] === 'download').map((c) => c[1]), row.file ? [row.file] : [], row.vid);
     assert.deepStrictEqual(alerts, [row.alert], row.vid);

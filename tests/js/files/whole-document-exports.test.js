@@ -10,6 +10,7 @@ const JSZip = require('jszip');
 const { loadRouter } = require('../../support/engine-addon');
 const { loadScripts } = require('../../support/page-scripts');
 const { plain } = require('../../support/document-model');
+const { until } = require('../../support/poll');
 
 // A tool reply of n triangles in a strip, none of whose corners weld at five decimals.
 function strip(n) {
@@ -43,10 +44,6 @@ async function exportPage(bound, replies) {
   return { page, alerts, runs, downloads };
 }
 
-async function until(condition) {
-  for (let i = 0; i < 200 && !condition(); i++) await new Promise((resolve) => setTimeout(resolve, 10));
-}
-
 const sphere = (vid) => ({ vid, type: 'sphere', name: `Kugel ${vid}`, size: { diameter: 10 } });
 
 test('objects whose estimate passes the bound together are built at the largest resolution under it, and the file says so', async () => {
@@ -54,7 +51,7 @@ test('objects whose estimate passes the bound together are built at the largest 
   const { page, alerts, runs, downloads } = await exportPage(30000, (payload) => strip(10));
   page.RAMU3D.tabs = { tab1: { file: { name: 'Kugeln', objects: ['a', 'b', 'c'].map(sphere) } } };
   page.RAMU3D.doc.exportMeshPLY();
-  await until(() => downloads.length);
+  await until('the download', () => downloads.length || undefined);
   assert.deepStrictEqual(runs.map((r) => [r.vid, r.segments, r.fitSegments]), [['a', 99, true], ['b', 99, true], ['c', 99, true]]);
   assert.deepStrictEqual(alerts, ['PLY-Export: mit 192 Segmenten wären es zu viele Dreiecke, die Datei hat 99 Segmente.']);
   assert.match(await downloads[0].blob.text(), /\nelement face 30\n/);
@@ -66,7 +63,7 @@ test('meshes that pass the bound after all are built again lower, as far as thei
   const { page, alerts, runs, downloads } = await exportPage(100, (payload) => strip(payload.segments));
   page.RAMU3D.tabs = { tab1: { file: { name: 'Teile', objects: [{ vid: 'a', type: 'cube', name: 'A' }, { vid: 'b', type: 'cube', name: 'B' }] } } };
   page.RAMU3D.doc.export3MF();
-  await until(() => downloads.length);
+  await until('the download', () => downloads.length || undefined);
   assert.deepStrictEqual(runs.filter((r) => r.vid === 'a').map((r) => r.segments), [192, 96, 69, 57, 51, 48]);
   assert.deepStrictEqual(alerts, ['3MF-Export: mit 192 Segmenten wären es zu viele Dreiecke, die Datei hat 48 Segmente.']);
   const model = await (await JSZip.loadAsync(await downloads[0].blob.arrayBuffer())).file('3D/3dmodel.model').async('string');
@@ -81,7 +78,7 @@ test('meshes no lowering brings under the bound are refused with the bound\'s me
   const { page, alerts, runs, downloads } = await exportPage(100, () => strip(60));
   page.RAMU3D.tabs = { tab1: { file: { name: 'Teile', objects: [{ vid: 'a', type: 'cube' }, { vid: 'b', type: 'cube' }] } } };
   page.RAMU3D.doc.exportMeshOBJ();
-  await until(() => alerts.length);
+  await until('the alert', () => alerts.length || undefined);
   assert.deepStrictEqual(alerts, ['Mesh-Extraktion fehlgeschlagen: das Dokument (2 Objekte) ergibt 120 Dreiecke, mehr als 100']);
   assert.deepStrictEqual(downloads, []);
   assert.deepStrictEqual(runs.map((r) => [r.vid, r.segments]), [['a', 192], ['b', 192], ['a', 174], ['b', 174]]);
