@@ -6,8 +6,9 @@
   var record = (addons.scan_qr = { status: 'loading', version: '0.1.0', hasCamera: null, decode: null });
 
   var PREFIX = '[scan_qr] ';
-  // Listing the media devices starts WebKit's media framework, which on a first start holds the program up
-  // for about a third of a second: the check waits until the start has had time to draw its document.
+  // Listing the media devices starts WebKit's media framework, which on a first start holds the page up for
+  // half a second and more: the check waits until the start has had time to draw its document, and then until
+  // no view is being built (a large document's open, an import).
   var CAMERA_CHECK_DELAY_MS = 5000;
   var FRAME_MS = 150;
   var FRAME_SIDE = 480;
@@ -63,8 +64,14 @@
     record.status = 'ready';
   }
 
+  function checkCameraWhenViewsBuilt() {
+    var queue = root.RAMU3D.async && root.RAMU3D.async.viewQueue;
+    if (queue && typeof queue.whenIdle === 'function') queue.whenIdle(checkCamera);
+    else checkCamera();
+  }
+
   function checkCameraAfterStart() {
-    var later = function () { root.setTimeout(checkCamera, CAMERA_CHECK_DELAY_MS); };
+    var later = function () { root.setTimeout(checkCameraWhenViewsBuilt, CAMERA_CHECK_DELAY_MS); };
     if (root.document && root.document.readyState === 'complete') later();
     else root.addEventListener('load', later);
   }

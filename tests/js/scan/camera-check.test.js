@@ -49,6 +49,28 @@ test('the camera check answers from the secure flag, the request and the device 
   }
 });
 
+test('the check waits until no view is being built, and lists the devices only then', async (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const idleWaiters = [];
+  let listed = 0;
+  const context = createPageContext({
+    isSecureContext: true,
+    navigator: { mediaDevices: { getUserMedia: request, enumerateDevices: () => { listed++; return listing(['videoinput'])(); } } },
+    jsQR: () => null,
+    RAMU3D: { menu: {}, doc: {}, ui: {}, async: { viewQueue: { whenIdle: (callback) => idleWaiters.push(callback) } } },
+    document: { readyState: 'complete' },
+    setTimeout,
+  });
+  loadScripts(context, ['addons/scan_qr/scan.js']);
+  const record = context.RAMU3Daddons.scan_qr;
+  t.mock.timers.tick(5000);
+  t.mock.timers.reset();
+  assert.deepStrictEqual({ waiting: idleWaiters.length, listed, status: record.status }, { waiting: 1, listed: 0, status: 'loading' });
+  idleWaiters[0]();
+  while (record.status === 'loading') await new Promise((resolve) => setImmediate(resolve));
+  assert.deepStrictEqual({ listed, hasCamera: record.hasCamera }, { listed: 1, hasCamera: true });
+});
+
 test('the decoder is kept off the global object, and without the core the add-on stops', async (t) => {
   const { record, context } = await checkedRecord(t, { mediaDevices: { getUserMedia: request } });
   assert.strictEqual(context.jsQR, undefined);
