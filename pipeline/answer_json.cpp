@@ -21,6 +21,7 @@ bool isPlain(const std::string& text) {
 
 }  // namespace
 
+// Objects member by member; arrays (the rings of a cross section, numbers by the million) in one dump.
 void writeAnswer(std::ostream& out, const json& value) {
   if (value.is_object()) {
     out << '{';
@@ -32,13 +33,6 @@ void writeAnswer(std::ostream& out, const json& value) {
       writeAnswer(out, member.value());
     }
     out << '}';
-  } else if (value.is_array()) {
-    out << '[';
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      if (i) out << ',';
-      writeAnswer(out, value[i]);
-    }
-    out << ']';
   } else if (value.is_string() && value.get_ref<const std::string&>().size() >= kLongJsonString &&
              isPlain(value.get_ref<const std::string&>())) {
     out << '"' << value.get_ref<const std::string&>() << '"';
