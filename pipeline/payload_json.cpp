@@ -1,5 +1,6 @@
 #include "payload_json.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -10,8 +11,6 @@ namespace {
 
 using json = nlohmann::json;
 
-// Strings at least this long are taken out.
-constexpr std::size_t kLongString = 1 << 16;
 // A taken string stands as "\u0000" and its number. No other string can begin with that character where the
 // text holds no "\u0000" at all: JSON has no other way to write it.
 constexpr std::string_view kMark = "\\u0000";
@@ -19,8 +18,18 @@ constexpr std::string_view kMark = "\\u0000";
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The position of the quote that ends the string whose opening quote is at `open`, or npos; plain: only
-// printable ASCII in it, no escape, so its value is its text.
+// printable ASCII in it, no escape, so its value is its text. The next quote is found first; only a string with
+// a backslash before it is read a character at a time.
 std::size_t stringEnd(const std::string& text, std::size_t open, bool& plain) {
+  const std::size_t quote = text.find('"', open + 1);
+  bool escaped = false;
+  plain = true;
+  for (std::size_t i = open + 1; i < std::min(quote, text.size()); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    escaped |= c == '\\';
+    plain &= (c >= 0x20) & (c < 0x80);
+  }
+  if (!escaped) return quote;
   plain = true;
   for (std::size_t i = open + 1; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -37,7 +46,7 @@ std::size_t stringEnd(const std::string& text, std::size_t open, bool& plain) {
 
 // A long plain string value (not a key: no colon follows it).
 bool isLongValue(const std::string& text, std::size_t open, std::size_t close, bool plain) {
-  if (!plain || close - open - 1 < kLongString) return false;
+  if (!plain || close - open - 1 < kLongJsonString) return false;
   std::size_t next = close + 1;
   while (next < text.size() && isBlank(text[next])) ++next;
   return next == text.size() || text[next] != ':';

@@ -146,6 +146,22 @@
     return MESH_READERS.some(function (name) { return choice[name] && choice[name].enabled; });
   }
 
+  // The mesh and its edges, then each chosen step's own read ahead with its parameters, each in a turn of its
+  // own, so that a click on the chooser waits for one of them at most; stop() leaves the rest to the steps.
+  function readStepsAhead(attachment, choice) {
+    var steps = [function () { root.RAMU3D.stlMesh.readAhead(attachment); }];
+    listImportAddons().forEach(function (entry) {
+      var own = choice[entry.name];
+      var api = entry.addon.api;
+      if (own && own.enabled && api && typeof api.readAhead === 'function') steps.push(function () { api.readAhead(attachment, own.params); });
+    });
+    var timer = null;
+    (function next(at) {
+      if (at < steps.length) timer = setTimeout(function () { steps[at](); next(at + 1); }, 0);
+    })(0);
+    return { stop: function () { clearTimeout(timer); } };
+  }
+
   function dialog(attachment, list, stored) {
     if (!document.getElementById('stlmenu-css')) {
       var style = element('style', '', CSS);
@@ -170,16 +186,14 @@
       box.appendChild(buttons);
       overlay.appendChild(box);
 
-      // Once the chooser is drawn, the mesh is read while the user decides, where the stored choice runs a step
-      // that reads it.
+      // Once the chooser is drawn, the mesh and what the stored choice's steps look for in it are read while the
+      // user decides, where the stored choice runs a step that reads it.
       var readAhead = null;
-      var drawn = readsMesh(stored) ? requestAnimationFrame(function () {
-        readAhead = setTimeout(function () { root.RAMU3D.stlMesh.readAhead(attachment); }, 0);
-      }) : null;
+      var drawn = readsMesh(stored) ? requestAnimationFrame(function () { readAhead = readStepsAhead(attachment, stored); }) : null;
 
       function close(choice) {
         cancelAnimationFrame(drawn);
-        clearTimeout(readAhead);
+        if (readAhead) readAhead.stop();
         document.removeEventListener('keydown', onKey, true);
         overlay.remove();
         resolve(choice);

@@ -102,6 +102,16 @@
     return chosen;
   }
 
+  // The bodies of the last mesh split, at its weld distance: the import chooser finds them while the user
+  // decides, the split after it takes them. One slot, as the mesh's own.
+  var lastSplit = null;
+  function bodiesOfMesh(meshRecord, weldDistance) {
+    if (!lastSplit || lastSplit.meshRecord !== meshRecord || lastSplit.weldDistance !== weldDistance) {
+      lastSplit = { meshRecord: meshRecord, weldDistance: weldDistance, bodies: findEdgeConnectedComponents(meshRecord, weldDistance) };
+    }
+    return lastSplit.bodies;
+  }
+
   // The attachment's mesh and its bodies, each as its triangles; rejects what cannot be split.
   function bodiesOf(attachment, chosen) {
     if (!attachment || typeof attachment.content !== 'string') {
@@ -112,7 +122,7 @@
     }
     try {
       var meshRecord = mesh.meshOfAttachment(attachment).meshRecord;
-      return Promise.resolve({ meshRecord: meshRecord, bodies: findEdgeConnectedComponents(meshRecord, chosen.weldEpsilon) });
+      return Promise.resolve({ meshRecord: meshRecord, bodies: bodiesOfMesh(meshRecord, chosen.weldEpsilon) });
     } catch (error) {
       return Promise.reject(new Error('splitStlAttachment: parse/segment failed: ' + error.message));
     }
@@ -155,6 +165,12 @@
   }
   hook._stlSplitWrapped = true;
 
+  // The bodies the import's split will look for, worked out ahead (the import chooser's read ahead). A file that
+  // cannot be read is left to the split, which says what is wrong with it.
+  function readAhead(attachment) {
+    bodiesOf(attachment, chosenOptions()).catch(function () {});
+  }
+
   function installHook() {
     if (typeof RAMU3D.splitStlAttachment !== 'function') return false;
     if (!RAMU3D.splitStlAttachment._stlSplitWrapped) RAMU3D.splitStlAttachment = hook;
@@ -169,6 +185,7 @@
     writeSTLAscii: writeSTLAscii,
     findEdgeConnectedComponents: findEdgeConnectedComponents,
     splitStlAttachment: splitStlAttachment,
+    readAhead: readAhead,
     installHook: installHook,
   };
   var record = (addons[NAME] = { status: 'ready', version: VERSION, api: api });

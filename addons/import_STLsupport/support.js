@@ -65,6 +65,16 @@
     return found;
   }
 
+  // The overhang edges of the last mesh analysed, at its angle: the import chooser finds them while the user
+  // decides, the wedges after it take them. One slot, as the mesh's own.
+  var lastEdges = null;
+  function overhangEdgesOf(meshRecord, angleDeg) {
+    if (!lastEdges || lastEdges.meshRecord !== meshRecord || lastEdges.angleDeg !== angleDeg) {
+      lastEdges = { meshRecord: meshRecord, angleDeg: angleDeg, edges: findOverhangEdges(meshRecord, angleDeg) };
+    }
+    return lastEdges.edges;
+  }
+
   // The leg down the other face for which the sloped face stands at the overhang angle.
   function otherLeg(m, c, v, e, n, angleDeg) {
     var U = cross(v, e), P = cross(c, e);
@@ -149,10 +159,14 @@
     return out;
   }
 
+  function chosenAngle(params) {
+    var angle = Number((params || {}).angleDeg);
+    return angle >= 30 && angle <= 89 ? angle : config.angleDeg;
+  }
+
   function process(attachment, params) {
     params = params || {};
-    var angle = Number(params.angleDeg);
-    if (!(angle >= 30 && angle <= 89)) angle = config.angleDeg;
+    var angle = chosenAngle(params);
     var wedgeLen = Number(params.wedgeLen) > 0 ? Number(params.wedgeLen) : config.wedgeLen;
     try {
       if (!attachment || attachment.filetype !== 'model/stl' || typeof attachment.content !== 'string') return Promise.resolve(attachment);
@@ -161,7 +175,7 @@
       var part = read.meshRecord;
       var trisBefore = part.indices.length / 3;
       if (!trisBefore) return Promise.resolve(attachment);
-      var edges = findOverhangEdges(part, angle);
+      var edges = overhangEdgesOf(part, angle);
       if (!edges.length) {
         attachment._stlsupport = { applied: false, reason: 'no-overhang', angleDeg: angle };
         return Promise.resolve(attachment);
@@ -186,6 +200,16 @@
     return Promise.resolve(attachment);
   }
 
+  // The overhang edges the wedges will be built on, at the angle of the parameters, worked out ahead (the import
+  // chooser's read ahead). A file that cannot be read is left to the wedges' step.
+  function readAhead(attachment, params) {
+    try {
+      overhangEdgesOf(mesh.meshOfAttachment(attachment, config.weldQ).meshRecord, chosenAngle(params));
+    } catch (error) {
+      return;
+    }
+  }
+
   var api = {
     version: VERSION,
     config: config,
@@ -196,6 +220,7 @@
     buildWedges: buildWedges,
     writeSTLBinary: mesh.writeSTLBinary,
     process: process,
+    readAhead: readAhead,
   };
   RAMU3D.stlSupport = api;
   var record = (addons[NAME] = { status: 'loading', version: VERSION, api: api });

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "answer_json.h"
 #include "cli/large_pages.h"
 #include "payload_json.h"
 #include "protocol.h"
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
       std::cerr << "torvane-cli: the payload is not a JSON object\n";
       return 1;
     }
-    std::cout << pipeline::answer(operation, std::move(payload)).dump() << "\n";
+    pipeline::writeAnswer(std::cout, pipeline::answer(operation, std::move(payload)));
+    std::cout << "\n";
   } catch (const std::exception& e) {
     std::cerr << "torvane-cli: " << operation << " failed: " << e.what() << "\n";
     return 1;

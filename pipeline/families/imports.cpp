@@ -67,7 +67,7 @@ class VertexMerger {
     if (2 * (keys_.size() + 1) > slots_.size()) grow();
     std::size_t slot = slotOf(k);
     for (; slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
-      if (keys_[slots_[slot]] == k) return slots_[slot];
+      if (same(keys_[slots_[slot]], k)) return slots_[slot];
     }
     slots_[slot] = static_cast<std::uint32_t>(keys_.size());
     keys_.push_back(k);
@@ -78,6 +78,9 @@ class VertexMerger {
  private:
   using Key = std::array<std::int64_t, 3>;
   static constexpr std::uint32_t kEmpty = 0xffffffff;
+
+  // Compared in place: the array's operator== calls memcmp for each probe.
+  static bool same(const Key& a, const Key& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
   static std::int64_t key(float v, std::size_t triangle) {
     if (!std::isfinite(v)) throw std::runtime_error("triangle " + std::to_string(triangle) + ": a corner is no finite number");

@@ -135,6 +135,21 @@ int write_all(int fd, const std::string& bytes) {
   return error;
 }
 
+// Waits on a thread of its own until the child has ended, without collecting it: the run collects it once the
+// future is ready, or kills it at the time limit while its pid can name no other process. The run learns of
+// the end at once, not at its next look.
+std::future<void> watch_end(pid_t pid) {
+  std::promise<void> promise;
+  std::future<void> ended = promise.get_future();
+  std::thread([pid, promise = std::move(promise)]() mutable {
+    siginfo_t info;
+    while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    promise.set_value();
+  }).detach();
+  return ended;
+}
+
 // A child the run stops caring about is still collected once it ends, so it leaves no zombie behind.
 void reap_later(pid_t pid) {
   try {
@@ -212,9 +227,11 @@ ToolRun run_resource_tool(const ToolApp& app, const std::string& tool_rel_path, 
   }
 
   std::future<std::string> out, err;
+  std::future<void> ended;
   try {
     out = start_reader(std::move(out_read));
     err = start_reader(std::move(err_read));
+    ended = watch_end(pid);
   } catch (...) {
     in_write.reset();
     reap_later(pid);
@@ -228,25 +245,18 @@ ToolRun run_resource_tool(const ToolApp& app, const std::string& tool_rel_path, 
     return failure(util::fill(messages::kStdinWriteFailed, {os_error(write_error)}));
   }
 
-  const auto started = std::chrono::steady_clock::now();
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) {
-      const int error = errno;
-      reap_later(pid);
-      return failure(util::fill(messages::kWaitFailed, {os_error(error)}));
-    }
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() - started > limits.time_limit) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.time_limit).count();
-      return failure(util::fill(messages::kTimeout, {mode, std::to_string(seconds)}));
-    }
-    std::this_thread::sleep_for(limits.poll_interval);
+  if (ended.wait_for(limits.time_limit) == std::future_status::timeout) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.time_limit).count();
+    return failure(util::fill(messages::kTimeout, {mode, std::to_string(seconds)}));
   }
+  int status = 0;
+  pid_t done = 0;
+  do {
+    done = ::waitpid(pid, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  if (done < 0) return failure(util::fill(messages::kWaitFailed, {os_error(errno)}));
 
   std::string stdout_bytes = take(out);
   const std::string stderr_bytes = take(err);

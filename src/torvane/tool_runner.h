@@ -26,7 +26,6 @@ std::uint64_t default_tool_memory();
 
 struct RunLimits {
   std::chrono::milliseconds time_limit{std::chrono::seconds(600)};
-  std::chrono::milliseconds poll_interval{25};
   std::uint64_t memory_bytes = default_tool_memory();
 };
 
@@ -36,7 +35,7 @@ struct ToolRun {
   std::string error;
 };
 
-// Throws std::system_error when a reader thread cannot be started; the caller reports that as a task
+// Throws std::system_error when a reader or watching thread cannot be started; the caller reports that as a task
 // failure.
 ToolRun run_resource_tool(const ToolApp& app, const std::string& tool_rel_path, const std::string& mode,
                           const std::string& stdin_payload, const RunLimits& limits = {});

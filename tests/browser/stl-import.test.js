@@ -74,22 +74,29 @@ test('STL import chooser', async (t) => {
     assert.deepStrictEqual(errors, []);
   });
 
-  await t.test('while the chooser is open the mesh is read for the steps after it, where the stored choice reads it', async () => {
+  await t.test('while the chooser is open the mesh and what the chosen steps look for are read for the steps after it', async () => {
     const { page, errors } = await session.open('', { doc: doc() });
     await page.evaluate(() => {
       window.__readAhead = [];
-      const readAhead = RAMU3D.stlMesh.readAhead;
-      RAMU3D.stlMesh.readAhead = (attachment) => {
-        readAhead(attachment);
-        window.__readAhead.push([attachment.filename, Boolean(document.getElementById('stlmenu-overlay'))]);
+      const spy = (holder, name) => {
+        const readAhead = holder.readAhead;
+        holder.readAhead = (attachment, params) => {
+          readAhead(attachment, params);
+          window.__readAhead.push([name, attachment.filename, params || null, Boolean(document.getElementById('stlmenu-overlay'))]);
+        };
       };
+      spy(RAMU3D.stlMesh, 'mesh');
+      spy(RAMU3Daddons.import_STLsplitter.api, 'split');
+      spy(RAMU3Daddons.import_STLsupport.api, 'wedges');
     });
     // A turn after the chooser's second frame: the read ahead, if any, has run by then.
     const settled = () => page.evaluate(() => new Promise((resolve) => {
       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)));
     }));
     const cases = [
-      ['both ticked', {}, [['duo.stl', true]]],
+      ['both ticked', {}, [['mesh', 'duo.stl', null, true], ['split', 'duo.stl', {}, true], ['wedges', 'duo.stl', { angleDeg: 70 }, true]]],
+      ['the wedges at a stored angle', { 'RAMU3D.stlmenu.import_STLsplitter.enabled': '0', 'RAMU3D.stlmenu.import_STLsupport.angleDeg': '55' },
+        [['mesh', 'duo.stl', null, true], ['wedges', 'duo.stl', { angleDeg: 55 }, true]]],
       ['splitter and wedges unticked', { 'RAMU3D.stlmenu.import_STLsplitter.enabled': '0', 'RAMU3D.stlmenu.import_STLsupport.enabled': '0' }, []],
     ];
     for (const [name, stored, expected] of cases) {
@@ -101,7 +108,7 @@ test('STL import chooser', async (t) => {
       const before = (await filenames(page)).length;
       await importFromMenu(page, 'duo.stl', TWO_BODIES);
       await dialog(page).waitFor();
-      if (expected.length) await page.waitForFunction(() => window.__readAhead.length > 0);
+      if (expected.length) await page.waitForFunction((count) => window.__readAhead.length === count, expected.length);
       else await settled();
       assert.deepStrictEqual(await page.evaluate(() => window.__readAhead), expected, name);
       await page.click('.stlmenu-btn.primary');

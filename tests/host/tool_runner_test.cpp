@@ -45,6 +45,8 @@ TEST(ToolRunner, AnswersEveryWayAToolCanEnd) {
        "ungueltiges UTF-8 in stdout: incomplete utf-8 byte sequence from index 2"},
       {"much output before reading the input runs to the end", "head -c 1000000 /dev/zero | tr '\\000' a; cat >/dev/null",
        big(1 << 20, 'x'), big(1000000, 'a'), ""},
+      {"a tool that closes its output is waited for until it ends", "cat >/dev/null; exec >&-; sleep 0.2; echo ended >&2; exit 4",
+       "{}", std::nullopt, "ended"},
       {"a tool gone before the payload is written fails the write", "exit 0", big(4 << 20, 'x'), std::nullopt,
        "stdin-Schreibfehler: Broken pipe (os error 32)"},
   };
@@ -95,7 +97,7 @@ TEST(ToolRunner, HoldsTheToolToItsMemoryLimit) {
 TEST(ToolRunner, EndsAToolThatRunsTooLong) {
   ScratchDir dir;
   dir.write_tool(kTool, "exec sleep 30");
-  const tools::RunLimits limits{std::chrono::seconds(1), std::chrono::milliseconds(25)};
+  const tools::RunLimits limits{std::chrono::seconds(1)};
   const tools::ToolRun run = tools::run_resource_tool({dir.root(), {}}, kTool, "build", "{}", limits);
   EXPECT_FALSE(run.output);
   EXPECT_EQ(run.error, "CLI Timeout: build nach 1 s abgebrochen");

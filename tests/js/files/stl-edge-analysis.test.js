@@ -3,7 +3,7 @@
 // reading of them: a Map of text keys per edge and arrays of entries, on meshes where order and ties matter.
 const test = require('node:test');
 const assert = require('node:assert');
-const { stlAddonContext, boxTriangles, prism, shelf } = require('../../support/stl-addons');
+const { stlAddonContext, boxTriangles, base64Of, prism, shelf } = require('../../support/stl-addons');
 const { binaryStl, torusStlBytes } = require('../../support/stl-fixtures');
 
 const plain = (value) => JSON.parse(JSON.stringify(value));
@@ -226,4 +226,39 @@ test("the mesh read ahead is the one the import's steps take, and a content that
   assert.deepStrictEqual(plain([decoded, processed._stlsupport.applied, processed._stlsupport.trisBefore]), [1, true, shelf(0).length]);
   assert.throws(() => mesh.meshOfAttachment({ ...attachment, content: '%' }));
   assert.doesNotThrow(() => mesh.readAhead({ ...attachment, content: '%' }));
+});
+
+test("the bodies and the overhang edges read ahead are the ones the import's steps take, at the angle confirmed", async () => {
+  // Two bodies apart, one with an overhang: the split finds both, the wedges go under the shelf.
+  const content = base64Of([...shelf(0), ...box(30, 0, 0)]);
+  // The split, then the wedges on the same attachment, as the import runs them after the confirmation.
+  const steps = async (context, attachment, angleDeg) => {
+    const pieces = await context.RAMU3Daddons.import_STLsplitter.api.splitStlAttachment(attachment);
+    const processed = await context.RAMU3D.stlSupport.process(attachment, { angleDeg });
+    return plain([pieces.map((piece) => piece.triCount), processed._stlsupport, processed.content]);
+  };
+  const stl = () => ({ vid: 'v', filetype: 'model/stl', filename: 's.stl', content });
+  const rows = [
+    { name: 'the stored angle confirmed', ahead: 70, confirmed: 70, splits: 0, analyses: 0 },
+    { name: 'another angle chosen in the chooser', ahead: 70, confirmed: 50, splits: 0, analyses: 1 },
+  ];
+  for (const row of rows) {
+    const context = stlAddonContext(['addons/import_STLsplitter/splitter.js', 'addons/import_STLsupport/support.js']);
+    const mesh = context.RAMU3D.stlMesh;
+    const attachment = stl();
+    mesh.readAhead(attachment);
+    context.RAMU3Daddons.import_STLsplitter.api.readAhead(attachment);
+    context.RAMU3D.stlSupport.readAhead(attachment, { angleDeg: row.ahead });
+    // The weld of the split and the face normals of the overhang analysis, counted after the read ahead.
+    const counted = { firstAlike: 0, normalInto: 0 };
+    for (const name of Object.keys(counted)) {
+      const work = mesh[name];
+      mesh[name] = (...args) => { counted[name]++; return work(...args); };
+    }
+    const taken = await steps(context, attachment, row.confirmed);
+    const triangles = shelf(0).length + box(30, 0, 0).length;
+    assert.deepStrictEqual([counted.firstAlike, counted.normalInto], [row.splits, row.analyses * triangles], row.name);
+    const fresh = await steps(stlAddonContext(['addons/import_STLsplitter/splitter.js', 'addons/import_STLsupport/support.js']), stl(), row.confirmed);
+    assert.deepStrictEqual(taken, fresh, row.name);
+  }
 });
