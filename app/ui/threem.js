@@ -60,6 +60,7 @@
   var motion = RAMU3D.viewCamera.createMotion(view);
   var materials = RAMU3D.viewMaterials.create(view);
   var meshes = RAMU3D.viewMeshes.create(view, materials, motion);
+  var split = RAMU3D.viewSplitFrame.create(view);
   view.applyDepth = meshes.applyDepth;
   view.drawSoon = drawSoon;
   view.requestDraw = requestDraw;
@@ -190,30 +191,41 @@
   var LONG_FRAME_MS = 100;
   var resting = false;
 
+  // No frame is drawn until a timer set now has run: every timer already due runs before it, also where WebKit
+  // runs the next animation frame first.
   function rest() {
     resting = true;
-    setTimeout(function () { resting = false; }, 0);
+    setTimeout(function () {
+      resting = false;
+      if (drawWanted) drawSoon();
+    }, 0);
   }
 
   function draw() {
-    // Large meshes that just arrived go to the graphics library in this frame and are drawn in a later one,
-    // asked for from a timer, so that the page's other tasks get their turn between the two.
+    if (resting || split.drawing()) return;
+    drawWanted = false;
+    drawPending = false;
+    // Large meshes that just arrived go to the graphics library in this frame and are drawn in a later one.
     if (meshes.uploadArrived()) {
-      drawWanted = false;
-      drawPending = false;
-      setTimeout(drawSoon, 0);
+      drawWanted = true;
+      rest();
       return;
     }
     var camera = view.camera;
     firstFrame.drawn = true;
-    drawWanted = false;
-    drawPending = false;
-    var started = performance.now();
-    view.renderer.render(view.scene, camera);
-    if (performance.now() - started > LONG_FRAME_MS) rest();
     drawnCamera.position = camera.position.clone();
     drawnCamera.quaternion = camera.quaternion.clone();
     drawnCamera.projection = camera.projectionMatrix.clone();
+    if (split.wanted()) {
+      split.start(camera, function (shown) {
+        if (!shown) drawWanted = true;
+        rest();
+      });
+      return;
+    }
+    var started = performance.now();
+    view.renderer.render(view.scene, camera);
+    if (performance.now() - started > LONG_FRAME_MS) rest();
   }
 
   // A frame costs the software renderer a large part of a second with millions of triangles: one that would show

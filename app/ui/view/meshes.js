@@ -145,10 +145,10 @@
       }
     }
 
-    // A large mesh's buffers go to the graphics library in a frame of their own, drawn into one pixel off the
-    // screen with the rest of the scene but its lights hidden (the same programs as on the screen); a later
-    // frame shows the mesh and only draws it: with the software renderer either takes a few tenths of a second
-    // for a million triangles.
+    // A large mesh's buffers and programs go to the graphics library in a frame of their own, drawn into one
+    // pixel off the screen with the rest of the scene but its lights hidden (the same programs as on the screen)
+    // and none of its triangles (the software renderer would shade a million of them for that pixel, a few
+    // tenths of a second); a later frame shows the mesh and only draws it.
     var toUpload = [];
 
     // The pixel's target lives only for its frame: the view holds no texture while it shows nothing new.
@@ -157,7 +157,11 @@
       var hidden = view.scene.children.filter(function (child) { return list.indexOf(child) < 0 && child.visible && !child.isLight; });
       hidden.forEach(function (child) { child.visible = false; });
       var culled = list.map(function (mesh) { return mesh.frustumCulled; });
-      list.forEach(function (mesh) { mesh.frustumCulled = false; });
+      var counts = list.map(function (mesh) { return mesh.geometry.drawRange.count; });
+      list.forEach(function (mesh) {
+        mesh.frustumCulled = false;
+        mesh.geometry.drawRange.count = 0;
+      });
       var target = view.renderer.getRenderTarget();
       view.renderer.setRenderTarget(uploadTarget);
       try {
@@ -165,7 +169,10 @@
       } finally {
         view.renderer.setRenderTarget(target);
         uploadTarget.dispose();
-        list.forEach(function (mesh, i) { mesh.frustumCulled = culled[i]; });
+        list.forEach(function (mesh, i) {
+          mesh.frustumCulled = culled[i];
+          mesh.geometry.drawRange.count = counts[i];
+        });
         hidden.forEach(function (child) { child.visible = true; });
       }
     }
