@@ -62,6 +62,13 @@ const PAGE_PROBE = `
     renderer.render = function () {
       var start = now();
       var result = render.apply(this, arguments);
+      // A message posted in the first frame's animation frame is taken once WebKit has laid out and painted the
+      // page of that frame and handed it to the compositor.
+      if (!marks.renders.length) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function () { marks.painted = now(); };
+        channel.port2.postMessage(0);
+      }
       if (marks.renders.length < 400) marks.renders.push([start, now(), R.threem.getObjectMap().size]);
       return result;
     };
@@ -118,6 +125,7 @@ const STAGES = [
   ['engine', 'engine ready'],
   ['document', 'start document loaded'],
   ['view', 'interface and 3D view built'],
+  ['painted', 'first frame rendered, laid out and painted by the page'],
   ['first build', 'first build started'],
   ['mesh', 'last mesh'],
   ['grid', 'first frame of the view shown (grid)'],
@@ -178,7 +186,7 @@ async function timedStart({ program, cores, home, busAddress, args = [] }) {
       fs.appendFileSync(process.env.BENCH_START_DUMP, `${JSON.stringify(line)}\n`);
     }
     const absolute = { ...hostTrace(trace), ...helperStarts(app.pid) };
-    for (const key of ['domInteractive', 'domContentLoadedEventEnd', 'locale', 'document', 'view',
+    for (const key of ['domInteractive', 'domContentLoadedEventEnd', 'locale', 'document', 'view', 'painted',
       'grid', 'engine', 'mesh', 'drawn']) {
       if (page[key] !== undefined) absolute[key] = page.origin + page[key];
     }

@@ -72,7 +72,8 @@
       call(RAMU3D.editor2d, 'initialize', view);
     }
     call(RAMU3D.ui, 'initTheme');
-    call(RAMU3D.panel, 'init', ctx);
+    // A file dropped before the object list is built is taken all the same.
+    call(RAMU3D.panel && RAMU3D.panel.attachments, 'initDropzone', ctx);
     call(RAMU3D.menu, 'init', ctx);
     call(RAMU3D.ui, 'refreshFurtherLabels');
 
@@ -86,6 +87,11 @@
     // The builds start once the view's first frame is shown: started before, they would hold it up until the
     // last of them is done, and the user would look at an empty window meanwhile.
     if (firstViewsAreOurs()) afterFirstFrame(function () { requestFirstViews(doc); });
+    // The object list too, in a turn of its own after the first builds are asked for: built before the first
+    // frame, its build (70-100 ms) and its first layout and paint held that frame up.
+    call(RAMU3D.panel, 'buildAfter', function (build) {
+      afterFirstFrame(function () { setTimeout(build, 0); });
+    }, ctx);
 
     call(RAMU3D.editor2d, 'refresh', doc);
     call(RAMU3D.pagecolorsetter, 'init');

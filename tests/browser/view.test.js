@@ -145,7 +145,7 @@ test('the 3D view', async (t) => {
   await t.test('draws its first frame before the first builds start, and shows every mesh once they come', async () => {
     const { page, errors } = await session.open('#autorotate=0', { doc: SAMPLE_DOC, engineStatus: null, realViews: true, recordFirstRender: true });
     await page.waitForFunction(() => ['vidA', 'vidB'].every((vid) => RAMU3D.threem.getObject(vid)));
-    assert.deepStrictEqual(await page.evaluate(() => window.__firstRender), { dispatched: 0 });
+    assert.strictEqual(await page.evaluate(() => window.__firstRender.dispatched), 0);
     assert.deepStrictEqual(errors, []);
     await page.close();
   });

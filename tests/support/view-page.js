@@ -14,8 +14,8 @@ const { launchBrowser, serveFolder, pageDir } = require('./browser');
 // page's start document.
 // recordWorkerMessages keeps the type of every message posted to a worker in window.__workerMessages; while
 // window.__silencedWorkerMessage names a type, messages of that type are dropped.
-// recordFirstRender keeps in window.__firstRender how many view builds the queue had dispatched when the view
-// first rendered. viewBeforeFirstFrame names an object whose view is asked for as soon as the view is built,
+// recordFirstRender keeps in window.__firstRender how many view builds the queue had dispatched and how many items
+// the object list had when the view first rendered. viewBeforeFirstFrame names an object whose view is asked for as soon as the view is built,
 // before its first frame, the way a file dropped at once asks for its new object's view.
 // recordCanvasUploads keeps in window.__canvasUploads, for each canvas handed to WebGL as a texture's source, the
 // number of the view's frame then (1 while its first frame is drawn).
@@ -68,7 +68,7 @@ function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessag
         const renderer = RAMU3D.threem.getRenderer();
         const render = renderer.render;
         renderer.render = function () {
-          if (!window.__firstRender) window.__firstRender = { dispatched };
+          if (!window.__firstRender) window.__firstRender = { dispatched, items: document.querySelectorAll('#elementList .item').length };
           return render.apply(this, arguments);
         };
         return made;
@@ -104,7 +104,10 @@ async function startSession() {
       const page = (current = await browser.context.newPage());
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
-      await page.addInitScript(prepare, options);
+      const { pageScript, ...prepared } = options;
+      await page.addInitScript(prepare, prepared);
+      // pageScript: [function, argument], a further script of the test's own, run after the one above.
+      if (pageScript) await page.addInitScript(...pageScript);
       // The add-on's files are held back: it stays "loading" for good, unless the test wants the engines' views;
       // with holdEngineFiles they come when the test calls releaseEngineFiles.
       if (options.doc && !options.realViews) await page.route('**/addons/VER_aviradazuruv/js/**', () => {});
@@ -115,6 +118,8 @@ async function startSession() {
       }
       await page.goto(`${server.url}/index.html${fragment}`);
       await page.waitForFunction(() => window.RAMU3D && RAMU3D.tabs && RAMU3D.tabs.tab1);
+      // The object list is built after the view's first frame.
+      await page.evaluate(() => new Promise((resolve) => RAMU3D.panel.whenBuilt(resolve)));
       return { page, errors, releaseEngineFiles };
     },
     async close() {

@@ -114,6 +114,25 @@
     return list && file ? { node: node, list: list, file: file } : null;
   }
 
+  // The start builds the list after the view's first frame (panel.buildAfter). Until a list is built, a refresh
+  // or a field's update is left to that build, which shows the document as it is then; a selection or an added
+  // object's item waits for it.
+  var built = false;
+  var waitingForBuild = [];
+
+  // Runs run once a list is built, at once when it is.
+  panel.whenBuilt = function (run) {
+    if (built) run();
+    else waitingForBuild.push(run);
+  };
+
+  function afterBuild(method) {
+    return function () {
+      var args = arguments;
+      panel.whenBuilt(function () { method.apply(panel, args); });
+    };
+  }
+
   panel.init = function (ctx) {
     object.initNumberCommaNormalization();
     if (!panel.untakenListenerInstalled) {
@@ -126,6 +145,18 @@
     render(found.list, ctx, found.file);
     utils.callIfFunction(RAMU3D.panel.attachments && RAMU3D.panel.attachments.init, ctx);
     utils.callIfFunction(RAMU3D.docnav && RAMU3D.docnav.renderBar);
+    if (built) return;
+    built = true;
+    var waiting = waitingForBuild;
+    waitingForBuild = [];
+    waiting.forEach(function (run) { run(); });
+  };
+
+  // Builds the list once schedule calls back, unless it was built meanwhile (a document opened at once).
+  panel.buildAfter = function (schedule, ctx) {
+    schedule(function () {
+      if (!built) panel.init(ctx);
+    });
   };
 
   // The view takes the objects' depth order from the list's document again (after its clear).
@@ -135,6 +166,7 @@
   };
 
   panel.refresh = function (ctx) {
+    if (!built) return;
     var found = listOf(ctx);
     if (!found) return;
     var active = found.list.querySelector('.item.active');
@@ -149,6 +181,7 @@
 
   // After a change made outside the panel (an agent's edit): the items of what changed, and the pickers.
   panel.refreshChanged = function (ctx) {
+    if (!built) return;
     var found = listOf(ctx);
     if (!found) return;
     renderChanged(found.list, ctx, found.file);
@@ -253,6 +286,7 @@
   };
 
   panel.updateobject = function (change) {
+    if (!built) return;
     var node = tabNode({ tabid: change.tabId });
     var item = node ? itemOf(node, change.vid) : null;
     var field = item ? Array.prototype.find.call(item.querySelectorAll('[data-key]'), function (element) {
@@ -263,12 +297,12 @@
     else field.textContent = change.value;
   };
 
-  panel.selectobject = function (change) {
+  panel.selectobject = afterBuild(function (change) {
     var node = tabNode({ tabid: change.tabId });
     var pane = node ? node.querySelector('.right-pane') : null;
     var item = pane ? itemOf(pane, change.vid) : null;
     if (item && !item.classList.contains('active')) item.querySelector('.head').click();
-  };
+  });
 
   object.onselect = function (element) {
     var holder = element.closest('[data-vid]');
@@ -298,14 +332,17 @@
     return item;
   }
 
-  panel.addobject = function (element, target) {
+  panel.addobject = afterBuild(function (element, target) {
     var ctx = RAMU3D.get(element);
     var found = ctx ? listOf(ctx) : null;
     if (!found || !target) return;
+    // Added while the list waited for its build, the object has its item from the build already.
+    var fromBuild = itemOf(found.list, target.vid);
+    if (fromBuild) fromBuild.remove();
     var item = showAsTop(ctx, found.list, target);
     RAMU3D.ui.centerActiveInList();
     utils.callIfFunction(object.initExpressionInputs, item);
-  };
+  });
 
   panel.deleteobject = function (element, vid) {
     var ctx = RAMU3D.get(element);
