@@ -7,8 +7,9 @@
   'use strict';
   var RAMU3D = (window.RAMU3D = window.RAMU3D || {});
 
-  // Read at every frame, so that a test can split the frames of a small scene.
-  var limits = { sceneTriangles: 600000, pieceTriangles: 400000 };
+  // Read at every frame, so that a test can split the frames of a small scene. A whole frame of up to a million
+  // triangles takes the software renderer a tenth of a second or two.
+  var limits = { sceneTriangles: 1000000, pieceTriangles: 400000 };
 
   function materialList(material) {
     return Array.isArray(material) ? material : material ? [material] : [];
