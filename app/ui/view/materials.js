@@ -97,7 +97,7 @@
     }
 
     function disposeMaterials(material) {
-      (Array.isArray(material) ? material : [material]).forEach(function (m) { if (m && m.dispose) m.dispose(); });
+      listOf(material).forEach(function (m) { if (m.dispose) m.dispose(); });
     }
 
     // New materials for every shown mesh, from the colours kept on it.
@@ -162,5 +162,10 @@
     };
   }
 
-  RAMU3D.viewMaterials = { modes: MODES, defaultColor: DEFAULT_COLOR, create: create };
+  // An object's materials as a list: three.js gives a mesh one material or an array of them.
+  function listOf(material) {
+    return Array.isArray(material) ? material : material ? [material] : [];
+  }
+
+  RAMU3D.viewMaterials = { modes: MODES, defaultColor: DEFAULT_COLOR, create: create, listOf: listOf };
 })();

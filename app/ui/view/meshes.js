@@ -6,9 +6,7 @@
   var PREVIEW = '_preview_';
   var DEG = Math.PI / 180;
 
-  function materialList(material) {
-    return Array.isArray(material) ? material : material ? [material] : [];
-  }
+  var materialList = RAMU3D.viewMaterials.listOf;
 
   function hexToColor(text) {
     var hex = String(text).replace('#', '').slice(0, 6);

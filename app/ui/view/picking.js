@@ -20,9 +20,7 @@
     return RAMU3D.editor2d || null;
   }
 
-  function materialList(material) {
-    return Array.isArray(material) ? material : material ? [material] : [];
-  }
+  var materialList = RAMU3D.viewMaterials.listOf;
 
   function uidOf(object) {
     for (var node = object; node; node = node.parent) {

@@ -11,9 +11,7 @@
   // triangles takes the software renderer a tenth of a second or two.
   var limits = { sceneTriangles: 1000000, pieceTriangles: 400000 };
 
-  function materialList(material) {
-    return Array.isArray(material) ? material : material ? [material] : [];
-  }
+  var materialList = RAMU3D.viewMaterials.listOf;
 
   function triangles(mesh) {
     var geometry = mesh.geometry;
