@@ -142,8 +142,10 @@
         var overtaken = function () { return open !== latestOpen; };
         var file = null;
         RAMU3D.chosenFile.text(chosen).then(RAMU3D.nextTurn).then(function (text) {
+          return overtaken() ? undefined : RAMU3D.jsonTurns.parse(text);
+        }).then(function (value) {
           if (overtaken()) return undefined;
-          file = utils.sanitizeFile(JSON.parse(text));
+          file = utils.sanitizeFile(value);
           // The same check as every other road in: a document the loaders cannot read never replaces the open one.
           if (!RAMU3D.documentLoad.isDocument(file)) throw new Error(RAMU3D.documentLoad.refusal(chosen.name, file));
           return RAMU3D.nextTurn();

@@ -1,6 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const vm = require('vm');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
 
 // "Öffnen" with the view, the list and the engine as records of what they were asked: the view's clear forgets
@@ -11,7 +12,7 @@ function openPage({ onList = () => {} } = {}) {
   const tabnode = { querySelector: (selector) => (selector === '#mainmenu' ? null : node()) };
   const ctx = { tabid: 'tab1', tabnode };
   const context = loadScripts(createPageContext({ document: { querySelector: () => null, getElementById: () => null } }), [
-    'app/core/namespace.js', 'app/core/utils.js', 'app/core/next-turn.js', 'app/ui/menu.js',
+    'app/core/namespace.js', 'app/core/utils.js', 'app/core/next-turn.js', 'app/core/json-turns.js', 'app/ui/menu.js',
   ]);
   const R = context.RAMU3D;
   const vidsOf = (file) => file.objects.map((o) => o.vid);
@@ -44,7 +45,7 @@ function openPage({ onList = () => {} } = {}) {
     texts.push(JSON.stringify(doc));
     R.menu.openFile(null);
   };
-  return { R, seen, open };
+  return { R, seen, open, context };
 }
 
 const DOC = { name: 'Gross', objects: [{ vid: 'b', type: 'cube' }, { vid: 'a', type: 'sphere' }] };
@@ -75,4 +76,24 @@ test('"Neu" chosen once the opened document is listed wins: the opened one is no
   await new Promise((resolve) => setTimeout(resolve, 0));
   assert.deepStrictEqual(page.seen.filter((entry) => entry.startsWith('build')), ['build Neu']);
   assert.strictEqual(page.R.tabs.tab1.file.name, 'Neu');
+});
+
+test('an opened document\'s long attachment does not pass through one JSON.parse of the whole text', async () => {
+  const { R, seen, open, context } = openPage();
+  const content = 'QUJD'.repeat(1 << 19);
+  const realmJSON = vm.runInContext('JSON', context);
+  const parse = realmJSON.parse;
+  const lengths = [];
+  realmJSON.parse = function (text) {
+    lengths.push(String(text).length);
+    return parse.apply(this, arguments);
+  };
+  try {
+    open(Object.assign({ attachments: [{ vid: 'm', content }] }, DOC));
+    await until('the requests', () => seen.includes('build Gross'));
+  } finally {
+    realmJSON.parse = parse;
+  }
+  assert.strictEqual(R.tabs.tab1.file.attachments[0].content, content);
+  assert.ok(lengths.every((length) => length < content.length), `JSON.parse read ${lengths.join(', ')} characters`);
 });
