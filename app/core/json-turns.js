@@ -78,21 +78,28 @@
     var taken = [];
     var from = 0;
     var at = 0;
+    // A taken string is hashed in a turn of its own: the maps that look contents up (the autosave's files, the
+    // undo history's numbers) would hash each at their first look, the three of a large document in one turn.
+    function hashed(value) {
+      new Set().add(value);
+      return RAMU3D.nextTurn();
+    }
     function lookFrom() {
       var stop = at + TURN_CHARS;
       while (at < stop) {
         var open = text.indexOf('"', at);
         var close = open < 0 ? -1 : stringEnd(text, open);
         if (close < 0) return finish();
+        at = close + 1;
         if (close - open - 1 >= LONG_CHARS && !isKey(text, close)) {
           var value = text.slice(open + 1, close);
           if (!NOT_PLAIN.test(value)) {
             parts.push(text.slice(from, open), '"' + NUL_ESCAPE + taken.length + '"');
             taken.push(value);
-            from = close + 1;
+            from = at;
+            return RAMU3D.nextTurn(value).then(hashed).then(lookFrom);
           }
         }
-        at = close + 1;
       }
       return RAMU3D.nextTurn().then(lookFrom);
     }
@@ -104,7 +111,11 @@
       }
       return RAMU3D.nextTurn().then(function () { return parseRest(text, parts.join(''), taken); });
     }
-    return RAMU3D.nextTurn().then(lookFrom);
+    // The first look makes a text decoded in pieces one string, a copy of it all: a turn of its own.
+    return RAMU3D.nextTurn().then(function () {
+      text.indexOf('"');
+      return RAMU3D.nextTurn();
+    }).then(lookFrom);
   }
 
   RAMU3D.jsonTurns = { parse: parse };
