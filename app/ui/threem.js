@@ -187,8 +187,9 @@
 
   // After a frame this long the page's other tasks (input, timers, answers) get a turn before the next frame:
   // WebKit runs animation frames back to back, and those of a camera fit over millions of triangles in the
-  // software renderer would otherwise hold the page for seconds.
-  var LONG_FRAME_MS = 100;
+  // software renderer would otherwise hold the page for seconds; a frame of a tenth of a second and the upload
+  // frame of a large mesh after it held it for half a second.
+  var LONG_FRAME_MS = 50;
   var resting = false;
 
   // No frame is drawn until a timer set now has run: every timer already due runs before it, also where WebKit

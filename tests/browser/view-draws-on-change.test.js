@@ -113,44 +113,46 @@ test('the view draws only when what it shows changes', async (t) => {
     await settle(page);
   });
 
-  await t.test('after a frame of more than a tenth of a second the next one waits until the page\'s timers had a turn', async () => {
-    await settle(page);
-    const counts = await page.evaluate(() => new Promise((resolve) => {
-      const renderer = RAMU3D.threem.getRenderer();
-      const info = renderer.info.render;
-      const render = renderer.render;
-      const now = performance.now.bind(performance);
-      const setTimer = window.setTimeout;
-      // Every frame seems to take 200 ms, and the page's timers are held while the turning lights ask for frames.
-      let offset = 0;
-      performance.now = () => now() + offset;
-      renderer.render = function () {
-        const result = render.apply(this, arguments);
-        offset += 200;
-        return result;
-      };
-      const held = [];
-      window.setTimeout = (fn, ms, ...rest) => held.push(() => fn(...rest));
-      RAMU3D.threem.setLightRotation('spherical');
-      const start = info.frame;
-      const next = (left, done) => (left ? requestAnimationFrame(() => next(left - 1, done)) : done());
-      next(20, () => {
-        const whileHeld = info.frame - start;
-        window.setTimeout = setTimer;
-        held.splice(0).forEach((fn) => fn());
+  for (const frameMs of [200, 60]) {
+    await t.test(`after a frame of ${frameMs} ms the next one waits until the page's timers had a turn`, async () => {
+      await settle(page);
+      const counts = await page.evaluate((seems) => new Promise((resolve) => {
+        const renderer = RAMU3D.threem.getRenderer();
+        const info = renderer.info.render;
+        const render = renderer.render;
+        const now = performance.now.bind(performance);
+        const setTimer = window.setTimeout;
+        // Every frame seems to take that long, and the page's timers are held while the turning lights ask for frames.
+        let offset = 0;
+        performance.now = () => now() + offset;
+        renderer.render = function () {
+          const result = render.apply(this, arguments);
+          offset += seems;
+          return result;
+        };
+        const held = [];
+        window.setTimeout = (fn, ms, ...rest) => held.push(() => fn(...rest));
+        RAMU3D.threem.setLightRotation('spherical');
+        const start = info.frame;
+        const next = (left, done) => (left ? requestAnimationFrame(() => next(left - 1, done)) : done());
         next(20, () => {
-          const afterwards = info.frame - start - whileHeld;
-          RAMU3D.threem.setLightRotation('off');
-          renderer.render = render;
-          performance.now = now;
-          resolve({ whileHeld, afterwards });
+          const whileHeld = info.frame - start;
+          window.setTimeout = setTimer;
+          held.splice(0).forEach((fn) => fn());
+          next(20, () => {
+            const afterwards = info.frame - start - whileHeld;
+            RAMU3D.threem.setLightRotation('off');
+            renderer.render = render;
+            performance.now = now;
+            resolve({ whileHeld, afterwards });
+          });
         });
-      });
-    }));
-    assert.strictEqual(counts.whileHeld, 1, 'one frame while the timers were held');
-    assert.ok(counts.afterwards >= 5, `${counts.afterwards} frames in 20 animation frames once they ran`);
-    await settle(page);
-  });
+      }), frameMs);
+      assert.strictEqual(counts.whileHeld, 1, 'one frame while the timers were held');
+      assert.ok(counts.afterwards >= 5, `${counts.afterwards} frames in 20 animation frames once they ran`);
+      await settle(page);
+    });
+  }
 
   assert.deepStrictEqual(errors, []);
 });
