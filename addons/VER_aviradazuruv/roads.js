@@ -65,26 +65,29 @@
     });
   }
 
-  // The payload's JSON. A build's long document goes in it as JSON of its own ("document"): as the text of
-  // "jsonStr" it would be escaped here, and the tool would read it twice.
-  function payloadText(op, payload) {
+  // The payload's JSON as the texts it is made of, one after the other. A build's long document goes in it as
+  // JSON of its own ("document"): as the text of "jsonStr" it would be escaped here, and the tool would read it
+  // twice; and it stays a part of its own, so that the payload's bytes are made without joining it into one
+  // more copy of 67 MB.
+  function payloadParts(op, payload) {
     var long = (op === 'build' || op === 'build_xml') && typeof payload.jsonStr === 'string' && payload.jsonStr.length >= LONG_RUN_CHARS;
-    if (!long) return JSON.stringify(payload);
+    if (!long) return [JSON.stringify(payload)];
     var rest = Object.assign({}, payload);
     delete rest.jsonStr;
     var others = JSON.stringify(rest).slice(1);
-    return '{"document":' + payload.jsonStr + (others === '}' ? '}' : ',' + others);
+    return ['{"document":', payload.jsonStr, others === '}' ? '}' : ',' + others];
   }
 
   function runNative(op, payload) {
     var document = payload.jsonStr === undefined ? payload.partsJson : payload.jsonStr;
     return withRoom(document.length, function () {
       var invokeBytes = hostInvokeBytes();
-      var text = payloadText(op, payload);
-      if (invokeBytes && text.length >= BYTE_ROAD_CHARS) {
-        return RAMU3D.textBytes.utf8(text).then(function (bytes) { return invokeBytes('torvane_run', { op: op }, bytes); });
+      var parts = payloadParts(op, payload);
+      var length = parts.reduce(function (sum, part) { return sum + part.length; }, 0);
+      if (invokeBytes && length >= BYTE_ROAD_CHARS) {
+        return RAMU3D.textBytes.utf8(parts).then(function (bytes) { return invokeBytes('torvane_run', { op: op }, bytes); });
       }
-      return hostInvoke()('torvane_run', { op: op, payloadJson: text });
+      return hostInvoke()('torvane_run', { op: op, payloadJson: parts.join('') });
     }).then(parseAnswer);
   }
 
