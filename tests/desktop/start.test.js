@@ -68,7 +68,7 @@ function renderNodePresent() {
   }
 }
 
-test('without a GPU the web process paints the page on the CPU', async (t) => {
+test('the web process paints the page on the CPU where the machine has no GPU, and only there', async (t) => {
   const app = await startApp([], { pageScript: `window.__report('loaded', true);` });
   t.after(() => app.stop());
   await app.waitForReport('loaded');
