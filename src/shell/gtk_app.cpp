@@ -8,6 +8,7 @@
 #include "shell/dialog_plugin.h"
 #include "shell/display_loss.h"
 #include "shell/messages.h"
+#include "shell/paint_mode.h"
 #include "shell/running.h"
 #include "shell/scheme.h"
 #include "shell/shutdown.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr int kStartFailure = 101;
 // Test hook: names a script file that runs at the end of every page, so the desktop tests can drive the page.
 constexpr const char* kTestPageScriptVariable = "RAMU_TEST_PAGE_SCRIPT";
+constexpr const char* kDeviceFolder = "/dev/dri";
 
 Running* g_running = nullptr;
 
@@ -125,6 +127,7 @@ void run_on_main_loop(std::function<void()> work) {
 Running& running() { return *g_running; }
 
 int run_application(Builder builder, const bundle::AppContext& context, int argc, char** argv) {
+  paint_on_cpu_without_gpu(kDeviceFolder);
   Running app;
   app.builder = std::move(builder);
   app.context = &context;

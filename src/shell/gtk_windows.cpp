@@ -200,7 +200,9 @@ Status create_window(const bundle::WindowConfig& config) {
                         GConnectFlags(0));
   app.windows[config.label] = {window, view, std::nullopt, false};
 
-  webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/" + config.url).c_str());
+  const std::string uri = std::string(kAppOrigin) + "/" + config.url;
+  prefetch_page(*app.context, uri);
+  webkit_web_view_load_uri(view, uri.c_str());
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
   if (config.visible) gtk_widget_show_all(GTK_WIDGET(window));

@@ -1,7 +1,10 @@
 #include "shell/scheme.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "bundle/answer_prefetch.h"
 #include "bundle/asset_server.h"
 #include "shell/byte_calls.h"
 #include "shell/base_dirs.h"
@@ -10,6 +13,11 @@
 namespace shell {
 namespace {
 
+bundle::AnswerPrefetch& page_prefetch() {
+  static bundle::AnswerPrefetch prefetch;
+  return prefetch;
+}
+
 void serve_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && std::string(method) == "POST" && std::string(webkit_uri_scheme_request_get_path(request)) == kByteCallPath) {
@@ -17,8 +25,10 @@ void serve_request(WebKitURISchemeRequest* request, gpointer user_data) {
   }
   const auto* assets = static_cast<const bundle::AssetTable*>(user_data);
   util::start_trace(std::string("request ") + webkit_uri_scheme_request_get_path(request));
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  std::optional<bundle::AssetResponse> prefetched = page_prefetch().take(uri);
   bundle::AssetResponse answer =
-      bundle::serve_asset(*assets, webkit_uri_scheme_request_get_uri(request), kAppOrigin, kAppOrigin);
+      prefetched ? std::move(*prefetched) : bundle::serve_asset(*assets, uri, kAppOrigin, kAppOrigin);
 
   // WebKit reads the body from the bytes it is given: they take the answer's buffer over instead of a copy.
   auto* owned = new std::vector<unsigned char>(std::move(answer.body));
@@ -54,6 +64,10 @@ WebKitWebContext* make_web_context(const bundle::AppContext& context) {
   webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
   return web;
+}
+
+void prefetch_page(const bundle::AppContext& context, const std::string& uri) {
+  page_prefetch().start(*context.assets, uri, kAppOrigin);
 }
 
 bool is_local_page(const char* uri) {
