@@ -3,7 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { startSession, openDocument, openItem, openSub } = require('../support/panel-page');
 const { boxTriangles, shelf } = require('../support/stl-addons');
-const { binaryStl } = require('../support/stl-fixtures');
+const { binaryStl, torusStl } = require('../support/stl-fixtures');
 const { admeshCheck } = require('../support/admesh');
 
 const doc = () => ({ vid: 'vidDoc', fileformat: 'nudo3d', name: 'Import', attachments: [], objects: [] });
@@ -118,6 +118,34 @@ test('STL import chooser', async (t) => {
     const pieces = await page.evaluate(() => RAMU3D.tabs.tab1.file.attachments.map((a) => [a.filename, a.triCount]));
     assert.deepStrictEqual(pieces.slice(0, 2).sort(), [['duo_1.stl', 12], ['duo_2.stl', 12]]);
     assert.strictEqual(pieces[2][0], 'duo.stl');
+    assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('the chooser of a file that may hold a large mesh has the view\'s mesh worker run its pass once ahead', async () => {
+    const { page, errors } = await session.open('', { doc: doc() });
+    await page.evaluate(() => {
+      // The meshes posted to a worker: their triangles.
+      window.__workerMeshes = [];
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (message) {
+        if (message && message.index) window.__workerMeshes.push(message.index.length / 3);
+        return post.apply(this, arguments);
+      };
+    });
+    // 2 x 160 x 160 triangles, a file of 2.56 MB, and the 24 of two boxes.
+    const cases = [['large', 'torus.stl', torusStl({ tube: 160, ring: 160, radius: 30, thickness: 10 }), true], ['small', 'duo.stl', TWO_BODIES, false]];
+    for (const [name, file, bytes, warmed] of cases) {
+      await page.evaluate(() => { window.__workerMeshes = []; });
+      await importFromMenu(page, file, bytes);
+      await dialog(page).waitFor();
+      // A turn after the chooser's second frame: the worker was asked by then, if at all.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
+      const meshes = await page.evaluate(() => window.__workerMeshes);
+      // Its mesh is small: the worker's first run costs a few milliseconds.
+      assert.ok(warmed ? meshes.length === 1 && meshes[0] < 50000 : meshes.length === 0, `${name}: ${meshes}`);
+      await page.click('.stlmenu-btn:text-is("Abbrechen")');
+      await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
+    }
     assert.deepStrictEqual(errors, []);
   });
 
