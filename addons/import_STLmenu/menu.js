@@ -194,12 +194,15 @@
       box.appendChild(buttons);
       overlay.appendChild(box);
 
-      // Once the chooser is drawn, the view's mesh worker gets ready for a large mesh, and the mesh and what the
-      // stored choice's steps look for in it are read while the user decides, where the stored choice runs a step
-      // that reads it.
+      // Once the chooser is drawn (or confirmed before that), the view's mesh worker gets ready for a large mesh;
+      // and once drawn, the mesh and what the stored choice's steps look for in it are read while the user
+      // decides, where the stored choice runs a step that reads it.
       var readAhead = null;
-      var drawn = requestAnimationFrame(function () {
+      var warmWorker = function () {
         if (mayBeLarge(attachment)) root.RAMU3D.viewMeshWorker.warm();
+      };
+      var drawn = requestAnimationFrame(function () {
+        warmWorker();
         if (readsMesh(stored)) readAhead = readStepsAhead(attachment, stored);
       });
 
@@ -225,6 +228,7 @@
           choice[control.entry.name] = { enabled: control.box.checked, params: params };
         });
         saveChoice(choice);
+        warmWorker();
         close(choice);
       });
       document.addEventListener('keydown', onKey, true);
