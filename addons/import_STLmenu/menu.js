@@ -162,6 +162,14 @@
     return { stop: function () { clearTimeout(timer); } };
   }
 
+  // Whether the file may hold a mesh large enough for the view's mesh worker: a binary STL takes 50 bytes a
+  // triangle, its Base64 text 4 characters for 3 bytes.
+  function mayBeLarge(attachment) {
+    var worker = root.RAMU3D.viewMeshWorker;
+    var content = attachment && attachment.content;
+    return !!worker && typeof content === 'string' && worker.isLarge((content.length * 3) / 4 / 50);
+  }
+
   function dialog(attachment, list, stored) {
     if (!document.getElementById('stlmenu-css')) {
       var style = element('style', '', CSS);
@@ -186,10 +194,17 @@
       box.appendChild(buttons);
       overlay.appendChild(box);
 
-      // Once the chooser is drawn, the mesh and what the stored choice's steps look for in it are read while the
-      // user decides, where the stored choice runs a step that reads it.
+      // Once the chooser is drawn (or confirmed before that), the view's mesh worker gets ready for a large mesh;
+      // and once drawn, the mesh and what the stored choice's steps look for in it are read while the user
+      // decides, where the stored choice runs a step that reads it.
       var readAhead = null;
-      var drawn = readsMesh(stored) ? requestAnimationFrame(function () { readAhead = readStepsAhead(attachment, stored); }) : null;
+      var warmWorker = function () {
+        if (mayBeLarge(attachment)) root.RAMU3D.viewMeshWorker.warm();
+      };
+      var drawn = requestAnimationFrame(function () {
+        warmWorker();
+        if (readsMesh(stored)) readAhead = readStepsAhead(attachment, stored);
+      });
 
       function close(choice) {
         cancelAnimationFrame(drawn);
@@ -213,6 +228,7 @@
           choice[control.entry.name] = { enabled: control.box.checked, params: params };
         });
         saveChoice(choice);
+        warmWorker();
         close(choice);
       });
       document.addEventListener('keydown', onKey, true);

@@ -147,27 +147,30 @@
 
     // Valid triangles listed once per distinct weld group among their corners, as offsets into one list.
     function incidence(welded, faces, triangles) {
+      var group = welded.group;
+      var valid = faces.valid;
       var start = new Int32Array(welded.count + 1);
-      var groupsOf = function (t) {
-        var a = welded.group[t * 3], b = welded.group[t * 3 + 1], c = welded.group[t * 3 + 2];
-        var out = [a];
-        if (b !== a) out.push(b);
-        if (c !== a && c !== b) out.push(c);
-        return out;
-      };
-      var t, k, gs;
+      var t, k, a, b, c;
       for (t = 0; t < triangles; t++) {
-        if (!faces.valid[t]) continue;
-        gs = groupsOf(t);
-        for (k = 0; k < gs.length; k++) start[gs[k] + 1]++;
+        if (!valid[t]) continue;
+        a = group[t * 3];
+        b = group[t * 3 + 1];
+        c = group[t * 3 + 2];
+        start[a + 1]++;
+        if (b !== a) start[b + 1]++;
+        if (c !== a && c !== b) start[c + 1]++;
       }
       for (k = 0; k < welded.count; k++) start[k + 1] += start[k];
       var fill = start.slice(0, welded.count);
       var list = new Int32Array(start[welded.count]);
       for (t = 0; t < triangles; t++) {
-        if (!faces.valid[t]) continue;
-        gs = groupsOf(t);
-        for (k = 0; k < gs.length; k++) list[fill[gs[k]]++] = t;
+        if (!valid[t]) continue;
+        a = group[t * 3];
+        b = group[t * 3 + 1];
+        c = group[t * 3 + 2];
+        list[fill[a]++] = t;
+        if (b !== a) list[fill[b]++] = t;
+        if (c !== a && c !== b) list[fill[c]++] = t;
       }
       return { start: start, list: list };
     }
@@ -188,6 +191,41 @@
       };
     }
 
+    // The shading normal of each weld group whose faces all lie within half the crease angle of their mean
+    // direction, less a margin far above the rounding of the dot products: any two of them then lie within the
+    // crease angle, so each corner of the group sums all of its faces, in the same order, to the same normal.
+    function smoothGroups(inc, faceNormals, groups, creaseDeg) {
+      var half = (creaseDeg * Math.PI) / 360 - 1e-6;
+      var cosHalf = Math.cos(half);
+      var normal = new Float64Array(groups * 3);
+      var smooth = new Uint8Array(groups);
+      if (!(half > 0) || creaseDeg > 180) return { normal: normal, smooth: smooth };
+      for (var g = 0; g < groups; g++) {
+        var from = inc.start[g];
+        var to = inc.start[g + 1];
+        var sx = 0, sy = 0, sz = 0, e, f;
+        for (e = from; e < to; e++) {
+          f = inc.list[e] * 3;
+          sx += faceNormals[f];
+          sy += faceNormals[f + 1];
+          sz += faceNormals[f + 2];
+        }
+        var len = Math.sqrt(sx * sx + sy * sy + sz * sz);
+        if (len <= 1e-12) continue;
+        var mx = sx / len, my = sy / len, mz = sz / len;
+        for (e = from; e < to; e++) {
+          f = inc.list[e] * 3;
+          if (faceNormals[f] * mx + faceNormals[f + 1] * my + faceNormals[f + 2] * mz < cosHalf) break;
+        }
+        if (e < to) continue;
+        smooth[g] = 1;
+        normal[g * 3] = mx;
+        normal[g * 3 + 1] = my;
+        normal[g * 3 + 2] = mz;
+      }
+      return { normal: normal, smooth: smooth };
+    }
+
     // `mesh` is analyse(positions, index), passed when the caller runs both passes on one mesh.
     function expandAndSmooth(positions, colors, index, creaseDeg, mesh) {
       mesh = mesh || analyse(positions, index);
@@ -202,6 +240,7 @@
       var faces = mesh.faces;
       var inc = incidence(welded, faces, triangles);
       var cosCrease = Math.cos((creaseDeg * Math.PI) / 180);
+      var groups = smoothGroups(inc, faces.normals, welded.count, creaseDeg);
 
       for (var t = 0; t < triangles; t++) {
         for (var k = 0; k < 3; k++) {
@@ -211,6 +250,12 @@
             continue;
           }
           var g = welded.group[corner];
+          if (groups.smooth[g]) {
+            normals[corner * 3] = groups.normal[g * 3];
+            normals[corner * 3 + 1] = groups.normal[g * 3 + 1];
+            normals[corner * 3 + 2] = groups.normal[g * 3 + 2];
+            continue;
+          }
           var sx = 0, sy = 0, sz = 0;
           for (var e = inc.start[g]; e < inc.start[g + 1]; e++) {
             var other = inc.list[e];
@@ -355,46 +400,47 @@
     // with an index entry per corner in corner order (so draw groups keep their ranges). A smooth mesh then
     // shades each point once for all its triangles and splits only at creases and colour borders.
     function shareCorners(positions, normals, colors) {
-      var lists = [positions, normals];
-      if (colors) lists.push(colors);
-      var words = lists.map(function (list) { return new Uint32Array(list.buffer, list.byteOffset, list.length); });
+      var words = function (list) { return new Uint32Array(list.buffer, list.byteOffset, list.length); };
+      var p = words(positions);
+      var n = words(normals);
+      var c = colors ? words(colors) : null;
       var corners = Math.floor(positions.length / 3);
       var mask = tableSize(corners) - 1;
       var table = new Int32Array(mask + 1).fill(-1);
       var firstCorner = new Int32Array(corners);
       var index = new Uint32Array(corners);
-      var alike = function (a, b) {
-        for (var l = 0; l < words.length; l++) {
-          var w = words[l];
-          if (w[a * 3] !== w[b * 3] || w[a * 3 + 1] !== w[b * 3 + 1] || w[a * 3 + 2] !== w[b * 3 + 2]) return false;
-        }
-        return true;
-      };
+      var mix = function (h, word) { return Math.imul(h ^ word, 0x9e3779b1) ^ (h >>> 15); };
       var count = 0;
-      for (var c = 0; c < corners; c++) {
-        var h = 0;
-        for (var l = 0; l < words.length; l++) {
-          for (var k = 0; k < 3; k++) h = Math.imul(h ^ words[l][c * 3 + k], 0x9e3779b1) ^ (h >>> 15);
-        }
+      for (var k = 0; k < corners; k++) {
+        var a = k * 3;
+        var h = mix(mix(mix(mix(mix(mix(0, p[a]), p[a + 1]), p[a + 2]), n[a]), n[a + 1]), n[a + 2]);
+        if (c) h = mix(mix(mix(h, c[a]), c[a + 1]), c[a + 2]);
         h &= mask;
-        while (table[h] >= 0 && !alike(firstCorner[table[h]], c)) h = (h + 1) & mask;
-        if (table[h] < 0) {
-          table[h] = count;
-          firstCorner[count++] = c;
+        for (;;) {
+          var v = table[h];
+          if (v < 0) {
+            table[h] = v = count++;
+            firstCorner[v] = k;
+            break;
+          }
+          var b = firstCorner[v] * 3;
+          if (p[a] === p[b] && p[a + 1] === p[b + 1] && p[a + 2] === p[b + 2] && n[a] === n[b] && n[a + 1] === n[b + 1] && n[a + 2] === n[b + 2]
+            && (!c || (c[a] === c[b] && c[a + 1] === c[b + 1] && c[a + 2] === c[b + 2]))) break;
+          h = (h + 1) & mask;
         }
-        index[c] = table[h];
+        index[k] = v;
       }
-      var out = lists.map(function (list) {
-        var shared = new Float32Array(count * 3);
+      var shared = function (list) {
+        var out = new Float32Array(count * 3);
         for (var v = 0; v < count; v++) {
           var from = firstCorner[v] * 3;
-          shared[v * 3] = list[from];
-          shared[v * 3 + 1] = list[from + 1];
-          shared[v * 3 + 2] = list[from + 2];
+          out[v * 3] = list[from];
+          out[v * 3 + 1] = list[from + 1];
+          out[v * 3 + 2] = list[from + 2];
         }
-        return shared;
-      });
-      return { positions: out[0], normals: out[1], colors: colors ? out[2] : null, index: index };
+        return out;
+      };
+      return { positions: shared(positions), normals: shared(normals), colors: colors ? shared(colors) : null, index: index };
     }
 
     // What the view shades of a mesh: its vertices with smoothed normals (and colours) and the index of its

@@ -3,7 +3,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { startSession, openDocument, openItem, openSub } = require('../support/panel-page');
 const { boxTriangles, shelf } = require('../support/stl-addons');
-const { binaryStl } = require('../support/stl-fixtures');
+const { binaryStl, torusStl } = require('../support/stl-fixtures');
 const { admeshCheck } = require('../support/admesh');
 
 const doc = () => ({ vid: 'vidDoc', fileformat: 'nudo3d', name: 'Import', attachments: [], objects: [] });
@@ -119,6 +119,49 @@ test('STL import chooser', async (t) => {
     assert.deepStrictEqual(pieces.slice(0, 2).sort(), [['duo_1.stl', 12], ['duo_2.stl', 12]]);
     assert.strictEqual(pieces[2][0], 'duo.stl');
     assert.deepStrictEqual(errors, []);
+  });
+
+  await t.test('the chooser of a file that may hold a large mesh has the view\'s mesh worker run its pass once ahead', async () => {
+    // 2 x 160 x 160 triangles, a file of 2.56 MB, and the 24 of two boxes; cancelled once the chooser has drawn
+    // two frames, or confirmed as it opens, before its first frame.
+    const torus = torusStl({ tube: 160, ring: 160, radius: 30, thickness: 10 });
+    const cases = [
+      ['large', 'torus.stl', torus, false, true],
+      ['large, confirmed at once', 'torus.stl', torus, true, true],
+      ['small', 'duo.stl', TWO_BODIES, false, false],
+    ];
+    for (const [name, file, bytes, atOnce, warmed] of cases) {
+      const { page, errors } = await session.open('', { doc: doc() });
+      await page.evaluate((confirmAtOnce) => {
+        // The meshes posted to a worker: their triangles.
+        window.__workerMeshes = [];
+        const post = Worker.prototype.postMessage;
+        Worker.prototype.postMessage = function (message) {
+          if (message && message.index) window.__workerMeshes.push(message.index.length / 3);
+          return post.apply(this, arguments);
+        };
+        if (!confirmAtOnce) return;
+        new MutationObserver((changes, observer) => {
+          const confirm = document.querySelector('#stlmenu-overlay .stlmenu-btn.primary');
+          if (!confirm) return;
+          observer.disconnect();
+          confirm.click();
+        }).observe(document.body, { childList: true });
+      }, atOnce);
+      await importFromMenu(page, file, bytes);
+      if (atOnce) await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
+      else await dialog(page).waitFor();
+      // A turn after two more frames: the worker was asked by then, if at all.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
+      const meshes = await page.evaluate(() => window.__workerMeshes);
+      // Its mesh is small: the worker's first run costs a few milliseconds.
+      assert.ok(warmed ? meshes.length >= 1 && meshes[0] < 50000 : meshes.length === 0, `${name}: ${meshes}`);
+      if (!atOnce) {
+        await page.click('.stlmenu-btn:text-is("Abbrechen")');
+        await page.waitForFunction(() => !document.getElementById('stlmenu-overlay'));
+      }
+      assert.deepStrictEqual(errors, [], name);
+    }
   });
 
   await t.test('a second file while the dialog is open goes on with the stored choice; cancel drops only the first', async () => {

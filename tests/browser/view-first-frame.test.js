@@ -32,7 +32,7 @@ test('the view\'s first frame', async (t) => {
     const { page, errors } = await session.open('#theme=dark&autorotate=0', { doc: DOC, recordCanvasUploads: true });
     await page.evaluate(() => new Promise((resolve) => RAMU3D.threem.afterFirstFrame(resolve)));
     const uploads = await page.evaluate(() => window.__canvasUploads);
-    assert.deepStrictEqual(uploads.filter((frame) => frame <= 1), [], 'canvases uploaded up to the first frame');
+    assert.deepStrictEqual(uploads.filter((upload) => !upload.afterFirstFrame), [], 'canvases uploaded up to the first frame');
     const edges = await page.evaluate(backgroundEdges);
     const near = (got, want) => got.every((value, i) => Math.abs(value - want[i]) <= 2);
     assert.ok(near(edges.top, [0x1c, 0x1c, 0x20]), `top ${edges.top}`);

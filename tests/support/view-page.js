@@ -17,8 +17,8 @@ const { launchBrowser, serveFolder, pageDir } = require('./browser');
 // recordFirstRender keeps in window.__firstRender how many view builds the queue had dispatched and how many items
 // the object list had when the view first rendered. viewBeforeFirstFrame names an object whose view is asked for as soon as the view is built,
 // before its first frame, the way a file dropped at once asks for its new object's view.
-// recordCanvasUploads keeps in window.__canvasUploads, for each canvas handed to WebGL as a texture's source, the
-// number of the view's frame then (1 while its first frame is drawn).
+// recordCanvasUploads keeps in window.__canvasUploads, for each canvas handed to WebGL as a texture's source, whether
+// the view's first frame was on the screen then.
 function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessages, recordFirstRender, viewBeforeFirstFrame,
   recordCanvasUploads }) {
   localStorage.clear();
@@ -36,13 +36,20 @@ function prepare({ doc, engineStatus, recordViews, realViews, recordWorkerMessag
   }
   if (recordCanvasUploads) {
     window.__canvasUploads = [];
+    let firstFrameShown = false;
     [WebGLRenderingContext, WebGL2RenderingContext].forEach((type) => {
       const upload = type.prototype.texImage2D;
       type.prototype.texImage2D = function () {
-        if (arguments[arguments.length - 1] instanceof HTMLCanvasElement) {
-          window.__canvasUploads.push(RAMU3D.threem.getRenderer().info.render.frame);
-        }
+        if (arguments[arguments.length - 1] instanceof HTMLCanvasElement) window.__canvasUploads.push({ afterFirstFrame: firstFrameShown });
         return upload.apply(this, arguments);
+      };
+    });
+    document.addEventListener('DOMContentLoaded', () => {
+      const initialize = RAMU3D.threem.initialize;
+      RAMU3D.threem.initialize = function () {
+        const made = initialize.apply(this, arguments);
+        RAMU3D.threem.afterFirstFrame(() => { firstFrameShown = true; });
+        return made;
       };
     });
   }

@@ -96,6 +96,38 @@
     return worker;
   }
 
+  // An indexed torus of `around` x `along` quads, for the worker's first run.
+  function torus(around, along) {
+    var positions = new Float32Array(3 * around * along);
+    var index = new Uint32Array(6 * around * along);
+    for (var i = 0; i < around; i++) {
+      for (var j = 0; j < along; j++) {
+        var u = (2 * Math.PI * i) / around;
+        var v = (2 * Math.PI * j) / along;
+        var k = i * along + j;
+        positions[3 * k] = (40 + 12 * Math.cos(v)) * Math.cos(u);
+        positions[3 * k + 1] = (40 + 12 * Math.cos(v)) * Math.sin(u);
+        positions[3 * k + 2] = 12 * Math.sin(v);
+        var next = ((i + 1) % around) * along;
+        index.set([k, next + j, next + ((j + 1) % along), k, next + ((j + 1) % along), i * along + ((j + 1) % along)], 6 * k);
+      }
+    }
+    return { positions: positions, index: index };
+  }
+
+  // Starts the worker ahead of a large mesh that is about to come (an STL import being chosen), and has it run
+  // its edge pass once on a small mesh, so that the engine has compiled its loops by then: its first run on
+  // 200,000 triangles otherwise starts them in its interpreter. Its answers go nowhere.
+  var WARM_AROUND = 100;
+  var warmed = false;
+  function warm() {
+    if (warmed || !started()) return;
+    warmed = true;
+    var options = RAMU3D.viewEdgeLines.settings();
+    var mesh = torus(WARM_AROUND, WARM_AROUND);
+    worker.postMessage({ id: ++nextId, positions: mesh.positions, colors: null, index: mesh.index, smoothDeg: options.smoothDeg, lineDeg: options.lineDeg });
+  }
+
   // The view's lists of a mesh, made in the worker (on the page where there is none): `mesh` resolves with
   // RAMUEdge.viewMeshArrays' lists, `lines` in a later task with RAMUEdge.viewLineArrays'. The worker gets copies,
   // so that the page can still make them itself should it fail.
@@ -136,5 +168,6 @@
   RAMU3D.viewMeshWorker = {
     isLarge: function (triangles) { return triangles >= LARGE_TRIANGLES; },
     viewArrays: viewArrays,
+    warm: warm,
   };
 })();

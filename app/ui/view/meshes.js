@@ -149,24 +149,44 @@
     // tenths of a second); a later frame shows the mesh and only draws it.
     var toUpload = [];
 
-    // The pixel's target lives only for its frame: the view holds no texture while it shows nothing new.
-    function upload(list) {
-      var uploadTarget = new THREE.WebGLRenderTarget(1, 1);
+    // The canvas's samples, read while it is the target.
+    var canvasSamples = null;
+
+    // The pixel is drawn like the canvas (its samples, depth and stencil): the software renderer makes the code
+    // of a program for the target it first draws into, and the canvas then finds it made. It lives only for its
+    // frame: the view holds no texture while it shows nothing new.
+    function canvasPixel() {
+      if (canvasSamples === null) {
+        var gl = view.renderer.getContext();
+        canvasSamples = gl.getParameter(gl.SAMPLES);
+      }
+      var pixel = canvasSamples > 0 ? new THREE.WebGLMultisampleRenderTarget(1, 1, { stencilBuffer: true })
+        : new THREE.WebGLRenderTarget(1, 1, { stencilBuffer: true });
+      pixel.samples = canvasSamples;
+      return pixel;
+    }
+
+    // drawn: the listed meshes' triangles are drawn as well (only the few of the program mesh). The renderer's
+    // statistics keep those of the view's last frame on the screen.
+    function upload(list, drawn) {
+      var counted = Object.assign({}, view.renderer.info.render);
       var hidden = view.scene.children.filter(function (child) { return list.indexOf(child) < 0 && child.visible && !child.isLight; });
       hidden.forEach(function (child) { child.visible = false; });
       var culled = list.map(function (mesh) { return mesh.frustumCulled; });
       var counts = list.map(function (mesh) { return mesh.geometry.drawRange.count; });
       list.forEach(function (mesh) {
         mesh.frustumCulled = false;
-        mesh.geometry.drawRange.count = 0;
+        if (!drawn) mesh.geometry.drawRange.count = 0;
       });
       var target = view.renderer.getRenderTarget();
-      view.renderer.setRenderTarget(uploadTarget);
+      var pixel = canvasPixel();
+      view.renderer.setRenderTarget(pixel);
       try {
         view.renderer.render(view.scene, view.camera);
       } finally {
         view.renderer.setRenderTarget(target);
-        uploadTarget.dispose();
+        pixel.dispose();
+        Object.assign(view.renderer.info.render, counted);
         list.forEach(function (mesh, i) {
           mesh.frustumCulled = culled[i];
           mesh.geometry.drawRange.count = counts[i];
@@ -258,20 +278,42 @@
       if (change.isVisible !== undefined) mesh.visible = !!change.isVisible;
     }
 
-    // The programs of an uncoloured opaque mesh and of its crease lines in the current mode, built once while
-    // the view is idle: the software renderer takes a fifth of a second for them, which the first mesh shown (a
-    // new user's imported STL) would otherwise wait for. A program lives while a material uses it, so the
-    // mesh is kept, out of the scene: two triangles folded at a right angle, which gives one crease line.
+    // The programs of an uncoloured opaque mesh and of its crease lines in the current mode, made once while
+    // the view is idle, a step a turn: their build, the upload of the matcap texture with its mipmaps, and a
+    // draw of each into a pixel, for which the software renderer makes its own code of them. Together these take
+    // it a few tenths of a second, which the first mesh shown (a new user's imported STL) would otherwise wait
+    // for. A program lives while a material uses it, so the mesh is kept, out of the scene: two triangles
+    // folded at a right angle, which gives one crease line.
     var programMesh = null;
     function buildPrograms() {
       if (programMesh || view.renderMode === 'wireframe') return;
       var geometry = new THREE.BufferGeometry();
       geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array([0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1]), 3));
-      programMesh = new THREE.Mesh(geometry, materials.make(RAMU3D.viewMaterials.defaultColor, 1, false));
-      RAMU3D.viewEdgeLines.attach(programMesh, view.theme, true);
-      view.scene.add(programMesh);
-      view.renderer.compile(view.scene, view.camera);
-      view.scene.remove(programMesh);
+      var mesh = (programMesh = new THREE.Mesh(geometry, materials.make(RAMU3D.viewMaterials.defaultColor, 1, false)));
+      RAMU3D.viewEdgeLines.attach(mesh, view.theme, true);
+      var lines = mesh.getObjectByName(RAMU3D.viewEdgeLines.name);
+      var showLines = function (shown) {
+        if (lines) lines.visible = shown;
+      };
+      var steps = [
+        function () { view.renderer.compile(view.scene, view.camera); },
+        function () { upload([mesh], false); },
+        function () { upload([mesh], true); },
+        function () {
+          showLines(true);
+          upload([mesh], false);
+        },
+      ];
+      showLines(false);
+      (function next(at) {
+        view.scene.add(mesh);
+        try {
+          steps[at]();
+        } finally {
+          view.scene.remove(mesh);
+        }
+        if (at + 1 < steps.length) setTimeout(function () { next(at + 1); }, 0);
+      })(0);
     }
 
     return {

@@ -154,3 +154,57 @@ test('the view shares a vertex between corners alike in position, normal and col
     assert.strictEqual(drawn.colors === null, !colors, `${name}: colours only where the mesh has them`);
   }
 });
+
+// Each corner's normal as its definition gives it: the sum, in the order of the mesh's triangles, of the unit
+// normals of the triangles at its point that lie within the crease angle of its own triangle's, normalised.
+function normalsByDefinition(positions, index, creaseDeg) {
+  const corner = (c) => Array.from(positions.subarray(index[c] * 3, index[c] * 3 + 3));
+  const triangles = index.length / 3;
+  const faces = [];
+  for (let t = 0; t < triangles; t++) {
+    const [a, b, c] = [0, 1, 2].map((k) => corner(t * 3 + k));
+    const u = [b[0] - a[0], b[1] - a[1], b[2] - a[2]];
+    const v = [c[0] - a[0], c[1] - a[1], c[2] - a[2]];
+    const n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
+    const len = Math.sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    faces.push(n.map((x) => x / len));
+  }
+  const cos = Math.cos((creaseDeg * Math.PI) / 180);
+  const out = new Float32Array(index.length * 3);
+  for (let c = 0; c < index.length; c++) {
+    const own = faces[Math.floor(c / 3)];
+    const sum = [0, 0, 0];
+    for (let t = 0; t < triangles; t++) {
+      if (![0, 1, 2].some((k) => index[t * 3 + k] === index[c])) continue;
+      const f = faces[t];
+      if (f[0] * own[0] + f[1] * own[1] + f[2] * own[2] < cos) continue;
+      for (let k = 0; k < 3; k++) sum[k] += f[k];
+    }
+    const len = Math.sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    out.set(sum.map((x) => x / len), c * 3);
+  }
+  return out;
+}
+
+test('a point whose faces spread about the crease angle shades each corner by the faces near its own', () => {
+  // A fan of triangles round an apex, each tilted from the axis by its own angle: the faces' normals spread
+  // from well within the crease angle to just across it, about the apex's mean and about each other.
+  const rows = [
+    { name: 'all within half the crease angle of the axis', tilts: [14, 14.5, 14.9, 14, 14.8, 14.2] },
+    { name: 'about half the crease angle', tilts: [14.9999, 15, 15.0001, 15, 14.9999, 15.0001] },
+    { name: 'across the crease angle', tilts: [5, 25, 31, 40, 10, 29.9] },
+    { name: 'one fold beyond the crease angle', tilts: [2, 2, 2, 2, 2, 60] },
+  ];
+  for (const { name, tilts } of rows) {
+    const sides = tilts.length;
+    const positions = new Float32Array(3 * (sides + 1));
+    tilts.forEach((tilt, i) => {
+      const around = (2 * Math.PI * i) / sides;
+      const drop = Math.tan((tilt * Math.PI) / 180) * 10;
+      positions.set([10 * Math.cos(around), 10 * Math.sin(around), -drop], 3 * (i + 1));
+    });
+    const index = new Uint32Array(tilts.flatMap((_, i) => [0, i + 1, ((i + 1) % sides) + 1]));
+    const smooth = RAMUEdge.expandAndSmooth(positions, null, index, 30);
+    assert.deepStrictEqual(Array.from(smooth.normals), Array.from(normalsByDefinition(positions, index, 30)), name);
+  }
+});
