@@ -77,18 +77,30 @@ function kindOf(name) {
   return /ramu3d/.test(name) ? 'host' : 'other';
 }
 
-// Resident bytes by kind of process: the program (host), its web process, network process and tools.
+// A process's proportional share of its resident pages: a page shared by several processes (a library, the
+// memory the web process shares with the compositor) counts once in the sum over them, as it does in RSS for each.
+function pssBytes(pid) {
+  const line = /^Pss:\s+(\d+) kB$/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+  return line ? Number(line[1]) * 1024 : 0;
+}
+
+// Resident bytes (kinds) and proportional ones (pss) by kind of process: the program (host), its web process,
+// network process and tools.
 function sample(root) {
   const kinds = {};
+  const pss = {};
   for (const pid of descendants(root)) {
     try {
       const kind = kindOf(fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim());
-      kinds[kind] = (kinds[kind] || 0) + Number(fs.readFileSync(`/proc/${pid}/statm`, 'utf8').split(' ')[1]) * PAGE_BYTES;
+      const rss = Number(fs.readFileSync(`/proc/${pid}/statm`, 'utf8').split(' ')[1]) * PAGE_BYTES;
+      const proportional = pssBytes(pid);
+      kinds[kind] = (kinds[kind] || 0) + rss;
+      pss[kind] = (pss[kind] || 0) + proportional;
     } catch {
       // gone meanwhile
     }
   }
-  return kinds;
+  return { kinds, pss };
 }
 
 function programPid() {
@@ -105,24 +117,24 @@ const gb = (bytes) => `${(bytes / 2 ** 30).toFixed(2)} GB`;
 const sec = (ms) => `${(ms / 1000).toFixed(2)} s`;
 const total = (kinds) => Object.values(kinds).reduce((a, b) => a + b, 0);
 
-function kindsAt(samples, t) {
-  let found = {};
+function sampleAt(samples, t) {
+  let found = { kinds: {}, pss: {} };
   for (const s of samples) {
     if (s.t > t) break;
-    found = s.kinds;
+    found = s;
   }
   return found;
 }
 
 function printTimeline(steps, samples, zero) {
-  console.log('step (first time)                         at       took   web RSS  all RSS');
+  console.log('step (first time)                         at       took   web RSS  all RSS  all PSS');
   const seen = new Set();
   for (const s of steps.filter((x) => x.t >= zero)) {
     const key = s.step === 'host file written' ? `${s.step} ${s.cmd}` : s.step;
     if (!MILESTONES.includes(s.step) || seen.has(key)) continue;
     seen.add(key);
-    const kinds = kindsAt(samples, s.t);
-    console.log(`${key.padEnd(40)}  ${sec(s.t - zero).padStart(8)}  ${s.ms === undefined ? ''.padStart(8) : sec(s.ms).padStart(8)}  ${gb(kinds.web || 0)}  ${gb(total(kinds))}`);
+    const { kinds, pss } = sampleAt(samples, s.t);
+    console.log(`${key.padEnd(40)}  ${sec(s.t - zero).padStart(8)}  ${s.ms === undefined ? ''.padStart(8) : sec(s.ms).padStart(8)}  ${gb(kinds.web || 0)}  ${gb(total(kinds))}  ${gb(total(pss))}`);
   }
 }
 
@@ -144,14 +156,28 @@ function printCosts(steps) {
   });
 }
 
+// The peaks of each kind of process and of all together, in RSS and in PSS; what RSS counts more than once is
+// the difference of the two sums in the sample where the PSS sum peaks.
 function printPeaks(samples) {
-  const peak = {};
-  let together = 0;
-  for (const s of samples) {
-    for (const [kind, bytes] of Object.entries(s.kinds)) peak[kind] = Math.max(peak[kind] || 0, bytes);
-    together = Math.max(together, total(s.kinds));
-  }
-  console.log(`\npeak RSS: ${Object.entries(peak).map(([k, v]) => `${k} ${gb(v)}`).join(', ')}; all together ${gb(together)}`);
+  const peaks = (of) => {
+    const peak = {};
+    let together = 0;
+    let at = null;
+    for (const s of samples) {
+      for (const [kind, bytes] of Object.entries(s[of])) peak[kind] = Math.max(peak[kind] || 0, bytes);
+      if (total(s[of]) >= together) {
+        together = total(s[of]);
+        at = s;
+      }
+    }
+    return { peak, together, at };
+  };
+  const line = ({ peak, together }) => `${Object.entries(peak).map(([k, v]) => `${k} ${gb(v)}`).join(', ')}; all together ${gb(together)}`;
+  const rss = peaks('kinds');
+  const pss = peaks('pss');
+  console.log(`\npeak RSS: ${line(rss)}`);
+  console.log(`peak PSS: ${line(pss)}`);
+  if (pss.at) console.log(`RSS counts ${gb(total(pss.at.kinds) - pss.together)} more than PSS at the PSS peak`);
 }
 
 async function run(kind, road, document) {
@@ -169,8 +195,8 @@ async function run(kind, road, document) {
     await new Promise((resolve) => setTimeout(resolve, SAMPLE_MS));
     pid = pid || programPid();
     if (pid) {
-      const kinds = sample(pid);
-      samples.push({ t: Date.now(), kinds });
+      const { kinds, pss } = sample(pid);
+      samples.push({ t: Date.now(), kinds, pss });
       if (total(kinds) > CAP) ended = `stopped: the processes held ${gb(total(kinds))} together`;
     }
     const now = steps();

@@ -15,6 +15,10 @@
   // content -> number of the file that holds it (written or read in this run): a content already in a file is
   // not written again, whichever record holds it (the start and an undo hold copies of the records).
   var numbers = new Map();
+  // The numbers the document stored last names. Only their contents stay known once the files are kept
+  // (keepOnly): a document replaced by another would otherwise stay in memory with its large contents for as long
+  // as its history entry names their files.
+  var lastNamed = [];
 
   function hasOwnFile(attachment) {
     return Boolean(attachment) && typeof attachment.content === 'string' && attachment.content.length >= OWN_FILE_CHARS;
@@ -49,6 +53,7 @@
       return copy;
     });
     var text = JSON.stringify(Array.isArray(doc.attachments) ? Object.assign({}, doc, { attachments: attachments }) : doc);
+    lastNamed = named;
     return { text: text, numbers: named, toWrite: toWrite };
   }
 
@@ -85,10 +90,11 @@
     }, Promise.resolve()).then(function () { return doc; });
   }
 
-  // Removes every file none of the numbers kept names, and forgets the contents it held.
+  // Removes every file none of the numbers kept names, and forgets the contents of all but the document stored
+  // last.
   function keepOnly(invoke, kept) {
     numbers.forEach(function (number, content) {
-      if (kept.indexOf(number) === -1) numbers.delete(content);
+      if (kept.indexOf(number) === -1 || lastNamed.indexOf(number) === -1) numbers.delete(content);
     });
     return invoke('ramu_attachments_keep', { numbers: kept });
   }

@@ -1,6 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const v8 = require('v8');
 const vm = require('vm');
 const { createPageContext, loadScripts } = require('../../support/page-scripts');
 const { flush, mockedClock } = require('../../support/fake-host');
@@ -430,6 +431,42 @@ test('a large document\'s large attachments go to files of their own once, share
   await settle();
   assert.strictEqual(written(), 3);
   assert.deepStrictEqual(again.seen.alerts, []);
+});
+
+// The page's heap once everything unreachable is collected.
+function collectedHeap() {
+  v8.setFlagsFromString('--expose-gc');
+  vm.runInNewContext('gc')();
+  return process.memoryUsage().heapUsed;
+}
+
+test('a document another replaced lets go of its large attachments while its history entry keeps their files', async (t) => {
+  const host = fakeAutosaveHost(null, { byteRoad: true });
+  const page = rememberPage(t, { storage: fakeStorage({}, 2000), globals: { __RAMU_HOST__: host.__RAMU_HOST__ } });
+  await bootWithHost(page);
+  const MB = 1 << 20;
+  const before = collectedHeap();
+  // A content of 8 Mi characters in one piece of the heap, reachable only from the open document.
+  const open = (vid) => {
+    const doc = meshDocument(vid);
+    doc.attachments[0].content = `${vid}${'A'.repeat(8 * MB)}`;
+    doc.attachments[0].content.indexOf('\n');
+    page.RAMU3D.tabs.tab1 = { file: doc };
+  };
+  open('m');
+  t.mock.timers.tick(2000);
+  await settle();
+  assert.ok(collectedHeap() - before > 6 * MB, 'the open document holds its content');
+  page.RAMU3D.tabs.tab1 = { file: { ...meshDocument('n'), lastmodify: 2 } };
+  t.mock.timers.tick(2000);
+  await settle();
+  const first = page.history().find((entry) => entry.vid === 'm');
+  assert.ok(first.attachmentFiles.every((number) => host.attachments.has(number)), 'the history entry of the first still names its files');
+  const after = collectedHeap();
+  assert.ok(after - before < 2 * MB, `the page still holds ${((after - before) / MB).toFixed(1)} MB`);
+  page.record.loadHistory('m');
+  await settle();
+  assert.strictEqual(page.open().attachments[0].content.length, 8 * MB + 1, 'the entry comes back whole');
 });
 
 test('a history entry whose document names attachment files comes back whole; a missing file is told', async (t) => {
