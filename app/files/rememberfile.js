@@ -118,13 +118,21 @@
     return chars;
   }
 
+  // What tells a change without making the document's text: its times of change and counts, and the document
+  // itself, as another one opened may carry the same times and counts (none at all, from another program). The
+  // document is held weakly: one replaced by another is not kept for this.
   function fileFingerprint(doc) {
-    var text = (doc.lastmodify || 0) + '|' + (Array.isArray(doc.objects) ? doc.objects.length : 0) + '|';
+    var marks = (doc.lastmodify || 0) + '|' + (Array.isArray(doc.objects) ? doc.objects.length : 0) + '|';
     (Array.isArray(doc.attachments) ? doc.attachments : []).forEach(function (attachment) {
       var content = attachment && attachment.content;
-      text += (content && typeof content === 'object' && content.lastmodify ? content.lastmodify : 0) + ',';
+      marks += (content && typeof content === 'object' && content.lastmodify ? content.lastmodify : 0) + ',';
     });
-    return text;
+    return { doc: new WeakRef(doc), marks: marks };
+  }
+
+  function unchanged(fingerprint) {
+    return lastFingerprint !== null && fingerprint.marks === lastFingerprint.marks &&
+      fingerprint.doc.deref() === lastFingerprint.doc.deref();
   }
 
   function rootDocument() {
@@ -243,7 +251,7 @@
     var doc = rootDocument();
     if (!doc) return;
     var fingerprint = fileFingerprint(doc);
-    if (lastSavedText !== null && fingerprint === lastFingerprint) return;
+    if (lastSavedText !== null && unchanged(fingerprint)) return;
     var invoke = hostInvoke();
     var text;
     try {

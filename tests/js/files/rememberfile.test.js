@@ -106,6 +106,20 @@ test('a change is saved within one interval; an unchanged fingerprint or text wr
   assert.strictEqual(JSON.parse(page.storage.getItem(key)).attachments.length, 1, 'hiding the page saves at once');
 });
 
+test('another document opened with the same times and counts as the saved one is saved', (t) => {
+  const page = rememberPage(t);
+  page.boot();
+  t.mock.timers.tick(2000);
+  const key = 'ramu3d.rememberfile.zedov';
+  // From another program: no time of change, as many objects as the start document.
+  page.RAMU3D.tabs.tab1 = { file: { name: 'Anderes', vid: 'v9', objects: [] } };
+  t.mock.timers.tick(2000);
+  assert.strictEqual(JSON.parse(page.storage.getItem(key)).name, 'Anderes');
+  page.open().name = 'unbemerkt';
+  t.mock.timers.tick(2000);
+  assert.strictEqual(JSON.parse(page.storage.getItem(key)).name, 'Anderes', 'the same document unchanged in its counts is not written again');
+});
+
 test('the settings of interval and history size', (t) => {
   const rows = [
     { globals: { RAMU3D_rememberfileIntervalMs: 500 }, tick: 500, saved: true },
