@@ -471,7 +471,7 @@ test('a document another replaced lets go of its large attachments while its his
   t.mock.timers.tick(2000);
   await settle();
   assert.ok(collectedHeap() - before > 6 * MB, 'the open document holds its content');
-  page.RAMU3D.tabs.tab1 = { file: { ...meshDocument('n'), lastmodify: 2 } };
+  page.RAMU3D.tabs.tab1 = { file: meshDocument('n') };
   t.mock.timers.tick(2000);
   await settle();
   const first = page.history().find((entry) => entry.vid === 'm');
