@@ -249,14 +249,43 @@
     return !!attachment && attachment.filetype === 'model/stl';
   }
 
+  // The confirmed import's parts not yet prepared, and the end of its steps, which comes a turn after the last
+  // part's, when its caller has added the part and asked for its build.
+  var underWay = null;
+  function stepsUnderWay(parts, end) {
+    if (parts && parts.length) underWay = { waiting: parts.slice(), end: end };
+    else end();
+  }
+
+  function partPrepared(part) {
+    var at = underWay ? underWay.waiting.indexOf(part) : -1;
+    if (at < 0) return;
+    underWay.waiting.splice(at, 1);
+    if (underWay.waiting.length) return;
+    setTimeout(underWay.end, 0);
+    underWay = null;
+  }
+
   function menuSplit(innerSplit, attachment) {
     var list = listImportAddons();
     if (!isStl(attachment) || !list.length) return innerSplit(attachment);
     current = null;
+    // A caller that left the parts of an earlier import unprepared holds nothing back any more.
+    if (underWay) underWay.end();
+    underWay = null;
     return showMenu(attachment, list).then(function (choice) {
       if (!choice) return [];
       current = choice;
-      return choice[SPLITTER] && choice[SPLITTER].enabled ? innerSplit(attachment) : [attachment];
+      var end = root.RAMU3D.stlMesh.beginImportSteps();
+      return Promise.resolve()
+        .then(function () { return choice[SPLITTER] && choice[SPLITTER].enabled ? innerSplit(attachment) : [attachment]; })
+        .then(function (parts) {
+          stepsUnderWay(parts, end);
+          return parts;
+        }, function (error) {
+          end();
+          throw error;
+        });
     });
   }
 
@@ -268,6 +297,13 @@
   }
 
   function menuPrepare(innerPrepare, attachment) {
+    var prepared = new Promise(function (resolve) { resolve(prepareChosen(innerPrepare, attachment)); });
+    var settled = function () { partPrepared(attachment); };
+    prepared.then(settled, settled);
+    return prepared;
+  }
+
+  function prepareChosen(innerPrepare, attachment) {
     if (!current || !isStl(attachment)) return innerPrepare(attachment);
     if (attachment._stlmenuProcessed) return Promise.resolve(attachment);
     attachment._stlmenuProcessed = true;

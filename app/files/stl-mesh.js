@@ -282,6 +282,29 @@
     return bytes;
   }
 
+  // The page's steps of an import, from the chooser's confirmation until its parts are handed on to be built.
+  // Work that can wait (the view's warm-up) runs after them, so that the tool is asked for the mesh sooner.
+  var importSteps = 0;
+  var afterImport = [];
+  function beginImportSteps() {
+    var ended = false;
+    importSteps++;
+    return function endImportSteps() {
+      if (ended) return;
+      ended = true;
+      importSteps--;
+      if (importSteps) return;
+      var due = afterImport;
+      afterImport = [];
+      due.forEach(function (run) { setTimeout(run, 0); });
+    };
+  }
+
+  function afterImportSteps(run) {
+    if (importSteps) afterImport.push(run);
+    else run();
+  }
+
   // An add-on's hook goes in at once when the hook it needs exists, else at a later check every 50 ms; after
   // 202 failed checks (about 10 s) the add-on stays standalone.
   function installWhenReady(install, ready, standalone) {
@@ -304,5 +327,7 @@
     bytesToBase64: bytesToBase64,
     base64ToBytes: base64ToBytes,
     installWhenReady: installWhenReady,
+    beginImportSteps: beginImportSteps,
+    afterImportSteps: afterImportSteps,
   };
 })(typeof window !== 'undefined' ? window : self);

@@ -305,14 +305,18 @@
         },
       ];
       showLines(false);
+      // An import's own steps on the page go first: the mesh they ask for is the one this work is for.
+      var afterImport = RAMU3D.stlMesh ? RAMU3D.stlMesh.afterImportSteps : function (run) { run(); };
       (function next(at) {
-        view.scene.add(mesh);
-        try {
-          steps[at]();
-        } finally {
-          view.scene.remove(mesh);
-        }
-        if (at + 1 < steps.length) setTimeout(function () { next(at + 1); }, 0);
+        afterImport(function () {
+          view.scene.add(mesh);
+          try {
+            steps[at]();
+          } finally {
+            view.scene.remove(mesh);
+          }
+          if (at + 1 < steps.length) setTimeout(function () { next(at + 1); }, 0);
+        });
       })(0);
     }
 

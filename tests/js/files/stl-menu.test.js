@@ -101,3 +101,42 @@ test('the wrapped hooks', async (t) => {
     assert.strictEqual(asked, 0);
   });
 });
+
+test('work that can wait runs after the confirmed import has handed its parts on', async (t) => {
+  const splitterOn = { import_STLsplitter: { enabled: true, params: {} }, import_STLsupport: { enabled: false, params: { angleDeg: 40 } } };
+  // A promise of the waiting work's run, and whether it has run yet.
+  const waitingWork = (context) => {
+    const work = { ran: false };
+    work.done = new Promise((resolve) => context.RAMU3D.stlMesh.afterImportSteps(() => { work.ran = true; resolve(); }));
+    return work;
+  };
+
+  await t.test('runs at once with no import, and after a cancelled chooser', async () => {
+    const { context } = chooser({ answer: () => null });
+    assert.strictEqual(waitingWork(context).ran, true);
+    await context.RAMU3D.splitStlAttachment(twoBodies());
+    assert.strictEqual(waitingWork(context).ran, true);
+  });
+
+  await t.test('waits until every part is prepared, then runs', async () => {
+    const { context } = chooser({ answer: () => splitterOn });
+    const parts = await context.RAMU3D.splitStlAttachment(twoBodies());
+    const work = waitingWork(context);
+    await context.RAMU3D.prepareStlAttachment(parts[0]);
+    assert.strictEqual(work.ran, false);
+    await context.RAMU3D.prepareStlAttachment(parts[1]);
+    await work.done;
+    assert.strictEqual(waitingWork(context).ran, true);
+  });
+
+  await t.test('the next import releases what an unprepared one held', async () => {
+    const { context } = chooser({ answer: () => splitterOn });
+    await context.RAMU3D.splitStlAttachment(twoBodies());
+    const work = waitingWork(context);
+    const parts = await context.RAMU3D.splitStlAttachment(twoBodies());
+    await work.done;
+    const next = waitingWork(context);
+    await Promise.all(parts.map((part) => context.RAMU3D.prepareStlAttachment(part)));
+    await next.done;
+  });
+});
