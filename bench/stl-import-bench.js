@@ -6,6 +6,7 @@
 //   [--rounds 3] [--tube 333 --ring 300 (a torus of 2 x tube x ring triangles: 199,800, a 10 MB file)]
 //   [--still (the camera and the lights stop turning before the drop)]
 //   [--read 1 (seconds between the chooser shown and its confirmation, as a user reads it; 0 unless told)]
+//   [--trace (the host's stages of each round's tool runs, from the confirmation)]
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -20,6 +21,7 @@ function option(name, fallback) {
 const ROUNDS = option('rounds', 3);
 const STILL = process.argv.includes('--still');
 const READ = option('read', 0);
+const TRACE = process.argv.includes('--trace');
 const TORUS = { tube: option('tube', 333), ring: option('ring', 300), radius: 30, thickness: 10 };
 const DOC = { vid: 'vidDoc', fileformat: 'nudo3d', name: 'Import', attachments: [], objects: [] };
 
@@ -75,7 +77,7 @@ const pageScript = `
   var mesh = RAMU3D.threem.getObject(vid);
   window.__report('times', {
     chooser: (chooser - dropped) / 1000, added: (added - confirmed) / 1000, shown: (shown - confirmed) / 1000,
-    drawn: (drawn - confirmed) / 1000, busy: longest / 1000, triangles: mesh.geometry.index.count / 3,
+    confirmedAt: performance.timeOrigin + confirmed, drawn: (drawn - confirmed) / 1000, busy: longest / 1000, triangles: mesh.geometry.index.count / 3,
     reduced: Boolean(file().attachments[0]._stlminify),
     runs: runs.filter(function (run) { return run.asked >= confirmed; }).map(function (run) {
       // A run not answered yet is null.
@@ -85,19 +87,28 @@ const pageScript = `
 })().catch(function (error) { window.__report('error', String(error && error.stack || error)); });
 `;
 
+// The host's stages of the tool runs after the confirmation, in s from it.
+function hostStages(text, confirmedAt) {
+  return text.split('\n').map((line) => /^(\d+\.\d+) (tool .*|payload .*)$/.exec(line)).filter(Boolean)
+    .map((match) => [(Number(match[1]) - confirmedAt) / 1000, match[2]]).filter(([at]) => at >= 0);
+}
+
 async function round() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'stl-import-bench-'));
   const documentFile = path.join(folder, 'import.nudo');
   fs.writeFileSync(documentFile, JSON.stringify(DOC));
-  const app = await startApp([documentFile], { pageScript });
+  const trace = path.join(folder, 'host-trace.txt');
+  const app = await startApp([documentFile], { pageScript, env: TRACE ? { RAMU_START_TRACE: trace } : {} });
   try {
-    return await until('the import drawn', () => {
+    const times = await until('the import drawn', () => {
       const reports = app.reports();
       const error = reports.find((r) => r.tag === 'error');
       if (error) throw new Error(error.value);
       const found = reports.find((r) => r.tag === 'times');
       return found ? found.value : undefined;
     }, 300000);
+    if (TRACE) times.stages = hostStages(fs.readFileSync(trace, 'utf8'), times.confirmedAt);
+    return times;
   } finally {
     await app.stop();
     fs.rmSync(folder, { recursive: true, force: true });
@@ -113,6 +124,7 @@ async function round() {
     console.log(`${String(i).padStart(5)}  ${t.chooser.toFixed(2).padStart(7)}  ${t.added.toFixed(2).padStart(12)}  ${t.shown.toFixed(2).padStart(12)}  `
       + `${t.drawn.toFixed(2).padStart(19)}  ${t.busy.toFixed(2).padStart(12)}  ${String(t.triangles).padStart(15)}  ${t.reduced}  `
       + `tool runs (asked, answered): ${t.runs.map((r) => r.map((x) => (x === null ? 'none yet' : x.toFixed(2))).join('-')).join(', ')}`);
+    if (t.stages) console.log(`       host: ${t.stages.map(([at, stage]) => `${stage} ${at.toFixed(3)}`).join(', ')}`);
   }
 })().catch((error) => {
   console.error(error);

@@ -16,6 +16,7 @@
 
 #include "torvane/messages.h"
 #include "util/message.h"
+#include "util/start_trace.h"
 #include "util/utf8.h"
 
 extern char** environ;
@@ -238,8 +239,10 @@ ToolRun run_resource_tool(const ToolApp& app, const std::string& tool_rel_path, 
     throw;
   }
 
+  util::start_trace("tool spawned " + mode);
   const int write_error = write_all(in_write.get(), stdin_payload);
   in_write.reset();
+  util::start_trace("payload written " + mode);
   if (write_error != 0) {
     reap_later(pid);
     return failure(util::fill(messages::kStdinWriteFailed, {os_error(write_error)}));
@@ -251,6 +254,7 @@ ToolRun run_resource_tool(const ToolApp& app, const std::string& tool_rel_path, 
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.time_limit).count();
     return failure(util::fill(messages::kTimeout, {mode, std::to_string(seconds)}));
   }
+  util::start_trace("tool ended " + mode);
   int status = 0;
   pid_t done = 0;
   do {
