@@ -221,7 +221,7 @@
       split.start(camera, function (shown) {
         if (!shown) drawWanted = true;
         rest();
-      });
+      }, meshes.uploadDue);
       return;
     }
     var started = performance.now();

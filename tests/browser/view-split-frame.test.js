@@ -197,5 +197,41 @@ test('frames drawn in pieces', async (t) => {
     assert.ok(seen.afterwards.filter((r) => r === 'screen').length >= 5, seen.afterwards.join(' '));
   });
 
+  await t.test('a large mesh that arrives between the pieces of a frame is uploaded before a piece draws it, a stretch at a time', async () => {
+    const seen = await page.evaluate(() => new Promise((resolve) => {
+      const limits = RAMU3D.viewSplitFrame.limits;
+      Object.assign(limits, { sceneTriangles: 0, pieceTriangles: 2000 });
+      const setTimer = window.setTimeout;
+      const held = [];
+      window.setTimeout = (fn, ms, ...rest) => held.push(() => fn(...rest));
+      window.__renders = [];
+      window.__triangles = [];
+      RAMU3D.threem.requestDraw();
+      const sphere = new THREE.SphereGeometry(10, 256, 128).translate(-30, 10, 30);
+      const arrived = sphere.index.count / 3;
+      (function firstPiece() {
+        if (window.__renders.indexOf('target') < 0) {
+          requestAnimationFrame(firstPiece);
+          return;
+        }
+        const from = window.__renders.length;
+        RAMU3D.threem.addCSGObject('vidD', { colorMesh: new THREE.Mesh(sphere, new THREE.MeshPhongMaterial({ color: 0x777777 })) }, 1);
+        window.setTimeout = setTimer;
+        held.splice(0).forEach((fn) => fn());
+        (function shown() {
+          const triangles = window.__triangles.slice(from);
+          const drawn = triangles.reduce((sum, n) => sum + n, 0);
+          if (drawn < arrived || window.__renders.lastIndexOf('screen') < from) {
+            requestAnimationFrame(shown);
+            return;
+          }
+          resolve({ piece: limits.pieceTriangles, largest: Math.max(...triangles), drawn, arrived });
+        })();
+      })();
+    }));
+    assert.ok(seen.drawn >= seen.arrived, `${seen.drawn} triangles drawn since the sphere of ${seen.arrived} arrived`);
+    assert.ok(seen.largest <= 2 * seen.piece, `${seen.largest} triangles in one call, pieces of ${seen.piece}`);
+  });
+
   assert.deepStrictEqual(errors, []);
 });

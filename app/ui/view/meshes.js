@@ -195,10 +195,15 @@
       }
     }
 
+    // The large meshes that arrived since the last frame and are still shown.
+    function arrivedLarge() {
+      return toUpload.filter(function (entry) { return view.objects.get(entry.vid) === entry.mesh && entry.mesh.visible; });
+    }
+
     // Uploads the large meshes that arrived since the last frame and are still shown; true when there were any,
     // and the frame is then left to the next one.
     function uploadArrived() {
-      var due = toUpload.filter(function (entry) { return view.objects.get(entry.vid) === entry.mesh && entry.mesh.visible; });
+      var due = arrivedLarge();
       toUpload = [];
       if (!due.length) return false;
       upload(due.map(function (entry) { return entry.mesh; }));
@@ -324,6 +329,7 @@
       addCSGObject: addCSGObject,
       addEdgeLines: addEdgeLines,
       uploadArrived: uploadArrived,
+      uploadDue: function () { return arrivedLarge().length > 0; },
       buildPrograms: buildPrograms,
       removeObject: removeObject,
       clear: clear,

@@ -186,8 +186,15 @@
       }
     }
 
-    // Draws the next piece; after the last the picture is shown, unless the view's size changed meanwhile.
+    // Draws the next piece; after the last the picture is shown, unless the view's size changed meanwhile. A frame
+    // overtaken by a mesh that arrived since its start ends unshown: its last piece would draw the mesh whole.
     function step() {
+      if (!frame.first && frame.overtaken()) {
+        var overtaken = frame.done;
+        frame = null;
+        overtaken(false);
+        return;
+      }
       var next = frame.pieces.shift();
       var parts = (next || []).filter(function (part) { return part.mesh.parent && part.mesh.visible; });
       var last = !next;
@@ -212,8 +219,9 @@
       done(whole);
     }
 
-    // Starts a frame in pieces with a copy of the camera as it is now; done(shown) runs after its last piece.
-    function start(camera, done) {
+    // Starts a frame in pieces with a copy of the camera as it is now; done(shown) runs after its last piece, or
+    // before the next one once overtaken() is true.
+    function start(camera, done, overtaken) {
       var bodies = bodiesOf(view.objects);
       frame = {
         camera: camera.clone(),
@@ -222,6 +230,7 @@
         target: keptTarget(),
         first: true,
         done: done,
+        overtaken: overtaken || function () { return false; },
       };
       step();
     }
